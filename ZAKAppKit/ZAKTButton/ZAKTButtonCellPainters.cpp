@@ -51,8 +51,8 @@ NSUInteger ZAKTButtonCell::painterFillMask() const
     const NSUInteger grayAndBackground = NSChangeGrayCellMask | NSChangeBackgroundCellMask;
     if (showsStateBy() == grayAndBackground &&
         (highlightsBy() == grayAndBackground || highlightsBy() == (grayAndBackground | NSPushInCellMask)))
-        return state() == NSOnState ? ZAKThemeStateHighlighted : 0;
-    return isHighlighted() ? ZAKThemeStateOn : 0;
+        return state() == NSOnState ? NSUInteger{ZAKThemeStateHighlighted} : 0;
+    return isHighlighted() ? NSUInteger{ZAKThemeStateOn} : 0;
 }
 
 void ZAKTButtonCell::outlinePath(const ZAKTheme& theme, const Ref<NSBezierPath>& path, NSUInteger mask,
@@ -148,7 +148,7 @@ void ZAKTButtonCell::drawRecessedButtonInFrame(const NSRect& f)
     else if (controlSize() == Mini) s = NSOffsetRect(base, 0, -1);
     auto path = capsule(s);
     if (isEnabled()) {
-        NSUInteger fill = m_isMouseIn ? ZAKThemeStateHighlighted : 0;
+        NSUInteger fill = m_isMouseIn ? NSUInteger{ZAKThemeStateHighlighted} : 0;
         if (state() == NSOnState) {
             fill = ZAKThemeStateOn;
             m_isMouseIn = false;
@@ -212,7 +212,9 @@ void ZAKTButtonCell::drawCheckInFrame(const NSRect& f, bool isRadio)
     auto path = isRadio ? NSBezierPath::bezierPathWithOvalInRect(k) : NSBezierPath::bezierPathWithRoundedRect(k, 2, 2);
     const NSUInteger mask = Drawing::stateMask(*this);
     outlinePath(*theme, path, mask, false);
-    const NSUInteger fill = !isEnabled() ? ZAKThemeStateDisabled : isHighlighted() ? ZAKThemeStateHighlighted : 0;
+    const NSUInteger fill = !isEnabled()      ? NSUInteger{ZAKThemeStateDisabled}
+                            : isHighlighted() ? NSUInteger{ZAKThemeStateHighlighted}
+                                              : 0;
     if (auto gradient = theme->gradientForStateMask(fill)) gradient->drawInBezierPath(path, 90);
     strokeEdge(*theme, path, mask);
 

@@ -19,7 +19,7 @@ void ZAKTImageCell::drawInteriorWithFrame(const NSRect& frame, const Ref<NSView>
     if (!theme) return NSImageCell::drawInteriorWithFrame(frame, controlView);
     if (!image()) return;
     const double alpha =
-        theme->alphaValueForBackgroundStyle(backgroundStyle(), isEnabled() ? 0 : ZAKThemeStateDisabled);
+        theme->alphaValueForBackgroundStyle(backgroundStyle(), isEnabled() ? 0 : NSUInteger{ZAKThemeStateDisabled});
     NSGraphicsContext::saveGraphicsState();
     if (!controlView || !controlView->isFlipped()) {
         auto flip = NSAffineTransform::transform();

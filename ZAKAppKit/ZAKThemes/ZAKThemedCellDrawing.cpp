@@ -12,7 +12,8 @@ Ref<ZAKTheme> themeForKey(const Ref<NSString>& key) { return ZAKThemeManager::sh
 
 NSUInteger stateMask(const NSCell& cell)
 {
-    return (cell.isEnabled() ? 0 : ZAKThemeStateDisabled) | (cell.isHighlighted() ? ZAKThemeStateHighlighted : 0);
+    return (cell.isEnabled() ? 0 : NSUInteger{ZAKThemeStateDisabled}) |
+           (cell.isHighlighted() ? NSUInteger{ZAKThemeStateHighlighted} : 0);
 }
 
 std::optional<NSRect> imageRectForBounds(const NSButtonCell& cell, NSUInteger highlightMode, const NSRect& bounds)

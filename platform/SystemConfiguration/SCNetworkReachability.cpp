@@ -96,6 +96,8 @@ bool SCNetworkReachabilityGetFlags(const SCNetworkReachabilityRef& target, SCNet
 {
     if (!target || !flags) return false;
     const auto addresses = SCNetworkReachability::resolve(target->nodeName());
-    *flags = !addresses.empty() && hasRoute(addresses.front()) ? kSCNetworkReachabilityFlagsReachable : 0;
+    *flags = !addresses.empty() && hasRoute(addresses.front())
+                 ? SCNetworkReachabilityFlags{kSCNetworkReachabilityFlagsReachable}
+                 : 0;
     return true;
 }

@@ -49,7 +49,9 @@ TEST(PlugInPreferencePane, InfoKeysAtOnceCodeAtTheFirstQuestion)
     EXPECT_TRUE(pane->category()->isEqualToString("Plug-ins"_ns));
     EXPECT_TRUE(pane->version()->isEqualToString("1.0"_ns));
     EXPECT_TRUE(pane->helpURL()->isEqualToString("help/GoodPane.html"_ns));
-    if (fresh) EXPECT_FALSE(codeIsLoaded(pane->bundle()));
+    if (fresh) {
+        EXPECT_FALSE(codeIsLoaded(pane->bundle()));
+    }
 
     EXPECT_TRUE(pane->paneRespondsToSelector("willSelect"));
     EXPECT_TRUE(codeIsLoaded(pane->bundle()));

@@ -277,7 +277,9 @@ TEST(ThemedCells, ArchivesWithMissingOrWrongValuesDecodeTheDefaults)
         EXPECT_EQ(cell->recordedButtonType(), c.buttonType) << c.name;
         EXPECT_EQ(cell->highlightBackgroundMode(), c.highlightMode) << c.name;
         EXPECT_EQ(bool(cell->themeKey()), c.hasKey) << c.name;
-        if (!cell->isBordered()) EXPECT_TRUE(cell->highlightsBy() & NSChangeBackgroundCellMask) << c.name;
+        if (!cell->isBordered()) {
+            EXPECT_TRUE(cell->highlightsBy() & NSChangeBackgroundCellMask) << c.name;
+        }
     }
     auto popUp = dynamic_ref_cast<ZAKTPopUpButtonCell>(
         decode("ZAKTPopUpButtonCell", {{"NSBordered", false}, {"highlightBgMode", "glow"}}));

@@ -128,7 +128,9 @@ TEST_F(FieldWindowTest, TheURLFieldOpensItsAddressOnAClick)
         const size_t before = server().openedURLs().size();
         click(window->convertBaseToScreen(field->convertPointToView(NSMakePoint(20, 10), nullptr)));
         ASSERT_EQ(server().openedURLs().size(), before + (c.opens ? 1 : 0)) << c.url;
-        if (c.opens) EXPECT_EQ(server().openedURLs().back(), c.url);
+        if (c.opens) {
+            EXPECT_EQ(server().openedURLs().back(), c.url);
+        }
     }
 
     // Archives keep the address and the label's look.

@@ -46,8 +46,12 @@ TEST_F(ProgressIndicatorTest, DeterminateBarFillsToTheClampedValue)
         indicator->setDoubleValue(c.value);
         EXPECT_EQ(indicator->doubleValue(), c.value);
         pump();
-        if (c.filledUpTo > 4) EXPECT_TRUE(blueAt(c.filledUpTo - 4));
-        if (c.filledUpTo < 196) EXPECT_FALSE(blueAt(c.filledUpTo + 4));
+        if (c.filledUpTo > 4) {
+            EXPECT_TRUE(blueAt(c.filledUpTo - 4));
+        }
+        if (c.filledUpTo < 196) {
+            EXPECT_FALSE(blueAt(c.filledUpTo + 4));
+        }
     }
 }
 
