@@ -87,9 +87,9 @@ Text format(double millis, unsigned flags, const std::string& localeID, const st
     if (skeleton.empty()) return out;
     const std::u16string pattern = patternFor(skeleton, localeID);
     UErrorCode status = U_ZERO_ERROR;
-    UDateFormat* formatter =
-        udat_open(UDAT_PATTERN, UDAT_PATTERN, localeID.c_str(), reinterpret_cast<const UChar*>(zone.data()),
-                  int32_t(zone.size()), reinterpret_cast<const UChar*>(pattern.data()), int32_t(pattern.size()), &status);
+    UDateFormat* formatter = udat_open(
+        UDAT_PATTERN, UDAT_PATTERN, localeID.c_str(), reinterpret_cast<const UChar*>(zone.data()), int32_t(zone.size()),
+        reinterpret_cast<const UChar*>(pattern.data()), int32_t(pattern.size()), &status);
     if (U_FAILURE(status)) return out;
     if (auto cal = calendarAt(millis, zone)) udat_setCalendar(formatter, cal.get());
     UFieldPositionIterator* positions = ufieldpositer_open(&status);

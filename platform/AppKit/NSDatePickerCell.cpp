@@ -162,7 +162,8 @@ bool NSDatePickerCell::stepSelectedField(int delta)
     const auto shown = text();
     if (m_selectedField < 0 || size_t(m_selectedField) >= shown.fields.size()) return false;
     endTyping();
-    return change(DatePickerElements::step(editingMillis(), shown.fields[size_t(m_selectedField)].element, delta, zone()));
+    return change(
+        DatePickerElements::step(editingMillis(), shown.fields[size_t(m_selectedField)].element, delta, zone()));
 }
 
 bool NSDatePickerCell::typeDigit(int digit)
@@ -203,8 +204,9 @@ NSRect NSDatePickerCell::textRectForBounds(const NSRect& bounds) const
 
 NSSize NSDatePickerCell::cellSizeForBounds(const NSRect&) const
 {
-    const auto shown = DatePickerElements::format(DateMillisecondsSince1970(CFAbsoluteTimeGetCurrent()),
-                                                  unsigned(m_elements), NSLocale::currentLocale()->icuLocaleID(), zone());
+    const auto shown =
+        DatePickerElements::format(DateMillisecondsSince1970(CFAbsoluteTimeGetCurrent()), unsigned(m_elements),
+                                   NSLocale::currentLocale()->icuLocaleID(), zone());
     CGFloat width = std::ceil(ControlText::width(shown.text, m_textStyle)) + 2 * kInset + 2;
     if (m_style == NSTextFieldAndStepperDatePickerStyle) width += kStepperWidth + 2;
     return NSMakeSize(width, std::ceil(ControlText::lineHeight(m_textStyle)) + 4);

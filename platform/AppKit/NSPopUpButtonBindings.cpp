@@ -84,9 +84,10 @@ void NSPopUpButton::applyBoundSelection()
         c->setTitle(m_boundPlaceholder);
         auto info = infoForBinding(NSSelectedIndexBinding);
         auto options = info ? dynamic_ref_cast<NSDictionary>(info->objectForKey(NSOptionsKey)) : nullptr;
-        auto allows = options ? dynamic_ref_cast<NSNumber>(
-                                    options->objectForKey(NSAllowsEditingMultipleValuesSelectionBindingOption))
-                              : nullptr;
+        auto allows =
+            options
+                ? dynamic_ref_cast<NSNumber>(options->objectForKey(NSAllowsEditingMultipleValuesSelectionBindingOption))
+                : nullptr;
         if (allows && !allows->boolValue() && isEnabled()) {
             m_disabledForMultipleValues = true;
             setEnabled(false);
@@ -109,7 +110,6 @@ void NSPopUpButton::didChooseItem()
     auto keyPath = dynamic_ref_cast<NSString>(info->objectForKey(NSObservedKeyPathKey));
     if (!observed || !keyPath) return;
     const NSInteger index = indexOfSelectedItem();
-    observed->setValueForKeyPath(NSNumber::numberWithUnsignedInteger(index < 0 ? NSUInteger(NSNotFound)
-                                                                               : NSUInteger(index)),
-                                 keyPath);
+    observed->setValueForKeyPath(
+        NSNumber::numberWithUnsignedInteger(index < 0 ? NSUInteger(NSNotFound) : NSUInteger(index)), keyPath);
 }

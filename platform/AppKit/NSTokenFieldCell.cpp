@@ -51,8 +51,8 @@ Ref<NSString> NSTokenFieldCell::displayStringOfToken(const Id& token)
 Ref<NSArray> NSTokenFieldCell::tokensOfString(const Ref<NSString>& text) const
 {
     if (!text) return NSArray::array();
-    auto separators = NSMutableCharacterSet::characterSetWithSet(m_tokenizing ? m_tokenizing
-                                                                              : defaultTokenizingCharacterSet());
+    auto separators =
+        NSMutableCharacterSet::characterSetWithSet(m_tokenizing ? m_tokenizing : defaultTokenizingCharacterSet());
     separators->formUnionWithCharacterSet(NSCharacterSet::newlineCharacterSet());
     std::vector<Id> tokens;
     auto pieces = text->componentsSeparatedByCharactersInSet(separators);

@@ -73,7 +73,10 @@ Ref<NSArray> letters(std::initializer_list<const char*> list)
     return NSArray::arrayWithVector(std::move(out));
 }
 
-std::string arranged(const Ref<NSArrayController>& c) { return c->arrangedObjects()->componentsJoinedByString(""_ns)->UTF8String(); }
+std::string arranged(const Ref<NSArrayController>& c)
+{
+    return c->arrangedObjects()->componentsJoinedByString(""_ns)->UTF8String();
+}
 
 }
 

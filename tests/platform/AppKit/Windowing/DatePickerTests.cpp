@@ -53,8 +53,8 @@ protected:
         const auto carets = ControlText::caretOffsets(text.text, cell->textStyle());
         const NSRange r = text.fields[index].range;
         const NSRect area = cell->textRectForBounds(picker->bounds());
-        clickAt(onScreen(picker, NSMakePoint(area.origin.x + (carets[r.location] + carets[NSMaxRange(r)]) / 2,
-                                             NSMidY(area))));
+        clickAt(onScreen(picker,
+                         NSMakePoint(area.origin.x + (carets[r.location] + carets[NSMaxRange(r)]) / 2, NSMidY(area))));
     }
 
     Ref<NSDatePicker> picker;

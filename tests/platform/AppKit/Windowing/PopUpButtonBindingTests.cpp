@@ -48,8 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto name : {NSContentBinding, Ref<NSString>("contentObjects"_ns), NSContentValuesBinding,
-                          NSSelectedIndexBinding})
+        for (auto name :
+             {NSContentBinding, Ref<NSString>("contentObjects"_ns), NSContentValuesBinding, NSSelectedIndexBinding})
             popup->unbind(name);
         ControlsTest::TearDown();
     }
