@@ -5,6 +5,8 @@
 #include "Foundation/NSKeyValueBinding.h"
 #include "Foundation/NSKeyValueObserving.h"
 
+#include <vector>
+
 NS_CLASS_DEFINE(NSArrayController)
 
 void NSArrayController::describeClass(NSClassMembers<NSArrayController>& m)
@@ -12,7 +14,7 @@ void NSArrayController::describeClass(NSClassMembers<NSArrayController>& m)
     m.property("contentArray", &NSArrayController::content, &NSArrayController::setContent);
     m.property("arrangedObjects", &NSArrayController::arrangedObjects);
     m.property("selectionIndexes", &NSArrayController::selectionIndexes, &NSArrayController::changeSelection);
-    m.property("selectionIndex", &NSArrayController::selectionIndex);
+    m.property("selectionIndex", &NSArrayController::selectionIndex, &NSArrayController::changeSelectionIndex);
     m.property("selectedObjects", &NSArrayController::selectedObjects);
 }
 
@@ -113,6 +115,75 @@ void NSArrayController::insertObjectAtArrangedObjectIndex(const Id& object, NSUI
     didChangeValuesAtIndexesForKey(NSKeyValueChangeInsertion, at, "arrangedObjects"_ns);
     writeBack();
     setSelectionIndexes(at);  // inserted objects are selected
+}
+
+void NSArrayController::addObjects(const Ref<NSArray>& objects)
+{
+    const NSUInteger n = objects ? objects->count() : 0;
+    if (n == 0) return;
+    insertObjectsAtArrangedObjectIndexes(objects,
+                                         NSIndexSet::indexSetWithIndexesInRange(NSMakeRange(list()->count(), n)));
+}
+
+void NSArrayController::insertObjectsAtArrangedObjectIndexes(const Ref<NSArray>& objects,
+                                                             const Ref<NSIndexSet>& indexes)
+{
+    if (!m_editable || !objects || !indexes || objects->count() != indexes->count() || objects->count() == 0) return;
+    // Every index must be a place in the list as it grows.
+    if (indexes->lastIndex() >= list()->count() + objects->count()) return;
+    willChangeValuesAtIndexesForKey(NSKeyValueChangeInsertion, indexes, "arrangedObjects"_ns);
+    list()->insertObjects(objects, indexes);
+    didChangeValuesAtIndexesForKey(NSKeyValueChangeInsertion, indexes, "arrangedObjects"_ns);
+    writeBack();
+    setSelectionIndexes(indexes);
+}
+
+void NSArrayController::removeObjectsAtArrangedObjectIndexes(const Ref<NSIndexSet>& indexes)
+{
+    if (!m_editable || !indexes || indexes->count() == 0 || indexes->lastIndex() >= list()->count()) return;
+    auto removed = NSIndexSet::indexSetWithIndexSet(indexes);
+    willChangeValuesAtIndexesForKey(NSKeyValueChangeRemoval, removed, "arrangedObjects"_ns);
+    list()->removeObjectsAtIndexes(removed);
+    didChangeValuesAtIndexesForKey(NSKeyValueChangeRemoval, removed, "arrangedObjects"_ns);
+    writeBack();
+    moveSelectionOver(removed, false);
+}
+
+void NSArrayController::moveSelectionOver(const Ref<NSIndexSet>& indexes, bool inserted)
+{
+    auto kept = NSMutableIndexSet::indexSet();
+    // Walk down so that earlier shifts do not move later indexes twice.
+    std::vector<NSUInteger> changed;
+    indexes->enumerateIndexesUsingBlock([&](NSUInteger i, bool*) { changed.push_back(i); });
+    kept->addIndexes(m_selectionIndexes);
+    if (inserted) {
+        for (NSUInteger i : changed) kept->shiftIndexesStartingAtIndex(i, 1);
+    } else {
+        for (auto it = changed.rbegin(); it != changed.rend(); ++it) {
+            kept->removeIndex(*it);
+            kept->shiftIndexesStartingAtIndex(*it + 1, -1);
+        }
+    }
+    setSelectionIndexes(kept);
+}
+
+bool NSArrayController::takeBoundChange(const Ref<NSString>& binding, const Id& value, NSUInteger kind,
+                                        const Ref<NSIndexSet>& indexes)
+{
+    auto array = dynamic_ref_cast<NSArray>(value);
+    if (!binding || !binding->isEqualToString(NSContentArrayBinding) || !array || !indexes || !m_content) return false;
+    const NSUInteger before = list()->count(), after = array->count(), n = indexes->count();
+    // A report that does not fit the list as it stands is taken as a new content.
+    const bool fits = (kind == NSKeyValueChangeInsertion && after == before + n && indexes->lastIndex() < after) ||
+                      (kind == NSKeyValueChangeRemoval && before == after + n && indexes->lastIndex() < before) ||
+                      (kind == NSKeyValueChangeReplacement && before == after && indexes->lastIndex() < after);
+    if (!fits) return false;
+    auto changed = NSIndexSet::indexSetWithIndexSet(indexes);
+    willChangeValuesAtIndexesForKey(kind, changed, "arrangedObjects"_ns);
+    m_content = NSMutableArray::arrayWithArray(array);
+    didChangeValuesAtIndexesForKey(kind, changed, "arrangedObjects"_ns);
+    if (kind != NSKeyValueChangeReplacement) moveSelectionOver(changed, kind == NSKeyValueChangeInsertion);
+    return true;
 }
 
 void NSArrayController::removeObject(const Id& object)

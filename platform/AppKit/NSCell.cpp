@@ -174,11 +174,37 @@ void NSCell::setState(NSInteger state)
 NSInteger NSCell::nextState() const
 {
     if (m_state == NSOffState) return NSOnState;
+    if (m_state == NSMixedState && !m_allowsMixedState) return NSOnState;
     if (m_state == NSOnState && m_allowsMixedState) return NSMixedState;
     return NSOffState;
 }
 
 // --- Looks ---
+
+NSInteger NSCell::cellAttribute(NSCellAttribute attribute) const
+{
+    switch (attribute) {
+    case NSCellDisabled: return m_enabled ? 0 : 1;
+    case NSCellState: return m_state != NSOffState ? 1 : 0;
+    case NSCellEditable: return m_editable ? 1 : 0;
+    case NSCellHighlighted: return m_highlighted ? 1 : 0;
+    case NSCellIsBordered: return m_bordered ? 1 : 0;
+    case NSCellIsInsetButton: return m_insetButton ? 1 : 0;
+    }
+    return 0;
+}
+
+void NSCell::setCellAttribute(NSCellAttribute attribute, NSInteger value)
+{
+    switch (attribute) {
+    case NSCellDisabled: return setEnabled(value == 0);
+    case NSCellState: return setState(value ? NSOnState : NSOffState);
+    case NSCellEditable: return setEditable(value != 0);
+    case NSCellHighlighted: return setHighlighted(value != 0);
+    case NSCellIsBordered: return setBordered(value != 0);
+    case NSCellIsInsetButton: m_insetButton = value != 0; return;
+    }
+}
 
 void NSCell::redisplay() const
 {
@@ -430,6 +456,8 @@ void NSCell::copyValuesFrom(const NSCell& o)
     m_continuous = o.m_continuous;
     m_showsFirstResponder = o.m_showsFirstResponder;
     m_refusesFirstResponder = o.m_refusesFirstResponder;
+    m_insetButton = o.m_insetButton;
+    m_focusRingType = o.m_focusRingType;
     m_alignment = o.m_alignment;
     m_textStyle = o.m_textStyle;
     m_controlSize = o.m_controlSize;

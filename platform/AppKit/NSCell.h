@@ -44,6 +44,19 @@ enum NSCellStyleMask : NSUInteger {
     NSChangeBackgroundCellMask = 8,
 };
 
+// Whether a focus ring is drawn round the first responder.
+enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeNone = 1, NSFocusRingTypeExterior = 2 };
+
+// The flags setCellAttribute:to: reaches (the platform's numbers).
+enum NSCellAttribute : NSUInteger {
+    NSCellDisabled = 0,
+    NSCellState = 1,
+    NSCellEditable = 3,
+    NSCellHighlighted = 5,
+    NSCellIsBordered = 10,
+    NSCellIsInsetButton = 15,
+};
+
 // The background a cell's contents sit on.
 enum NSBackgroundStyle : NSInteger {
     NSBackgroundStyleLight = 0,
@@ -94,7 +107,8 @@ public:
     virtual void setState(NSInteger state);
     bool allowsMixedState() const { return m_allowsMixedState; }
     void setAllowsMixedState(bool flag) { m_allowsMixedState = flag; }
-    // Off -> on -> off (with mixed allowed: off -> on -> mixed -> off).
+    // Off -> on -> off (with mixed allowed: off -> on -> mixed -> off); a
+    // mixed cell whose mixed state is no longer allowed goes to on.
     NSInteger nextState() const;
     void setNextState() { setState(nextState()); }
 
@@ -175,6 +189,15 @@ public:
         m_lineBreakMode = mode;
         redisplay();
     }
+    NSFocusRingType focusRingType() const { return m_focusRingType; }
+    void setFocusRingType(NSFocusRingType type)
+    {
+        m_focusRingType = type;
+        redisplay();
+    }
+    // The flags above by number; other attributes read 0 and are not kept.
+    NSInteger cellAttribute(NSCellAttribute attribute) const;
+    void setCellAttribute(NSCellAttribute attribute, NSInteger value);
     bool showsFirstResponder() const { return m_showsFirstResponder; }
     void setShowsFirstResponder(bool flag) { m_showsFirstResponder = flag; }
     virtual bool acceptsFirstResponder() const { return m_enabled; }
@@ -278,6 +301,8 @@ protected:
     bool m_continuous = false;
     bool m_showsFirstResponder = false;
     bool m_refusesFirstResponder = false;
+    bool m_insetButton = false;
+    NSFocusRingType m_focusRingType = NSFocusRingTypeDefault;
     NSTextAlignment m_alignment = NSNaturalTextAlignment;
     ControlText::Style m_textStyle;
     NSUInteger m_controlSize = 0;

@@ -156,6 +156,11 @@ public:
     {
         if (m_cell) m_cell->setTag(tag);
     }
+    NSFocusRingType focusRingType() const { return m_cell ? m_cell->focusRingType() : NSFocusRingTypeDefault; }
+    void setFocusRingType(NSFocusRingType type)
+    {
+        if (m_cell) m_cell->setFocusRingType(type);
+    }
     bool refusesFirstResponder() const { return m_cell && m_cell->refusesFirstResponder(); }
     void setRefusesFirstResponder(bool flag)
     {

@@ -1,7 +1,8 @@
 #pragma once
 // Level indicators over an NSLevelIndicatorCell (see there); an editable
-// rating indicator takes its value from a click or drag along its stars and
-// sends its action.
+// rating indicator takes its value from a click or drag along its stars, or,
+// as first responder, one star more or less from the arrow keys (Right and
+// Up add, Left and Down take away), and sends its action.
 #include "AppKit/NSControl.h"
 #include "AppKit/NSLevelIndicatorCell.h"
 
@@ -23,5 +24,14 @@ public:
     double maxValue() const;
     void setMaxValue(double v);
 
+    void keyDown(const Ref<NSEvent>& event) override;
+    void moveUp(const Id&) { step(+1); }
+    void moveRight(const Id&) { step(+1); }
+    void moveDown(const Id&) { step(-1); }
+    void moveLeft(const Id&) { step(-1); }
+
     static void describeClass(NSClassMembers<NSLevelIndicator>& m);
+
+private:
+    void step(int direction);
 };

@@ -64,6 +64,11 @@ public:
     bool startTrackingAt(NSPoint startPoint, const Ref<NSView>& controlView) override;
     bool continueTracking(NSPoint lastPoint, NSPoint currentPoint, const Ref<NSView>& controlView) override;
     bool prefersTrackingUntilMouseUp() const override { return true; }
+    // Only an editable rating takes the keyboard.
+    bool acceptsFirstResponder() const override
+    {
+        return m_enabled && m_editable && m_style == NSRatingLevelIndicatorStyle;
+    }
     NSSize cellSizeForBounds(const NSRect& bounds) const override;
     void drawWithFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) override;
 

@@ -8,6 +8,10 @@ void NSPopUpButton::describeClass(NSClassMembers<NSPopUpButton>& m)
 {
     m.property("indexOfSelectedItem", &NSPopUpButton::indexOfSelectedItem, &NSPopUpButton::selectItemAtIndex);
     m.property("titleOfSelectedItem", &NSPopUpButton::titleOfSelectedItem);
+    m.property("content", &NSPopUpButton::content, &NSPopUpButton::setContent);
+    m.property("contentObjects", &NSPopUpButton::contentObjects, &NSPopUpButton::setContentObjects);
+    m.property("contentValues", &NSPopUpButton::contentValues, &NSPopUpButton::setContentValues);
+    m.property("selectedIndex", &NSPopUpButton::selectedIndexValue, &NSPopUpButton::setSelectedIndexValue);
 }
 
 const NSClass& NSPopUpButton::cellClass() { return NSPopUpButtonCell::staticClass(); }

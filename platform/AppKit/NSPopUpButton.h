@@ -1,6 +1,15 @@
 #pragma once
 // Pop-up buttons over an NSPopUpButtonCell: a click pops the menu up, a
 // choice selects the item and sends the button's action.
+//
+// Bindings: "content" (an array: one item per object, titled with its
+// description), "contentObjects" (each item's represented object) and
+// "contentValues" (each item's title) make the items; "selectedIndex"
+// selects one (nil, a negative index or NSNotFound select none) and is
+// written back to the bound key path when the user chooses an item. The
+// multiple-values placeholder given for "selectedIndex" shows as the
+// button's title; with NSAllowsEditingMultipleValuesSelectionBindingOption
+// NO it also disables the button until an index comes again.
 #include "AppKit/NSButton.h"
 #include "AppKit/NSPopUpButtonCell.h"
 
@@ -52,5 +61,30 @@ public:
     bool autoenablesItems() const;
     void setAutoenablesItems(bool flag);
 
+    // --- Bindings (see above) ---
+    Ref<NSArray> content() const { return m_content; }
+    void setContent(const Id& content);
+    Ref<NSArray> contentObjects() const { return m_contentObjects; }
+    void setContentObjects(const Id& objects);
+    Ref<NSArray> contentValues() const { return m_contentValues; }
+    void setContentValues(const Id& values);
+    Id selectedIndexValue() const;
+    void setSelectedIndexValue(const Id& value);
+    // The user chose the selected item: the "selectedIndex" binding learns it.
+    void didChooseItem();
+
     static void describeClass(NSClassMembers<NSPopUpButton>& m);
+
+private:
+    void rebuildBoundItems();
+    void applyBoundSelection();
+
+    Ref<NSArray> m_content;
+    Ref<NSArray> m_contentObjects;
+    Ref<NSArray> m_contentValues;
+    // The index "selectedIndex" gave last (-1: none), or the placeholder shown.
+    NSInteger m_boundIndex = -1;
+    Ref<NSString> m_boundPlaceholder;
+    bool m_hasBoundSelection = false;
+    bool m_disabledForMultipleValues = false;
 };

@@ -6,6 +6,7 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSControl.h"
+#include "AppKit/NSPopUpButton.h"
 #include "AppKit/NSView.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSArray.h"
@@ -277,6 +278,9 @@ bool NSPopUpButtonCell::choose(NSInteger index)
 {
     Ref<NSMenuItem> item = itemAtIndex(index);
     selectItemAtIndex(index);
+    // A button's bound selection learns of the choice before any action goes.
+    if (auto button = dynamic_ref_cast<NSPopUpButton>(controlView()); button && button->cell().get() == this)
+        button->didChooseItem();
     if (!item || item->action().empty()) return true;
     NSApp->sendAction(item->action(), item->target(), item);
     return false;

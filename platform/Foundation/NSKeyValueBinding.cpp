@@ -61,19 +61,20 @@ public:
     Ref<NSValueTransformer> transformer;
     std::atomic<bool> active{true};
 
-    void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>&, const Id&, const Ref<NSDictionary>&,
+    void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>&, const Id&, const Ref<NSDictionary>& change,
                                                      void*) override
     {
-        push();
+        push(change);
     }
 
-    void push()
+    void push(const Ref<NSDictionary>& change = nullptr)
     {
         if (!active) return;
         Id target = bound.get();
         Id source = observed.get();
         if (!target || !source) return;
         Id value = present(source->valueForKeyPath(keyPath));
+        if (offerOrderedChange(target, value, change)) return;
         // A scalar property cannot take nil; a missing value reads as 0 / NO.
         if (!value) {
             const NSClass::Property* p = target->realClass().propertyFor(binding->UTF8String());
@@ -83,6 +84,16 @@ public:
     }
 
 private:
+    bool offerOrderedChange(const Id& target, const Id& value, const Ref<NSDictionary>& change) const
+    {
+        auto* receiver = dynamic_cast<NSBindingChangeReceiver*>(target.get());
+        if (!receiver || !change || transformer) return false;
+        auto kind = dynamic_ref_cast<NSNumber>(change->objectForKey(NSKeyValueChangeKindKey));
+        auto indexes = dynamic_ref_cast<NSIndexSet>(change->objectForKey(NSKeyValueChangeIndexesKey));
+        if (!kind || !indexes || kind->unsignedIntegerValue() < NSKeyValueChangeInsertion) return false;
+        return receiver->takeBoundChange(binding, value, kind->unsignedIntegerValue(), indexes);
+    }
+
     Id present(const Id& raw) const
     {
         if (raw == NSMultipleValuesMarker)

@@ -14,6 +14,7 @@
 // As on the platform, the binding information retains the observed object
 // until unbind or until the bound object dies; an object bound to itself is
 // held weakly, so it can still die.
+#include "Foundation/NSIndexSet.h"
 #include "Foundation/NSString.h"
 
 // infoForBinding keys.
@@ -48,6 +49,19 @@ private:
 inline const Id NSNoSelectionMarker = NSBindingSelectionMarker::markerNamed("NSNoSelectionMarker");
 inline const Id NSMultipleValuesMarker = NSBindingSelectionMarker::markerNamed("NSMultipleValuesMarker");
 inline const Id NSNotApplicableMarker = NSBindingSelectionMarker::markerNamed("NSNotApplicableMarker");
+
+// A bound object that takes an ordered to-many change of its bound value as
+// such: when the observed key path reports an insertion, removal or
+// replacement (NSKeyValueChangeKindKey 2 to 4 with NSKeyValueChangeIndexesKey),
+// the binding offers the change here first; the object answers whether it
+// took it. Otherwise, and for every other change, the binding sets the whole
+// value through setValueForKey.
+class NSBindingChangeReceiver {
+public:
+    virtual ~NSBindingChangeReceiver() = default;
+    virtual bool takeBoundChange(const Ref<NSString>& binding, const Id& value, NSUInteger kind,
+                                 const Ref<NSIndexSet>& indexes) = 0;
+};
 
 // From now on the binding holds its observed object weakly (it ends when
 // that object dies): for a binding to an owner that keeps the bound object

@@ -48,6 +48,21 @@ TEST_F(ControlsTest, ButtonsChangeStateByClickAndByPerformClick)
     }
 }
 
+TEST_F(ControlsTest, AMixedCheckBoxWhoseMixedStateIsNoLongerAllowedGoesOnWhenClicked)
+{
+    auto box = add<NSButton>(NSMakeRect(20, 20, 120, 24));
+    box->setButtonType(NSSwitchButton);
+    box->setAllowsMixedState(true);
+    box->setState(NSMixedState);
+    EXPECT_EQ(box->state(), NSMixedState);
+    box->setAllowsMixedState(false);
+    clickAt(centreOf(box));
+    EXPECT_EQ(box->state(), NSOnState);
+    // Without mixed allowed a mixed state cannot be set.
+    box->setState(NSMixedState);
+    EXPECT_EQ(box->state(), NSOnState);
+}
+
 TEST_F(ControlsTest, ButtonClickReleasedOutsideOrDisabledDoesNothing)
 {
     auto button = add<NSButton>(NSMakeRect(20, 20, 120, 24));

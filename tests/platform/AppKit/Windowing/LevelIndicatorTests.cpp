@@ -93,3 +93,27 @@ TEST(LevelIndicatorCell, StyleAndRangeSurviveKeyedArchiving)
     EXPECT_EQ(copy->maxValue(), 5);
     EXPECT_EQ(copy->integerValue(), 4);
 }
+
+TEST_F(LevelIndicatorTest, AnEditableRatingTakesArrowKeysWithinItsRange)
+{
+    auto indicator = rating(true);
+    indicator->setIntegerValue(2);
+    ASSERT_TRUE(window->makeFirstResponder(indicator));
+    const struct {
+        uint16_t key;
+        NSInteger expected;
+    } strokes[] = {{kVK_RightArrow, 3}, {kVK_UpArrow, 4},   {kVK_UpArrow, 5},
+                   {kVK_RightArrow, 5}, {kVK_LeftArrow, 4}, {kVK_DownArrow, 3}};
+    for (const auto& s : strokes) {
+        key(s.key);
+        EXPECT_EQ(indicator->integerValue(), s.expected) << s.key;
+    }
+    EXPECT_EQ(recorder->count, 5);  // not for the step past 5
+    indicator->setIntegerValue(0);
+    key(kVK_LeftArrow);
+    EXPECT_EQ(indicator->integerValue(), 0);
+
+    // A rating that is not editable does not take the keyboard.
+    auto fixed = rating(false);
+    EXPECT_FALSE(fixed->acceptsFirstResponder());
+}
