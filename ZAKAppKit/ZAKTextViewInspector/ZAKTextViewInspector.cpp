@@ -40,8 +40,7 @@ CGFloat valueFontSize(const Ref<Field>& field)
     return text && text->overrideFontSizeWithPointSize() > 0 ? text->overrideFontSizeWithPointSize() : 11;
 }
 
-Ref<NSDictionary> valueAttributes(const Ref<NSString>& placeholder, const Ref<Field>& field,
-                                  const Ref<NSColor>& color)
+Ref<NSDictionary> valueAttributes(const Ref<NSString>& placeholder, const Ref<Field>& field, const Ref<NSColor>& color)
 {
     auto attributes = NSMutableDictionary::dictionary();
     attributes->setObject(NSFont::systemFontOfSize(valueFontSize(field)), NSFontAttributeName);
@@ -137,13 +136,13 @@ Ref<NSDictionary> ZAKTextViewInspector::labelAttributes()
 }
 
 Ref<NSDictionary> ZAKTextViewInspector::placeholderValueAttributesWithValue(const Ref<NSString>& placeholder,
-                                                                           const Ref<Field>& field) const
+                                                                            const Ref<Field>& field) const
 {
     return valueAttributes(placeholder, field, NSColor::grayColor());
 }
 
 Ref<NSDictionary> ZAKTextViewInspector::typingAttributesForPlaceholderValue(const Ref<NSString>& placeholder,
-                                                                           const Ref<Field>& field) const
+                                                                            const Ref<Field>& field) const
 {
     return valueAttributes(placeholder, field, NSColor::blackColor());
 }
@@ -293,7 +292,8 @@ Ref<Field> ZAKTextViewInspector::fieldAtIndex(NSUInteger characterIndex) const
 {
     auto storage = textStorage();
     if (!storage || characterIndex >= storage->length()) return nullptr;
-    return dynamic_ref_cast<Field>(storage->attributeAtIndex(ZAKTextInspectorFieldAttributeName, characterIndex, nullptr));
+    return dynamic_ref_cast<Field>(
+        storage->attributeAtIndex(ZAKTextInspectorFieldAttributeName, characterIndex, nullptr));
 }
 
 NSRange ZAKTextViewInspector::charRangeOfField(const Ref<Field>& field) const
@@ -334,7 +334,8 @@ Ref<NSArray> ZAKTextViewInspector::viewsInCharacterRange(NSRange range) const
     const NSUInteger end = std::min(NSMaxRange(range), storage->length());
     for (NSUInteger i = range.location; i < end;) {
         NSRange run;
-        auto attachment = dynamic_ref_cast<NSTextAttachment>(storage->attributeAtIndex(NSAttachmentAttributeName, i, &run));
+        auto attachment =
+            dynamic_ref_cast<NSTextAttachment>(storage->attributeAtIndex(NSAttachmentAttributeName, i, &run));
         if (attachment)
             if (auto cell = dynamic_ref_cast<ZAKTextViewInspectorViewTextAttachmentCell>(attachment->attachmentCell());
                 cell && cell->view())

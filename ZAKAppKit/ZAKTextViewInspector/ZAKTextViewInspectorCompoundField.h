@@ -41,7 +41,10 @@ public:
     // Held for the owner; the compound does not read them.
     Ref<NSDictionary> propertyMapping() const { return m_propertyMapping; }
     void setPropertyMapping(const Ref<NSDictionary>& mapping) { m_propertyMapping = mapping; }
-    Ref<NSArray> createReplacementFromFieldsWithIdentifiers() const { return m_createReplacementFromFieldsWithIdentifiers; }
+    Ref<NSArray> createReplacementFromFieldsWithIdentifiers() const
+    {
+        return m_createReplacementFromFieldsWithIdentifiers;
+    }
     void setCreateReplacementFromFieldsWithIdentifiers(const Ref<NSArray>& identifiers)
     {
         m_createReplacementFromFieldsWithIdentifiers = identifiers;

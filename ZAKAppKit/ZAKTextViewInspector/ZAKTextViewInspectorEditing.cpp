@@ -69,7 +69,9 @@ NSRange nextRunWithAttribute(const Ref<NSTextStorage>& storage, const Ref<NSStri
         beyond = true;
         return false;
     };
-    auto after = [&](NSRange run) { return forward ? NSMaxRange(run) : (run.location == 0 ? NSNotFound : run.location - 1); };
+    auto after = [&](NSRange run) {
+        return forward ? NSMaxRange(run) : (run.location == 0 ? NSNotFound : run.location - 1);
+    };
     bool beyond = false;
     NSRange run;
     if (look(after(start), beyond, run)) return run;
@@ -122,8 +124,8 @@ NSRange ZAKTextViewInspector::validateProposedRange(NSRange proposed, bool updat
     if (test.location == NSNotFound || NSMaxRange(test) >= storage->length()) return reject();
     const NSRange run = valueRunAt(storage, test.location);
     if (run.location == NSNotFound || !contains(run, test)) return reject();
-    auto placeholder = dynamic_ref_cast<NSString>(
-        storage->attributeAtIndex(PlaceholderValueAttributeName, run.location, nullptr));
+    auto placeholder =
+        dynamic_ref_cast<NSString>(storage->attributeAtIndex(PlaceholderValueAttributeName, run.location, nullptr));
     const bool showsPlaceholder =
         placeholder && storage->string()->substringWithRange(run)->isEqualToString(placeholder);
     NSRange result = run;
@@ -195,7 +197,8 @@ bool ZAKTextViewInspector::shouldChangeTextInRange(NSRange range, const Ref<NSSt
     auto text = valueText(replacement);
     auto placeholder =
         dynamic_ref_cast<NSString>(storage->attributeAtIndex(PlaceholderValueAttributeName, edited.location, nullptr));
-    auto attributes = NSMutableDictionary::dictionaryWithDictionary(storage->attributesAtIndex(edited.location, nullptr));
+    auto attributes =
+        NSMutableDictionary::dictionaryWithDictionary(storage->attributesAtIndex(edited.location, nullptr));
     if (range == edited) {
         // The whole value: typed text in black, or the gray placeholder back.
         auto field = fieldAtIndex(edited.location);
@@ -220,8 +223,8 @@ Ref<NSDictionary> ZAKTextViewInspector::typingAttributes() const
 {
     auto storage = textStorage();
     if (!isEditing() || !storage || m_currentEditedStartLocation >= storage->length()) return nullptr;
-    auto attributes =
-        NSMutableDictionary::dictionaryWithDictionary(storage->attributesAtIndex(m_currentEditedStartLocation, nullptr));
+    auto attributes = NSMutableDictionary::dictionaryWithDictionary(
+        storage->attributesAtIndex(m_currentEditedStartLocation, nullptr));
     if (auto field = dynamic_ref_cast<TextField>(fieldAtIndex(m_currentEditedStartLocation)))
         attributes->addEntriesFromDictionary(typingAttributesForPlaceholderValue(field->placeholder(), field));
     return attributes;
@@ -285,8 +288,9 @@ NSRange ZAKTextViewInspector::nextEditableRange(NSUInteger index, bool forward) 
 
 Ref<Field> ZAKTextViewInspector::nextEditableField(NSUInteger index, bool forward, NSRange* fieldRange) const
 {
-    const NSRange range =
-        index == NSNotFound ? kNotFound : nextRunWithAttribute(textStorage(), ZAKTextInspectorFieldAttributeName, index, forward);
+    const NSRange range = index == NSNotFound
+                              ? kNotFound
+                              : nextRunWithAttribute(textStorage(), ZAKTextInspectorFieldAttributeName, index, forward);
     auto field = range.location == NSNotFound ? nullptr : fieldAtIndex(range.location);
     if (fieldRange) *fieldRange = field ? range : kNotFound;
     return field;
@@ -352,9 +356,9 @@ void ZAKTextViewInspector::mouseDown(const Ref<NSEvent>& event)
     Ref<Inspector> self(this);
     NSPoint point = convertPoint(event->locationInWindow(), nullptr);
     point.x -= textContainerOrigin().x, point.y -= textContainerOrigin().y;
-    const NSUInteger index = std::min(
-        manager->characterIndexForGlyphAtIndex(manager->glyphIndexForPoint(point, textContainer())),
-        storage->length() - 1);
+    const NSUInteger index =
+        std::min(manager->characterIndexForGlyphAtIndex(manager->glyphIndexForPoint(point, textContainer())),
+                 storage->length() - 1);
     auto field = fieldAtIndex(index);
     if (!m_editableState) {
         auto* d = delegateProtocol();

@@ -151,7 +151,7 @@ Ref<NSMenu> ZAKTextViewInspectorField::createLabelMenu()
         auto label = dynamic_ref_cast<Label>(object);
         if (!label) continue;
         auto item = alloc<NSMenuItem>()->initWithTitle(label->label() ? label->label() : ""_ns,
-                                                      "labelSelectionDidChange:", ""_ns);
+                                                       "labelSelectionDidChange:", ""_ns);
         item->setTarget(Ref<Field>(this));
         item->setRepresentedObject(label);
         menu->addItem(item);
@@ -257,7 +257,10 @@ void ZAKTextViewInspectorField::setCompoundField(const Ref<ZAKTextViewInspectorC
     m_compoundField = field;
 }
 
-void ZAKTextViewInspectorField::setPlaceholder(const Ref<NSString>& placeholder) { m_placeholder = copied(placeholder); }
+void ZAKTextViewInspectorField::setPlaceholder(const Ref<NSString>& placeholder)
+{
+    m_placeholder = copied(placeholder);
+}
 
 void ZAKTextViewInspectorField::setDefaultPlaceholder(const Ref<NSString>& placeholder)
 {

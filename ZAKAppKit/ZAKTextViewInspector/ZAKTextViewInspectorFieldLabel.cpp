@@ -17,8 +17,7 @@ Ref<Label> ZAKTextViewInspectorFieldLabel::fieldLabelWithString(const Ref<NSStri
     return fieldLabelWithString(label, nullptr);
 }
 
-Ref<Label> ZAKTextViewInspectorFieldLabel::fieldLabelWithString(const Ref<NSString>& label,
-                                                                const Id& representedObject)
+Ref<Label> ZAKTextViewInspectorFieldLabel::fieldLabelWithString(const Ref<NSString>& label, const Id& representedObject)
 {
     return alloc<Label>()->initWithString(label, representedObject);
 }

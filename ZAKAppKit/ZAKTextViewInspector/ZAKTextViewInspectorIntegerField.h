@@ -14,8 +14,7 @@ public:
     ZAK_INSPECTOR_FIELD_FACTORIES(ZAKTextViewInspectorIntegerField)
 
     using ZAKTextViewInspectorTextField::initWithIdentifier;
-    Ref<ZAKTextViewInspectorField> initWithIdentifier(const Ref<NSString>& identifier,
-                                                      const Ref<NSString>& placeholder,
+    Ref<ZAKTextViewInspectorField> initWithIdentifier(const Ref<NSString>& identifier, const Ref<NSString>& placeholder,
                                                       const Ref<ZAKTextViewInspectorFieldLabel>& label) override;
 
     // The formatter every integer field copies, made once.

@@ -111,6 +111,7 @@ void ZAKTextViewInspector::drawRolloverIfNecessaryInRect(const NSRect&)
     const bool background = drawsBackground();
     setDrawsBackground(false);
     const NSRect bounds = m_rollover->bounds();
-    manager->drawGlyphsForGlyphRange(manager->glyphRangeForBoundingRect(bounds, textContainer()), textContainerOrigin());
+    manager->drawGlyphsForGlyphRange(manager->glyphRangeForBoundingRect(bounds, textContainer()),
+                                     textContainerOrigin());
     setDrawsBackground(background);
 }

@@ -32,7 +32,9 @@ namespace {
 // A field's stretch being built; every piece takes the paragraph attributes.
 class Stretch {
 public:
-    explicit Stretch(const Ref<NSDictionary>& paragraph) : m_paragraph(paragraph) { }
+    explicit Stretch(const Ref<NSDictionary>& paragraph)
+        : m_paragraph(paragraph)
+    { }
 
     void append(const Ref<NSString>& text, const Ref<NSDictionary>& attributes = nullptr)
     {
@@ -144,7 +146,8 @@ void ZAKTextViewInspector::noteMinimumHeights()
     if (uses != !typesetter->laysOutParagraphsIndependently()) {
         typesetter->setUsesMinimumHeights(uses);
         // Lines laid out under the other rule may stand in the wrong place.
-        if (auto storage = textStorage()) manager->invalidateLayoutForCharacterRange(NSMakeRange(0, storage->length()), nullptr);
+        if (auto storage = textStorage())
+            manager->invalidateLayoutForCharacterRange(NSMakeRange(0, storage->length()), nullptr);
     }
 }
 
@@ -160,8 +163,9 @@ Ref<NSAttributedString> ZAKTextViewInspector::attachmentForView(const Ref<NSView
     attachment->setAttachmentCell(cell);
     view->setHidden(true);
     const_cast<Inspector*>(this)->addSubview(view);
-    return NSAttributedString::initWithString(NSString::stringWithUTF16(std::u16string(1, NSAttachmentCharacter)),
-                                              NSDictionary::dictionaryWithEntries({{NSAttachmentAttributeName, attachment}}));
+    return NSAttributedString::initWithString(
+        NSString::stringWithUTF16(std::u16string(1, NSAttachmentCharacter)),
+        NSDictionary::dictionaryWithEntries({{NSAttachmentAttributeName, attachment}}));
 }
 
 // --- Text fields ---
@@ -301,8 +305,7 @@ bool ZAKTextViewInspector::insertViewField(const Ref<ViewField>& field, NSUInteg
             } else {
                 if (field->viewWidthShouldBeAdjusted()) {
                     view->setAutoresizingMask(NSViewWidthSizable);
-                    view->setFrameSize(
-                        NSMakeSize(width - m_maxLabelWidth - padding - 10, view->frame().size.height));
+                    view->setFrameSize(NSMakeSize(width - m_maxLabelWidth - padding - 10, view->frame().size.height));
                 }
                 overrideSize = NSMakeSize(1, view->frame().size.height);
             }

@@ -116,7 +116,8 @@ bool ZAKTextViewInspectorTextField::isValueEmpty() const
     if (!m_value) return true;
     if (auto text = dynamic_ref_cast<NSString>(m_value))
         return text->stringByTrimmingCharactersInSet(NSCharacterSet::whitespaceCharacterSet())->length() == 0;
-    if (auto number = dynamic_ref_cast<NSNumber>(m_value)) return number->floatValue() == 0 && number->integerValue() == 0;
+    if (auto number = dynamic_ref_cast<NSNumber>(m_value))
+        return number->floatValue() == 0 && number->integerValue() == 0;
     if (auto set = dynamic_ref_cast<NSSet>(m_value)) return set->count() == 0;
     if (auto array = dynamic_ref_cast<NSArray>(m_value)) return array->count() == 0;
     return false;

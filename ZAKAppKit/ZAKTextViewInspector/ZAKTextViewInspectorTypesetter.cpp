@@ -14,8 +14,8 @@ void ZAKTextViewInspectorTypesetter::willSetLineFragmentRect(NSRect& lineRect, N
 {
     NSLayoutManager* manager = layoutManager();
     auto inspector = manager ? dynamic_ref_cast<ZAKTextViewInspector>(manager->firstTextView()) : nullptr;
-    auto field = inspector ? inspector->fieldAtIndex(manager->characterIndexForGlyphAtIndex(glyphRange.location))
-                           : nullptr;
+    auto field =
+        inspector ? inspector->fieldAtIndex(manager->characterIndexForGlyphAtIndex(glyphRange.location)) : nullptr;
     if (!field) return;
     const auto& visible = inspector->visibleFieldsArray()->objects();
     // A field that is not visible counts as the first: nothing above it.

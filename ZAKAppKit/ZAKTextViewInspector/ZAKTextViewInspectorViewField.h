@@ -17,8 +17,8 @@ public:
     ZAK_INSPECTOR_FIELD_FACTORIES(ZAKTextViewInspectorViewField)
     // A plain view field around the caller's view, without placeholder.
     static Ref<ZAKTextViewInspectorViewField> viewFieldWithIdentifier(const Ref<NSString>& identifier,
-                                                                     const Ref<NSView>& view,
-                                                                     const Ref<ZAKTextViewInspectorFieldLabel>& label);
+                                                                      const Ref<NSView>& view,
+                                                                      const Ref<ZAKTextViewInspectorFieldLabel>& label);
     // A width-sizable separator line 1 point high. Its identifier is a time
     // stamp followed by a number counting the separators made, so no two
     // share one.
@@ -28,12 +28,10 @@ public:
     using ZAKTextViewInspectorField::initWithIdentifier;
     // The designated initializer: a nil view is made by the class's
     // viewForField; a control whose cell is editable makes the field editable.
-    virtual Ref<ZAKTextViewInspectorField> initWithIdentifier(const Ref<NSString>& identifier,
-                                                              const Ref<NSView>& view,
+    virtual Ref<ZAKTextViewInspectorField> initWithIdentifier(const Ref<NSString>& identifier, const Ref<NSView>& view,
                                                               const Ref<NSString>& placeholder,
                                                               const Ref<ZAKTextViewInspectorFieldLabel>& label);
-    Ref<ZAKTextViewInspectorField> initWithIdentifier(const Ref<NSString>& identifier,
-                                                      const Ref<NSString>& placeholder,
+    Ref<ZAKTextViewInspectorField> initWithIdentifier(const Ref<NSString>& identifier, const Ref<NSString>& placeholder,
                                                       const Ref<ZAKTextViewInspectorFieldLabel>& label) override;
 
     Ref<NSView> view() const { return m_view; }

@@ -33,9 +33,9 @@ CGFloat ZAKTextViewInspectorViewTextAttachmentCell::offsetForControl(const Ref<N
 }
 
 NSRect ZAKTextViewInspectorViewTextAttachmentCell::cellFrameForTextContainer(const Ref<NSTextContainer>& container,
-                                                                           const NSRect& lineFragment,
-                                                                           NSPoint glyphPosition,
-                                                                           NSUInteger characterIndex)
+                                                                             const NSRect& lineFragment,
+                                                                             NSPoint glyphPosition,
+                                                                             NSUInteger characterIndex)
 {
     NSRect frame =
         NSTextAttachmentCell::cellFrameForTextContainer(container, lineFragment, glyphPosition, characterIndex);

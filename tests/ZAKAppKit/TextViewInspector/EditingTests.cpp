@@ -179,8 +179,8 @@ TEST_F(InspectorEditingTest, VisitingAFieldWritesNothing)
 TEST_F(InspectorEditingTest, AnIntegerFieldStoresNumbersAndRefusesFractions)
 {
     model->setValueForKey(NSNumber::numberWithInt(10), "age"_ns);
-    auto age = ZAKTextViewInspectorIntegerField::fieldWithIdentifier("age"_ns, "Age"_ns,
-                                                                     ZAKTextViewInspectorFieldLabel::fieldLabelWithString("Age"_ns));
+    auto age = ZAKTextViewInspectorIntegerField::fieldWithIdentifier(
+        "age"_ns, "Age"_ns, ZAKTextViewInspectorFieldLabel::fieldLabelWithString("Age"_ns));
     age->bind("value"_ns, model, "age"_ns, nullptr);
     inspector->addField(age);
     const int beeps = server().beepCount();

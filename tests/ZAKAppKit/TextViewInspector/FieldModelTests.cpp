@@ -30,10 +30,7 @@ protected:
 
 public:
     std::vector<Ref<Label>> chosen;
-    void inspectorFieldDidChangeLabelSelection(const Ref<Field>&, const Ref<Label>& l) override
-    {
-        chosen.push_back(l);
-    }
+    void inspectorFieldDidChangeLabelSelection(const Ref<Field>&, const Ref<Label>& l) override { chosen.push_back(l); }
 };
 
 NS_CLASS_DEFINE(LabelListener)
@@ -104,7 +101,8 @@ TEST(InspectorFieldModel, LabelMenuListsTwoOrMoreLabelsSortedForAnEditableField)
     EXPECT_FALSE(field->shouldDisplayLabelMenu());
     EXPECT_FALSE(field->labelMenu());
 
-    field->setLabelArray(NSArray::arrayWithObjects({label("work", "W"_ns), label("Home", "H"_ns), label("mobile", "M"_ns)}));
+    field->setLabelArray(
+        NSArray::arrayWithObjects({label("work", "W"_ns), label("Home", "H"_ns), label("mobile", "M"_ns)}));
     EXPECT_TRUE(field->shouldDisplayLabelMenu());
     auto menu = field->labelMenu();
     ASSERT_TRUE(menu);

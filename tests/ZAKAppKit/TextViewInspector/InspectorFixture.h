@@ -47,8 +47,8 @@ protected:
     void SetUp() override
     {
         WindowingTest::SetUp();
-        window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(100, 100, 420, 400),
-                                                                  NSTitledWindowMask, NSBackingStoreBuffered, false);
+        window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(100, 100, 420, 400), NSTitledWindowMask,
+                                                                  NSBackingStoreBuffered, false);
         inspector = static_ref_cast<ZAKTextViewInspector>(
             NSObject::alloc<ZAKTextViewInspector>()->initWithFrame(NSMakeRect(0, 0, 420, 400)));
         inspector->awakeFromNib();

@@ -15,10 +15,7 @@ using Label = ZAKTextViewInspectorFieldLabel;
 
 class InspectorLayoutTest : public InspectorTest {
 protected:
-    void SetUp() override
-    {
-        InspectorTest::SetUp();
-    }
+    void SetUp() override { InspectorTest::SetUp(); }
     Ref<ViewField> viewField(const Ref<NSView>& view, const char* label)
     {
         return ViewField::viewFieldWithIdentifier(NSString::stringWithUTF8String(label), view,
@@ -139,12 +136,13 @@ TEST_F(InspectorLayoutTest, MinimumHeightsAndInsets)
     inspector->endFieldEditing();
     auto manager = inspector->layoutManager();
     auto top = [&](const char* piece) {
-        return manager->lineFragmentRectForGlyphAtIndex(find(std::u16string(piece, piece + std::strlen(piece))), nullptr)
+        return manager
+            ->lineFragmentRectForGlyphAtIndex(find(std::u16string(piece, piece + std::strlen(piece))), nullptr)
             .origin.y;
     };
     const CGFloat picture = top("Picture");
     EXPECT_EQ(tall->lineFragmentRect().origin.y, picture);
-    EXPECT_LT(top("Skip"), picture + 120);  // ignores the picture's room
+    EXPECT_LT(top("Skip"), picture + 120);   // ignores the picture's room
     EXPECT_EQ(top("After"), picture + 120);  // looks past the skipping field
     EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex(find(u"Inset"), nullptr).origin.x, 12);
     EXPECT_EQ(manager->lineFragmentRectForGlyphAtIndex(find(u"After"), nullptr).origin.x, 0);

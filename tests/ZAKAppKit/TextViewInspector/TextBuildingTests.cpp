@@ -189,8 +189,7 @@ TEST_F(InspectorTest, SettingAValueForAnUnknownIdentifierIsLogged)
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_NE(log.lines()[0].find("ZAKTextViewInspector: could not set value for field with identifier: nobody"),
               std::string::npos);
-    EXPECT_NE(log.lines()[1].find("could not set object value for field with identifier: nobody"),
-              std::string::npos);
+    EXPECT_NE(log.lines()[1].find("could not set object value for field with identifier: nobody"), std::string::npos);
     EXPECT_EQ(text(), u"\n\tName\tn\n");
 }
 

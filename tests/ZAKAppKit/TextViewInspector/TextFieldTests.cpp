@@ -119,7 +119,8 @@ TEST(InspectorTextField, ValidationWritesIsValidBack)
 
 TEST(InspectorTextField, EmptyValuesAndVisibility)
 {
-    for (const Id& value : std::vector<Id>{nullptr, " \t"_ns, NSNumber::numberWithInt(0), NSArray::array(), NSSet::set()})
+    for (const Id& value :
+         std::vector<Id>{nullptr, " \t"_ns, NSNumber::numberWithInt(0), NSArray::array(), NSSet::set()})
         EXPECT_TRUE(field(value)->isValueEmpty());
     EXPECT_FALSE(field("x"_ns)->isValueEmpty());
     EXPECT_FALSE(field(NSNumber::numberWithDouble(0.5))->isValueEmpty());
