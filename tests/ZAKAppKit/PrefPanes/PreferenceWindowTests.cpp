@@ -181,9 +181,13 @@ TEST_F(PreferenceWindowTest, ShowAllAndTheSeparatorComeWithTheConfigurationPane)
     EXPECT_TRUE(window->title()->isEqualToString("Preferences"_ns));
     EXPECT_FALSE(window->standardWindowButton(NSWindowZoomButton)->isEnabled());
 
-    // Sorting by category again shows the icon view; an unchanged value does nothing.
+    // Sorting by category again shows the icon view, the window sized to its
+    // new layout while it was still resizing for the old one; an unchanged
+    // value does nothing.
     controller->setSortByCategory(true);
     EXPECT_TRUE(controller->iconView()->sortByCategory());
+    finishAnimations();
+    EXPECT_EQ(window->contentRectForFrameRect(window->frame()).size, controller->iconView()->frame().size);
     controller->selectPaneWithIdentifier("A"_ns);
     controller->setSortByCategory(true);
     EXPECT_EQ(controller->activePane().get(), a.get());
