@@ -208,8 +208,17 @@ TEST_F(PreferenceWindowTest, TheSavedFrameGivesTheTopLeftCorner)
     window->orderFront(nullptr);
     window->setFrameOrigin(NSMakePoint(150, 320));
     pump();
-    auto saved = NSUserDefaults::standardUserDefaults()->stringForKey("NSWindow Frame Prefs"_ns);
-    EXPECT_TRUE(saved->hasPrefix("150 320 300 300"_ns)) << saved->UTF8String();
+    auto saved = [] { return NSUserDefaults::standardUserDefaults()->stringForKey("NSWindow Frame Prefs"_ns); };
+    EXPECT_TRUE(saved()->hasPrefix("150 320 300 300"_ns)) << saved()->UTF8String();
+    // Dragged by the user through a window manager: saved too.
+    server().reportFrameChange(window->windowNumber(), NSMakeRect(180, 340, 300, 300));
+    pump();
+    EXPECT_TRUE(saved()->hasPrefix("180 340 300 300"_ns)) << saved()->UTF8String();
+    // A hidden window's moves are the program's own: the saved frame stays.
+    window->orderOut(nullptr);
+    window->setFrameOrigin(NSMakePoint(10, 10));
+    pump();
+    EXPECT_TRUE(saved()->hasPrefix("180 340 300 300"_ns)) << saved()->UTF8String();
 }
 
 TEST_F(PreferenceWindowTest, AFrameStringWithoutFourNumbersCentres)
