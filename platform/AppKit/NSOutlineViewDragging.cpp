@@ -187,8 +187,8 @@ void NSOutlineView::drawDropFeedback()
     }
     const NSInteger column = outlineColumnIndex();
     const CGFloat level = itemRow < 0 ? 0 : CGFloat(m_rows[size_t(itemRow)].level + 1);
-    const CGFloat x = (column < 0 ? 0 : NSMinX(rectOfColumn(column))) + level * m_indentationPerLevel +
-                      kOutlineCellWidth;
+    const CGFloat x =
+        (column < 0 ? 0 : NSMinX(rectOfColumn(column))) + level * m_indentationPerLevel + kOutlineCellWidth;
     const CGFloat lineY = std::clamp(y, 1.0, std::max(1.0, NSMaxY(bounds()) - 1));
     auto line = NSBezierPath::bezierPath();
     line->moveToPoint(NSMakePoint(x + 4, lineY));

@@ -54,10 +54,7 @@ public:
         registerForDraggedTypes(NSArray::arrayWithObject(kDragTestType));
         return this;
     }
-    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>&) override
-    {
-        return NSDragOperationCopy;
-    }
+    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>&) override { return NSDragOperationCopy; }
     std::optional<bool> performDragOperation(const Ref<NSDraggingInfo>& info) override
     {
         lastSource = info->draggingSource();

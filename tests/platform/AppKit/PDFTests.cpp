@@ -36,8 +36,9 @@ public:
         NSRectFill(NSMakeRect(4, 4, 30, 12));  // the top left
         NSColor::blueColor()->setFill();
         NSBezierPath::bezierPathWithOvalInRect(NSMakeRect(40, 20, 30, 30))->fill();
-        auto attributes = NSDictionary::dictionaryWithEntries(
-            {{NSFontAttributeName, NSFont::systemFontOfSize(14)}, {NSForegroundColorAttributeName, NSColor::blackColor()}});
+        auto attributes =
+            NSDictionary::dictionaryWithEntries({{NSFontAttributeName, NSFont::systemFontOfSize(14)},
+                                                 {NSForegroundColorAttributeName, NSColor::blackColor()}});
         NSStringExt::drawAtPoint("Ag"_ns, NSMakePoint(6, 30), attributes);
     }
 };
@@ -81,8 +82,8 @@ Ref<NSView> makePage()
 // The image drawn into a transparent bitmap of w x h pixels.
 Ref<NSBitmapImageRep> render(const Ref<NSImage>& image, NSInteger w, NSInteger h)
 {
-    auto rep = NSBitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, 8, 4, true, false,
-                                                          "NSDeviceRGBColorSpace"_ns, 0, 0);
+    auto rep =
+        NSBitmapImageRep::initWithBitmapDataPlanes(nullptr, w, h, 8, 4, true, false, "NSDeviceRGBColorSpace"_ns, 0, 0);
     auto context = NSGraphicsContext::graphicsContextWithBitmapImageRep(rep);
     NSGraphicsContext::saveGraphicsState();
     NSGraphicsContext::setCurrentContext(context);

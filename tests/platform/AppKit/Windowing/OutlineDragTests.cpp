@@ -43,8 +43,10 @@ public:
         board->setString(NSString::stringWithUTF8String(names), kDragTestType);
         return true;
     }
-    std::optional<NSDragOperation> outlineViewValidateDropProposedItemProposedChildIndex(
-        NSOutlineView* outline, const Ref<NSDraggingInfo>&, const Id& item, NSInteger index) override
+    std::optional<NSDragOperation> outlineViewValidateDropProposedItemProposedChildIndex(NSOutlineView* outline,
+                                                                                         const Ref<NSDraggingInfo>&,
+                                                                                         const Id& item,
+                                                                                         NSInteger index) override
     {
         proposals.push_back(nameOf(item) + " " + std::to_string(index));
         if (retarget) outline->setDropItem(this->item(retarget->first), retarget->second);
