@@ -9,7 +9,6 @@
 #include "AppKit/NSPasteboard.h"
 #include "AppKit/NSStringDrawing.h"
 #include "AppKit/NSToolbar.h"
-#include "AppKit/NSViewDragging.h"
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
 #include "Foundation/NSClass.h"
 #include "ZAKAppKit/ZAKPreferenceWindow/ZAKPreferenceWindowController.h"
@@ -418,5 +417,5 @@ void ZAKPrefPaneIconView::mouseDragged(const Ref<NSEvent>& event)
     setNeedsDisplay(true);
     m_selectedIcon = nullptr;
     display();
-    NSViewExt::dragImage(Ref<NSView>(this), image, at, offset, event, board, Ref<NSObject>(this), true);
+    dragImage(image, at, offset, event, board, Ref<NSObject>(this), true);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "AppKit/NSToolbarView.h"
-#include "AppKit/NSViewDragging.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSNotification.h"
@@ -266,7 +265,7 @@ Ref<NSView> NSToolbar::stripView()
         auto strip = alloc<NSToolbarView>();
         strip->initWithFrame(NSZeroRect);
         strip->setToolbar(this);
-        NSViewExt::registerForDraggedTypes(strip, NSArray::arrayWithObject(NSToolbarIndividualItemDragType));
+        strip->registerForDraggedTypes(NSArray::arrayWithObject(NSToolbarIndividualItemDragType));
         m_strip = strip;
     }
     return m_strip;
