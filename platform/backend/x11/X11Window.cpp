@@ -170,7 +170,7 @@ void X11Window::applyHints()
 bool X11Window::isUnlisted() const
 {
     // Overlays are never listed; an accessory application lists no window.
-    return (isBorderless() && info.level > 0) || m_server.activationPolicy() == WSActivationPolicy::accessory;
+    return effectiveType() == WSWindowType::overlay || m_server.activationPolicy() == WSActivationPolicy::accessory;
 }
 
 void X11Window::applyStrut()

@@ -25,6 +25,7 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSMenu.h"
+#include "AppKit/NSViewLayer.h"
 #include "AppKit/NSWindow.h"
 #include "Carbon/CarbonTypes.h"
 #include "Carbon/KeyboardLayout.h"
@@ -35,9 +36,11 @@
 #include "Foundation/NSDistributedNotificationCenter.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
+#include "QuartzCore/CAFrameClock.h"
 #include "WindowServer/USKeyboardLayout.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
+#include "backend/x11/X11RefreshRate.h"
 #include "backend/x11/X11WindowServer.h"
 
 extern char** environ;
@@ -906,4 +909,67 @@ TEST_F(X11BackendTest, WindowManagerNoticesMoveWindowsButStaleOnesAreIgnored)
 
     manager.reset();
     EXPECT_TRUE(waitFor([&] { return !server().hasWindowManager(); }));
+}
+
+TEST(X11RefreshRateTest, AModeRefreshesAtItsDotClockOverItsWholeFrame)
+{
+    const struct {
+        uint32_t dotClock;
+        uint16_t htotal, vtotal;
+        uint32_t flags;
+        double rate;
+    } cases[] = {
+        {148500000, 2200, 1125, 0, 60},                               // 1920 x 1080 at 60
+        {297000000, 2200, 1125, 0, 120},                              // the same at 120
+        {74250000, 2200, 1125, XCB_RANDR_MODE_FLAG_INTERLACE, 60},    // fields of an interlaced mode
+        {74250000, 2200, 1125, XCB_RANDR_MODE_FLAG_DOUBLE_SCAN, 15},  // each line twice
+        {0, 1280, 800, 0, 0},                                         // Xvfb: no timing
+        {148500000, 0, 1125, 0, 0},
+        {148500000, 2200, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(X11RefreshRate::ofMode(c.dotClock, c.htotal, c.vtotal, c.flags), c.rate) << c.dotClock;
+}
+
+// Xvfb's mode has no timing: the screen's rate is unknown and layer
+// animations step at 60 frames a second.
+TEST_F(X11BackendTest, WithoutATimedModeLayersStepAtSixtyFramesASecond)
+{
+    ASSERT_FALSE(server().screens().empty());
+    EXPECT_EQ(server().screens()[0].refreshRate, 0);
+    CAFrameClock::setFramesPerSecond(30);
+    auto w = makeWindow(NSMakeRect(100, 100, 50, 50), NSColor::whiteColor());
+    auto layer = CALayer::layer();
+    NSViewExt::setLayer(w->contentView(), layer);
+    auto turn = CABasicAnimation::animationWithKeyPath("transform"_ns);
+    turn->setToValue(CATransform3DMakeRotation(M_PI, 0, 1, 0));
+    turn->setDuration(0.05);
+    layer->addAnimation(turn, "transform"_ns);
+    EXPECT_EQ(CAFrameClock::framesPerSecond(), 60);
+    NSViewExt::setLayer(w->contentView(), nullptr);
+}
+
+// With screen updates disabled a window ordered in stays off the X server
+// and one ordered out stays on it; both change when updates are enabled.
+TEST_F(X11BackendTest, OrderingsWaitForScreenUpdatesAndGoUpTogether)
+{
+    auto leaving = makeWindow(NSMakeRect(100, 100, 100, 100), NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    ASSERT_TRUE(waitFor([&] { return rootPixel(150, 650) == 0xFF0000; }));
+    auto mapped = [&](const Ref<NSWindow>& w) {
+        const xcb_window_t xid = server().xWindow(w->windowNumber());
+        if (!xid) return false;
+        auto* r = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, xid), nullptr);
+        const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return viewable;
+    };
+    NSDisableScreenUpdates();
+    auto coming = makeWindow(NSMakeRect(300, 100, 100, 100), NSColor::colorWithCalibratedRed(0, 0, 1, 1));
+    leaving->orderOut(nullptr);
+    NSRunLoop::currentRunLoop()->runUntilIdle();
+    EXPECT_FALSE(mapped(coming));
+    EXPECT_TRUE(mapped(leaving));
+    NSEnableScreenUpdates();
+    EXPECT_TRUE(waitFor([&] { return mapped(coming) && !mapped(leaving); }));
+    EXPECT_TRUE(waitFor([&] { return rootPixel(350, 650) == 0x0000FF && rootPixel(150, 650) == 0; }));
 }
