@@ -132,6 +132,7 @@ void NSWindow::setStyleMask(NSUInteger mask)
         m_contentView->setFrame(contentRectForFrameRect(NSMakeRect(0, 0, m_frame.size.width, m_frame.size.height)));
     (void)content;
     setViewsNeedDisplay(true);
+    windowControlsChanged();
 }
 
 // --- Appearance ---
