@@ -38,21 +38,22 @@ protected:
 TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "window-flip"}, "gallery.log");
-    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; },
-                        std::chrono::seconds(60)))
+    ASSERT_TRUE(
+        waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; }, std::chrono::seconds(60)))
         << galleryLog();
     const auto started = std::chrono::steady_clock::now();
     // The window's frame, global and y up, as X pixels from the top left.
     double fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_EQ(std::sscanf(galleryLog().substr(galleryLog().find("flip started:")).c_str(), "flip started: %lf %lf %lf %lf",
-                          &fx, &fy, &fw, &fh),
+    ASSERT_EQ(std::sscanf(galleryLog().substr(galleryLog().find("flip started:")).c_str(),
+                          "flip started: %lf %lf %lf %lf", &fx, &fy, &fw, &fh),
               4);
     const int x = int(fx), y = kScreenHeight - int(fy + fh), w = int(fw), h = int(fh);
     auto count = [&](const Shot& shot, bool (*test)(uint32_t)) { return shot.count(x, y, w, h, test); };
 
     // The moments are what is checked: the turn follows the clock.
     std::this_thread::sleep_until(started + std::chrono::milliseconds(1000));
-    const Shot early = session().pollShot("one-second", [](const Shot&) { return true; }, std::chrono::seconds(5));
+    const Shot early = session().pollShot(
+        "one-second", [](const Shot&) { return true; }, std::chrono::seconds(5));
     ASSERT_TRUE(early.valid());
     EXPECT_GT(count(early, isFront), w * h / 4) << "the front's picture";
     EXPECT_LT(count(early, isBack), 20) << "none of the back's";
@@ -71,7 +72,8 @@ TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
     EXPECT_TRUE(session().findWindows({"--name", "^Gallery: Window Flip$"}).empty());
 
     std::this_thread::sleep_until(started + std::chrono::milliseconds(3000));
-    const Shot late = session().pollShot("three-seconds", [](const Shot&) { return true; }, std::chrono::seconds(5));
+    const Shot late = session().pollShot(
+        "three-seconds", [](const Shot&) { return true; }, std::chrono::seconds(5));
     ASSERT_TRUE(late.valid());
     EXPECT_GT(count(late, isBack), w * h / 4) << "the back's picture";
     EXPECT_LT(count(late, isFront), 20) << "none of the front's";
