@@ -127,6 +127,10 @@ bool X11WindowServer::loadScreens()
 
 void X11WindowServer::windowManagerChanged()
 {
-    // Titled windows' title bars change hands.
+    // Titled windows' title bars change hands, and with them their alpha.
+    for (auto& [id, w] : m_windows) {
+        w->remakeIfVisualChanged();
+        w->applyOpacity();
+    }
     client().windowDecorationsChanged();
 }

@@ -933,6 +933,37 @@ TEST_F(X11BackendTest, AWindowManagerIsOfferedTheSizesAndFunctionsTheWindowAllow
 // Under a window manager AppKit follows the places the manager gives its
 // windows, but a notice sent before the manager handled the program's last
 // request must not undo that request.
+// Under a window manager a titled window's alpha goes to its frame as the
+// opacity a compositor applies to title bar and content alike; the pixels go
+// up unfaded, so they are not faded twice.
+TEST_F(X11BackendTest, UnderAWindowManagerATitledWindowFadesThroughItsFrameOpacity)
+{
+    auto manager = std::make_unique<FakeWindowManager>(m_conn);
+    ASSERT_TRUE(waitFor([&] { return server().hasWindowManager(); }));
+    auto w = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(300, 300, 100, 100), NSTitledWindowMask,
+                                                              NSBackingStoreBuffered, false);
+    auto view = NSObject::alloc<ClickView>();
+    view->initWithFrame(NSMakeRect(0, 0, 100, 100));
+    view->fill = NSColor::colorWithCalibratedRed(1, 0, 0, 1);
+    w->setContentView(view);
+    w->setAlphaValue(0.25);
+    w->orderFront(nullptr);
+    const xcb_window_t xid = server().xWindow(w->windowNumber());
+    const xcb_atom_t opacity = manager->atom("_NET_WM_WINDOW_OPACITY");
+    auto opacityValue = [&]() -> int64_t {
+        const std::string value = property(xid, opacity);
+        if (value.size() != 4) return -1;
+        uint32_t v = 0;
+        std::memcpy(&v, value.data(), 4);
+        return v;
+    };
+    EXPECT_TRUE(waitFor([&] { return opacityValue() == 0x40000000; })) << opacityValue();
+    // No compositor runs here: the root shows the pixels as they went up.
+    EXPECT_TRUE(waitFor([&] { return rootPixel(350, 450) == 0xFF0000; })) << std::hex << rootPixel(350, 450);
+    w->setAlphaValue(1);
+    EXPECT_TRUE(waitFor([&] { return opacityValue() == -1; }));
+}
+
 TEST_F(X11BackendTest, WindowManagerNoticesMoveWindowsButStaleOnesAreIgnored)
 {
     auto manager = std::make_unique<FakeWindowManager>(m_conn);
