@@ -24,25 +24,27 @@ namespace {
 constexpr CGFloat kMinimumThickness = 24;
 
 // The end of the line range holding an empty range at the index.
-NSUInteger lineEnd(const Ref<NSString>& text, NSUInteger index)
+NSUInteger lineEnd(std::u16string_view text, NSUInteger index)
 {
     NSUInteger end = index;
-    text->getLineStart(nullptr, &end, nullptr, NSMakeRange(index, 0));
+    NSString::getLineStart(text, nullptr, &end, nullptr, NSMakeRange(index, 0));
     return end;
 }
 
 // Whether the line starting at the index ends with a line terminator.
-bool endsWithTerminator(const Ref<NSString>& text, NSUInteger start)
+bool endsWithTerminator(std::u16string_view text, NSUInteger start)
 {
     NSUInteger end = start, contentsEnd = start;
-    text->getLineStart(nullptr, &end, &contentsEnd, NSMakeRange(start, 0));
+    NSString::getLineStart(text, nullptr, &end, &contentsEnd, NSMakeRange(start, 0));
     return contentsEnd < end;
 }
 
-Ref<NSString> textOf(const Ref<NSView>& client)
+// The text view's storage, whose characters are read in place: a long text
+// is not copied at every keystroke.
+Ref<NSTextStorage> storageOf(const Ref<NSView>& client)
 {
     auto textView = dynamic_ref_cast<NSTextView>(client);
-    return textView ? textView->string() : nullptr;
+    return textView ? textView->textStorage() : nullptr;
 }
 
 }
@@ -98,9 +100,9 @@ void ZAKLineNumberRuler::stopObservingText()
 void ZAKLineNumberRuler::textDidChange(const Ref<NSNotification>& notification)
 {
     auto storage = notification ? dynamic_ref_cast<NSTextStorage>(notification->object()) : nullptr;
-    auto text = textOf(clientView());
+    auto text = storageOf(clientView());
     if (m_lineIndices && storage && text && (storage->editedMask() & NSTextStorageEditedCharacters)) {
-        patchLineStarts(storage->editedRange(), storage->changeInLength(), text);
+        patchLineStarts(storage->editedRange(), storage->changeInLength(), text->utf16());
         scheduleThicknessCheck();
     } else if (!storage || (storage->editedMask() & NSTextStorageEditedCharacters)) {
         invalidateLineIndices();
@@ -126,10 +128,10 @@ const std::vector<NSUInteger>& ZAKLineNumberRuler::lineStarts()
 
 void ZAKLineNumberRuler::invalidateLineIndices() { m_lineIndices.reset(); }
 
-void ZAKLineNumberRuler::appendLineStarts(const Ref<NSString>& text, NSUInteger from, NSUInteger limit, bool toEnd)
+void ZAKLineNumberRuler::appendLineStarts(std::u16string_view text, NSUInteger from, NSUInteger limit, bool toEnd)
 {
     auto& starts = *m_lineIndices;
-    const NSUInteger length = text->length();
+    const NSUInteger length = text.size();
     NSUInteger index = from;
     for (;;) {
         starts.push_back(index);
@@ -143,9 +145,9 @@ void ZAKLineNumberRuler::appendLineStarts(const Ref<NSString>& text, NSUInteger 
 void ZAKLineNumberRuler::calculateLines()
 {
     auto client = clientView();
-    if (auto text = textOf(client)) {
+    if (auto storage = storageOf(client)) {
         m_lineIndices.emplace();
-        appendLineStarts(text, 0, 0, true);
+        appendLineStarts(storage->utf16(), 0, 0, true);
     } else if (auto table = dynamic_ref_cast<NSTableView>(client)) {
         m_lineIndices.emplace();
         const NSInteger rows = table->numberOfRows();
@@ -156,12 +158,12 @@ void ZAKLineNumberRuler::calculateLines()
     scheduleThicknessCheck();
 }
 
-void ZAKLineNumberRuler::patchLineStarts(NSRange edited, NSInteger delta, const Ref<NSString>& text)
+void ZAKLineNumberRuler::patchLineStarts(NSRange edited, NSInteger delta, std::u16string_view text)
 {
     const std::vector<NSUInteger> old = std::move(*m_lineIndices);
     const NSUInteger newEnd = NSMaxRange(edited);
     const NSInteger oldEndSigned = NSInteger(newEnd) - delta;
-    if (edited.location == NSNotFound || oldEndSigned < NSInteger(edited.location) || newEnd > text->length()) {
+    if (edited.location == NSNotFound || oldEndSigned < NSInteger(edited.location) || newEnd > text.size()) {
         m_lineIndices.reset();
         calculateLines();
         return;
@@ -244,16 +246,16 @@ NSUInteger ZAKLineNumberRuler::lineNumberForLocation(CGFloat location)
     if (!textView) return NSNotFound;
     auto layout = textView->layoutManager();
     auto container = textView->textContainer();
-    auto text = textView->string();
-    if (!layout || !container || !text) return NSNotFound;
+    auto storage = textView->textStorage();
+    if (!layout || !container || !storage) return NSNotFound;
     const auto& starts = lineStarts();
     if (starts.empty()) return NSNotFound;
     // Lines lie top to bottom: the line whose first fragment spans y holds
     // the character found there, so only its neighbours need asking.
     const CGFloat inset = textView->textContainerInset().height;
     const NSUInteger glyph = layout->glyphIndexForPoint(NSMakePoint(1, y - inset), container);
-    const NSUInteger character = std::min(glyph, text->length());
-    const size_t candidate = lineNumberForCharacterIndex(character, text);
+    const NSUInteger character = std::min(glyph, storage->length());
+    const size_t candidate = lineNumberForCharacterIndex(character, nullptr);
     const size_t from = candidate == 0 ? 0 : candidate - 1;
     const size_t to = std::min(starts.size(), candidate + 2);
     for (size_t line = from; line < to; ++line) {
@@ -294,7 +296,7 @@ Ref<NSDictionary> ZAKLineNumberRuler::markerTextAttributes() const
         {font, NSFontAttributeName, color, NSForegroundColorAttributeName});
 }
 
-void ZAKLineNumberRuler::drawLine(NSUInteger key, CGFloat y, CGFloat h, CGFloat width)
+void ZAKLineNumberRuler::drawLine(NSUInteger key, CGFloat y, CGFloat h, CGFloat width, const LabelLook& look)
 {
     auto marker = markerForKey(key);
     if (marker && marker->image()) {
@@ -304,7 +306,7 @@ void ZAKLineNumberRuler::drawLine(NSUInteger key, CGFloat y, CGFloat h, CGFloat 
             NSZeroRect, NSCompositeSourceOver, 1.0, true, nullptr);
     }
     const auto label = NSString::stringWithFormat("%lu"_ns, key + 1);
-    const auto attributes = marker ? markerTextAttributes() : textAttributes();
+    const auto& attributes = marker ? look.marker : look.plain;
     const NSSize size = NSStringExt::sizeWithAttributes(label, attributes);
     NSStringExt::drawInRect(label, NSMakeRect(width - size.width - 6, y + (h - size.height) / 2, width - 12, h),
                             attributes);
@@ -322,6 +324,8 @@ void ZAKLineNumberRuler::drawHashMarksAndLabelsInRect(const NSRect&)
     }
     auto client = clientView();
     const NSRect visible = visibleDocumentRect();
+    // Asked once for all labels.
+    const LabelLook look{textAttributes(), markerTextAttributes()};
     if (auto textView = dynamic_ref_cast<NSTextView>(client)) {
         auto layout = textView->layoutManager();
         auto container = textView->textContainer();
@@ -338,7 +342,8 @@ void ZAKLineNumberRuler::drawHashMarksAndLabelsInRect(const NSRect&)
                     const auto rects = layout->rectArrayForCharacterRange(NSMakeRange(start, 0),
                                                                           NSMakeRange(NSNotFound, 0), container);
                     if (!rects.empty())
-                        drawLine(line, NSMinY(rects[0]) + inset.height - NSMinY(visible), rects[0].size.height, width);
+                        drawLine(line, NSMinY(rects[0]) + inset.height - NSMinY(visible), rects[0].size.height, width,
+                                 look);
                 }
                 if (start > last + 1) break;
             }
@@ -349,7 +354,7 @@ void ZAKLineNumberRuler::drawHashMarksAndLabelsInRect(const NSRect&)
         const NSRange rows = table->rowsInRect(visible);
         for (NSUInteger row = rows.location; row < NSMaxRange(rows); ++row) {
             const NSRect r = table->rectOfRow(NSInteger(row));
-            drawLine(row, NSMinY(r) - NSMinY(visible) + headerHeight, table->rowHeight(), width);
+            drawLine(row, NSMinY(r) - NSMinY(visible) + headerHeight, table->rowHeight(), width, look);
         }
         if (m_tableHeaderView) m_tableHeaderView->drawRect(m_tableHeaderView->frame());
     }

@@ -10,6 +10,7 @@
 // the cache always equals what calculateLines finds from scratch. The
 // thickness follows the line count one run-loop turn later.
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "AppKit/NSRulerView.h"
@@ -81,12 +82,15 @@ public:
 private:
     void observeText(const Ref<NSTextView>& textView);
     void stopObservingText();
-    void patchLineStarts(NSRange editedRange, NSInteger changeInLength, const Ref<NSString>& text);
-    void appendLineStarts(const Ref<NSString>& text, NSUInteger from, NSUInteger limit, bool toEnd);
+    void patchLineStarts(NSRange editedRange, NSInteger changeInLength, std::u16string_view text);
+    void appendLineStarts(std::u16string_view text, NSUInteger from, NSUInteger limit, bool toEnd);
     void scheduleThicknessCheck();
     Ref<ZAKLineNumberRulerMarker> markerForKey(NSUInteger key) const;
     NSRect visibleDocumentRect() const;
-    void drawLine(NSUInteger key, CGFloat y, CGFloat h, CGFloat width);
+    struct LabelLook {
+        Ref<NSDictionary> plain, marker;
+    };
+    void drawLine(NSUInteger key, CGFloat y, CGFloat h, CGFloat width, const LabelLook& look);
 
     std::optional<std::vector<NSUInteger>> m_lineIndices;
     Ref<NSMutableDictionary> m_linesToMarkers;

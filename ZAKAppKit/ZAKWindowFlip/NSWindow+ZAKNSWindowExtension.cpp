@@ -29,6 +29,8 @@ Ref<NSWindow> makeFlipWindow(const Ref<NSWindow>& window)
     flip->setOpaque(false);
     flip->setHasShadow(false);
     flip->setBackgroundColor(NSColor::clearColor());
+    // Only a picture on the way: no decorations, no task-bar entry, no focus.
+    flip->setRoleName("flip", WSWindowType::overlay);
     return flip;
 }
 

@@ -136,7 +136,7 @@ void NSEnableScreenUpdates()
 {
     NSInteger current = g_screenUpdatesDisabled.load();
     while (current > 0 && !g_screenUpdatesDisabled.compare_exchange_weak(current, current - 1)) { }
-    if (current == 1) NSWindow::flushWindowsHeldForScreenUpdates();
+    if (current == 1) NSWindow::applyHeldScreenUpdates();
 }
 
 NSInteger ScreenUpdatesDisabledCount() { return g_screenUpdatesDisabled.load(); }

@@ -404,6 +404,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first), m_paragraphs.end());
         m_splitEnd = m_paragraphs.empty() ? 0 : m_paragraphs.back().start + m_paragraphs.back().length;
         m_laidOut = std::min(m_laidOut, first);
+        forgetUsedEdges();
         if (m_island.end > first) clearIsland();
         m_extraValid = false;
         m_cursor = 0;
@@ -425,6 +426,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     const bool allLaidOut = m_laidOut == m_paragraphs.size() && splitEnd >= oldLength && m_extraValid;
     const NSTypesetter::LayoutPosition oldAfter = m_paragraphs[last].after();
 
+    for (size_t k = first; k <= last; ++k) fragmentsLeaving(k);
     std::vector<Paragraph> fresh = paragraphsIn(from, newTo);
     const size_t oldCount = last + 1 - first;
     const std::ptrdiff_t countChange =
@@ -459,7 +461,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         if (last < m_island.start) m_island.start = moved(m_island.start), m_island.end = moved(m_island.end);
         else if (first < m_island.end) clearIsland();
     }
-    if (run != Run::Prefix && first < m_laidOut) m_laidOut = first;
+    if (run != Run::Prefix && first < m_laidOut) m_laidOut = first, forgetUsedEdges();
 
     // Later paragraphs move when nothing about them depends on what came
     // before but their top: one container that holds them all.
@@ -471,6 +473,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         if (run == Run::Island) clearIsland();
         m_laidOut = std::min(m_laidOut, first);
         m_extraValid = false;
+        forgetUsedEdges();
         invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
         return;
     }
@@ -514,6 +517,7 @@ void NSLayoutManager::invalidateLayoutForCharacterRange(NSRange range, NSRange* 
     size_t k = length == 0 ? 0 : paragraphIndex(std::min(range.location, length - 1));
     // Later lines may move with any change: layout goes on from here.
     m_laidOut = std::min(m_laidOut, k);
+    forgetUsedEdges();
     if (m_island.end > k) clearIsland();
     m_extraValid = false;
     NSUInteger start = m_paragraphs.empty() ? 0 : m_paragraphs[k].start;
@@ -569,6 +573,7 @@ void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition
     Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
     Paragraph& p = m_paragraphs[index];
     shape(p);
+    fragmentsLeaving(index);
     p.s->fragments.clear();
     for (Glyph& g : p.s->glyphs) g.fragment = -1, g.location = NSZeroPoint, g.advance = g.natural;
     const bool nested = m_layingOut;
@@ -764,6 +769,7 @@ void NSLayoutManager::setLineFragmentRect(const NSRect& rect, NSRange glyphRange
         {rect, usedRect, NSMakeRange(start - p.start, end - start), baselineOffset, m_currentContainer});
     int f = static_cast<int>(p.s->fragments.size() - 1);
     for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - p.start].fragment = f;
+    fragmentArrived(p.s->fragments.back());
 }
 
 void NSLayoutManager::setLocation(NSPoint location, NSUInteger glyphIndex)
@@ -831,6 +837,11 @@ NSRect NSLayoutManager::usedRectForTextContainer(const Ref<NSTextContainer>& con
     if (c == 0)
         if (auto estimate = estimatedUsedRect()) return *estimate;
     ensureLayout();
+    if (c == 0)
+        if (auto used = laidOutUsedRect()) {
+            if (m_extraContainer == c) return NSUnionRect(*used, m_extraUsed);
+            return *used;
+        }
     NSRect used = NSZeroRect;
     bool any = false;
     auto add = [&](const NSRect& r) {
@@ -843,6 +854,64 @@ NSRect NSLayoutManager::usedRectForTextContainer(const Ref<NSTextContainer>& con
     });
     if (m_extraContainer == c && c >= 0) add(m_extraUsed);
     return used;
+}
+
+std::optional<NSRect> NSLayoutManager::laidOutUsedRect()
+{
+    if (m_containers.size() != 1) return std::nullopt;
+    // Fragments stack down the container: the first one with area gives the
+    // top, the last one the bottom.
+    std::optional<CGFloat> top, bottom;
+    forEachFragment(0, m_paragraphs.size(), [&](const Fragment& f) {
+        if (NSIsEmptyRect(f.used)) return true;
+        top = NSMinY(f.used);
+        return false;
+    });
+    if (!top) return std::nullopt;
+    const std::pair<size_t, size_t> parts[2] = {{m_island.start, m_island.end},
+                                                {0, std::min(m_laidOut, m_paragraphs.size())}};
+    for (const auto& [start, end] : parts) {
+        for (size_t k = end; k > start && !bottom; --k) {
+            const auto& shaping = m_paragraphs[k - 1].s;
+            if (!shaping) continue;
+            const auto& fragments = shaping->fragments;
+            for (auto f = fragments.rbegin(); f != fragments.rend() && !bottom; ++f)
+                if (!NSIsEmptyRect(f->used)) bottom = NSMaxY(f->used);
+        }
+        if (bottom) break;
+    }
+    if (!m_usedEdges.valid) {
+        m_usedEdges = UsedEdges{true};
+        forEachFragment(0, m_paragraphs.size(), [&](const Fragment& f) {
+            fragmentArrived(f);
+            return true;
+        });
+    }
+    return NSMakeRect(m_usedEdges.left, *top, m_usedEdges.right - m_usedEdges.left, *bottom - *top);
+}
+
+void NSLayoutManager::fragmentsLeaving(size_t paragraph)
+{
+    if (!m_usedEdges.valid || paragraph >= m_paragraphs.size() || !isLaidOut(paragraph)) return;
+    const Paragraph& p = m_paragraphs[paragraph];
+    if (!p.s) return;
+    for (const Fragment& f : p.s->fragments) {
+        if (NSIsEmptyRect(f.used)) continue;
+        // The last fragment on an edge takes the edge with it: found again
+        // from all fragments when next asked.
+        if (NSMinX(f.used) <= m_usedEdges.left && --m_usedEdges.atLeft == 0) return forgetUsedEdges();
+        if (NSMaxX(f.used) >= m_usedEdges.right && --m_usedEdges.atRight == 0) return forgetUsedEdges();
+    }
+}
+
+void NSLayoutManager::fragmentArrived(const Fragment& f)
+{
+    if (!m_usedEdges.valid || NSIsEmptyRect(f.used)) return;
+    const CGFloat left = NSMinX(f.used), right = NSMaxX(f.used);
+    if (m_usedEdges.atLeft == 0 || left < m_usedEdges.left) m_usedEdges.left = left, m_usedEdges.atLeft = 0;
+    if (left == m_usedEdges.left) ++m_usedEdges.atLeft;
+    if (m_usedEdges.atRight == 0 || right > m_usedEdges.right) m_usedEdges.right = right, m_usedEdges.atRight = 0;
+    if (right == m_usedEdges.right) ++m_usedEdges.atRight;
 }
 
 NSRect NSLayoutManager::lineFragmentRectForGlyphAtIndex(NSUInteger index, NSRange* effectiveGlyphRange)

@@ -274,7 +274,11 @@ private:
 
     // Non-contiguous layout (NSLayoutManagerNonContiguous.cpp).
     bool hasIsland() const { return m_island.end > m_island.start; }
-    void clearIsland() { m_island = {}; }
+    void clearIsland()
+    {
+        m_island = {};
+        forgetUsedEdges();
+    }
     bool isLaidOut(size_t paragraph) const;
     bool islandsAllowed() const;
     // Whether a paragraph lies so far past the laid-out start that layout
@@ -314,6 +318,16 @@ private:
     void replaceParagraphs(NSRange newRange, NSInteger delta);
     int containerIndex(const Ref<NSTextContainer>& container) const;
     std::optional<Fragment> fragmentOfGlyph(NSUInteger index);
+    // The union of the used rectangles (the empty ones left out) of every
+    // laid-out fragment of a single container; nullopt when none has area.
+    // Its left and right edges are kept as fragments come and go, its top
+    // and bottom are those of the first and last fragments, so a long text
+    // is not visited whole at each question.
+    std::optional<NSRect> laidOutUsedRect();
+    void forgetUsedEdges() { m_usedEdges.valid = false; }
+    // A laid-out paragraph's fragments are about to go.
+    void fragmentsLeaving(size_t paragraph);
+    void fragmentArrived(const Fragment& fragment);
     // Calls fn(absolute fragment) for the laid-out fragments of paragraphs
     // [from, to); fn answers false to stop.
     template <class F> void forEachFragment(size_t from, size_t to, F&& fn) const;
@@ -339,6 +353,14 @@ private:
     NSRect m_extraRect, m_extraUsed;
     int m_extraContainer = -1;
     int m_currentContainer = 0;
+    // The left and right edges of the laid-out fragments' used rectangles
+    // (single container, empty ones left out), with how many reach each.
+    struct UsedEdges {
+        bool valid = false;
+        CGFloat left = 0, right = 0;
+        size_t atLeft = 0, atRight = 0;
+    };
+    UsedEdges m_usedEdges;
 };
 
 template <class F> inline void NSLayoutManager::forEachFragment(size_t from, size_t to, F&& fn) const

@@ -128,7 +128,8 @@ void NSLayoutManager::layOutIsland(size_t paragraph, CGFloat top)
     clearIsland();
     NSTypesetter::LayoutPosition position{0, top, false};
     layOutParagraph(paragraph, position);
-    if (position.full) return;
+    // Laid out but not kept: its fragments must not count.
+    if (position.full) return forgetUsedEdges();
     m_island = {paragraph, paragraph + 1, top};
 }
 
@@ -166,7 +167,10 @@ void NSLayoutManager::mergeIsland()
 {
     moveParagraphs(m_island.start, m_island.end, prefixBottom() - m_island.top);
     m_laidOut = m_island.end;
+    // The same fragments stay laid out.
+    const UsedEdges edges = m_usedEdges;
     clearIsland();
+    m_usedEdges = edges;
 }
 
 void NSLayoutManager::joinIsland()
@@ -259,12 +263,16 @@ std::optional<NSRect> NSLayoutManager::estimatedUsedRect()
     if (m_laidOut == 0 && m_length > 0) layOutThrough(31);
     if (laidOutToEnd()) return std::nullopt;
     NSRect used = NSZeroRect;
-    bool any = false;
-    forEachFragment(0, m_paragraphs.size(), [&](const Fragment& f) {
-        used = any ? NSUnionRect(used, f.used) : f.used;
-        any = true;
-        return true;
-    });
+    if (auto laidOut = laidOutUsedRect()) {
+        used = *laidOut;
+    } else {
+        bool any = false;
+        forEachFragment(0, m_paragraphs.size(), [&](const Fragment& f) {
+            used = any ? NSUnionRect(used, f.used) : f.used;
+            any = true;
+            return true;
+        });
+    }
     const size_t from = hasIsland() ? m_island.end : m_laidOut;
     // Paragraphs not split yet are counted at the characters per paragraph
     // split so far.

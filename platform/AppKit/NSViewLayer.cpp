@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "CoreGraphics/CGCairoContext.h"
+#include "QuartzCore/CAFrameClock.h"
 #include "QuartzCore/CARenderer.h"
+#include "WindowServer/WindowServer.h"
 
 namespace {
 
@@ -36,6 +38,19 @@ Backing& entry(const Ref<NSView>& view)
     if (auto* b = find(view.get())) return *b;
     backings().push_back({view, view.get(), false, nullptr});
     return backings().back();
+}
+
+// Layer animations step at the main screen's refresh rate.
+void followScreenRefreshRate()
+{
+    static const bool following = [] {
+        CAFrameClock::setRefreshRateSource([] {
+            auto screens = WindowServer::shared().screens();
+            return screens.empty() ? 0.0 : screens.front().refreshRate;
+        });
+        return true;
+    }();
+    (void)following;
 }
 
 CATransform3D fromAffine(const CGAffineTransform& t)
@@ -80,6 +95,7 @@ Ref<CALayer> layer(const NSView* view)
 void setLayer(const Ref<NSView>& view, const Ref<CALayer>& layer)
 {
     if (!view) return;
+    followScreenRefreshRate();
     auto& b = entry(view);
     if (b.layer) b.layer->setHostRedrawHandler(nullptr);
     b.layer = layer;

@@ -332,9 +332,10 @@ public:
         if (m_flushDisabled > 0) --m_flushDisabled;
     }
     void flushWindow();
-    // Flushes every window whose flush waited while screen updates were
-    // disabled (NSEnableScreenUpdates, at the outermost level).
-    static void flushWindowsHeldForScreenUpdates();
+    // Applies what waited while screen updates were disabled
+    // (NSEnableScreenUpdates, at the outermost level): the held flushes,
+    // then the held orderings, as one batch of the window server.
+    static void applyHeldScreenUpdates();
     bool isDisplaying() const { return m_displaying; }
     // Displays every window that needs it (the end-of-turn observer).
     static void displayAllWindowsIfNeeded();
@@ -433,4 +434,6 @@ private:
     bool m_flushHeld = false;  // a flush waits for screen updates
     // The changed rectangles go to the server (none: the whole window).
     void flushToServer(const std::vector<NSRect>& changed);
+    // Orderings held while screen updates were disabled go to the server.
+    static void applyHeldOrderings();
 };

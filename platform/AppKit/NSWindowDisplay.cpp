@@ -144,11 +144,14 @@ void NSWindow::flushToServer(const std::vector<NSRect>& changed)
     else WindowServer::shared().flushWindowRects(m_windowID, changed);
 }
 
-void NSWindow::flushWindowsHeldForScreenUpdates()
+void NSWindow::applyHeldScreenUpdates()
 {
+    WindowServer::UpdateBatch batch(WindowServer::shared());
+    // The drawing first: windows come on screen with their pixels.
     for (auto& window : allWindows()) {
         if (!window->m_flushHeld) continue;
         window->m_flushHeld = false;
         if (window->m_windowID && !window->m_flushDisabled) window->flushToServer({});
     }
+    applyHeldOrderings();
 }

@@ -5,9 +5,54 @@
 #include <algorithm>
 
 #include "AppKit/NSApplication.h"
+#include "AppKit/NSGraphics.h"
 #include "AppKit/NSWindowInternals.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSNotificationCenter.h"
+
+// --- Held orderings ---
+
+namespace {
+
+// What the window server is to do with a window once screen updates are
+// enabled again: order it out, or in at a place. Main thread.
+struct HeldOrdering {
+    WSWindowID window = 0;
+    bool out = false;
+    int place = 0;
+    WSWindowID relativeTo = 0;
+};
+
+std::vector<HeldOrdering>& heldOrderings()
+{
+    static auto* held = new std::vector<HeldOrdering>;  // kept until exit
+    return *held;
+}
+
+// While screen updates are disabled the screen keeps its order; the window
+// knows its new state at once.
+void orderOnServer(WSWindowID window, int place, WSWindowID relativeTo)
+{
+    if (ScreenUpdatesDisabledCount() > 0) return heldOrderings().push_back({window, false, place, relativeTo});
+    WindowServer::shared().orderWindow(window, place, relativeTo);
+}
+
+void orderOutOnServer(WSWindowID window)
+{
+    if (ScreenUpdatesDisabledCount() > 0) return heldOrderings().push_back({window, true});
+    WindowServer::shared().orderOut(window);
+}
+
+}
+
+void NSWindow::applyHeldOrderings()
+{
+    // A window gone meanwhile is unknown to the server, which ignores it.
+    for (const auto& o : std::exchange(heldOrderings(), {})) {
+        if (o.out) WindowServer::shared().orderOut(o.window);
+        else WindowServer::shared().orderWindow(o.window, o.place, o.relativeTo);
+    }
+}
 
 // --- Order and state ---
 
@@ -36,9 +81,9 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
             auto info = WindowServer::shared().windowInfo(id);
             if (id != m_windowID && info && info->level == m_level) last = id;
         }
-        WindowServer::shared().orderWindow(m_windowID, last ? -1 : 1, last);
+        orderOnServer(m_windowID, last ? -1 : 1, last);
     } else {
-        WindowServer::shared().orderWindow(m_windowID, place == NSWindowBelow ? -1 : 1, relativeTo);
+        orderOnServer(m_windowID, place == NSWindowBelow ? -1 : 1, WSWindowID(relativeTo));
     }
     if (!m_displaying) displayIfNeeded();
 }
@@ -48,7 +93,7 @@ void NSWindow::orderOut(const Id&)
     if (!m_visible) return;
     Ref<NSWindow> self(this);
     m_visible = false;
-    WindowServer::shared().orderOut(m_windowID);
+    orderOutOnServer(m_windowID);
     {
         std::lock_guard guard(WindowRegistry::shared().lock);
         std::erase(WindowRegistry::shared().onScreen, self);

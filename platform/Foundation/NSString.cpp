@@ -317,6 +317,16 @@ void NSString::getLineStart(NSUInteger* start, NSUInteger* end, NSUInteger* cont
     lineBounds(StringChars(*this).view(), range, false, start, end, contentsEnd);
 }
 
+void NSString::getLineStart(std::u16string_view text, NSUInteger* start, NSUInteger* end, NSUInteger* contentsEnd,
+                            NSRange range)
+{
+    if (range.location > text.size() || range.length > text.size() - range.location)
+        NSException::raise(NSRangeException, "+[NSString getLineStart:end:contentsEnd:forRange:]: Range {" +
+                                                 std::to_string(range.location) + ", " + std::to_string(range.length) +
+                                                 "} out of bounds; length " + std::to_string(text.size()));
+    lineBounds(text, range, false, start, end, contentsEnd);
+}
+
 void NSString::getParagraphStart(NSUInteger* start, NSUInteger* end, NSUInteger* contentsEnd, NSRange range) const
 {
     checkRange(range, "getParagraphStart:end:contentsEnd:forRange:");

@@ -232,6 +232,9 @@ public:
     // Lines end at LF, CR, CR LF, U+0085, U+2028 or U+2029; paragraphs at the
     // same except U+2028. Output pointers may be null.
     void getLineStart(NSUInteger* start, NSUInteger* end, NSUInteger* contentsEnd, NSRange range) const;
+    // The same on characters held elsewhere (a text storage's), uncopied.
+    static void getLineStart(std::u16string_view text, NSUInteger* start, NSUInteger* end, NSUInteger* contentsEnd,
+                             NSRange range);
     void getParagraphStart(NSUInteger* start, NSUInteger* end, NSUInteger* contentsEnd, NSRange range) const;
     NSRange lineRangeForRange(NSRange range) const;
     NSRange paragraphRangeForRange(NSRange range) const;

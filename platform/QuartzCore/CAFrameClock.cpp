@@ -10,6 +10,7 @@ namespace {
 
 struct FrameClockState {
     double rate = 60;
+    std::function<double()> source;
     std::vector<Weak<CALayer>> layers;
     Ref<NSTimer> timer;
     uint64_t frames = 0;
@@ -48,12 +49,15 @@ double framesPerSecond() { return state().rate; }
 
 void setFramesPerSecond(double rate) { state().rate = rate > 0 ? rate : 60; }
 
+void setRefreshRateSource(std::function<double()> source) { state().source = std::move(source); }
+
 void addAnimatingLayer(const Ref<CALayer>& layer)
 {
     auto& s = state();
     if (std::none_of(s.layers.begin(), s.layers.end(), [&](const Weak<CALayer>& w) { return w.get() == layer; }))
         s.layers.emplace_back(layer);
     if (s.timer) return;
+    if (s.source) setFramesPerSecond(s.source());
     s.timer = NSTimer::timerWithTimeInterval(1.0 / s.rate, true, [](const Ref<NSTimer>&) { tick(); });
     NSRunLoop::currentRunLoop()->addTimer(s.timer, NSRunLoopCommonModes);
 }

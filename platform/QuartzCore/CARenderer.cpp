@@ -97,45 +97,134 @@ bool invert3(const double m[3][3], double r[3][3])
     return true;
 }
 
-// Sets the device-to-source transform on the source image; false when the
-// mapping is degenerate (a layer seen edge-on).
-bool setWarp(pixman_image_t* source, const CALayer& layer, const CATransform3D& m)
-{
-    double h[3][3], inv[3][3];
-    sourceToDevice(layer, m, h);
-    if (!invert3(h, inv)) return false;
-    // Row vectors [X Y 1] inv = [u v w]; pixman takes column vectors, so the
-    // transpose. Scaled so the largest element fits 16.16 fixed point well.
-    double largest = 0;
-    for (auto& row : inv)
-        for (double v : row) largest = std::max(largest, std::fabs(v));
-    if (largest == 0) return false;
-    const double scale = largest > 1000 ? 1000 / largest : 1;
-    pixman_transform_t t;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t.matrix[i][j] = pixman_double_to_fixed(inv[j][i] * scale);
-    pixman_image_set_transform(source, &t);
-    pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
-    return true;
-}
+// How far beyond its quad a layer's shadow reaches, in pixels.
+int shadowMargin(const CALayer& layer) { return int(std::ceil(std::max<double>(0, layer.shadowRadius()) * 2)) + 1; }
 
-void drawShadow(const CALayer& layer, pixman_image_t* source, pixman_image_t* target, const CATransform3D& m,
-                const CAProjectedPoint quad[4], const CGRect& clip, const CATransform3D& base)
+// A layer's picture warped onto the device by pixman's projective transform.
+// Pixman divides the homogeneous coordinates as unsigned numbers, so a device
+// pixel whose sample falls left of or above the picture would come back with
+// colours from anywhere in it. The picture is therefore sampled from a copy
+// with a transparent border of kBorder pixels, and only at device pixels
+// whose centres lie within one picture pixel of the picture (the quad of the
+// picture grown by one pixel, where bilinear filtering fades its edges out):
+// every sample then falls on the copy.
+class Warp {
+public:
+    static constexpr int kBorder = 2;
+
+    Warp(const CALayer& layer, const CATransform3D& m)
+    {
+        auto picture = layer.contents();
+        double h[3][3];
+        sourceToDevice(layer, m, h);
+        // The grown quad, from picture pixels (u, v).
+        const double w = double(picture->width()), hgt = double(picture->height());
+        const double us[4] = {-1, w + 1, w + 1, -1}, vs[4] = {-1, -1, hgt + 1, hgt + 1};
+        for (int i = 0; i < 4; ++i) {
+            const double x = us[i] * h[0][0] + vs[i] * h[1][0] + h[2][0];
+            const double y = us[i] * h[0][1] + vs[i] * h[1][1] + h[2][1];
+            const double d = us[i] * h[0][2] + vs[i] * h[1][2] + h[2][2];
+            if (!(d > 0)) return;
+            m_quad[i] = {x / d, y / d, 1};
+        }
+        // Copy pixels (p, q) are picture pixels (p - kBorder, q - kBorder).
+        const double shift[3][3] = {{1, 0, 0}, {0, 1, 0}, {-double(kBorder), -double(kBorder), 1}};
+        double copyToDevice[3][3], inv[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                copyToDevice[i][j] = 0;
+                for (int k = 0; k < 3; ++k) copyToDevice[i][j] += shift[i][k] * h[k][j];
+            }
+        if (!invert3(copyToDevice, inv)) return;
+        // Row vectors [X Y 1] inv = [p q w]; pixman takes column vectors, so
+        // the transpose. It steps the vector along a row in 16.16 fixed point
+        // of 32 bits: the homogeneous matrix is scaled so that the vector's
+        // largest value over the sampled pixels is 16384, in range and with
+        // the small perspective elements as precise as the range allows.
+        const PixelBox box = bounds(0);
+        double largest = 0;
+        for (const double x : {double(box.x0), double(box.x1)})
+            for (const double y : {double(box.y0), double(box.y1)})
+                for (int j = 0; j < 3; ++j)
+                    largest = std::max(largest, std::fabs(x * inv[0][j] + y * inv[1][j] + inv[2][j]));
+        if (largest == 0 || !std::isfinite(largest)) return;
+        const double scale = 16384 / largest;
+        pixman_transform_t t;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) t.matrix[i][j] = pixman_double_to_fixed(inv[j][i] * scale);
+
+        pixman_image_t* original = wrap(picture);
+        m_copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(w) + 2 * kBorder, int(hgt) + 2 * kBorder, nullptr, 0);
+        if (original && m_copy)
+            pixman_image_composite32(PIXMAN_OP_SRC, original, nullptr, m_copy, 0, 0, 0, 0, kBorder, kBorder, int(w),
+                                     int(hgt));
+        if (original) pixman_image_unref(original);
+        if (!m_copy) return;
+        pixman_image_set_transform(m_copy, &t);
+        pixman_image_set_filter(m_copy, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(m_copy, PIXMAN_REPEAT_NONE);
+    }
+    ~Warp()
+    {
+        if (m_copy) pixman_image_unref(m_copy);
+    }
+    Warp(const Warp&) = delete;
+    Warp& operator=(const Warp&) = delete;
+
+    bool valid() const { return m_copy != nullptr; }
+    pixman_image_t* source() const { return m_copy; }
+    // The device pixels sampled, grown by the margin, within the clip.
+    PixelBox bounds(int margin, const CGRect& clip = CGRectMake(-1e9, -1e9, 2e9, 2e9)) const
+    {
+        return boxOf(m_quad, margin, clip);
+    }
+    // Composites the picture onto the target at the pixels sampled within
+    // the box, placed `offset` pixels further on.
+    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, int offsetX = 0,
+                   int offsetY = 0) const
+    {
+        for (int y = within.y0; y < within.y1; ++y) {
+            // The grown quad is convex: the centres of one row inside it
+            // form one run.
+            const double yc = y + 0.5;
+            double left = INFINITY, right = -INFINITY;
+            for (int i = 0; i < 4; ++i) {
+                const auto& a = m_quad[i];
+                const auto& b = m_quad[(i + 1) % 4];
+                if ((yc < a.y && yc < b.y) || (yc > a.y && yc > b.y) || a.y == b.y) continue;
+                const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            if (!(left <= right)) continue;
+            const int x0 = std::max(within.x0, int(std::ceil(left - 0.5)));
+            const int x1 = std::min(within.x1, int(std::floor(right - 0.5)) + 1);
+            if (x0 < x1)
+                pixman_image_composite32(op, m_copy, nullptr, target, x0, y, 0, 0, x0 - offsetX, y - offsetY, x1 - x0,
+                                         1);
+        }
+    }
+
+private:
+    CAProjectedPoint m_quad[4];
+    pixman_image_t* m_copy = nullptr;
+};
+
+void drawShadow(const CALayer& layer, const Warp& warp, pixman_image_t* target, const CGRect& clip,
+                const CATransform3D& base)
 {
     const double radius = std::max<double>(0, layer.shadowRadius());
     // The offset is in the superlayer's units, y up; on the device it goes
     // through the base's linear part.
     const CGSize o = layer.shadowOffset();
     const double dx = o.width * base.m11 + o.height * base.m21, dy = o.width * base.m12 + o.height * base.m22;
-    const int margin = int(std::ceil(radius * 2)) + 1;
-    const CGRect everything = CGRectMake(-1e9, -1e9, 2e9, 2e9);
-    const PixelBox box = boxOf(quad, margin, everything);
+    const PixelBox box = warp.bounds(shadowMargin(layer));
     if (box.empty()) return;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    // Cleared by pixman: only the picture's pixels cast a shadow.
     pixman_image_t* coverage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!coverage) return;
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, coverage, box.x0, box.y0, 0, 0, 0, 0, w, h);
+    warp.composite(PIXMAN_OP_SRC, coverage, box, box.x0, box.y0);
     CGRGBA rgba;  // black unless set
     if (auto c = layer.shadowColor()) rgba = c->rgba();
     CGTintedBlur(reinterpret_cast<uint8_t*>(pixman_image_get_data(coverage)), w, h, pixman_image_get_stride(coverage),
@@ -149,7 +238,6 @@ void drawShadow(const CALayer& layer, pixman_image_t* source, pixman_image_t* ta
                                  0, target_box.x0, target_box.y0, target_box.x1 - target_box.x0,
                                  target_box.y1 - target_box.y0);
     pixman_image_unref(coverage);
-    (void)m;
 }
 
 void renderLayer(const Ref<CALayer>& layer, pixman_image_t* target, const CATransform3D& parentToDevice,
@@ -164,15 +252,12 @@ void renderLayer(const Ref<CALayer>& layer, pixman_image_t* target, const CATran
     auto image = layer->contents();
     if (image && image->width() > 0 && image->height() > 0 && CARenderer::projectedContentQuad(layer, m, quad) &&
         (layer->isDoubleSided() || !CARenderer::facesAway(layer, m, front))) {
-        pixman_image_t* source = wrap(image);
-        if (source && setWarp(source, *layer, m)) {
-            if (layer->shadowOpacity() > 0) drawShadow(*layer, source, target, m, quad, clip, base);
-            const PixelBox box = boxOf(quad, 1, clip);
-            if (!box.empty())
-                pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, box.x0, box.y0, 0, 0, box.x0, box.y0,
-                                         box.x1 - box.x0, box.y1 - box.y0);
+        const Warp warp(*layer, m);
+        if (warp.valid()) {
+            if (layer->shadowOpacity() > 0) drawShadow(*layer, warp, target, clip, base);
+            const PixelBox box = warp.bounds(0, clip);
+            if (!box.empty()) warp.composite(PIXMAN_OP_OVER, target, box);
         }
-        if (source) pixman_image_unref(source);
     }
     for (const auto& sub : std::vector<Ref<CALayer>>(layer->sublayers())) renderLayer(sub, target, m, now, clip, base);
 }

@@ -35,9 +35,10 @@ enum class WSActivationPolicy { regular, accessory };
 
 struct WSScreen {
     uint32_t displayID = 0;
-    NSRect frame;           // global points
-    NSRect visibleFrame;    // the frame less menu bar and docks
-    NSSize physicalSizeMM;  // 0 x 0 when unknown
+    NSRect frame;            // global points
+    NSRect visibleFrame;     // the frame less menu bar and docks
+    NSSize physicalSizeMM;   // 0 x 0 when unknown
+    double refreshRate = 0;  // frames per second; 0 when unknown
 };
 
 struct WSWindowInfo {
@@ -122,6 +123,25 @@ public:
         for (const NSRect& r : changed) all = NSUnionRect(all, r);
         flushWindowRect(window, all);
     }
+    // Changes made between beginning and ending a batch (flushes, orderings)
+    // reach the screen together: a server that can shows none of them before
+    // all are made. Batches nest; UpdateBatch holds one for a scope.
+    virtual void beginUpdateBatch() { }
+    virtual void endUpdateBatch() { }
+    class UpdateBatch {
+    public:
+        explicit UpdateBatch(WindowServer& server)
+            : m_server(server)
+        {
+            m_server.beginUpdateBatch();
+        }
+        ~UpdateBatch() { m_server.endUpdateBatch(); }
+        UpdateBatch(const UpdateBatch&) = delete;
+        UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    private:
+        WindowServer& m_server;
+    };
     // Whether titled windows get their title bar and close box from outside
     // (a window manager's decorations). The layer then draws none, and a
     // titled window's frame is its content.

@@ -60,7 +60,24 @@ WSWindowType X11Window::effectiveType() const
     return isBorderless() && info.level > 0 ? WSWindowType::overlay : WSWindowType::normal;
 }
 
-bool X11Window::wantsARGB() const { return m_server.m_argbVisual && (!info.opaque || info.alpha < 1); }
+bool X11Window::wantsARGB() const
+{
+    return m_server.m_argbVisual && (!info.opaque || (info.alpha < 1 && !decoratedByManager()));
+}
+
+bool X11Window::decoratedByManager() const { return m_server.m_wmRunning && !isBorderless(); }
+
+void X11Window::applyOpacity()
+{
+    if (!xid) return;
+    const xcb_atom_t opacity = m_server.atom("_NET_WM_WINDOW_OPACITY");
+    if (!decoratedByManager() || info.alpha >= 1) {
+        xcb_delete_property(m_conn, xid, opacity);
+        return;
+    }
+    const auto value = uint32_t(std::lround(std::clamp<CGFloat>(info.alpha, 0, 1) * 0xFFFFFFFFu));
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, opacity, XCB_ATOM_CARDINAL, 32, 1, &value);
+}
 
 void X11Window::realize()
 {
@@ -153,6 +170,7 @@ void X11Window::applyHints()
                         uint32_t(states.size()), states.data());
     applyStrut();
     applyFunctions();
+    applyOpacity();
 }
 
 void X11Window::applyFunctions()
@@ -179,7 +197,7 @@ void X11Window::applyFunctions()
 bool X11Window::isUnlisted() const
 {
     // Overlays are never listed; an accessory application lists no window.
-    return (isBorderless() && info.level > 0) || m_server.activationPolicy() == WSActivationPolicy::accessory;
+    return effectiveType() == WSWindowType::overlay || m_server.activationPolicy() == WSActivationPolicy::accessory;
 }
 
 void X11Window::applyStrut()
@@ -394,7 +412,7 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
 {
     const size_t stride = surface->bytesPerRow();
     const uint8_t* data = surface->data();
-    const uint32_t a256 = uint32_t(std::lround(info.alpha * 256));
+    const uint32_t a256 = decoratedByManager() ? 256 : uint32_t(std::lround(info.alpha * 256));
     // Compare band by band; what changed in a band goes up as one rectangle.
     constexpr size_t kBand = 32;
     for (size_t bandTop = top; bandTop < bottom; bandTop += kBand) {

@@ -27,6 +27,11 @@ public:
     void unrealize();
     // Whether the window needs a visual with alpha: it shows what lies below.
     bool wantsARGB() const;
+    // A window manager decorates the window: its alpha goes to the frame as
+    // _NET_WM_WINDOW_OPACITY, for a compositor to fade title bar and content
+    // alike, and is left out of the uploaded pixels.
+    bool decoratedByManager() const;
+    void applyOpacity();
     // Without a title bar: no decorations, and above the normal level an
     // overlay that keeps out of a window manager's way.
     bool isBorderless() const;

@@ -75,6 +75,10 @@ public:
     void flushWindow(WSWindowID window) override;
     void flushWindowRect(WSWindowID window, const NSRect& changed) override;
     void flushWindowRects(WSWindowID window, const std::vector<NSRect>& changed) override;
+    // The server is grabbed for the batch: other clients (a compositor)
+    // see its requests only once all are made.
+    void beginUpdateBatch() override;
+    void endUpdateBatch() override;
     bool decoratesTitledWindows() const override { return m_wmRunning; }
     std::vector<WSWindowID> windowOrder() const override { return m_order; }
     std::optional<WSWindowInfo> windowInfo(WSWindowID window) const override;
@@ -221,6 +225,7 @@ private:
     WSWindowID m_key = 0;
     xcb_gcontext_t m_gc = 0;
     uint64_t m_uploadedPixels = 0;
+    int m_batchDepth = 0;
 
     // Pointer state
     WSWindowID m_hover = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Foundation/NSRunLoop.h"
+#include "backend/x11/X11RefreshRate.h"
 #include "backend/x11/X11Window.h"
 
 // Screens from RandR and the work area, and whether a window manager runs.
@@ -57,20 +58,24 @@ bool X11WindowServer::loadScreens()
     struct Monitor {
         int x, y, w, h, mmW, mmH;
         bool primary;
+        double rate;
     };
     std::vector<Monitor> monitors;
     if (m_randrEvent) {
         auto r = reply(xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_root, 1), nullptr));
         if (r) {
+            const X11RefreshRate::ScreenModes modes(m_conn, m_root);
             for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it))
                 monitors.push_back({it.data->x, it.data->y, it.data->width, it.data->height,
                                     int(it.data->width_in_millimeters), int(it.data->height_in_millimeters),
-                                    bool(it.data->primary)});
+                                    bool(it.data->primary),
+                                    modes.ofOutputs(xcb_randr_monitor_info_outputs(it.data),
+                                                    xcb_randr_monitor_info_outputs_length(it.data))});
         }
     }
     if (monitors.empty())
         monitors.push_back({0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels, m_screen->width_in_millimeters,
-                            m_screen->height_in_millimeters, true});
+                            m_screen->height_in_millimeters, true, 0});
     // The primary monitor first; without one, the monitor at the X origin.
     std::stable_sort(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
         if (a.primary != b.primary) return a.primary;
@@ -97,6 +102,7 @@ bool X11WindowServer::loadScreens()
         s.displayID = id++;
         s.frame = rectFromX(m.x, m.y, m.w, m.h);
         s.physicalSizeMM = NSMakeSize(m.mmW, m.mmH);
+        s.refreshRate = m.rate;
         NSRect visible = s.frame;
         if (workArea) {
             const NSRect cut = NSIntersectionRect(visible, *workArea);
@@ -112,7 +118,7 @@ bool X11WindowServer::loadScreens()
     }
     auto same = [](const WSScreen& a, const WSScreen& b) {
         return NSEqualRects(a.frame, b.frame) && NSEqualRects(a.visibleFrame, b.visibleFrame) &&
-               NSEqualSizes(a.physicalSizeMM, b.physicalSizeMM);
+               NSEqualSizes(a.physicalSizeMM, b.physicalSizeMM) && a.refreshRate == b.refreshRate;
     };
     const bool changed = !std::equal(screens.begin(), screens.end(), m_screens.begin(), m_screens.end(), same);
     m_screens = std::move(screens);
@@ -121,6 +127,10 @@ bool X11WindowServer::loadScreens()
 
 void X11WindowServer::windowManagerChanged()
 {
-    // Titled windows' title bars change hands.
+    // Titled windows' title bars change hands, and with them their alpha.
+    for (auto& [id, w] : m_windows) {
+        w->remakeIfVisualChanged();
+        w->applyOpacity();
+    }
     client().windowDecorationsChanged();
 }

@@ -108,6 +108,7 @@ void X11WindowServer::setAlpha(WSWindowID window, CGFloat alpha)
     if (!w || w->info.alpha == alpha) return;
     w->info.alpha = std::clamp<CGFloat>(alpha, 0, 1);
     w->remakeIfVisualChanged();
+    w->applyOpacity();
     // The alpha is in the uploaded pixels: show them again.
     if (w->xid) flushWindow(window);
 }

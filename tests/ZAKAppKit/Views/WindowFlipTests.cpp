@@ -140,7 +140,13 @@ TEST_F(WindowFlipTest, TheTwoPicturesTurnOnSingleSidedLayersAndTheTargetEndsKeyA
     auto [fromFlip, toFlip] = fromAndToFlipWindows();
     ASSERT_TRUE(fromFlip && toFlip);
     EXPECT_TRUE(NSEqualRects(fromFlip->frame(), NSInsetRect(source->frame(), -100, -100)));
-    EXPECT_FALSE(fromFlip->isOpaque());
+    for (const auto& flip : {fromFlip, toFlip}) {
+        // Borderless and translucent, kept out of the task bar as an overlay.
+        EXPECT_FALSE(flip->isOpaque());
+        EXPECT_EQ(flip->styleMask() & NSTitledWindowMask, 0u);
+        EXPECT_EQ(flip->windowType(), WSWindowType::overlay);
+        EXPECT_FALSE(flip->canBecomeKeyWindow());
+    }
     auto from = turnOf(fromFlip), to = turnOf(toFlip);
     ASSERT_TRUE(from && to);
     EXPECT_TRUE(near(from->fromValue().value(), CATransform3DIdentity));

@@ -180,6 +180,38 @@ TEST(IncrementalLayout, EditsGiveWhatAFreshLayoutGives)
     }
 }
 
+// The used rectangle of a laid-out text follows its widest line through
+// edits that widen, narrow or remove it, also when two lines share the width.
+TEST(IncrementalLayout, TheUsedRectangleFollowsTheWidestLine)
+{
+    auto attributes =
+        NSDictionary::dictionaryWithEntries({{NSFontAttributeName, NSFont::fontWithName("DejaVu Sans"_ns, 12)}});
+    const std::u16string text = u"short\nthe widest line here\nmiddle line\nthe widest line here\n\nlast";
+    struct Edit {
+        NSUInteger at, length;
+        const char16_t* with;
+    };
+    const Edit edits[] = {
+        {6, 5, u""},   // one of the two widest narrows: the other keeps the width
+        {17, 5, u""},  // now both are narrower
+        {0, 0, u"a far wider line than any other\n"},
+        {0, 32, u""},     // the widest line removed
+        {0, 0, u"\n\n"},  // only empty lines added
+        {40, 100, u""},   // the end cut off
+    };
+    Laid kept(NSAttributedString::initWithString(NSString::stringWithUTF16(text), attributes), 400);
+    kept.manager->usedRectForTextContainer(kept.container);
+    for (const Edit& edit : edits) {
+        const NSUInteger n = kept.storage->length();
+        const NSRange range = NSMakeRange(std::min(edit.at, n), std::min(edit.length, n - std::min(edit.at, n)));
+        kept.storage->replaceCharactersInRange(range, NSString::stringWithUTF16(edit.with));
+        Laid fresh(kept.storage, 400);
+        EXPECT_EQ(describe(kept.manager->usedRectForTextContainer(kept.container)),
+                  describe(fresh.manager->usedRectForTextContainer(fresh.container)))
+            << "edit at " << edit.at;
+    }
+}
+
 TEST(IncrementalLayout, LayoutGoesOnlyAsFarAsAsked)
 {
     std::u16string text;

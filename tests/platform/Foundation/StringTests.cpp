@@ -384,6 +384,13 @@ TEST(String, LineAndParagraphRanges)
     EXPECT_EQ(contentsEnd, 3u);
     s->getLineStart(nullptr, nullptr, &contentsEnd, NSMakeRange(14, 0));
     EXPECT_EQ(contentsEnd, 14u);
+    // The same on characters held outside a string, in range only.
+    NSString::getLineStart(u"one\r\ntwo\nthree", &start, &end, &contentsEnd, NSMakeRange(6, 1));
+    EXPECT_EQ(start, 5u);
+    EXPECT_EQ(end, 9u);
+    EXPECT_EQ(contentsEnd, 8u);
+    EXPECT_THROW(NSString::getLineStart(u"one", nullptr, &end, nullptr, NSMakeRange(4, 0)), NSException);
+    EXPECT_THROW(NSString::getLineStart(u"one", nullptr, &end, nullptr, NSMakeRange(2, 2)), NSException);
 
     Ref<NSString> p = u"a\u2028b\u2029c"_ns;
     EXPECT_EQ(p->lineRangeForRange(NSMakeRange(0, 0)), NSMakeRange(0, 2));

@@ -231,3 +231,53 @@ TEST(Renderer, AShadowFallsBlurredAndOffsetAtItsOpacity)
     EXPECT_EQ(below & 0xffffff, 0u);                         // black
     EXPECT_LT(shadowed->pixel(150, 92) >> 24, below >> 24);  // less above: offset down
 }
+
+// Through a whole flip, each picture covers its projected quad and nothing
+// else: no pixel beyond the quad's edges (where the inverse warp can fold
+// back into the picture) is touched.
+TEST(Renderer, ATurningPictureTouchesNothingOutsideItsQuad)
+{
+    CATransform3D perspective;
+    perspective.m34 = -1.0 / 850;
+    const auto turned = [&](double a) {
+        return CATransform3DConcat(CATransform3DMakeRotation(a, 0, 1, 0), perspective);
+    };
+    const CATransform3D base = flipY(400);
+    for (const bool back : {false, true}) {
+        for (int step = 0; step <= 20; ++step) {
+            SCOPED_TRACE(testing::Message() << (back ? "back" : "front") << " at " << step * 5 << "%");
+            auto layer = CALayer::layer();
+            layer->setFrame(CGRectMake(0, 0, 500, 400));
+            layer->setContents(filled(300, 200, 0xffe0e0e0));
+            layer->setContentsGravity(kCAGravityCenter);
+            layer->setDoubleSided(false);
+            layer->setTransform(back ? CATransform3DInterpolate(turned(M_PI), turned(2 * M_PI), step / 20.0)
+                                     : CATransform3DInterpolate(CATransform3DIdentity, turned(M_PI), step / 20.0));
+            auto target = filled(500, 400, 0);
+            CARenderer::render(layer, target, base, 0, CGRectMake(0, 0, 500, 400));
+            CAProjectedPoint quad[4];
+            ASSERT_TRUE(CARenderer::projectedContentQuad(
+                layer, CATransform3DConcat(layer->transformToSuperlayer(layer->transform()), base), quad));
+            // Within two pixels of the (convex) quad, whichever way it winds.
+            auto nearQuad = [&](double x, double y) {
+                double area = 0;
+                for (int i = 0; i < 4; ++i) area += quad[i].x * quad[(i + 1) % 4].y - quad[(i + 1) % 4].x * quad[i].y;
+                const double sign = area < 0 ? -1 : 1;
+                for (int i = 0; i < 4; ++i) {
+                    const auto& a = quad[i];
+                    const auto& b = quad[(i + 1) % 4];
+                    const double length = std::hypot(b.x - a.x, b.y - a.y);
+                    if (length < 1e-9) continue;
+                    const double inside = sign * ((b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x)) / length;
+                    if (inside < -2) return false;
+                }
+                return true;
+            };
+            int outside = 0;
+            for (size_t row = 0; row < 400; ++row)
+                for (size_t x = 0; x < 500; ++x)
+                    outside += (target->pixel(x, row) >> 24) != 0 && !nearQuad(double(x) + 0.5, double(row) + 0.5);
+            EXPECT_EQ(outside, 0);
+        }
+    }
+}

@@ -174,3 +174,32 @@ TEST_F(WindowingTest, ScreenUpdatesNestAndTheOutermostEnableFlushesWhatWaited)
     NSEnableScreenUpdates();
     EXPECT_EQ(server().flushCount(w->windowNumber()), flushes + 2);
 }
+
+// One window in for another out, as one change of the screen: the windows
+// know their state at once, the screen shows both changes only at the end.
+TEST_F(WindowingTest, OrderingsWaitForScreenUpdatesAndComeTogether)
+{
+    auto leaving = makeWindow(NSMakeRect(0, 0, 100, 100), NSColor::redColor());
+    auto coming = makeWindow(NSMakeRect(200, 0, 100, 100), NSColor::blueColor());
+    coming->orderOut(nullptr);
+    pump();
+    const auto order = server().windowOrder();
+    NSDisableScreenUpdates();
+    NSDisableScreenUpdates();
+    coming->orderFront(nullptr);
+    leaving->orderOut(nullptr);
+    coming->orderOut(nullptr);
+    coming->orderFront(nullptr);
+    EXPECT_TRUE(coming->isVisible());
+    EXPECT_FALSE(leaving->isVisible());
+    NSEnableScreenUpdates();
+    pump();
+    EXPECT_EQ(server().windowOrder(), order);
+    EXPECT_EQ(screenPixel(50, 1080 - 50), 0xFFFF0000u);
+    EXPECT_NE(screenPixel(250, 1080 - 50), 0xFF0000FFu);
+    NSEnableScreenUpdates();
+    pump();
+    EXPECT_EQ(server().windowOrder().front(), WSWindowID(coming->windowNumber()));
+    EXPECT_NE(screenPixel(50, 1080 - 50), 0xFFFF0000u);
+    EXPECT_EQ(screenPixel(250, 1080 - 50), 0xFF0000FFu);
+}

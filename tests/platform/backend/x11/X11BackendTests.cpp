@@ -26,6 +26,7 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSMenu.h"
+#include "AppKit/NSViewLayer.h"
 #include "AppKit/NSWindow.h"
 #include "Carbon/CarbonTypes.h"
 #include "Carbon/KeyboardLayout.h"
@@ -36,9 +37,11 @@
 #include "Foundation/NSDistributedNotificationCenter.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
+#include "QuartzCore/CAFrameClock.h"
 #include "WindowServer/USKeyboardLayout.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
+#include "backend/x11/X11RefreshRate.h"
 #include "backend/x11/X11WindowServer.h"
 
 extern char** environ;
@@ -930,6 +933,37 @@ TEST_F(X11BackendTest, AWindowManagerIsOfferedTheSizesAndFunctionsTheWindowAllow
 // Under a window manager AppKit follows the places the manager gives its
 // windows, but a notice sent before the manager handled the program's last
 // request must not undo that request.
+// Under a window manager a titled window's alpha goes to its frame as the
+// opacity a compositor applies to title bar and content alike; the pixels go
+// up unfaded, so they are not faded twice.
+TEST_F(X11BackendTest, UnderAWindowManagerATitledWindowFadesThroughItsFrameOpacity)
+{
+    auto manager = std::make_unique<FakeWindowManager>(m_conn);
+    ASSERT_TRUE(waitFor([&] { return server().hasWindowManager(); }));
+    auto w = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(300, 300, 100, 100), NSTitledWindowMask,
+                                                              NSBackingStoreBuffered, false);
+    auto view = NSObject::alloc<ClickView>();
+    view->initWithFrame(NSMakeRect(0, 0, 100, 100));
+    view->fill = NSColor::colorWithCalibratedRed(1, 0, 0, 1);
+    w->setContentView(view);
+    w->setAlphaValue(0.25);
+    w->orderFront(nullptr);
+    const xcb_window_t xid = server().xWindow(w->windowNumber());
+    const xcb_atom_t opacity = manager->atom("_NET_WM_WINDOW_OPACITY");
+    auto opacityValue = [&]() -> int64_t {
+        const std::string value = property(xid, opacity);
+        if (value.size() != 4) return -1;
+        uint32_t v = 0;
+        std::memcpy(&v, value.data(), 4);
+        return v;
+    };
+    EXPECT_TRUE(waitFor([&] { return opacityValue() == 0x40000000; })) << opacityValue();
+    // No compositor runs here: the root shows the pixels as they went up.
+    EXPECT_TRUE(waitFor([&] { return rootPixel(350, 450) == 0xFF0000; })) << std::hex << rootPixel(350, 450);
+    w->setAlphaValue(1);
+    EXPECT_TRUE(waitFor([&] { return opacityValue() == -1; }));
+}
+
 TEST_F(X11BackendTest, WindowManagerNoticesMoveWindowsButStaleOnesAreIgnored)
 {
     auto manager = std::make_unique<FakeWindowManager>(m_conn);
@@ -966,4 +1000,67 @@ TEST_F(X11BackendTest, WindowManagerNoticesMoveWindowsButStaleOnesAreIgnored)
 
     manager.reset();
     EXPECT_TRUE(waitFor([&] { return !server().hasWindowManager(); }));
+}
+
+TEST(X11RefreshRateTest, AModeRefreshesAtItsDotClockOverItsWholeFrame)
+{
+    const struct {
+        uint32_t dotClock;
+        uint16_t htotal, vtotal;
+        uint32_t flags;
+        double rate;
+    } cases[] = {
+        {148500000, 2200, 1125, 0, 60},                               // 1920 x 1080 at 60
+        {297000000, 2200, 1125, 0, 120},                              // the same at 120
+        {74250000, 2200, 1125, XCB_RANDR_MODE_FLAG_INTERLACE, 60},    // fields of an interlaced mode
+        {74250000, 2200, 1125, XCB_RANDR_MODE_FLAG_DOUBLE_SCAN, 15},  // each line twice
+        {0, 1280, 800, 0, 0},                                         // Xvfb: no timing
+        {148500000, 0, 1125, 0, 0},
+        {148500000, 2200, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(X11RefreshRate::ofMode(c.dotClock, c.htotal, c.vtotal, c.flags), c.rate) << c.dotClock;
+}
+
+// Xvfb's mode has no timing: the screen's rate is unknown and layer
+// animations step at 60 frames a second.
+TEST_F(X11BackendTest, WithoutATimedModeLayersStepAtSixtyFramesASecond)
+{
+    ASSERT_FALSE(server().screens().empty());
+    EXPECT_EQ(server().screens()[0].refreshRate, 0);
+    CAFrameClock::setFramesPerSecond(30);
+    auto w = makeWindow(NSMakeRect(100, 100, 50, 50), NSColor::whiteColor());
+    auto layer = CALayer::layer();
+    NSViewExt::setLayer(w->contentView(), layer);
+    auto turn = CABasicAnimation::animationWithKeyPath("transform"_ns);
+    turn->setToValue(CATransform3DMakeRotation(M_PI, 0, 1, 0));
+    turn->setDuration(0.05);
+    layer->addAnimation(turn, "transform"_ns);
+    EXPECT_EQ(CAFrameClock::framesPerSecond(), 60);
+    NSViewExt::setLayer(w->contentView(), nullptr);
+}
+
+// With screen updates disabled a window ordered in stays off the X server
+// and one ordered out stays on it; both change when updates are enabled.
+TEST_F(X11BackendTest, OrderingsWaitForScreenUpdatesAndGoUpTogether)
+{
+    auto leaving = makeWindow(NSMakeRect(100, 100, 100, 100), NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    ASSERT_TRUE(waitFor([&] { return rootPixel(150, 650) == 0xFF0000; }));
+    auto mapped = [&](const Ref<NSWindow>& w) {
+        const xcb_window_t xid = server().xWindow(w->windowNumber());
+        if (!xid) return false;
+        auto* r = xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, xid), nullptr);
+        const bool viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return viewable;
+    };
+    NSDisableScreenUpdates();
+    auto coming = makeWindow(NSMakeRect(300, 100, 100, 100), NSColor::colorWithCalibratedRed(0, 0, 1, 1));
+    leaving->orderOut(nullptr);
+    NSRunLoop::currentRunLoop()->runUntilIdle();
+    EXPECT_FALSE(mapped(coming));
+    EXPECT_TRUE(mapped(leaving));
+    NSEnableScreenUpdates();
+    EXPECT_TRUE(waitFor([&] { return mapped(coming) && !mapped(leaving); }));
+    EXPECT_TRUE(waitFor([&] { return rootPixel(350, 650) == 0x0000FF && rootPixel(150, 650) == 0; }));
 }

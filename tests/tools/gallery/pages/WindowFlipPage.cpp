@@ -1,10 +1,17 @@
-// The window flip: the page turns into a second window with shadows, slowly
-// enough for a screenshot to catch it mid-turn.
+// The window flip: the page turns into a second window with shadows over
+// four seconds, slowly enough for a screenshot to catch it mid-turn. It
+// tells on standard output when the turn starts (with the window's frame,
+// global and y up) and when it ends (with the frames it took and their
+// rate), for the end-to-end scenario.
+#include <cstdio>
+
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSTextField.h"
 #include "Foundation/NSClass.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "GalleryPage.h"
+#include "QuartzCore/CAFrameClock.h"
 #include "ZAKAppKit/ZAKWindowFlip/NSWindow+ZAKNSWindowExtension.h"
 
 namespace {
@@ -42,6 +49,7 @@ Ref<NSView> makeFront(NSRect bounds)
 }
 
 Ref<NSWindow> g_back;
+Id g_ended;
 
 void flip(const Ref<NSWindow>& front)
 {
@@ -51,7 +59,22 @@ void flip(const Ref<NSWindow>& front)
     g_back->setTitle("Gallery: Window Flip (back)"_ns);
     g_back->setContentView(
         face(NSMakeRect(0, 0, 360, 240), NSColor::colorWithCalibratedRed(1, 0.92, 0.8, 1), "The back of the card"));
-    NSWindowExt::flipToWindow(front, g_back, true, 3.5, true);
+    const uint64_t framesBefore = CAFrameClock::frameCount();
+    const NSTimeInterval started = CACurrentMediaTime();
+    // The back becomes key when the turn is over.
+    g_ended = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSString::stringWithUTF8String(NSWindowDidBecomeKeyNotification), g_back, nullptr,
+        [framesBefore, started](const Ref<NSNotification>&) {
+            NSNotificationCenter::defaultCenter()->removeObserver(g_ended);
+            const uint64_t frames = CAFrameClock::frameCount() - framesBefore;
+            std::printf("flip ended after %.2f s: %llu frames, clock at %.0f Hz\n", CACurrentMediaTime() - started,
+                        static_cast<unsigned long long>(frames), CAFrameClock::framesPerSecond());
+            std::fflush(stdout);
+        });
+    const NSRect f = front->frame();
+    std::printf("flip started: %.0f %.0f %.0f %.0f\n", f.origin.x, f.origin.y, f.size.width, f.size.height);
+    std::fflush(stdout);
+    NSWindowExt::flipToWindow(front, g_back, true, 4, true);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The gallery's window flip under a real X server with a compositor: over
+// four seconds the page's window turns into its back. Near one second only
+// the front's picture shows, near three seconds only the back's; the turn
+// is drawn frame after frame on borderless translucent windows that keep out
+// of the task bar, and at the end only the back window is left.
+#include <cstdio>
+#include <thread>
+
+#include "E2EFixture.h"
+
+namespace e2e {
+
+namespace {
+
+// The page's two faces: light blue (0.85, 0.9, 1) and light orange (1, 0.92, 0.8).
+bool near(uint32_t rgb, uint32_t expected)
+{
+    auto channel = [](uint32_t v, int shift) { return int((v >> shift) & 0xff); };
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(rgb, shift) - channel(expected, shift)) > 6) return false;
+    return true;
+}
+bool isFront(uint32_t rgb) { return near(rgb, 0xd9e6ff); }
+bool isBack(uint32_t rgb) { return near(rgb, 0xffebcc); }
+
+}  // namespace
+
+class WindowFlipEndToEnd : public ProgramTest {
+protected:
+    std::string galleryLog() { return session().readFile(session().folder() + "/gallery.log"); }
+    std::vector<std::string> flipWindows() { return session().findWindows({"--classname", "^flip$"}); }
+    std::string property(const std::string& window, const std::string& name)
+    {
+        return session().run({"xprop", "-id", window, name}).output;
+    }
+};
+
+TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
+{
+    const pid_t gallery = session().spawn({E2E_GALLERY, "window-flip"}, "gallery.log");
+    ASSERT_TRUE(
+        waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; }, std::chrono::seconds(60)))
+        << galleryLog();
+    const auto started = std::chrono::steady_clock::now();
+    // The window's frame, global and y up, as X pixels from the top left.
+    double fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_EQ(std::sscanf(galleryLog().substr(galleryLog().find("flip started:")).c_str(),
+                          "flip started: %lf %lf %lf %lf", &fx, &fy, &fw, &fh),
+              4);
+    const int x = int(fx), y = kScreenHeight - int(fy + fh), w = int(fw), h = int(fh);
+    auto count = [&](const Shot& shot, bool (*test)(uint32_t)) { return shot.count(x, y, w, h, test); };
+
+    // The moments are what is checked: the turn follows the clock.
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(1000));
+    const Shot early = session().pollShot(
+        "one-second", [](const Shot&) { return true; }, std::chrono::seconds(5));
+    ASSERT_TRUE(early.valid());
+    EXPECT_GT(count(early, isFront), w * h / 4) << "the front's picture";
+    EXPECT_LT(count(early, isBack), 20) << "none of the back's";
+
+    // Two flip windows carry the pictures: 32-bit, undecorated, out of the
+    // task bar and pager; the front window itself is gone from the screen.
+    const auto flips = flipWindows();
+    ASSERT_EQ(flips.size(), 2u);
+    for (const auto& flip : flips) {
+        EXPECT_NE(session().run({"xwininfo", "-id", flip}).output.find("Depth: 32"), std::string::npos);
+        const std::string states = property(flip, "_NET_WM_STATE");
+        EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states;
+        EXPECT_NE(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << states;
+        EXPECT_NE(property(flip, "_MOTIF_WM_HINTS").find("0x2, 0x0, 0x0"), std::string::npos);
+    }
+    EXPECT_TRUE(session().findWindows({"--name", "^Gallery: Window Flip$"}).empty());
+
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(3000));
+    const Shot late = session().pollShot(
+        "three-seconds", [](const Shot&) { return true; }, std::chrono::seconds(5));
+    ASSERT_TRUE(late.valid());
+    EXPECT_GT(count(late, isBack), w * h / 4) << "the back's picture";
+    EXPECT_LT(count(late, isFront), 20) << "none of the front's";
+
+    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip ended") != std::string::npos; }, std::chrono::seconds(30)))
+        << galleryLog();
+    unsigned long long frames = 0;
+    double seconds = 0, rate = 0;
+    ASSERT_EQ(std::sscanf(galleryLog().substr(galleryLog().find("flip ended")).c_str(),
+                          "flip ended after %lf s: %llu frames, clock at %lf Hz", &seconds, &frames, &rate),
+              3)
+        << galleryLog();
+    // Xvfb's modes know no timing: the clock runs at 60 Hz. Frames kept
+    // coming through the turn, however slowly this build draws them.
+    EXPECT_EQ(rate, 60);
+    EXPECT_GE(frames, 20u) << galleryLog();
+    std::printf("flip of %.2f s: %llu frames, %.1f per second\n", seconds, frames, double(frames) / seconds);
+
+    // Only the back is left: no flip window, the back's picture where the
+    // front was.
+    EXPECT_TRUE(waitFor([&] { return flipWindows().empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(session().findWindows({"--name", "^Gallery: Window Flip \\(back\\)$"}).size(), 1u);
+    const Shot end = session().pollShot(
+        "end", [&](const Shot& shot) { return count(shot, isBack) > w * h / 2; }, std::chrono::seconds(10));
+    EXPECT_GT(count(end, isBack), w * h / 2);
+    EXPECT_EQ(count(end, isFront), 0);
+    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
+}
+
+}  // namespace e2e
