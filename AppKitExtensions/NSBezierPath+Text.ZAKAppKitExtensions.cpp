@@ -161,7 +161,12 @@ void kernText(const Ref<NSBezierPath>&, const Ref<NSTextStorage>& storage, CGFlo
         if (kern <= 0) kern = std::max(-0.15 * natural.height, kern);
         if (!std::isfinite(kern)) kern = 0;
     }
+    // The kern goes into the gaps only: one after the last glyph would
+    // widen the line past the length and wrap that glyph.
     storage->addAttribute(NSKernAttributeName, NSNumber::numberWithDouble(kern), glyphs);
+    if (glyphs.length > 1 && kern > 0)
+        storage->addAttribute(NSKernAttributeName, NSNumber::numberWithDouble(0),
+                              NSMakeRange(NSMaxRange(glyphs) - 1, 1));
 }
 
 // --- Placing the glyphs ---

@@ -94,6 +94,11 @@ TEST(PathEditing, ConstrainedMovesSnapToTheNearestStep)
 TEST(PathEditing, TheEndOfAClosedSubpathOnItsStartMovesTheStart)
 {
     auto path = closedTriangle();
+    // Moves that change nothing (no element, past the end) leave the next
+    // move free to carry the start along.
+    for (NSInteger partcode : {NSInteger(0), NSInteger(2), partcodeForElement(9), partcodeForElementControlPoint(1, 3)})
+        moveControlPointPartcode(path, partcode, {7, 7}, kZAKPathMoveKeepsHandlesInLine);
+    expectPoint(pointOf(path, 0, 0), {0, 0}, "nothing moved");
     moveControlPointPartcode(path, partcodeForElement(3), {5, 5}, 0);
     expectPoint(pointOf(path, 0, 0), {5, 5}, "the move-to");
     expectPoint(pointOf(path, 3, 0), {0, 0}, "the end without option 1");

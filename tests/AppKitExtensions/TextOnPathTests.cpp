@@ -7,6 +7,8 @@
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSParagraphStyle.h"
+#include "AppKit/NSStringDrawing.h"
 #include "AppKitExtensions/NSBezierPath+Editing.ZAKAppKitExtensions.h"
 #include "AppKitExtensions/NSBezierPath+Text.ZAKAppKitExtensions.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
@@ -201,6 +203,9 @@ TEST(TextOnPath, UnderlinesBreakAtDescendersAndShowInPixels)
     EXPECT_EQ(inkIn(plain, 41, 46), 0);
     int ink = inkIn(underlined, 41, 46);
     EXPECT_GT(ink, 30);
+    // A run of one character is underlined too.
+    auto one = drawn([] { drawTextOnPath(baseline(), text("a", 1), 0); });
+    EXPECT_GT(inkIn(one, 41, 46, 0, 30), 5);
     // Pattern bits alone choose no line.
     auto patternOnly = drawn([] { drawTextOnPath(baseline(), text("ace", 0x200), 0); });
     EXPECT_EQ(differingPixels(patternOnly, plain), 0);
@@ -215,6 +220,47 @@ TEST(TextOnPath, UnderlinesBreakAtDescendersAndShowInPixels)
     EXPECT_GT(inkIn(both, 41, 46, 0, 50), 20);
     EXPECT_EQ(inkIn(both, 41, 46, 70, 110), 0);
     EXPECT_GT(inkIn(both, 41, 46, 140, kWidth), 20);
+}
+
+TEST(TextOnPath, JustifiedTextIsKernedToSpanThePath)
+{
+    // Justified text gets one kern per glyph gap: positive when it is
+    // shorter than the path, negative (down to -0.15 x its height) when it
+    // is longer; a single glyph none.
+    auto justified = [](const char* string) {
+        auto style = NSMutableParagraphStyle::paragraphStyle();
+        style->setAlignment(NSTextAlignmentJustified);
+        auto attributes = NSMutableDictionary::dictionary();
+        attributes->setObject(NSFont::fontWithName("Helvetica"_ns, 24), NSFontAttributeName);
+        attributes->setObject(style, NSParagraphStyleAttributeName);
+        return NSAttributedString::initWithString(NSString::stringWithUTF8String(string), attributes);
+    };
+    const NSSize hello = NSAttributedStringExt::size(justified("Hello"));
+    struct Case {
+        const char* what;
+        const char* string;
+        CGFloat pathLength;
+        CGFloat kern;
+        bool fits;
+    } cases[] = {
+        {"shorter: spread", "Hello", hello.width + 40, 10, true},
+        {"a little longer: tightened to fit", "Hello", hello.width - 4, -1, true},
+        {"far longer: tightened at most", "Hello", hello.width / 2, -0.15 * hello.height, false},
+        {"one glyph", "H", 200, 0, true},
+    };
+    for (const Case& c : cases) {
+        auto path = line({10, 40}, {10 + c.pathLength, 40});
+        auto layoutManager = textOnPathLayoutManager();
+        auto storage = preadjustedTextStorageWithString(path, justified(c.string), layoutManager);
+        auto kern = dynamic_ref_cast<NSNumber>(storage->attributeAtIndex(NSKernAttributeName, 0, nullptr));
+        ASSERT_TRUE(kern) << c.what;
+        EXPECT_NEAR(kern->doubleValue(), c.kern, 1e-6) << c.what;
+        auto recorder = NSObject::make<PlacementRecorder>();
+        EXPECT_EQ(layoutStringOnPath(path, storage, 0, recorder, layoutManager, nullptr), c.fits) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(recorder->placements.size(), storage->length()) << c.what;
+        }
+    }
 }
 
 TEST(TextOnPath, StrikethroughOnlyWithTheSharedLayoutManager)

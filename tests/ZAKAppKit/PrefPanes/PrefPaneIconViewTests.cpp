@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../Themes/ThemedCellRecording.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKPreferenceWindow/ZAKPrefPaneIconView.h"
 #include "ZAKAppKit/ZAKPreferenceWindow/ZAKPreferenceWindowController.h"
@@ -113,6 +114,48 @@ TEST(PrefPaneIconView, HitsFindTheImageAndTheLabel)
     block = index = -5;
     EXPECT_FALSE(view->iconAt(NSMakePoint(2, 2), &block, &index));
     EXPECT_EQ(block, -5);
+}
+
+TEST(PrefPaneIconView, LaterBlocksKeepTheirStatedOffsets)
+{
+    // Two category blocks of one icon each, with pictures.
+    auto picture = NSImage::initWithSize(NSMakeSize(32, 32));
+    auto withPicture = [&](const char* title, const char* category) {
+        auto name = NSString::stringWithUTF8String(title);
+        auto made = NSObject::alloc<ZAKPrefPaneIcon>()->initWithIdentifier(name, picture, name);
+        made->setCategory(NSString::stringWithUTF8String(category));
+        return made;
+    };
+    auto view = iconView({withPicture("One", "First"), withPicture("Two", "Second")}, true);
+    ASSERT_EQ(blocks(view).size(), 2u);
+
+    // The view ends 3 points short of its last block for each block after the first.
+    EXPECT_EQ(view->frame().size.height + 3, NSMaxY(view->frameForCategoryWithIndex(1)));
+
+    // Pictures are drawn where hits find them in the first block, 2 points
+    // above that in later ones.
+    auto images = themed_cells::ofKind(themed_cells::record([&] { view->drawRect(view->bounds()); }),
+                                       CGRecordedOperation::Kind::Image);
+    ASSERT_EQ(images.size(), 2u);
+    for (NSInteger block : {0, 1}) {
+        const auto& op = images[size_t(block)];
+        const CGPoint a = CGPointApplyAffineTransform(op.rect.origin, op.imageToUser);
+        const CGPoint b = CGPointApplyAffineTransform(
+            CGPointMake(op.rect.origin.x + op.rect.size.width, op.rect.origin.y + op.rect.size.height), op.imageToUser);
+        const NSRect hit = view->imageFrameForIconInCategoryWithIndexAtIndex(block, 0);
+        EXPECT_EQ(std::min(a.x, b.x), hit.origin.x) << block;
+        EXPECT_EQ(hit.origin.y - std::min(a.y, b.y), block == 0 ? 0 : 2) << block;
+    }
+
+    // The icon height grows with a taller label and never shrinks back.
+    const float single = view->iconHeight();
+    view->setIcons(NSArray::arrayWithObjects({withPicture("Two\nlines", "First")}));
+    view->frame();
+    const float taller = view->iconHeight();
+    EXPECT_GT(taller, single);
+    view->setIcons(NSArray::arrayWithObjects({withPicture("One", "First")}));
+    view->frame();
+    EXPECT_EQ(view->iconHeight(), taller);
 }
 
 class PrefPaneIconViewClickTest : public WindowingTest { };

@@ -77,6 +77,8 @@ TEST_F(PreferenceWindowTest, PanesKeepTheirInsertionOrderAndIdentifiers)
         controller->addPaneWithIdentifier(RecordingPane::make("Refused", &log, NSMakeSize(1, 1)), "Refused"_ns));
     EXPECT_FALSE(controller->addPaneWithIdentifier(NSObject::make<NSObject>(), "Plain"_ns));
     EXPECT_EQ(strings(controller->validPrefPaneIdentifiers()), (std::vector<std::string>{"B", "A"}));
+    controller->removeAllPanes();  // panes are only ever added
+    EXPECT_EQ(strings(controller->validPrefPaneIdentifiers()), (std::vector<std::string>{"B", "A"}));
 
     auto window = controller->window();
     auto toolbar = window->toolbar();
@@ -269,9 +271,15 @@ TEST_F(PreferenceWindowTest, TheSavedFrameGivesTheTopLeftCorner)
     EXPECT_TRUE(saved()->hasPrefix("180 340 300 300"_ns)) << saved()->UTF8String();
 }
 
-TEST_F(PreferenceWindowTest, AFrameStringWithoutFourNumbersCentres)
+// One controller per process, so each saved string is a case of its own.
+class UnusableFrameString : public PreferenceWindowTest, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(UnusableFrameString, CentresTheWindow)
 {
-    NSUserDefaults::standardUserDefaults()->setObject("100 200"_ns, "NSWindow Frame Prefs"_ns);
+    if (GetParam()) {
+        NSUserDefaults::standardUserDefaults()->setObject(NSString::stringWithUTF8String(GetParam()),
+                                                          "NSWindow Frame Prefs"_ns);
+    }
     auto controller = makeController();
     auto window = controller->window();
     auto centred = NSObject::alloc<NSWindow>()->initWithContentRect(window->contentRectForFrameRect(window->frame()),
@@ -281,6 +289,11 @@ TEST_F(PreferenceWindowTest, AFrameStringWithoutFourNumbersCentres)
     centred->center();
     EXPECT_EQ(window->frame(), centred->frame());
 }
+
+const char* const kFrameStringNames[] = {"None", "TwoNumbers", "AWordAmongThem", "ADoubleSpace"};
+INSTANTIATE_TEST_SUITE_P(PreferenceWindowTest, UnusableFrameString,
+                         ::testing::Values(nullptr, "100 200", "100 200 wide 400", "100  200 500 400"),
+                         [](const auto& info) { return std::string(kFrameStringNames[info.index]); });
 
 TEST_F(PreferenceWindowTest, ZoomGoesToTheActivePanesStandardSize)
 {

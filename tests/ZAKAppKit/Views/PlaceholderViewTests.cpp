@@ -150,9 +150,28 @@ TEST(ContainerBox, LinesFramesAndArchivedHairlines)
     for (const auto& s : strokes)  // none along the bottom edge
         EXPECT_FALSE(s.path.bounds().origin.y == 0 && s.path.bounds().size.height == 0);
 
+    // Four edges draw one 1-point frame whatever their widths.
     box->setHasBottomLine(true);
     box->setTopLineWidth(3);
-    EXPECT_TRUE(ofKind(record([&] { box->drawRect(box->bounds()); }), Kind::Stroke).empty());
+    box->setBottomLineWidth(3);
+    box->setLeftLineWidth(3);
+    box->setRightLineWidth(3);
+    auto ops = record([&] { box->drawRect(box->bounds()); });
+    EXPECT_TRUE(ofKind(ops, Kind::Stroke).empty());
+    auto fills = ofKind(ops, Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    const auto& frame = fills.back();
+    EXPECT_EQ(frame.rule, CGPathFillRule::EvenOdd);
+    EXPECT_TRUE(NSEqualRects(frame.path.bounds(), NSMakeRect(0, 0, 100, 50)));
+    // The hole: the second rectangle of the path, 1 point in from each edge.
+    std::vector<CGPoint> corners;
+    for (const auto& element : frame.path.elements)
+        if (element.pointCount() > 0) corners.push_back(element.points[0]);
+    ASSERT_GE(corners.size(), 8u);
+    for (size_t i = corners.size() - 4; i < corners.size(); ++i) {
+        EXPECT_TRUE(corners[i].x == 1 || corners[i].x == 99) << corners[i].x;
+        EXPECT_TRUE(corners[i].y == 1 || corners[i].y == 49) << corners[i].y;
+    }
 
     box->setHasLeftLine(false);
     auto back = dynamic_ref_cast<ZAKContainerBox>(

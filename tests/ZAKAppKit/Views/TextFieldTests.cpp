@@ -212,6 +212,9 @@ TEST_F(FieldWindowTest, TheCompletingFieldAsksForCompletionAfterALetterOnly)
         {u"\x7f", 0},
         {std::u16string(1, char16_t(NSLeftArrowFunctionKey)), 0},
         {std::u16string(1, char16_t(NSRightArrowFunctionKey)), 0},
+        // Only the sideways arrows move the caret without asking.
+        {std::u16string(1, char16_t(NSUpArrowFunctionKey)), 1},
+        {std::u16string(1, char16_t(NSDownArrowFunctionKey)), 1},
         {u"", 0},
     };
     for (const auto& c : cases)

@@ -144,3 +144,37 @@ TEST(ZAKCSVParserFailure, AnEndlessFieldStopsTheReadingAtTheLimit)
               "The field on line 1 is longer than 16777216 characters.");
     EXPECT_LE(stream->delivered, ZAKCSVParser::kDefaultMaximumFieldLength + 2 * ZAKCSVParser::kDefaultChunkSize);
 }
+
+TEST(ZAKCSVParserFailure, TheFieldLimitCanBeSetAndCountsUTF16Units)
+{
+    // A limit of 5: a field of exactly 5 units passes, one more fails naming
+    // the line the field stands on; a character beyond the BMP counts as two.
+    struct Case {
+        const char* note;
+        std::string input;
+        std::string transcript;
+        std::string reason;
+    };
+    const std::string smiley = "\xF0\x9F\x98\x80";
+    const Case cases[] = {
+        {"at the limit", "ab,cdefg\nx", "<1:[ab][cdefg];2:[x];>", ""},
+        {"one over, on line 2", "ab\ncdefgh,x", "<1:[ab];2:!4", "The field on line 2 is longer than 5 characters."},
+        {"two surrogate pairs and a letter", smiley + smiley + "x", "<1:[" + smiley + smiley + "x];>", ""},
+        {"three surrogate pairs", smiley + smiley + smiley, "<1:!4",
+         "The field on line 1 is longer than 5 characters."},
+        {"quoted, over the limit", "\"a,b,c,d\"", "<1:!4", "The field on line 1 is longer than 5 characters."},
+    };
+    for (const auto& c : cases) {
+        for (NSUInteger chunk : {1u, 16384u}) {
+            auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(c.input.data(), c.input.size()));
+            auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
+            auto transcript = NSObject::make<CSVTranscript>();
+            parser->setParserDelegate(transcript);
+            parser->setChunkSize(chunk);
+            parser->setMaximumFieldLength(5);
+            parser->parse();
+            EXPECT_EQ(transcript->text, c.transcript) << c.note << " in chunks of " << chunk;
+            EXPECT_EQ(transcript->error ? text(transcript->error->localizedFailureReason()) : "", c.reason) << c.note;
+        }
+    }
+}
