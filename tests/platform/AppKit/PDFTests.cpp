@@ -1,7 +1,10 @@
 // Views written as PDF documents and PDF documents read back as images.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSBezierPath.h"
@@ -169,4 +172,21 @@ TEST(PDF, DataThatIsNoPDFDocumentGivesNoImage)
         EXPECT_FALSE(NSImage::initWithData(NSData::dataWithBytes(bytes.data(), bytes.size())));
     }
     EXPECT_FALSE(makePage()->dataWithPDFInsideRect(NSZeroRect));
+}
+
+TEST(PDF, NamedImagesMayBePDFFiles)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("pdf-images-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto bar = NSObject::alloc<BarView>()->initWithFrame(NSMakeRect(0, 0, 10, 10));
+    ASSERT_TRUE(bar->dataWithPDFInsideRect(bar->bounds())
+                    ->writeToFile(NSString::stringWithUTF8String((dir / "Marker.pdf").string()), true));
+    NSImage::addImageSearchDirectory(dir.string());
+    for (const char* name : {"Marker", "Marker.pdf"}) {
+        auto image = NSImage::imageNamed(NSString::stringWithUTF8String(name));
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->size(), NSMakeSize(10, 10)) << name;
+        EXPECT_TRUE(dynamic_ref_cast<NSPDFImageRep>(image->representations()->objectAtIndex(0))) << name;
+    }
+    std::filesystem::remove_all(dir);
 }
