@@ -35,16 +35,18 @@ CGFloat& minimumLabelWidth()
     return width;
 }
 
-CGFloat valueFontSize(const Ref<Field>& field)
+Ref<NSFont> valueFont(const Ref<Field>& field)
 {
+    static auto* standard = new Ref<NSFont>(NSFont::systemFontOfSize(11));
     auto text = dynamic_ref_cast<ZAKTextViewInspectorTextField>(field);
-    return text && text->overrideFontSizeWithPointSize() > 0 ? text->overrideFontSizeWithPointSize() : 11;
+    const CGFloat size = text ? text->overrideFontSizeWithPointSize() : 0;
+    return size > 0 ? NSFont::systemFontOfSize(size) : *standard;
 }
 
 Ref<NSDictionary> valueAttributes(const Ref<NSString>& placeholder, const Ref<Field>& field, const Ref<NSColor>& color)
 {
     auto attributes = NSMutableDictionary::dictionary();
-    attributes->setObject(NSFont::systemFontOfSize(valueFontSize(field)), NSFontAttributeName);
+    attributes->setObject(valueFont(field), NSFontAttributeName);
     attributes->setObject(color, NSForegroundColorAttributeName);
     if (placeholder) attributes->setObject(placeholder, PlaceholderValueAttributeName);
     return attributes;
@@ -158,13 +160,17 @@ Ref<NSDictionary> ZAKTextViewInspector::replacementStringAttributes() const
 
 Ref<NSDictionary> ZAKTextViewInspector::tabStopAttributes() const
 {
+    // Every piece of a rebuild asks: one dictionary per label column.
+    if (m_tabStops && m_tabStopsWidth == m_maxLabelWidth) return m_tabStops;
     auto style = NSMutableParagraphStyle::paragraphStyle();
     style->setTabStops(NSArray::arrayWithObjects({NSTextTab::initWithType(NSRightTabStopType, m_maxLabelWidth - 10),
                                                   NSTextTab::initWithType(NSLeftTabStopType, m_maxLabelWidth)}));
     style->setParagraphSpacing(7);
     style->setLineBreakMode(NSLineBreakByWordWrapping);
     style->setHeadIndent(m_maxLabelWidth);
-    return NSDictionary::dictionaryWithEntries({{NSParagraphStyleAttributeName, style}});
+    m_tabStops = NSDictionary::dictionaryWithEntries({{NSParagraphStyleAttributeName, style}});
+    m_tabStopsWidth = m_maxLabelWidth;
+    return m_tabStops;
 }
 
 Ref<NSDictionary> ZAKTextViewInspector::rolloverAttributes()

@@ -264,13 +264,22 @@ private:
     static Ref<NSString> valueText(const Ref<NSString>& text);
     void replaceEditedText(NSRange range, const Ref<NSString>& text, const Ref<NSDictionary>& attributes);
     void setSelectionOfText(NSRange range) { NSTextView::setSelectedRange(range); }
+    // First responder of the key window: the raised editor casts its shadow.
+    bool hasKeyboardFocus() const;
 
     NSUInteger m_currentEditedStartLocation = NSNotFound;
     Ref<NSBezierPath> m_rollover;
+    // The raised editor's last shadow image and what it was made for.
+    Ref<NSImage> m_shadowImage;
+    NSSize m_shadowSize = NSZeroSize;
+    bool m_shadowFocused = false;
     Ref<NSMutableArray> m_fieldsArray = NSMutableArray::array();
     Ref<NSMutableArray> m_visibleFieldsArray = NSMutableArray::array();
     NSInteger m_fieldEditingCounter = 0;
     CGFloat m_maxLabelWidth = 0;
+    // The tab-stop attributes made for the label column's width.
+    mutable Ref<NSDictionary> m_tabStops;
+    mutable CGFloat m_tabStopsWidth = -1;
     bool m_editableState = false;
     bool m_showNoSelection = true;
     NSRect m_selectedRect = NSZeroRect;

@@ -45,14 +45,38 @@ void ZAKTextViewInspector::drawRaisedEditorIfNecessaryInRect(const NSRect&)
     if (NSEqualRects(m_selectedRect, NSZeroRect)) return;
     const NSRect frame = NSInsetRect(m_selectedRect, -2, -2);
     const NSSize size = NSMakeSize(std::floor(frame.size.width + 0.5), std::floor(frame.size.height + 0.5));
-    auto image = shadowImageAroundPath(NSBezierPath::bezierPathWithRect(NSMakeRect(0, 0, size.width, size.height)));
+    // A blur costs more than the text around it: the image is made once for
+    // the widest frame of that height and focus. Away from its corners the
+    // shadow of a rectangle is the same all along, so a narrower frame is its
+    // left part and its right part side by side.
+    constexpr CGFloat kCorner = 24;
+    const bool focused = hasKeyboardFocus();
+    const bool fits = m_shadowImage && m_shadowSize.height == size.height && m_shadowFocused == focused &&
+                      (m_shadowSize.width == size.width || (m_shadowSize.width > size.width && size.width >= kCorner));
+    if (!fits) {
+        const CGFloat widest = std::max(size.width, textContainer() ? textContainer()->containerSize().width : 0);
+        const CGFloat width = size.width >= kCorner ? widest : size.width;
+        m_shadowImage = shadowImageAroundPath(NSBezierPath::bezierPathWithRect(NSMakeRect(0, 0, width, size.height)));
+        m_shadowSize = NSMakeSize(width, size.height);
+        m_shadowFocused = focused;
+    }
+    const NSSize made = m_shadowImage->size();
+    const CGFloat wanted = size.width + 30, left = std::floor(wanted / 2);
     NSGraphicsContext::saveGraphicsState();
     // The view is flipped: the image is drawn upside down into an upright place.
     auto transform = NSAffineTransform::transform();
-    transform->translateXBy(frame.origin.x - 15, frame.origin.y + image->size().height - 15);
+    transform->translateXBy(frame.origin.x - 15, frame.origin.y + made.height - 15);
     transform->scaleXBy(1, -1);
     transform->concat();
-    image->drawAtPoint(NSZeroPoint, NSZeroRect, NSCompositingOperationSourceOver, 1.0);
+    if (made.width == wanted) {
+        m_shadowImage->drawAtPoint(NSZeroPoint, NSZeroRect, NSCompositingOperationSourceOver, 1.0);
+    } else {
+        m_shadowImage->drawInRect(NSMakeRect(0, 0, left, made.height), NSMakeRect(0, 0, left, made.height),
+                                  NSCompositingOperationSourceOver, 1.0);
+        m_shadowImage->drawInRect(NSMakeRect(left, 0, wanted - left, made.height),
+                                  NSMakeRect(made.width - (wanted - left), 0, wanted - left, made.height),
+                                  NSCompositingOperationSourceOver, 1.0);
+    }
     NSGraphicsContext::restoreGraphicsState();
 }
 
@@ -65,8 +89,7 @@ Ref<NSImage> ZAKTextViewInspector::shadowImageAroundPath(const Ref<NSBezierPath>
     auto transform = NSAffineTransform::transform();
     transform->translateXBy(15, 15);
     transform->concat();
-    auto w = window();
-    if (w && w->isKeyWindow() && w->firstResponder() == Ref<NSResponder>(this)) {
+    if (hasKeyboardFocus()) {
         NSGraphicsContext::saveGraphicsState();
         auto shadow = make<NSShadow>();
         shadow->setShadowOffset(NSMakeSize(0, -4.479167));
@@ -86,6 +109,12 @@ Ref<NSImage> ZAKTextViewInspector::shadowImageAroundPath(const Ref<NSBezierPath>
     path->stroke();
     image->unlockFocus();
     return image;
+}
+
+bool ZAKTextViewInspector::hasKeyboardFocus() const
+{
+    auto w = window();
+    return w && w->isKeyWindow() && w->firstResponder() == Ref<NSResponder>(const_cast<ZAKTextViewInspector*>(this));
 }
 
 Ref<NSBezierPath> ZAKTextViewInspector::rolloverForCharacterRange(NSRange range)

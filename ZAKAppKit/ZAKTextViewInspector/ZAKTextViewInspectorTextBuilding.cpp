@@ -31,41 +31,51 @@ using Compound = ZAKTextViewInspectorCompoundField;
 
 namespace {
 
-// A field's stretch being built; every piece takes the paragraph attributes.
+// A field's stretch being built. Every piece takes the paragraph attributes
+// and, but for the closing line end or space, the field: each piece is made
+// with its final attributes, so nothing walks the text's runs again.
 class Stretch {
 public:
-    explicit Stretch(const Ref<NSDictionary>& paragraph)
+    Stretch(const Ref<NSDictionary>& paragraph, const Ref<Field>& field)
         : m_paragraph(paragraph)
+        , m_plain(with(nullptr, field))
+        , m_field(field)
     { }
 
     void append(const Ref<NSString>& text, const Ref<NSDictionary>& attributes = nullptr)
     {
-        m_text->appendAttributedString(NSAttributedString::initWithString(text, with(attributes)));
+        m_text->appendAttributedString(
+            NSAttributedString::initWithString(text, attributes ? with(attributes, m_field) : m_plain));
     }
     void append(const Ref<NSAttributedString>& text)
     {
-        const NSUInteger start = m_text->length();
-        m_text->appendAttributedString(text);
-        if (text->length() > 0) m_text->addAttributes(m_paragraph, NSMakeRange(start, text->length()));
+        NSUInteger at = 0;
+        for (const auto& run : text->runs()) {
+            m_text->appendAttributedString(NSAttributedString::initWithString(
+                NSString::stringWithUTF16(text->utf16().substr(at, run.length)), with(run.attributes, m_field)));
+            at += run.length;
+        }
+    }
+    // The closing line end or space: no field.
+    void close(const Ref<NSString>& text)
+    {
+        m_text->appendAttributedString(NSAttributedString::initWithString(text, m_paragraph));
     }
     bool endsWith(char16_t c) const { return m_text->length() > 0 && m_text->utf16().back() == c; }
-    void markField(const Ref<Field>& field)
-    {
-        if (m_text->length() > 0)
-            m_text->addAttribute(ZAKTextInspectorFieldAttributeName, field, NSMakeRange(0, m_text->length()));
-    }
     const Ref<NSMutableAttributedString>& text() const { return m_text; }
 
 private:
-    Ref<NSDictionary> with(const Ref<NSDictionary>& attributes) const
+    Ref<NSDictionary> with(const Ref<NSDictionary>& attributes, const Ref<Field>& field) const
     {
-        if (!attributes) return m_paragraph;
-        auto all = NSMutableDictionary::dictionaryWithDictionary(attributes);
-        all->addEntriesFromDictionary(m_paragraph);
+        auto all = attributes ? NSMutableDictionary::dictionaryWithDictionary(attributes)
+                              : NSMutableDictionary::dictionaryWithDictionary(m_paragraph);
+        if (attributes) all->addEntriesFromDictionary(m_paragraph);
+        all->setObject(field, ZAKTextInspectorFieldAttributeName);
         return all;
     }
 
-    Ref<NSDictionary> m_paragraph;
+    Ref<NSDictionary> m_paragraph, m_plain;
+    Ref<Field> m_field;
     Ref<NSMutableAttributedString> m_text = NSMutableAttributedString::initWithString(""_ns);
 };
 
@@ -180,7 +190,7 @@ bool ZAKTextViewInspector::appendTextField(const Ref<TextField>& field)
     auto storage = textStorage();
     if (!storage) return true;
     Ref<Inspector> self(this);
-    Stretch stretch(tabStopAttributes());
+    Stretch stretch(tabStopAttributes(), field);
     auto compound = field->compoundField();
     if (!field->isLabelHidden() && field->shouldDisplayLabelMenu() && m_editableState) {
         auto popup = field->labelSelectionPopup();
@@ -203,8 +213,7 @@ bool ZAKTextViewInspector::appendTextField(const Ref<TextField>& field)
         stretch.append("\t"_ns);
     }
     stretch.append(newTextFieldValueStringForTextField(field));
-    stretch.markField(field);
-    stretch.append(field->shouldAppendNewline() ? "\n"_ns : " "_ns);
+    stretch.close(field->shouldAppendNewline() ? "\n"_ns : " "_ns);
     storage->appendAttributedString(stretch.text());
     m_visibleFieldsArray->addObject(field);
     field->hasBecomeVisibleInInspector(self);
@@ -269,7 +278,7 @@ bool ZAKTextViewInspector::insertViewField(const Ref<ViewField>& field, NSUInteg
     if (!view || !storage || !container) return false;
     Ref<Inspector> self(this);
     const CGFloat width = container->containerSize().width, padding = container->lineFragmentPadding();
-    Stretch stretch(tabStopAttributes());
+    Stretch stretch(tabStopAttributes(), field);
     auto compound = field->compoundField();
 
     // The list's row buttons.
@@ -345,8 +354,7 @@ bool ZAKTextViewInspector::insertViewField(const Ref<ViewField>& field, NSUInteg
     } else if (auto replacement = field->notEditableReplacementString()) {
         stretch.append(replacement, replacementStringAttributes());
     }
-    stretch.markField(field);
-    stretch.append(field->shouldAppendNewline() ? "\n"_ns : " "_ns);
+    stretch.close(field->shouldAppendNewline() ? "\n"_ns : " "_ns);
 
     characterIndex = std::min(characterIndex, storage->length());
     storage->beginEditing();

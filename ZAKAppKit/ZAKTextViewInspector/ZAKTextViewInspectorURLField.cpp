@@ -6,6 +6,7 @@
 #include "Foundation/NSCharacterSet.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSURL.h"
+#include "FoundationExtensions/ZAKNSObject.Extension.h"
 #include "FoundationExtensions/ZAKNSStringExtension.h"
 
 NS_CLASS_DEFINE(ZAKTextViewInspectorURLField)
@@ -27,7 +28,7 @@ Ref<Field> ZAKTextViewInspectorURLField::initWithPropertyName(const Ref<NSString
     text->setShouldAppendNewline(false);
     text->setValidationMethod(validationMethod());
     auto button = ZAKTextViewInspectorSmallButtonField::fieldWithIdentifier("button"_ns, nullptr);
-    button->setImage(NSImage::imageNamed(imageName()));
+    button->setImage(buttonImage());
     button->setTarget(Ref<URLField>(this));
     button->setAction(buttonAction());
     button->setViewShouldAlwaysBeVisible(true);
@@ -38,6 +39,14 @@ Ref<Field> ZAKTextViewInspectorURLField::initWithPropertyName(const Ref<NSString
     // is edited like any text.
     setEditable(true);
     return Ref<Field>(this);
+}
+
+Ref<NSImage> ZAKTextViewInspectorURLField::buttonImage() const
+{
+    // From the bundle of the field's class, as every component's resources.
+    auto path = NSObjectExt::bundle(realClass())->pathForImageResource(imageName());
+    auto image = path ? NSImage::initWithContentsOfFile(path) : nullptr;
+    return image ? image : NSImage::imageNamed(imageName());
 }
 
 Ref<ZAKTextViewInspectorTextField> ZAKTextViewInspectorURLField::textField() const

@@ -33,6 +33,7 @@ public:
 protected:
     virtual int validationMethod() const { return ZAKTextViewInspectorURLValidation; }
     virtual Ref<NSString> imageName() const { return "VisitUrlImage"_ns; }
+    Ref<NSImage> buttonImage() const;
     virtual SEL buttonAction() const { return "openURLAction:"; }
     // The address to open for the text, or nil to refuse it.
     virtual Ref<NSString> addressForText(const Ref<NSString>& text) const;

@@ -6,7 +6,9 @@
 #include <unicode/ufieldpositer.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace DatePickerElements {
 
@@ -65,7 +67,7 @@ std::u16string skeletonFor(unsigned flags)
     return skeleton;
 }
 
-std::u16string patternFor(const std::u16string& skeleton, const std::string& localeID)
+std::u16string bestPattern(const std::u16string& skeleton, const std::string& localeID)
 {
     UErrorCode status = U_ZERO_ERROR;
     UDateTimePatternGenerator* generator = udatpg_open(localeID.c_str(), &status);
@@ -78,19 +80,55 @@ std::u16string patternFor(const std::u16string& skeleton, const std::string& loc
     return std::u16string(reinterpret_cast<const char16_t*>(buffer), size_t(length));
 }
 
-}  // namespace
-
-Text format(double millis, unsigned flags, const std::string& localeID, const std::u16string& zone)
+// Making a pattern generator loads the locale's data: every picker draws its
+// date, so each pattern is made once per thread.
+const std::u16string& patternFor(const std::u16string& skeleton, const std::string& localeID)
 {
-    Text out;
-    const std::u16string skeleton = skeletonFor(flags);
-    if (skeleton.empty()) return out;
-    const std::u16string pattern = patternFor(skeleton, localeID);
+    thread_local std::map<std::pair<std::u16string, std::string>, std::u16string> patterns;
+    auto key = std::make_pair(skeleton, localeID);
+    auto it = patterns.find(key);
+    if (it == patterns.end()) it = patterns.emplace(key, bestPattern(skeleton, localeID)).first;
+    return it->second;
+}
+
+struct FormatCloser {
+    void operator()(UDateFormat* f) const { udat_close(f); }
+};
+
+// A formatter of the pattern, kept per thread like the patterns (the caller
+// sets its calendar before each use); null when ICU cannot make one.
+UDateFormat* formatterFor(const std::u16string& pattern, const std::string& localeID, const std::u16string& zone)
+{
+    thread_local std::map<std::tuple<std::u16string, std::string, std::u16string>,
+                          std::unique_ptr<UDateFormat, FormatCloser>>
+        formatters;
+    auto key = std::make_tuple(pattern, localeID, zone);
+    auto it = formatters.find(key);
+    if (it != formatters.end()) return it->second.get();
     UErrorCode status = U_ZERO_ERROR;
     UDateFormat* formatter = udat_open(
         UDAT_PATTERN, UDAT_PATTERN, localeID.c_str(), reinterpret_cast<const UChar*>(zone.data()), int32_t(zone.size()),
         reinterpret_cast<const UChar*>(pattern.data()), int32_t(pattern.size()), &status);
-    if (U_FAILURE(status)) return out;
+    if (U_FAILURE(status)) {
+        udat_close(formatter);
+        return nullptr;
+    }
+    formatters.emplace(key, std::unique_ptr<UDateFormat, FormatCloser>(formatter));
+    return formatter;
+}
+
+}  // namespace
+
+namespace {
+
+Text formatAnew(double millis, unsigned flags, const std::string& localeID, const std::u16string& zone)
+{
+    Text out;
+    const std::u16string skeleton = skeletonFor(flags);
+    if (skeleton.empty()) return out;
+    UDateFormat* formatter = formatterFor(patternFor(skeleton, localeID), localeID, zone);
+    if (!formatter) return out;
+    UErrorCode status = U_ZERO_ERROR;
     if (auto cal = calendarAt(millis, zone)) udat_setCalendar(formatter, cal.get());
     UFieldPositionIterator* positions = ufieldpositer_open(&status);
     UChar buffer[128];
@@ -107,10 +145,22 @@ Text format(double millis, unsigned flags, const std::string& localeID, const st
         }
     }
     ufieldpositer_close(positions);
-    udat_close(formatter);
     std::sort(out.fields.begin(), out.fields.end(),
               [](const Field& a, const Field& b) { return a.range.location < b.range.location; });
     return out;
+}
+
+}  // namespace
+
+Text format(double millis, unsigned flags, const std::string& localeID, const std::u16string& zone)
+{
+    // Pickers draw their dates often and change them seldom: the texts made
+    // lately are kept per thread.
+    thread_local std::map<std::tuple<double, unsigned, std::string, std::u16string>, Text> made;
+    auto key = std::make_tuple(millis, flags, localeID, zone);
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    if (made.size() >= 256) made.clear();
+    return made.emplace(std::move(key), formatAnew(millis, flags, localeID, zone)).first->second;
 }
 
 int minimum(Element) { return 1; }

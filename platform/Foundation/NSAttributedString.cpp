@@ -14,29 +14,6 @@ Ref<NSDictionary> orEmpty(const Ref<NSDictionary>& d)
 
 bool sameValue(const Id& a, const Id& b) { return a == b || (a && b && a->isEqual(b.get())); }
 
-// Puts the text with its runs in place of the range of a text and its runs.
-void replaceIn(std::u16string& text, std::vector<NSAttributedString::Run>& runs, NSRange range,
-               const std::u16string& with, const std::vector<NSAttributedString::Run>& withRuns)
-{
-    std::vector<NSAttributedString::Run> out;
-    NSUInteger start = 0;
-    bool done = false;
-    auto insert = [&] {
-        if (done) return;
-        out.insert(out.end(), withRuns.begin(), withRuns.end());
-        done = true;
-    };
-    for (const auto& r : runs) {
-        NSUInteger end = start + r.length;
-        if (start < range.location) out.push_back({std::min(end, range.location) - start, r.attributes});
-        if (end >= range.location) insert();
-        if (end > NSMaxRange(range)) out.push_back({end - std::max(start, NSMaxRange(range)), r.attributes});
-        start = end;
-    }
-    insert();
-    text.replace(range.location, range.length, with);
-    runs = std::move(out);
-}
 }
 
 Ref<NSAttributedString> NSAttributedString::initWithString(const Ref<NSString>& string,
@@ -65,6 +42,7 @@ void NSAttributedString::checkRange(NSRange range, const char* method) const
 
 void NSAttributedString::normalize()
 {
+    m_lookup.store(0, std::memory_order_relaxed);
     std::vector<Run> merged;
     for (Run& r : m_runs) {
         if (r.length == 0) continue;
@@ -74,13 +52,76 @@ void NSAttributedString::normalize()
     m_runs = std::move(merged);
 }
 
+void NSAttributedString::replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns)
+{
+    // A text put into its own place is read before it changes.
+    if (&with == &m_text || &withRuns == &m_runs) {
+        const std::u16string text = with;
+        const std::vector<Run> runs = withRuns;
+        return replaceText(range, text, runs);
+    }
+    // The runs [first, last) meet the range; head and tail are what of them
+    // lies before and after it.
+    size_t first = 0;
+    NSUInteger start = 0;
+    if (range.location < m_text.size()) {
+        NSRange run;
+        attributesAtIndex(range.location, &run);
+        const uint64_t found = m_lookup.load(std::memory_order_relaxed);
+        first = m_text.size() <= 0xffffffffu ? size_t(found >> 32) : 0;
+        start = m_text.size() <= 0xffffffffu ? run.location : 0;
+        if (m_text.size() > 0xffffffffu)
+            for (; first < m_runs.size() && start + m_runs[first].length <= range.location; ++first)
+                start += m_runs[first].length;
+    } else {
+        first = m_runs.size();
+        start = m_text.size();
+    }
+    size_t last = first;
+    NSUInteger lastEnd = start;
+    while (last < m_runs.size() && (lastEnd < NSMaxRange(range) || last == first)) lastEnd += m_runs[last++].length;
+    std::vector<Run> pieces;
+    if (first < m_runs.size() && range.location > start)
+        pieces.push_back({range.location - start, m_runs[first].attributes});
+    pieces.insert(pieces.end(), withRuns.begin(), withRuns.end());
+    if (last > first && lastEnd > NSMaxRange(range))
+        pieces.push_back({lastEnd - NSMaxRange(range), m_runs[last - 1].attributes});
+    m_runs.erase(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last));
+    m_runs.insert(m_runs.begin() + std::ptrdiff_t(first), std::make_move_iterator(pieces.begin()),
+                  std::make_move_iterator(pieces.end()));
+    m_text.replace(range.location, range.length, with);
+    m_lookup.store(0, std::memory_order_relaxed);
+    // Merge the new runs with each other and their neighbours.
+    const size_t from = first > 0 ? first - 1 : 0;
+    size_t to = std::min(m_runs.size(), first + pieces.size() + 1);
+    for (size_t k = from; k + 1 < to;) {
+        Run& a = m_runs[k];
+        Run& b = m_runs[k + 1];
+        if (b.length == 0 || a.length == 0 || a.attributes->isEqual(b.attributes.get())) {
+            if (a.length == 0) a.attributes = b.attributes;
+            a.length += b.length;
+            m_runs.erase(m_runs.begin() + std::ptrdiff_t(k + 1));
+            --to;
+        } else {
+            ++k;
+        }
+    }
+    if (!m_runs.empty() && m_runs.front().length == 0) m_runs.erase(m_runs.begin());
+}
+
 Ref<NSDictionary> NSAttributedString::attributesAtIndex(NSUInteger index, NSRange* effectiveRange) const
 {
     if (index >= m_text.size())
         NSException::raise(NSRangeException, "attributesAtIndex:effectiveRange: index out of bounds");
-    NSUInteger start = 0;
-    for (const Run& r : m_runs) {
+    const uint64_t last = m_lookup.load(std::memory_order_relaxed);
+    size_t run = size_t(last >> 32);
+    NSUInteger start = NSUInteger(last & 0xffffffffu);
+    if (run >= m_runs.size() || m_text.size() > 0xffffffffu) run = 0, start = 0;
+    while (index < start && run > 0) start -= m_runs[--run].length;
+    for (; run < m_runs.size(); ++run) {
+        const Run& r = m_runs[run];
         if (index < start + r.length) {
+            if (m_text.size() <= 0xffffffffu) m_lookup.store((uint64_t(run) << 32) | start, std::memory_order_relaxed);
             if (effectiveRange) *effectiveRange = {start, r.length};
             return r.attributes;
         }
@@ -198,16 +239,14 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
     const std::u16string& text = string ? string->utf16() : none;
     std::vector<Run> runs;
     if (!text.empty()) runs.push_back({text.size(), orEmpty(attributes)});
-    replaceIn(m_text, m_runs, range, text, runs);
-    normalize();
+    replaceText(range, text, runs);
 }
 
 void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Ref<NSAttributedString>& string)
 {
     checkRange(range, "replaceCharactersInRange:withAttributedString:");
-    if (string) replaceIn(m_text, m_runs, range, string->utf16(), string->runs());
-    else replaceIn(m_text, m_runs, range, {}, {});
-    normalize();
+    if (string) replaceText(range, string->utf16(), string->runs());
+    else replaceText(range, {}, {});
 }
 
 template <class F> void NSMutableAttributedString::editAttributes(NSRange range, F change)

@@ -2,6 +2,7 @@
 // Text with attributes: the string and runs of attribute dictionaries. A run
 // is a stretch of characters whose attribute dictionaries are all equal;
 // adjacent equal runs are always merged. Values compare with isEqual.
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -50,8 +51,19 @@ protected:
     void checkRange(NSRange range, const char* method) const;
     // Merges equal neighbours and drops empty runs.
     void normalize();
+    // Puts the text with its runs in place of the range: only the runs the
+    // range touches are rebuilt and only the neighbours of the new ones are
+    // merged, so an edit costs little however long the text is.
+    void replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns);
     std::u16string m_text;
     std::vector<Run> m_runs;
+
+private:
+    // The run the last look-up found, as its index and start packed into one
+    // word: drawing and editing ask about places near each other, so a search
+    // starts there rather than at the first run. Every change of the runs
+    // goes through normalize, which forgets it.
+    mutable std::atomic<uint64_t> m_lookup{0};
 };
 
 class NSMutableAttributedString : public NSAttributedString {

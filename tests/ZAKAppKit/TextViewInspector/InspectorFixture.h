@@ -28,11 +28,12 @@ protected:
 
 public:
     int editRequests = 0;
+    bool makesEditable = true;
     std::vector<Ref<ZAKTextViewInspectorField>> changed;
     bool delegateShouldChangeEditStateForTextViewInspector(const Ref<ZAKTextViewInspector>& inspector) override
     {
         ++editRequests;
-        inspector->setEditableState(true);
+        if (makesEditable) inspector->setEditableState(true);
         return true;
     }
     void textViewInspectorDidChangedValueOfField(const Ref<ZAKTextViewInspector>&,

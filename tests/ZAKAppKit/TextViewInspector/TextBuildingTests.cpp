@@ -225,3 +225,21 @@ TEST_F(InspectorTest, DisplayModesShowTheSelectionViews)
     EXPECT_EQ(inspector->visibleFieldsArray()->count(), 0u);
     EXPECT_EQ(text(), u"");
 }
+
+TEST_F(InspectorTest, TheLabelPopUpOnlyInAnEditableInspector)
+{
+    model->setValueForKey("555"_ns, "phone"_ns);
+    auto field = textField("phone", nullptr, "Number");
+    auto work = Label::fieldLabelWithString("work"_ns, "W"_ns), home = Label::fieldLabelWithString("home"_ns, "H"_ns);
+    field->setLabelArray(NSArray::arrayWithObjects({work, home}));
+    field->setLabel(work);
+    inspector->addField(field);
+    // Editable: the pop-up stands in the label column, no colon after it.
+    EXPECT_EQ(text(), u"\n\t\uFFFC\t555\n");
+    ASSERT_EQ(inspector->subviews().size(), 1u);
+    EXPECT_EQ(inspector->subviews()[0], Ref<NSView>(field->labelSelectionPopup()));
+    // Read-only: the label as text, nothing to choose.
+    inspector->setEditableState(false);
+    EXPECT_EQ(text(), u"\n\twork\t555\n");
+    EXPECT_TRUE(inspector->subviews().empty());
+}

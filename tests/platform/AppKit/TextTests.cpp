@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "AppKit/ControlText.h"
@@ -160,6 +161,61 @@ TEST(AttributedString, RunsAreWhereAllAttributesAreEqual)
     s->deleteCharactersInRange(NSMakeRange(0, 3));
     EXPECT_EQ(s->runs().size(), 1u);
     EXPECT_TRUE(s->isEqual(NSAttributedString::initWithString("defghij"_ns, fontAttributes(font)).get()));
+}
+
+// Edits in place of a long text keep the runs what they would be if the text
+// were built again: merged where neighbours are equal, found by every look-up.
+TEST(AttributedString, EditsKeepTheRunsOfTheWholeText)
+{
+    std::vector<Ref<NSDictionary>> styles;
+    for (const char* name : {"a", "b", "c"})
+        styles.push_back(NSDictionary::dictionaryWithObjectForKey(NSString::stringWithUTF8String(name), "style"_ns));
+    styles.push_back(NSDictionary::dictionary());
+    std::vector<int> model;  // the style of each character
+    auto s = NSMutableAttributedString::initWithString(""_ns);
+    std::mt19937 random(29);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n)(random); };
+    for (int step = 0; step < 2000; ++step) {
+        const size_t at = pick(model.size()), length = pick(std::min<size_t>(4, model.size() - at));
+        // A piece of up to three runs, or a plain string taking the
+        // attributes of what it replaces.
+        auto piece = NSMutableAttributedString::initWithString(""_ns);
+        std::vector<int> pieceModel;
+        const bool plain = pick(3) == 0;
+        if (plain) {
+            const size_t n = pick(3);
+            int style = 3;
+            if (length > 0) style = model[at];
+            else if (at > 0) style = model[at - 1];
+            else if (!model.empty()) style = model[0];
+            s->replaceCharactersInRange(NSMakeRange(at, length), NSString::stringWithUTF16(std::u16string(n, u'x')));
+            pieceModel.assign(n, style);
+        } else {
+            for (size_t r = pick(3); r > 0; --r) {
+                const int style = int(pick(3));
+                const size_t n = 1 + pick(2);
+                piece->appendAttributedString(NSAttributedString::initWithString(
+                    NSString::stringWithUTF16(std::u16string(n, u'y')), styles[size_t(style)]));
+                pieceModel.insert(pieceModel.end(), n, style);
+            }
+            s->replaceCharactersInRange(NSMakeRange(at, length), piece);
+        }
+        model.erase(model.begin() + long(at), model.begin() + long(at + length));
+        model.insert(model.begin() + long(at), pieceModel.begin(), pieceModel.end());
+        ASSERT_EQ(s->length(), model.size()) << step;
+        // Runs are maximal stretches of one style.
+        size_t expectedRuns = 0;
+        for (size_t i = 0; i < model.size(); ++i) expectedRuns += i == 0 || model[i] != model[i - 1];
+        ASSERT_EQ(s->runs().size(), expectedRuns) << step;
+        for (int probe = 0; probe < 3 && !model.empty(); ++probe) {
+            const size_t i = pick(model.size() - 1);
+            NSRange run;
+            ASSERT_TRUE(s->attributesAtIndex(i, &run)->isEqual(styles[size_t(model[i])].get())) << step;
+            ASSERT_TRUE(run.location <= i && i < NSMaxRange(run)) << step;
+            ASSERT_TRUE(run.location == 0 || model[run.location - 1] != model[i]) << step;
+            ASSERT_TRUE(NSMaxRange(run) == model.size() || model[NSMaxRange(run)] != model[i]) << step;
+        }
+    }
 }
 
 TEST(StringDrawing, SizeIsTheSumOfAdvancesAndTheLineHeight)
