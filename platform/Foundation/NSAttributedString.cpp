@@ -43,23 +43,54 @@ Ref<NSAttributedString> NSAttributedString::initWithString(const Ref<NSString>& 
                                                            const Ref<NSDictionary>& attributes)
 {
     auto s = alloc<NSAttributedString>();
-    if (string) s->m_text = string->utf16();
-    if (!s->m_text.empty()) s->m_runs.push_back({s->m_text.size(), orEmpty(attributes)});
+    s->setText(string);
+    if (s->length()) s->m_runs.push_back({s->length(), orEmpty(attributes)});
     return s;
 }
 
 Ref<NSAttributedString> NSAttributedString::initWithAttributedString(const Ref<NSAttributedString>& other)
 {
     auto s = alloc<NSAttributedString>();
-    if (other) s->m_text = other->m_text, s->m_runs = other->m_runs;
+    if (other) s->setText(*other), s->m_runs = other->m_runs;
     return s;
 }
 
-Ref<NSString> NSAttributedString::string() const { return NSString::stringWithUTF16(m_text); }
+Ref<NSString> NSAttributedString::string() const { return m_shared ? m_shared : NSString::stringWithUTF16(m_text); }
+
+void NSAttributedString::setText(const Ref<NSString>& string)
+{
+    // Only a plain NSString is known never to change under us.
+    if (string && &string->realClass() == &NSString::classRecord()) {
+        m_shared = string;
+        std::u16string().swap(m_text);
+        return;
+    }
+    m_shared = nullptr;
+    if (string) m_text = string->utf16();
+    else m_text.clear();
+}
+
+void NSAttributedString::setText(const NSAttributedString& other)
+{
+    if (&other == this) return;
+    m_shared = other.m_shared;
+    if (m_shared) std::u16string().swap(m_text);
+    else m_text = other.m_text;
+}
+
+std::u16string& NSAttributedString::ownText()
+{
+    if (m_shared) {
+        m_text = m_shared->utf16();
+        m_shared = nullptr;
+    }
+    return m_text;
+}
 
 void NSAttributedString::checkRange(NSRange range, const char* method) const
 {
-    if (range.location > m_text.size() || range.length > m_text.size() - range.location)
+    const NSUInteger size = length();
+    if (range.location > size || range.length > size - range.location)
         NSException::raise(NSRangeException, std::string(method) + ": range out of bounds");
 }
 
@@ -76,7 +107,7 @@ void NSAttributedString::normalize()
 
 Ref<NSDictionary> NSAttributedString::attributesAtIndex(NSUInteger index, NSRange* effectiveRange) const
 {
-    if (index >= m_text.size())
+    if (index >= length())
         NSException::raise(NSRangeException, "attributesAtIndex:effectiveRange: index out of bounds");
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
@@ -120,7 +151,8 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
 {
     checkRange(range, "attributedSubstringFromRange:");
     auto s = alloc<NSAttributedString>();
-    s->m_text = m_text.substr(range.location, range.length);
+    if (range.location == 0 && range.length == length()) s->setText(*this);
+    else s->m_text = utf16().substr(range.location, range.length);
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
         NSUInteger a = std::max(start, range.location), b = std::min(start + r.length, NSMaxRange(range));
@@ -132,7 +164,7 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
 
 bool NSAttributedString::isEqualToAttributedString(const Ref<NSAttributedString>& other) const
 {
-    if (!other || other->m_text != m_text || other->m_runs.size() != m_runs.size()) return false;
+    if (!other || other->utf16() != utf16() || other->m_runs.size() != m_runs.size()) return false;
     for (size_t i = 0; i < m_runs.size(); ++i)
         if (m_runs[i].length != other->m_runs[i].length ||
             !m_runs[i].attributes->isEqual(other->m_runs[i].attributes.get()))
@@ -151,7 +183,7 @@ Ref<NSString> NSAttributedString::description() const
     std::string text;
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
-        text += ConvertUTF16ToUTF8(std::u16string_view(m_text).substr(start, r.length));
+        text += ConvertUTF16ToUTF8(std::u16string_view(utf16()).substr(start, r.length));
         text += r.attributes->description()->UTF8String();
         start += r.length;
     }
@@ -169,15 +201,15 @@ Ref<NSMutableAttributedString> NSMutableAttributedString::initWithString(const R
                                                                          const Ref<NSDictionary>& attributes)
 {
     auto s = alloc<NSMutableAttributedString>();
-    if (string) s->m_text = string->utf16();
-    if (!s->m_text.empty()) s->m_runs.push_back({s->m_text.size(), orEmpty(attributes)});
+    s->setText(string);
+    if (s->length()) s->m_runs.push_back({s->length(), orEmpty(attributes)});
     return s;
 }
 
 Ref<NSMutableAttributedString> NSMutableAttributedString::initWithAttributedString(const Ref<NSAttributedString>& other)
 {
     auto s = alloc<NSMutableAttributedString>();
-    if (other) s->m_text = other->utf16(), s->m_runs = other->runs();
+    if (other) s->setText(*other), s->m_runs = other->runs();
     return s;
 }
 
@@ -192,21 +224,31 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
     Ref<NSDictionary> attributes;
     if (range.length > 0) attributes = attributesAtIndex(range.location, nullptr);
     else if (range.location > 0) attributes = attributesAtIndex(range.location - 1, nullptr);
-    else if (!m_text.empty()) attributes = attributesAtIndex(0, nullptr);
+    else if (length()) attributes = attributesAtIndex(0, nullptr);
     // The characters go in once, without an attributed piece in between.
     static const std::u16string none;
     const std::u16string& text = string ? string->utf16() : none;
     std::vector<Run> runs;
     if (!text.empty()) runs.push_back({text.size(), orEmpty(attributes)});
-    replaceIn(m_text, m_runs, range, text, runs);
+    if (range.location == 0 && range.length == length()) {
+        m_runs = std::move(runs);
+        setText(string);
+        return;
+    }
+    replaceIn(ownText(), m_runs, range, text, runs);
     normalize();
 }
 
 void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Ref<NSAttributedString>& string)
 {
     checkRange(range, "replaceCharactersInRange:withAttributedString:");
-    if (string) replaceIn(m_text, m_runs, range, string->utf16(), string->runs());
-    else replaceIn(m_text, m_runs, range, {}, {});
+    if (string && range.location == 0 && range.length == length()) {
+        m_runs = string->runs();
+        setText(*string);
+        return;
+    }
+    if (string) replaceIn(ownText(), m_runs, range, string->utf16(), string->runs());
+    else replaceIn(ownText(), m_runs, range, {}, {});
     normalize();
 }
 

@@ -18,9 +18,10 @@ public:
                                                   const Ref<NSDictionary>& attributes = nullptr);
     static Ref<NSAttributedString> initWithAttributedString(const Ref<NSAttributedString>& other);
 
+    // The characters; an unedited text answers the string it was made from.
     Ref<NSString> string() const;
-    const std::u16string& utf16() const { return m_text; }
-    NSUInteger length() const { return m_text.size(); }
+    const std::u16string& utf16() const { return m_shared ? m_shared->utf16() : m_text; }
+    NSUInteger length() const { return utf16().size(); }
 
     // The attributes at an index (an empty dictionary when there are none)
     // and the run they hold over. An index at or past the end raises
@@ -41,7 +42,7 @@ public:
     const std::vector<Run>& runs() const { return m_runs; }
 
     bool isEqual(const NSObject* other) const override;
-    NSUInteger hash() const override { return m_text.size(); }
+    NSUInteger hash() const override { return length(); }
     Ref<NSString> description() const override;
     Id copy() const override;
     Id mutableCopy() const override;
@@ -50,8 +51,20 @@ protected:
     void checkRange(NSRange range, const char* method) const;
     // Merges equal neighbours and drops empty runs.
     void normalize();
-    std::u16string m_text;
+    // Takes the characters of a string: an immutable one is shared, not
+    // copied (a long text handed to a text view is not copied again).
+    void setText(const Ref<NSString>& string);
+    // Takes another text's characters, sharing what it shares.
+    void setText(const NSAttributedString& other);
+    // The characters to edit, copied from the shared string first.
+    std::u16string& ownText();
     std::vector<Run> m_runs;
+
+private:
+    // An immutable string whose characters these are, or nil when they are
+    // in m_text.
+    Ref<NSString> m_shared;
+    std::u16string m_text;
 };
 
 class NSMutableAttributedString : public NSAttributedString {
