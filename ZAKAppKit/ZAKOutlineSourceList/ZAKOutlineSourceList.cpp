@@ -36,11 +36,16 @@ constexpr CGFloat kAlwaysExpandedGroupX = 7;
     return true;
 }();
 
+// The font of the badges; without a colour, the attributes that measure a
+// badge, made once: every row with a badge is measured several times a pass.
 Ref<NSDictionary> badgeAttributes(const Ref<NSColor>& colour)
 {
+    static const Ref<NSFont> font = NSFont::boldSystemFontOfSize(11);
+    static const Ref<NSDictionary> measuring = NSDictionary::dictionaryWithObjectForKey(font, NSFontAttributeName);
+    if (!colour) return measuring;
     auto attributes = NSMutableDictionary::dictionary();
-    attributes->setObject(NSFont::boldSystemFontOfSize(11), NSFontAttributeName);
-    if (colour) attributes->setObject(colour, NSForegroundColorAttributeName);
+    attributes->setObject(font, NSFontAttributeName);
+    attributes->setObject(colour, NSForegroundColorAttributeName);
     return attributes;
 }
 
@@ -106,6 +111,7 @@ void ZAKOutlineSourceList::setDelegate(const Id& delegate)
 {
     unregisterDelegate();
     m_secondaryDelegate = delegate;
+    m_delegateProtocol = dynamic_cast<ZAKOutlineSourceListDelegate*>(delegate.get());
     if (!delegate) return;
     for (const auto& s : kSubscriptions) registerDelegateToReceiveNotification(s.name, s.selector);
 }
@@ -113,6 +119,7 @@ void ZAKOutlineSourceList::setDelegate(const Id& delegate)
 void ZAKOutlineSourceList::setDataSource(const Id& dataSource)
 {
     m_secondaryDataSource = dataSource;
+    m_dataSourceProtocol = dynamic_cast<ZAKOutlineSourceListDataSource*>(dataSource.get());
     reloadData();
 }
 
@@ -153,16 +160,16 @@ void ZAKOutlineSourceList::unregisterDelegate()
 ZAKOutlineSourceListDataSource* ZAKOutlineSourceList::conformingDataSource(bool logRefusal) const
 {
     const Id source = m_secondaryDataSource.get();
-    auto* conforming = dynamic_cast<ZAKOutlineSourceListDataSource*>(source.get());
-    if (!conforming && source && logRefusal)
+    if (!source) return nullptr;
+    if (!m_dataSourceProtocol && logRefusal)
         NSLog("ZAKOutlineSourceList: Datasource %@ is not conform to protocol <ZAKOutlineSourceListDataSource>",
               source);
-    return conforming;
+    return m_dataSourceProtocol;
 }
 
 ZAKOutlineSourceListDelegate* ZAKOutlineSourceList::clientDelegate() const
 {
-    return dynamic_cast<ZAKOutlineSourceListDelegate*>(m_secondaryDelegate.get().get());
+    return m_secondaryDelegate ? m_delegateProtocol : nullptr;
 }
 
 void ZAKOutlineSourceList::post(const char* name, const Ref<NSDictionary>& userInfo)
@@ -241,10 +248,26 @@ void ZAKOutlineSourceList::repairSelection()
 
 void ZAKOutlineSourceList::selectRowIndexes(const Ref<NSIndexSet>& indexes, bool extend)
 {
-    if (!indexes || (indexes->count() == 0 && !allowsEmptySelection())) return;
+    if (!indexes || (indexes->ranges().empty() && !allowsEmptySelection())) return;
+    // The rows' levels say which hold groups; a set without any (most of
+    // them) is passed on as it is.
+    auto isGroupRow = [this](NSUInteger row) {
+        return levelForRow(NSInteger(row)) == 0 && isGroupItem(itemAtRow(NSInteger(row)));
+    };
+    const auto count = NSUInteger(std::max<NSInteger>(numberOfRows(), 0));
+    bool hasGroupRow = false;
+    for (const NSRange& range : indexes->ranges()) {
+        for (NSUInteger row = range.location; row < NSMaxRange(range) && row < count; ++row)
+            if ((hasGroupRow = isGroupRow(row))) break;
+        if (hasGroupRow) break;
+    }
+    if (!hasGroupRow) {
+        NSOutlineView::selectRowIndexes(indexes, extend);
+        return;
+    }
     auto rows = NSMutableIndexSet::indexSet();
     indexes->enumerateIndexesUsingBlock([&](NSUInteger row, bool*) {
-        if (!isGroupItem(itemAtRow(NSInteger(row)))) rows->addIndex(row);
+        if (!isGroupRow(row)) rows->addIndex(row);
     });
     NSOutlineView::selectRowIndexes(rows, extend);
 }

@@ -119,6 +119,10 @@ private:
 
     Weak<NSObject> m_secondaryDelegate;
     Weak<NSObject> m_secondaryDataSource;
+    // The protocols they adopt, cast once when they are set (nil when they
+    // do not): the list asks them several times for every row.
+    ZAKOutlineSourceListDelegate* m_delegateProtocol = nullptr;
+    ZAKOutlineSourceListDataSource* m_dataSourceProtocol = nullptr;
     NSSize m_iconSize = NSZeroSize;
     // The delegate's subscriptions.
     std::vector<Id> m_delegateTokens;

@@ -192,6 +192,8 @@ private:
     Ref<NSMutableDictionary> m_columnWidths;
     NSUInteger m_numberOfRows = 0;
     NSUInteger m_numberOfColumns = 0;
+    // Whether the last draw showed the focus ring.
+    bool m_drawnFocused = false;
     // The key event being interpreted.
     Ref<NSEvent> m_keyEvent;
 };

@@ -1,5 +1,7 @@
 #include "ZAKAppKit/ZAKTableGrid/ZAKTableGridContentView.h"
 
+#include <vector>
+
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColorSpace.h"
@@ -100,32 +102,33 @@ void ZAKTableGridContentView::drawRect(const NSRect&)
     const NSUInteger columns = grid->numberOfColumns(), rows = grid->numberOfRows();
     const NSRect visible = visibleRect();
 
-    // The visible columns by their widths; the visible rows follow from the
-    // row height.
-    NSUInteger firstColumn = columns, lastColumn = columns - 1;
+    // The visible columns by their widths, walked once: each cell's frame
+    // comes from its column's left edge and width and its row's top.
+    struct Column {
+        NSUInteger index;
+        CGFloat x, width;
+    };
+    std::vector<Column> visibleColumns;
     CGFloat x = 0;
-    for (NSUInteger c = 0; c < columns; ++c) {
-        const CGFloat right = x + grid->_widthForColumn(c);
-        if (firstColumn == columns && right > visible.origin.x) firstColumn = c;
-        if (firstColumn != columns && right >= NSMaxX(visible)) {
-            lastColumn = c;
-            break;
-        }
-        x = right;
+    for (NSUInteger c = 0; c < columns && x < NSMaxX(visible); ++c) {
+        const CGFloat width = grid->_widthForColumn(c);
+        if (x + width > visible.origin.x) visibleColumns.push_back({c, x, width});
+        x += width;
     }
-    if (rows > 0 && firstColumn < columns) {
+    if (rows > 0) {
         const auto firstRow = NSUInteger(std::max<CGFloat>(0, visible.origin.y) / ZAKTableGrid::kRowHeight);
         const NSUInteger lastRow =
             std::min(rows - 1, NSUInteger(std::max<CGFloat>(0, NSMaxY(visible) - 0.001) / ZAKTableGrid::kRowHeight));
-        for (NSUInteger c = firstColumn; c <= lastColumn; ++c) {
+        const Ref<NSView> view(this);
+        for (const Column& column : visibleColumns) {
             for (NSUInteger r = firstRow; r <= lastRow; ++r) {
-                const NSRect cellFrame = frameOfCellAtColumnRow(c, r);
+                const NSRect cellFrame =
+                    NSMakeRect(column.x, CGFloat(r) * ZAKTableGrid::kRowHeight, column.width, ZAKTableGrid::kRowHeight);
                 if (!needsToDrawRect(cellFrame)) continue;
-                if (NSInteger(c) == m_editedColumn && NSInteger(r) == m_editedRow) continue;
-                m_cell->setObjectValue(grid->_objectValueForColumnRow(c, r));
-                auto background = grid->_backgroundColorForColumnRow(c, r);
-                m_cell->drawWithFrameBackgroundColor(cellFrame, Ref<NSView>(this),
-                                                     background ? background : NSColor::whiteColor());
+                if (NSInteger(column.index) == m_editedColumn && NSInteger(r) == m_editedRow) continue;
+                m_cell->setObjectValue(grid->_objectValueForColumnRow(column.index, r));
+                auto background = grid->_backgroundColorForColumnRow(column.index, r);
+                m_cell->drawWithFrameBackgroundColor(cellFrame, view, background ? background : NSColor::whiteColor());
             }
         }
     }

@@ -68,11 +68,17 @@ void ZAKTableGrid::_drawCornerHeaderBackgroundInRect(const NSRect& r)
 void ZAKTableGrid::drawRect(const NSRect&)
 {
     const NSSize size = frame().size;
-    if (_isFocused()) {
+    const bool focused = _isFocused();
+    if (focused) {
         NSGraphicsContext::saveGraphicsState();
         NSSetFocusRingStyle(NSFocusRingOnly);
         NSRectFill(NSMakeRect(0, 0, size.width, size.height));
         NSGraphicsContext::restoreGraphicsState();
+    }
+    // The ring's area is redrawn when the ring comes or goes. Asking for it
+    // on every draw would draw the grid again at once, and again after that.
+    if (focused != m_drawnFocused) {
+        m_drawnFocused = focused;
         setKeyboardFocusRingNeedsDisplayInRect(bounds());
     }
     const NSRect corner = headerRectOfCorner();

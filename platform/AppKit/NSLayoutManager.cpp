@@ -726,6 +726,12 @@ Ref<NSFont> NSLayoutManager::fontForGlyphAtIndex(NSUInteger index)
     return fontIn(nullptr);
 }
 
+NSRect NSLayoutManager::proposedLineFragmentForAttachment(NSUInteger index, NSRect line)
+{
+    line.size.height = defaultLineHeightForFont(fontForGlyphAtIndex(index));
+    return line;
+}
+
 Ref<NSTextAttachmentCell> NSLayoutManager::attachmentCellForGlyphAtIndex(NSUInteger index)
 {
     // An attachment with a cell has a null glyph: most glyphs need no look-up.
@@ -1166,8 +1172,9 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange range, NSPoint origin)
             NSPoint at = NSMakePoint(origin.x + f->rect.origin.x + glyph.location.x,
                                      origin.y + f->rect.origin.y + glyph.location.y);
             if (auto cell = attachmentCellForGlyphAtIndex(k)) {
-                NSRect frame = cell->cellFrameForTextContainer(m_containers[static_cast<size_t>(f->container)], f->rect,
-                                                               glyph.location, k);
+                NSRect frame =
+                    cell->cellFrameForTextContainer(m_containers[static_cast<size_t>(f->container)],
+                                                    proposedLineFragmentForAttachment(k, f->rect), glyph.location, k);
                 // Flipped: the origin is the cell's bottom-left corner.
                 showAttachmentCell(
                     cell, NSMakeRect(at.x + frame.origin.x, at.y - frame.origin.y, frame.size.width, frame.size.height),

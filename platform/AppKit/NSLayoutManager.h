@@ -108,6 +108,11 @@ public:
     Ref<NSFont> fontForGlyphAtIndex(NSUInteger index);
     // The attachment cell at a glyph, or nil.
     Ref<NSTextAttachmentCell> attachmentCellForGlyphAtIndex(NSUInteger index);
+    // The line fragment an attachment cell is offered for its frame, while
+    // laid out and while drawn alike: the line's origin and width, as tall as
+    // one line of the font at the attachment, so a cell can centre itself on
+    // the text around it.
+    NSRect proposedLineFragmentForAttachment(NSUInteger index, NSRect line);
 
     // --- Layout results ---
     NSRange glyphRangeForTextContainer(const Ref<NSTextContainer>& container);

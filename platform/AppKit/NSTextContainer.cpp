@@ -1,6 +1,7 @@
 #include "AppKit/NSTextContainer.h"
 
 #include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSTextStorage.h"
 #include "AppKit/NSTextView.h"
 #include "Foundation/NSClass.h"
 
@@ -31,5 +32,22 @@ void NSTextContainer::setLineFragmentPadding(CGFloat padding)
 
 Ref<NSLayoutManager> NSTextContainer::layoutManager() const { return m_layoutManager.get(); }
 void NSTextContainer::setLayoutManager(const Ref<NSLayoutManager>& manager) { m_layoutManager = manager; }
+void NSTextContainer::replaceLayoutManager(const Ref<NSLayoutManager>& manager)
+{
+    auto old = layoutManager();
+    if (!manager || old == manager) return;
+    if (!old) {
+        manager->addTextContainer(Ref<NSTextContainer>(this));
+        return;
+    }
+    const std::vector<Ref<NSTextContainer>> containers = old->textContainers();
+    while (!old->textContainers().empty()) old->removeTextContainerAtIndex(old->textContainers().size() - 1);
+    for (const auto& c : containers) manager->addTextContainer(c);
+    if (auto storage = old->textStorage()) {
+        storage->addLayoutManager(manager);
+        storage->removeLayoutManager(old);
+    }
+}
+
 Ref<NSTextView> NSTextContainer::textView() const { return m_textView.get(); }
 void NSTextContainer::setTextView(const Ref<NSTextView>& view) { m_textView = view; }

@@ -30,6 +30,9 @@ public:
 
     // Back pointers, not retained.
     Ref<NSLayoutManager> layoutManager() const;
+    // Puts the manager in the place of the current one: it takes over the
+    // current one's containers, in order, and its text storage.
+    void replaceLayoutManager(const Ref<NSLayoutManager>& manager);
     void setLayoutManager(const Ref<NSLayoutManager>& manager);
     Ref<NSTextView> textView() const;
     void setTextView(const Ref<NSTextView>& view);

@@ -115,8 +115,8 @@ public:
     bool isSecure() const { return m_secure; }
     // Keeps the current text, now hidden (or shown).
     void setSecure(bool flag);
-    // The attributes inserted text takes.
-    Ref<NSDictionary> typingAttributes() const { return m_typingAttributes; }
+    // The attributes typed, pasted and completed text takes.
+    virtual Ref<NSDictionary> typingAttributes() const { return m_typingAttributes; }
     void setTypingAttributes(const Ref<NSDictionary>& attributes);
 
     // --- Editing through the delegate ---
@@ -132,7 +132,7 @@ public:
     void setSelectedRange(NSRange range) override;
     // The range a proposed selection becomes at that granularity.
     virtual NSRange selectionRangeForProposedRange(NSRange proposed, NSSelectionGranularity granularity);
-    bool shouldDrawInsertionPoint() const;
+    virtual bool shouldDrawInsertionPoint() const;
     // The caret in the view's coordinates.
     NSRect insertionPointRect();
     NSUInteger characterIndexForInsertionAtPoint(NSPoint pointInView);
@@ -169,9 +169,9 @@ public:
     void setInsertionPointColor(const Ref<NSColor>& color) { m_insertionPointColor = color; }
 
     // --- Commands (the standard key bindings send these) ---
-    void insertNewline(const Id& sender);
-    void insertTab(const Id& sender);
-    void insertBacktab(const Id& sender);
+    virtual void insertNewline(const Id& sender);
+    virtual void insertTab(const Id& sender);
+    virtual void insertBacktab(const Id& sender);
     void insertNewlineIgnoringFieldEditor(const Id& sender);
     void insertTabIgnoringFieldEditor(const Id& sender);
     void cancelOperation(const Id& sender);

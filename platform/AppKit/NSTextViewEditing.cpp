@@ -80,7 +80,7 @@ bool NSTextView::userReplace(NSRange range, const Ref<NSAttributedString>& text,
 
 bool NSTextView::userReplace(NSRange range, const Ref<NSString>& text, EditKind kind)
 {
-    return userReplace(range, NSAttributedString::initWithString(text, m_typingAttributes), kind);
+    return userReplace(range, NSAttributedString::initWithString(text, typingAttributes()), kind);
 }
 
 void NSTextView::insertText(const Id& text)
@@ -90,9 +90,9 @@ void NSTextView::insertText(const Id& text)
     if (hasMarkedText()) setSelectedRange(removeMarkedText());
     Ref<NSAttributedString> piece;
     if (auto attributed = dynamic_ref_cast<NSAttributedString>(text)) {
-        piece = m_richText ? attributed : NSAttributedString::initWithString(attributed->string(), m_typingAttributes);
+        piece = m_richText ? attributed : NSAttributedString::initWithString(attributed->string(), typingAttributes());
     } else if (auto plain = dynamic_ref_cast<NSString>(text)) {
-        piece = NSAttributedString::initWithString(plain, m_typingAttributes);
+        piece = NSAttributedString::initWithString(plain, typingAttributes());
     }
     if (piece) userReplace(m_selection, piece);
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSLayoutManager.h"
@@ -256,8 +257,9 @@ private:
     // The cell's frame relative to its glyph's baseline position (y up).
     NSRect cellFrame(const Ref<NSTextAttachmentCell>& cell, size_t index) const
     {
-        NSRect proposed = NSMakeRect(0, m_position.y, container()->containerSize().width, 0);
-        return cell->cellFrameForTextContainer(container(), proposed, NSZeroPoint, index);
+        NSRect line = NSMakeRect(0, m_position.y, container()->containerSize().width, 0);
+        return cell->cellFrameForTextContainer(container(), m_manager->proposedLineFragmentForAttachment(index, line),
+                                               NSZeroPoint, index);
     }
 
     LineMetrics measure(size_t start, size_t end) const
@@ -412,6 +414,13 @@ const std::u16string& textOf(NSLayoutManager* manager)
 void NSTypesetter::layoutParagraph(NSLayoutManager* manager, NSRange paragraph, LayoutPosition& position)
 {
     if (!manager) return;
+    // The shared typesetter may lay out another manager inside a hook.
+    NSLayoutManager* outer = std::exchange(m_layoutManager, manager);
+    struct Restore {
+        NSLayoutManager*& slot;
+        NSLayoutManager* value;
+        ~Restore() { slot = value; }
+    } restore{m_layoutManager, outer};
     ParagraphLayout(this, manager, textOf(manager), position).layOut(paragraph.location, NSMaxRange(paragraph));
 }
 

@@ -52,4 +52,9 @@ public:
     }
     // The baseline offset of the fragment holding the glyph.
     CGFloat baselineOffsetInLayoutManager(NSLayoutManager* manager, NSUInteger glyphIndex);
+    // The manager being laid out, while the hooks run; null otherwise.
+    NSLayoutManager* layoutManager() const { return m_layoutManager; }
+
+private:
+    NSLayoutManager* m_layoutManager = nullptr;
 };

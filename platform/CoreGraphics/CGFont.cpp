@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <tuple>
 
 #include "CoreGraphics/CGCaches.h"
 #include "Foundation/NSClass.h"
@@ -99,6 +100,9 @@ struct Registry {
     FT_Library library = nullptr;
     std::vector<FaceInfo> faces;
     std::map<std::pair<std::string, int>, Ref<CGFont>> loaded;
+    // The answers of fontWithFamily: controls ask for the same few faces
+    // for every text they draw.
+    std::map<std::tuple<std::string, int, int>, Ref<CGFont>> byFamily;
 };
 
 Registry& registry()
@@ -165,6 +169,7 @@ void releaseFonts()
     std::lock_guard lock(r.mutex);
     for (auto& [key, font] : r.loaded) font->releaseNative();
     r.loaded.clear();
+    r.byFamily.clear();
     r.faces.clear();
     // Cairo's caches may still hold the faces' cairo wrappers.
     cairo_debug_reset_static_data();
@@ -308,8 +313,12 @@ Ref<CGFont> CGFont::fontWithFamily(const Ref<NSString>& family, int weight, int 
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     ensureConfiguration(r);
-    const FaceInfo* face = closestFace(r, family->UTF8String(), weight, slant);
-    return face ? load(face->file, face->index) : nullptr;
+    auto key = std::make_tuple(std::string(family->UTF8String()), weight, slant);
+    if (auto it = r.byFamily.find(key); it != r.byFamily.end()) return it->second;
+    const FaceInfo* face = closestFace(r, std::get<0>(key), weight, slant);
+    auto font = face ? load(face->file, face->index) : nullptr;
+    if (font) r.byFamily.emplace(std::move(key), font);
+    return font;
 }
 
 Ref<CGFont> CGFont::fontWithName(const Ref<NSString>& name)

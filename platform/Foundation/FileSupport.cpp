@@ -27,8 +27,7 @@ std::string join(std::string_view directory, std::string_view name)
 {
     if (directory.empty()) return std::string(name);
     if (name.empty()) return std::string(directory);
-    std::string out(directory);
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    std::string out(withoutTrailingSlashes(directory));
     size_t start = 0;
     while (start < name.size() && name[start] == '/') ++start;
     if (out.back() != '/') out += '/';
@@ -36,10 +35,18 @@ std::string join(std::string_view directory, std::string_view name)
     return out;
 }
 
-static std::string_view withoutTrailingSlashes(std::string_view path)
+std::string_view withoutTrailingSlashes(std::string_view path)
 {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     return path;
+}
+
+std::optional<std::string> pathBelow(std::string_view path, std::string_view folder)
+{
+    if (!path.starts_with(folder)) return std::nullopt;
+    const std::string_view rest = path.substr(folder.size());
+    if (!rest.empty() && rest.front() != '/') return std::nullopt;
+    return std::string(rest);
 }
 
 std::string lastComponent(std::string_view path)

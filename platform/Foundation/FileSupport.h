@@ -2,6 +2,7 @@
 // Small helpers on file-system paths shared by the file manager, bundles,
 // user defaults and URLs. Paths are UTF-8 std::strings here; the public
 // classes convert at their edges.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ std::string fsPath(const Ref<NSString>& path);
 Ref<NSString> stringFromFileSystem(std::string_view bytes);
 
 std::string join(std::string_view directory, std::string_view name);
+// The path without slashes at its end ("/a/b//" gives "/a/b"; "/" stays).
+std::string_view withoutTrailingSlashes(std::string_view path);
+// What follows `folder` in `path` ("" or "/..."), when the path is the folder
+// or lies inside it; "/ab" is not inside "/a".
+std::optional<std::string> pathBelow(std::string_view path, std::string_view folder);
 // The last component, ignoring trailing slashes ("/a/b/" gives "b", "/" gives "/").
 std::string lastComponent(std::string_view path);
 // The extension of the last component without the dot, or "".

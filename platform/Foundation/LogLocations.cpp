@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
 
+#include "Foundation/FileSupport.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSPathUtilities.h"
@@ -16,16 +16,6 @@ bool usableFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-// Remainder of path after prefix when prefix is a whole leading part of it
-// ("" or starting with "/"), else nullopt.
-std::optional<std::string> below(const std::string& path, const std::string& prefix)
-{
-    if (!path.starts_with(prefix)) return std::nullopt;
-    std::string rest = path.substr(prefix.size());
-    if (!rest.empty() && rest[0] != '/') return std::nullopt;
-    return rest;
 }
 }
 
@@ -51,9 +41,9 @@ Ref<NSString> ApplicationExecutableName()
 Ref<NSString> ApplicationStateDirectory()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base = state && state[0] == '/' ? state : NSHomeDirectory()->UTF8String() + "/.local/state";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return NSString::stringWithUTF8String(base + "/" + ApplicationExecutableName()->UTF8String());
+    const std::string base = state && state[0] == '/' ? state : NSHomeDirectory()->UTF8String() + "/.local/state";
+    return NSString::stringWithUTF8String(std::string(FileSupport::withoutTrailingSlashes(base)) + "/" +
+                                          ApplicationExecutableName()->UTF8String());
 }
 
 Ref<NSString> CrashReporterDirectory()
@@ -70,7 +60,7 @@ Ref<NSString> PathForPlatformLogPath(const Ref<NSString>& path)
     std::string home = NSHomeDirectory()->UTF8String();
     for (const std::string& prefix :
          {std::string("~/Library/Logs/CrashReporter"), home + "/Library/Logs/CrashReporter"})
-        if (auto rest = below(p, prefix))
+        if (auto rest = FileSupport::pathBelow(p, prefix))
             return NSString::stringWithUTF8String(CrashReporterDirectory()->UTF8String() + *rest);
 
     const std::string console = "/Library/Logs/Console/";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Foundation/Boxing.h"
@@ -193,6 +194,11 @@ template <class T> NSClass NSClass::make(const char* name)
         if (&T::initialize != &T::Base::initialize) c.m_initialize = &T::initialize;
     }
     // Constructors are not public: the class record reaches them as a friend.
+    // A class that declares none gets a public one, so forgetting the
+    // protected `T() = default;` fails here rather than letting objects be
+    // made outside their factories.
+    static_assert(!std::is_default_constructible_v<T>,
+                  "an object class declares its constructor protected; objects are made by alloc<T>() or make<T>()");
     if constexpr (requires { new T; }) c.m_alloc = []() -> Id { return Ref<NSObject>::adopt(new T); };
     if constexpr (requires(NSClassMembers<T> & m) { T::describeClass(m); }) {
         NSClassMembers<T> members(c);

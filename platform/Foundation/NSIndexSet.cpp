@@ -66,6 +66,16 @@ void NSIndexSet::insertRange(NSRange range)
 {
     if (!storableRange(range)) return;
     NSUInteger start = range.location, end = NSMaxRange(range);
+    // Sets are mostly built in ascending order: past the last range, the
+    // range is appended or joins the last one.
+    if (m_ranges.empty() || start > NSMaxRange(m_ranges.back())) {
+        m_ranges.push_back(range);
+        return;
+    }
+    if (NSRange& back = m_ranges.back(); start >= back.location) {
+        back.length = std::max(end, NSMaxRange(back)) - back.location;
+        return;
+    }
     // Merge with every range that overlaps or touches [start, end).
     auto first = std::lower_bound(m_ranges.begin(), m_ranges.end(), start,
                                   [](const NSRange& r, NSUInteger s) { return NSMaxRange(r) < s; });

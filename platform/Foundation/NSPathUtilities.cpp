@@ -32,11 +32,9 @@ std::string userFolder(NSSearchPathDirectory directory)
 
 std::string abbreviateHome(const std::string& path)
 {
-    std::string home = homeDirectory();
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    const std::string home(withoutTrailingSlashes(homeDirectory()));
     if (home == "/" || home.empty()) return path;
-    if (path == home) return "~";
-    if (path.starts_with(home + "/")) return "~" + path.substr(home.size());
+    if (auto rest = pathBelow(path, home)) return "~" + *rest;
     return path;
 }
 

@@ -322,9 +322,7 @@ Ref<NSNumber> NSURL::port() const
 
 Ref<NSString> NSURL::path() const
 {
-    std::string p = PercentEscapes::decode(m_parts.path);
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return FileSupport::stringFromFileSystem(p);
+    return FileSupport::stringFromFileSystem(FileSupport::withoutTrailingSlashes(PercentEscapes::decode(m_parts.path)));
 }
 
 bool NSURL::isFileURL() const

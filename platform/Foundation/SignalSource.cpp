@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -37,35 +38,50 @@ Installed& installed()
     return *state;
 }
 
-// A signal the main thread has not handled within a second (it may be
+// A signal the main thread has not answered within a second (it may be
 // blocked writing to a stalled display connection) is honoured all the
-// same: the watchdog writes the changed defaults and ends the process.
+// same: the watchdog writes the changed defaults and ends the process. A
+// main thread that has begun handling it is saving and quitting, however
+// slowly a loaded disk lets it; it gets ten seconds before the watchdog
+// steps in, and none once the process is exiting by its own decision.
 sem_t g_signalled;
 std::atomic<int> g_lastSignal{0};
 std::atomic<unsigned> g_received{0};
+std::atomic<unsigned> g_answered{0};
 std::atomic<unsigned> g_handled{0};
+constexpr auto kAnswerLimit = std::chrono::seconds(1);
+constexpr auto kHandlingLimit = std::chrono::seconds(10);
 
 void watch()
 {
     for (;;) {
         while (::sem_wait(&g_signalled) != 0) { }
         const unsigned received = g_received.load();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (g_handled.load() < received && std::chrono::steady_clock::now() < deadline)
+        const auto signalled = std::chrono::steady_clock::now();
+        for (;;) {
+            if (g_handled.load() >= received) break;
+            const auto waited = std::chrono::steady_clock::now() - signalled;
+            if (waited > (g_answered.load() >= received ? kHandlingLimit : kAnswerLimit)) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         if (g_handled.load() >= received) continue;
         NSUserDefaults::synchronizeAllIfChanged();
-        std::fprintf(stderr, "The main thread did not answer signal %d within a second; quitting.\n",
-                     g_lastSignal.load());
+        std::fprintf(stderr, "The main thread did not %s signal %d in time; quitting.\n",
+                     g_answered.load() >= received ? "finish handling" : "answer", g_lastSignal.load());
         ::_exit(0);
     }
 }
+
+// A handler that ends the process with exit() has handled the signal: the
+// watchdog must not cut the exit short (static destructors, the leak check).
+void exitingHandlesTheSignals() { g_handled.store(g_received.load()); }
 
 void startWatchdog()
 {
     static std::once_flag started;
     std::call_once(started, [] {
         ::sem_init(&g_signalled, 0, 0);
+        std::atexit(exitingHandlesTheSignals);
         std::thread(watch).detach();  // lives as long as the process
     });
 }
@@ -86,6 +102,7 @@ void readSignals()
     unsigned char numbers[64];
     ssize_t count;
     while ((count = ::read(g_pipe[0], numbers, sizeof numbers)) > 0) {
+        g_answered.store(g_received.load());
         SignalSource::Handler handler;
         {
             std::lock_guard guard(installed().lock);

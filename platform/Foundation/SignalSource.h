@@ -7,8 +7,9 @@
 // runs, so a handler may end the process at once (exit, _exit) without losing
 // them. Whether and how the process ends is the handler's decision: with a
 // handler installed the layer exits by itself only when the main thread has
-// not run the handler to its end within a second of the signal (it is
-// blocked); it then writes the changed defaults and exits with status 0.
+// not begun handling the signal within a second of it (it is blocked), or
+// has not run the handler to its end (returned or exited) within ten; it
+// then writes the changed defaults and exits with status 0.
 #include <functional>
 
 class SignalSource {

@@ -145,14 +145,20 @@ TEST_F(MenuBarEndToEnd, MenuBarWorksByKeyboardOnceAPlumblineWindowHasTheFocus)
     const auto first = waitForMenus(1);
     ASSERT_EQ(first.size(), 1u) << programOutput();
     EXPECT_EQ(first[0].y, kBarHeight);
-    key("Right Right Right");
-    // Each Right switches to the next title's menu, further right.
-    std::vector<Box> guidelines;
-    test_support::waitUntil(
-        [&] { return (guidelines = windows("^menu$")).size() == 1 && guidelines[0].x > first[0].x + 150; }, 15s, 100ms);
-    ASSERT_EQ(guidelines.size(), 1u);
-    EXPECT_GT(guidelines[0].x, first[0].x + 150);
-    const Box& g = guidelines[0];
+    // Each Right switches to the next title's menu, further right. One key
+    // at a time, each proven by its menu: a menu passed on the way (the
+    // third title's lies right of the first's too) is never taken for the
+    // Guidelines menu.
+    std::vector<Box> open = first;
+    for (int step = 0; step < 3; ++step) {
+        const int previous = open[0].x;
+        key("Right");
+        test_support::waitUntil([&] { return (open = windows("^menu$")).size() == 1 && open[0].x > previous; }, 15s,
+                                100ms);
+        ASSERT_EQ(open.size(), 1u) << "after Right " << step + 1;
+        ASSERT_GT(open[0].x, previous) << "after Right " << step + 1;
+    }
+    const Box g = open[0];
     const Shot shown = m_session->pollShot("guidelines-menu", [&](const Shot& s) {
         return s.count(g.x + 2, g.y + 2, g.width - 4, g.height - 4, isMenuPanel) > g.width * g.height / 2;
     });

@@ -3,6 +3,7 @@
 // source that stores values ("c,r" until written), records what it is asked
 // and told, and allows moves of columns and rows.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     std::vector<std::string> log;
     int countQueries = 0;
     int valueQueries = 0;
+    std::set<std::pair<NSUInteger, NSUInteger>> asked;  // cells whose value was asked
     std::optional<bool> shouldEdit;
     Ref<NSIndexSet> lastMoved;
     NSUInteger lastDropIndex = 0;
@@ -39,6 +41,7 @@ public:
     std::optional<Id> tableGridObjectValueForColumnRow(ZAKTableGrid*, NSUInteger c, NSUInteger r) override
     {
         ++valueQueries;
+        asked.insert({c, r});
         if (auto it = values.find({c, r}); it != values.end()) return it->second;
         return Id(NSString::stringWithFormat("%lu,%lu", (unsigned long)c, (unsigned long)r));
     }

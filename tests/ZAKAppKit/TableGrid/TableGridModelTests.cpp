@@ -227,3 +227,23 @@ TEST_F(TableGridTest, ScrollingTheCellsScrollsBothHeaders)
     const NSRect visible = grid->contentView()->visibleRect();
     EXPECT_GE(NSMaxY(visible), 21 * 20);
 }
+
+TEST_F(TableGridTest, ADisplayAsksForTheValueOfEachVisibleCellOnce)
+{
+    // Columns of different widths, scrolled into the middle of one.
+    grid->resizeColumnWithIndex(1, 40);
+    grid->contentScrollView()->contentView()->scrollToPoint(NSMakePoint(130, 50));
+    pump();
+    source->asked.clear();
+    source->valueQueries = 0;
+    window->display();
+    auto content = grid->contentView();
+    const NSRect visible = content->visibleRect();
+    std::set<std::pair<NSUInteger, NSUInteger>> expected;
+    for (NSUInteger c = 0; c < source->columns; ++c)
+        for (NSUInteger r = 0; r < source->rows; ++r)
+            if (NSIntersectsRect(content->frameOfCellAtColumnRow(c, r), visible)) expected.insert({c, r});
+    EXPECT_EQ(expected.begin()->first, 1u);
+    EXPECT_EQ(source->asked, expected);
+    EXPECT_EQ(source->valueQueries, int(expected.size()));
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "AppKit/ControlText.h"
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
@@ -181,6 +182,21 @@ TEST(StringDrawing, SizeIsTheSumOfAdvancesAndTheLineHeight)
     NSStringExt::drawAtPoint("fi"_ns, {0, 0}, fontAttributes(font));
     ASSERT_EQ(glyphDraws(rec).size(), 1u);
     EXPECT_EQ(glyphDraws(rec)[0]->glyphs.size(), 2u);
+}
+
+TEST(ControlText, WidthsFollowTheSizeAndWeightWhateverWasMeasuredBefore)
+{
+    const std::u16string text = u"Grid 42";
+    auto regular = NSFont::fontWithName("DejaVu Sans"_ns, 13);
+    CGFloat expected = 0;
+    for (char16_t c : text) expected += regular->advancementForGlyph(regular->glyphForCharacter(c)).width;
+    // Asked in turns, so a reused measure of another size or weight shows.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_DOUBLE_EQ(ControlText::width(text, {13, false}), expected);
+        EXPECT_DOUBLE_EQ(ControlText::width(text, {26, false}), 2 * expected);
+        EXPECT_GT(ControlText::width(text, {13, true}), expected);
+        EXPECT_EQ(ControlText::caretOffsets(text, {13, false}).size(), text.size() + 1);
+    }
 }
 
 TEST(StringDrawing, LayoutsAreReusedForEqualTextAttributesAndLimits)

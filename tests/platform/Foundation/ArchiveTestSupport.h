@@ -11,10 +11,12 @@
 // its own process, so the flags start false in each.
 class ArchiveTestIntruder : public NSObject, public NSCoding {
     NS_OBJECT(ArchiveTestIntruder, NSObject)
+protected:
+    ArchiveTestIntruder() { constructed = true; }
+
 public:
     static inline bool initialized = false, constructed = false, decoded = false;
     static void initialize() { initialized = true; }
-    ArchiveTestIntruder() { constructed = true; }
     void encodeWithCoder(NSCoder*) const override { }
     Id initWithCoder(NSCoder*) override
     {

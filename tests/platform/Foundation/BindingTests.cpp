@@ -13,9 +13,11 @@ namespace {
 
 class BindModel : public NSObject {
     NS_OBJECT(BindModel, NSObject)
+protected:
+    BindModel() { ++alive; }
+
 public:
     static inline int alive = 0;
-    BindModel() { ++alive; }
     ~BindModel() override { --alive; }
     static void describeClass(NSClassMembers<BindModel>& m)
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Foundation/NSException.h"
 #include "Foundation/NSIndexPath.h"
 #include "Foundation/NSIndexSet.h"
@@ -43,6 +45,26 @@ TEST(CollectionIndexSet, RangesMergeAndSplit)
     EXPECT_FALSE(s->containsIndexesInRange({10, 3}));
     EXPECT_FALSE(s->containsIndexesInRange({12, 0}));
     EXPECT_TRUE(s->containsIndexes(setOf({{3, 2}, {13, 1}})));
+}
+
+TEST(CollectionIndexSet, RangesAddedInAscendingOrderAppendOrJoinTheLastRange)
+{
+    const struct {
+        std::vector<NSRange> added;
+        std::vector<NSRange> ranges;
+    } cases[] = {
+        {{{1, 1}, {3, 1}, {5, 2}}, {{1, 1}, {3, 1}, {5, 2}}},  // each past the end
+        {{{1, 2}, {3, 1}}, {{1, 3}}},                          // touching the last
+        {{{1, 5}, {2, 2}}, {{1, 5}}},                          // inside the last
+        {{{1, 2}, {2, 4}}, {{1, 5}}},                          // over the last one's end
+        {{{1, 1}, {4, 2}, {3, 5}}, {{1, 1}, {3, 5}}},          // from just before the last
+        {{{1, 1}, {4, 2}, {0, 10}}, {{0, 10}}},                // over all of them
+    };
+    for (const auto& c : cases) {
+        auto s = NSMutableIndexSet::indexSet();
+        for (NSRange r : c.added) s->addIndexesInRange(r);
+        EXPECT_EQ(s->ranges(), c.ranges) << c.added.size() << " ranges added";
+    }
 }
 
 TEST(CollectionIndexSet, NeighbourQueries)

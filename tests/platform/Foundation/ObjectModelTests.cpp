@@ -72,9 +72,11 @@ NS_CLASS_DEFINE(Shared)
 
 struct Tracked : NSObject {
     NS_OBJECT(Tracked, NSObject)
+protected:
+    Tracked() { ++alive; }
+
 public:
     static inline int alive = 0;
-    Tracked() { ++alive; }
     ~Tracked() override { --alive; }
 };
 NS_CLASS_DEFINE(Tracked)

@@ -19,9 +19,11 @@ namespace {
 
 class LoopProbe : public NSObject {
     NS_OBJECT(LoopProbe, NSObject)
+protected:
+    LoopProbe() { ++alive; }
+
 public:
     static inline int alive = 0;
-    LoopProbe() { ++alive; }
     ~LoopProbe() override { --alive; }
 };
 NS_CLASS_DEFINE(LoopProbe)

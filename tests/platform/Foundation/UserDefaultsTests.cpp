@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
@@ -22,6 +23,8 @@
 #include "Foundation/SignalSource.h"
 #include "RunLoopTestSupport.h"
 #include "TemporaryFolder.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -393,6 +396,44 @@ TEST_F(UserDefaultsRunLoop, ATerminationSignalWritesChangesBeforeTheHandlerRuns)
     loop->runUntilIdle();
     SignalSource::setTerminationHandler(nullptr);
     EXPECT_EQ(storedWhenHandled, "kept");
+}
+
+// The watchdog ends a process whose main thread never gets to the signal,
+// writing the changed defaults; a main thread that has begun handling it
+// may take its time to save and quit (a loaded disk makes each fsync slow).
+TEST_F(UserDefaultsRunLoop, OnlyAMainThreadThatNeverAnswersATerminationSignalIsEndedForIt)
+{
+    // Forked without exec, so that the children write into this folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TemporaryFolder folder;
+    const std::string file = folder / "d.plist";
+    EXPECT_EXIT(
+        {
+            auto d = NSUserDefaults::defaultsWithPath(folder.ns("d.plist"));
+            SignalSource::setTerminationHandler([](int) { std::_Exit(2); });
+            d->setObject("set before"_ns, "k"_ns);
+            ::raise(SIGTERM);
+            std::this_thread::sleep_for(30s);  // blocked: the loop never runs
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(0), "did not answer signal 15");
+    EXPECT_NE(readFile(file).value_or("").find("set before"), std::string::npos);
+
+    EXPECT_EXIT(
+        {
+            auto d = NSUserDefaults::defaultsWithPath(folder.ns("d.plist"));
+            SignalSource::setTerminationHandler([d](int) {
+                std::this_thread::sleep_for(1500ms);
+                d->setObject("saved at quit"_ns, "k"_ns);
+                NSUserDefaults::synchronizeAllIfChanged();
+                std::exit(3);
+            });
+            ::raise(SIGTERM);
+            loop->runUntilIdle();
+            std::_Exit(1);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_NE(readFile(file).value_or("").find("saved at quit"), std::string::npos);
 }
 
 TEST(UserDefaults, TheGlobalDomainIsSearchedBetweenTheApplicationAndTheRegistrationDomains)

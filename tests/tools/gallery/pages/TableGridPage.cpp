@@ -55,7 +55,8 @@ public:
         }
         rest.insert(rest.begin() + NSInteger(before), taken.begin(), taken.end());
         order = rest;
-        std::printf("moved columns %s to %lu\n", moved->description()->UTF8String(), static_cast<unsigned long>(index));
+        std::printf("moved columns %s to %lu\n", moved->description()->UTF8String().c_str(),
+                    static_cast<unsigned long>(index));
         std::fflush(stdout);
         grid->setNeedsDisplay(true);
         return true;
