@@ -32,9 +32,55 @@ void splitCubic(const Cubic& c, CGFloat t, Cubic& left, Cubic& right);
 // The curve's length within error, by halving; depth counts the halvings so far.
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth);
 
+// What splits of one curve at several lengths learn about its left parts:
+// for each split position of the first levels of the bisection (a binary
+// tree of dyadic t, the root 1 at t = 0.5, node n's halves at 2n and 2n + 1),
+// the range its left part's measure lies in, narrowed step by step until it
+// is the measure. forget() starts on another curve.
+class SplitMemo {
+public:
+    struct Entry {
+        CGFloat low = 0, high = 0;
+        CGFloat tolerance = 0;  // the error the measure halves to
+        int depth = 0;          // the halvings the range was taken from
+        bool exact = false;     // low == high is the measure
+        unsigned generation = 0;
+    };
+    static constexpr size_t kNodes = 1 << 10;
+
+    // The node's entry when it is kept and known; nullptr when it is not.
+    Entry* known(size_t node)
+    {
+        if (node >= kNodes) return nullptr;
+        if (m_entries.empty()) m_entries.resize(kNodes);
+        Entry& e = m_entries[node];
+        return e.generation == m_generation ? &e : nullptr;
+    }
+    // A slot for the node's entry, kept when the node is in the tree's first
+    // levels.
+    Entry& slot(size_t node, Entry& scratch)
+    {
+        if (node >= kNodes) return scratch;
+        if (m_entries.empty()) m_entries.resize(kNodes);
+        m_entries[node].generation = m_generation;
+        return m_entries[node];
+    }
+    void forget()
+    {
+        if (++m_generation != 0) return;
+        // Round the clock: no stale entry may look current.
+        m_entries.assign(m_entries.size(), Entry{});
+        m_generation = 1;
+    }
+
+private:
+    std::vector<Entry> m_entries;
+    unsigned m_generation = 1;
+};
+
 // Splits a curve where its left part measures length within error; memo, when
-// given, keeps the left parts' measures of this one curve by t for later splits.
+// given, keeps what the split learns of this one curve for later splits.
 void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& left, Cubic& right,
-                        std::vector<std::pair<CGFloat, CGFloat>>* memo = nullptr);
+                        SplitMemo* memo = nullptr);
 
 }

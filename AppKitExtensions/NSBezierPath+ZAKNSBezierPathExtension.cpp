@@ -675,7 +675,7 @@ bool PathTrimCursor::startAt(CGFloat distance, NSPoint& point, CGFloat& slope)
         return m_path->elementCount() >= 2;
     }
     // The same measures, in the same order, as the trim.
-    for (; m_index < elements.size(); ++m_index, m_elementLength = -1, m_measured.clear()) {
+    for (; m_index < elements.size(); ++m_index, m_elementLength = -1, m_measured.forget()) {
         const CGPathElement& e = elements[m_index];
         if (e.kind == CGPathElementKind::MoveTo) {
             m_current = m_start = e.points[0];

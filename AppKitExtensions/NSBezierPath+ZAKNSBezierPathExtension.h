@@ -15,6 +15,7 @@
 
 #include "AppKit/NSAffineTransform.h"
 #include "AppKit/NSBezierPath.h"
+#include "AppKitExtensions/CubicMaths.h"
 #include "AppKitExtensions/ZAKBezierPathIterator.h"
 
 namespace NSBezierPathExt {
@@ -103,9 +104,8 @@ private:
     size_t m_index = 0;            // the element the walk stands at
     CGFloat m_walked = 0;          // the length before it
     CGFloat m_elementLength = -1;  // its length, once measured
-    // Its left parts' measures by split position, shared by the distances
-    // that fall on it.
-    std::vector<std::pair<CGFloat, CGFloat>> m_measured;
+    // What splitting it has learnt, shared by the distances that fall on it.
+    CubicMaths::SplitMemo m_measured;
     NSPoint m_current{}, m_start{};
 };
 

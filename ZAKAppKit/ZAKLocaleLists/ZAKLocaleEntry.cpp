@@ -4,6 +4,12 @@
 
 NS_CLASS_DEFINE(ZAKLocaleEntry)
 
+void ZAKLocaleEntry::describeClass(NSClassMembers<ZAKLocaleEntry>& m)
+{
+    m.property("localeIdentifier", &ZAKLocaleEntry::localeIdentifier);
+    m.property("displayName", &ZAKLocaleEntry::displayName);
+}
+
 Ref<ZAKLocaleEntry> ZAKLocaleEntry::initWithLocaleIdentifier(const Ref<NSString>& identifier)
 {
     storeIdentifier(identifier);

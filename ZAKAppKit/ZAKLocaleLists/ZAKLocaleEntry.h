@@ -18,6 +18,8 @@ protected:
     ZAKLocaleEntry() = default;
 
 public:
+    // Key-value coding reads "localeIdentifier" and "displayName".
+    static void describeClass(NSClassMembers<ZAKLocaleEntry>& m);
     Ref<ZAKLocaleEntry> initWithLocaleIdentifier(const Ref<NSString>& identifier);
     Ref<NSString> localeIdentifier() const { return m_localeIdentifier; }
     // The current locale's name for the identifier; nil when ICU has none.

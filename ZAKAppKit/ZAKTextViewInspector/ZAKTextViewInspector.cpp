@@ -15,6 +15,7 @@
 #include "Foundation/NSLog.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCompoundField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorLayoutManager.h"
+#include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorListField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTextField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTypesetter.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorViewController.h"
@@ -59,6 +60,8 @@ Inspector::~ZAKTextViewInspector()
 void ZAKTextViewInspector::describeClass(NSClassMembers<ZAKTextViewInspector>& m)
 {
     m.action("doCompletion:", &Inspector::doCompletion);
+    m.action("addListRow:", &Inspector::addListRow);
+    m.action("removeListRow:", &Inspector::removeListRow);
 }
 
 // --- Set-up ---
@@ -180,6 +183,7 @@ void ZAKTextViewInspector::addField(const Ref<Field>& field)
 {
     if (!field) return;
     m_fieldsArray->addObject(field);
+    if (dynamic_ref_cast<ZAKTextViewInspectorListField>(field)) field->setDelegate(Ref<Inspector>(this));
     if (m_fieldEditingCounter == 0) recreateFieldTextStorage();
 }
 

@@ -28,6 +28,7 @@
 class ZAKTextViewInspectorTextField;
 class ZAKTextViewInspectorViewField;
 class ZAKTextViewInspectorCompoundField;
+class ZAKTextViewInspectorListField;
 class NSButton;
 
 // Text attribute names of the inspector's text.
@@ -169,6 +170,27 @@ public:
     // Tabs become spaces; a space after a line end is dropped.
     Ref<NSString> stringRepresentation() const;
 
+    // --- List rows (ZAKTextViewInspectorListRows.cpp) ---
+    // The inspector is the delegate of the list fields it shows: rows added
+    // or removed through it change only their own stretch of the text (view
+    // rows appear at once; a text row waits for the next rebuild).
+    bool shouldDisplayAddButtonForListField(const Ref<ZAKTextViewInspectorListField>& list,
+                                            const Ref<ZAKTextViewInspectorField>& row, NSUInteger rowIndex) const;
+    // Never for row 0.
+    bool shouldDisplayRemoveButtonForListField(const Ref<ZAKTextViewInspectorListField>& list,
+                                               const Ref<ZAKTextViewInspectorField>& row, NSUInteger rowIndex) const;
+    static Ref<NSButton> addButton();
+    static Ref<NSButton> removeButton();
+    // The sender's cell names its row: a new row with the row's label goes below it.
+    void addListRow(const Id& sender);
+    // A row with a value removes its object from the controller (which then
+    // takes the row away); an empty row only leaves the list.
+    void removeListRow(const Id& sender);
+    void listFieldDidInsertRowAtIndex(const Ref<ZAKTextViewInspectorListField>& list,
+                                      const Ref<ZAKTextViewInspectorField>& row, NSUInteger index) override;
+    void listFieldDidRemoveRowAtIndex(const Ref<ZAKTextViewInspectorListField>& list,
+                                      const Ref<ZAKTextViewInspectorField>& row, NSUInteger index) override;
+
     // --- Editing (ZAKTextViewInspectorEditing.cpp) ---
     // Held weakly.
     Id inspectorDelegate() const { return m_inspectorDelegate.get(); }
@@ -226,6 +248,8 @@ private:
     ZAKTextViewInspectorDelegate* delegateProtocol() const;
     // Appends a field by kind; NO for a kind the inspector cannot show.
     bool appendField(const Ref<ZAKTextViewInspectorField>& field);
+    // The end of the paragraph holding the field's stretch (after its line end).
+    NSUInteger paragraphEndOfField(const Ref<ZAKTextViewInspectorField>& field) const;
     // A stretch of view fields and list-row controls: attachments whose cells
     // stand for a view (added hidden as a subview, shown once laid out).
     Ref<NSAttributedString> attachmentForView(const Ref<NSView>& view, NSSize overrideSize) const;

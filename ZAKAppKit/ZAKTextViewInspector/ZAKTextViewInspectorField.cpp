@@ -235,6 +235,14 @@ void ZAKTextViewInspectorField::setSelectedRepresentedObjectOfLabel(const Id& ob
 
 // --- Accessors ---
 
+void ZAKTextViewInspectorField::setValid(bool flag)
+{
+    if (flag == m_isValid) return;
+    willChangeValueForKey("isValid"_ns);
+    m_isValid = flag;
+    didChangeValueForKey("isValid"_ns);
+}
+
 void ZAKTextViewInspectorField::setIdentifier(const Ref<NSString>& identifier) { m_identifier = copied(identifier); }
 
 void ZAKTextViewInspectorField::setLabelArray(const Ref<NSArray>& labels)

@@ -138,10 +138,11 @@ public:
     virtual void setIsEnabled(bool flag) { setEnabled(flag); }
     bool isHidden() const { return m_isHidden; }
     void setHidden(bool flag) { m_isHidden = flag; }
-    bool isEnabled() const { return m_isEnabled; }
+    virtual bool isEnabled() const { return m_isEnabled; }
     void setEnabled(bool flag) { m_isEnabled = flag; }
     bool isValid() const { return m_isValid; }
-    void setValid(bool flag) { m_isValid = flag; }
+    // Observers of "isValid" hear it (a URL field's button follows it).
+    void setValid(bool flag);
     Ref<NSString> identifier() const { return m_identifier; }
     void setIdentifier(const Ref<NSString>& identifier);
     Ref<ZAKTextViewInspectorFieldLabel> label() const { return m_label; }

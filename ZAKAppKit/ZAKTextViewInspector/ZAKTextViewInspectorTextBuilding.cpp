@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "AppKit/NSAttributedStringKeys.h"
+#include "AppKit/NSButton.h"
 #include "AppKit/NSControl.h"
 #include "AppKit/NSStringDrawing.h"
 #include "AppKit/NSTextAttachment.h"
@@ -16,6 +17,7 @@
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspector.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCompoundField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorFieldTextAttachmentCell.h"
+#include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorListField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorStrings.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTextField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTypesetter.h"
@@ -107,7 +109,10 @@ bool ZAKTextViewInspector::appendField(const Ref<Field>& field)
 {
     if (auto view = dynamic_ref_cast<ViewField>(field)) return appendViewField(view);
     if (auto text = dynamic_ref_cast<TextField>(field)) return appendTextField(text);
-    if (auto compound = dynamic_ref_cast<Compound>(field)) return appendCompoundField(compound);
+    if (auto compound = dynamic_ref_cast<Compound>(field)) {
+        if (dynamic_ref_cast<ZAKTextViewInspectorListField>(compound)) compound->setDelegate(Ref<Inspector>(this));
+        return appendCompoundField(compound);
+    }
     return false;
 }
 
@@ -267,6 +272,22 @@ bool ZAKTextViewInspector::insertViewField(const Ref<ViewField>& field, NSUInteg
     Stretch stretch(tabStopAttributes());
     auto compound = field->compoundField();
 
+    // The list's row buttons.
+    if (auto list = dynamic_ref_cast<ZAKTextViewInspectorListField>(compound)) {
+        const NSUInteger row = list->indexOfField(field);
+        auto addRowButton = [&](const Ref<NSButton>& button, const SEL& action) {
+            button->cell()->setRepresentedObject(field);
+            button->setTarget(self);
+            button->setAction(action);
+            stretch.append(attachmentForView(button, NSMakeSize(1, button->frame().size.height)));
+        };
+        if (shouldDisplayAddButtonForListField(list, field, row)) addRowButton(addButton(), "addListRow:");
+        if (shouldDisplayRemoveButtonForListField(list, field, row)) {
+            stretch.append(" "_ns);
+            addRowButton(removeButton(), "removeListRow:");
+        }
+    }
+
     // Label column.
     if (!field->isLabelHidden() && field->shouldDisplayLabelMenu() && m_editableState) {
         auto popup = field->labelSelectionPopup();
@@ -327,9 +348,13 @@ bool ZAKTextViewInspector::insertViewField(const Ref<ViewField>& field, NSUInteg
     stretch.markField(field);
     stretch.append(field->shouldAppendNewline() ? "\n"_ns : " "_ns);
 
+    characterIndex = std::min(characterIndex, storage->length());
     storage->beginEditing();
-    storage->insertAttributedString(stretch.text(), std::min(characterIndex, storage->length()));
+    storage->insertAttributedString(stretch.text(), characterIndex);
     storage->endEditing();
+    // An edit further on moves with its text.
+    if (isEditing() && m_currentEditedStartLocation >= characterIndex)
+        m_currentEditedStartLocation += stretch.text()->length();
     m_visibleFieldsArray->insertObject(field, std::min(rowIndex, m_visibleFieldsArray->count()));
     field->hasBecomeVisibleInInspector(self);
     return true;

@@ -6,6 +6,7 @@
 #include "AppKit/NSControl.h"
 #include "AppKit/NSText.h"
 #include "Foundation/NSClass.h"
+#include "FoundationExtensions/ZAKNSObject.Extension.h"
 #include "FoundationExtensions/ZAKNSStringExtension.h"
 
 NS_CLASS_DEFINE(ZAKTextViewInspectorViewField)
@@ -86,4 +87,18 @@ Id ZAKTextViewInspectorViewField::copy() const
     c->m_viewShouldNotShowAtAttachmentPosition = m_viewShouldNotShowAtAttachmentPosition;
     c->m_viewWidthShouldBeAdjusted = m_viewWidthShouldBeAdjusted;
     return c;
+}
+
+Ref<NSArray> ZAKTextViewInspectorViewField::distinctValues(const Ref<NSArray>& values)
+{
+    auto distinct =
+        values ? dynamic_ref_cast<NSArray>(values->valueForKeyPath("@distinctUnionOfObjects.self"_ns)) : nullptr;
+    return distinct ? distinct : NSArray::array();
+}
+
+void ZAKTextViewInspectorViewField::userChangedValue(const Id& value)
+{
+    Ref<ViewField> self(this);
+    setValue(value);
+    NSObjectExt::propagateValue(self, value, "value"_ns);
 }

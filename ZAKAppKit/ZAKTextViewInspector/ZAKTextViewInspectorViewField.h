@@ -58,6 +58,11 @@ public:
 protected:
     // The control a field of this class shows; nil for the plain view field.
     virtual Ref<NSView> viewForField() { return nullptr; }
+    // The distinct values of a multiple selection ("@distinctUnionOfObjects.self").
+    static Ref<NSArray> distinctValues(const Ref<NSArray>& values);
+    // The user changed the control: the value is stored and goes to the
+    // model through the binding "value".
+    void userChangedValue(const Id& value);
 
 private:
     Ref<NSView> m_view;

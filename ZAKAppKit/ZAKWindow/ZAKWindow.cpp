@@ -15,5 +15,4 @@ void ZAKWindow::setCanZoom(bool flag)
 {
     m_canZoom = flag;
     if (auto zoom = standardWindowButton(NSWindowZoomButton)) zoom->setEnabled(flag);
-    if (auto frame = frameView()) frame->setNeedsDisplay(true);
 }

@@ -2,6 +2,7 @@
 
 #include "AppKit/MenuBarWindow.h"
 #include "AppKit/NSApplication.h"
+#include "AppKit/NSButton.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSPasteboard.h"
 #include "AppKit/NSWindow.h"
@@ -36,6 +37,20 @@ bool AppKitWindowServerClient::windowTakesFocus(WSWindowID window) const
 {
     auto w = NSWindow::windowWithNumber(window);
     return w && w->canBecomeKeyWindow();
+}
+
+bool AppKitWindowServerClient::windowZoomable(WSWindowID window) const
+{
+    auto w = NSWindow::windowWithNumber(window);
+    auto zoom = w ? w->standardWindowButton(NSWindowZoomButton) : nullptr;
+    return zoom && zoom->isEnabled();
+}
+
+WSSizeLimits AppKitWindowServerClient::windowSizeLimits(WSWindowID window) const
+{
+    auto w = NSWindow::windowWithNumber(window);
+    if (!w) return {};
+    return {w->minSize(), w->maxSize()};
 }
 
 void AppKitWindowServerClient::windowFrameChanged(WSWindowID window, const NSRect& frame)

@@ -11,6 +11,8 @@ public:
 
     NSUInteger windowStyleMask(WSWindowID window) const override;
     bool windowTakesFocus(WSWindowID window) const override;
+    bool windowZoomable(WSWindowID window) const override;
+    WSSizeLimits windowSizeLimits(WSWindowID window) const override;
     void eventArrived(const WSEvent& event) override;
     void windowFrameChanged(WSWindowID window, const NSRect& frame) override;
     void windowCloseRequested(WSWindowID window) override;

@@ -132,6 +132,7 @@ void NSWindow::setStyleMask(NSUInteger mask)
         m_contentView->setFrame(contentRectForFrameRect(NSMakeRect(0, 0, m_frame.size.width, m_frame.size.height)));
     (void)content;
     setViewsNeedDisplay(true);
+    windowControlsChanged();
 }
 
 // --- Appearance ---
@@ -194,7 +195,13 @@ void NSWindow::setRoleName(const std::string& role, WSWindowType type)
 
 void NSWindow::setContentView(const Ref<NSView>& view)
 {
-    if (view == m_contentView) return;
+    if (view == m_contentView) {
+        // Given again, the view fills the content area again: it may have
+        // been resized since (a view that sizes itself to its contents), and
+        // a resize of the window then grows it from where the window is.
+        if (view) view->setFrame(contentRectForFrameRect(NSMakeRect(0, 0, m_frame.size.width, m_frame.size.height)));
+        return;
+    }
     if (m_contentView) m_contentView->removeFromSuperviewWithoutNeedingDisplay();
     m_contentView = view;
     if (!view) return;

@@ -128,10 +128,12 @@ public:
     NSRect contentRectForFrameRect(const NSRect& frameRect) const;
     static NSRect frameRectForContentRect(const NSRect& contentRect, NSUInteger styleMask);
     static NSRect contentRectForFrameRect(const NSRect& frameRect, NSUInteger styleMask);
+    // The sizes a user may give the window by resizing it, here and through
+    // a window manager.
     NSSize minSize() const { return m_minSize; }
-    void setMinSize(NSSize size) { m_minSize = size; }
+    void setMinSize(NSSize size);
     NSSize maxSize() const { return m_maxSize; }
-    void setMaxSize(NSSize size) { m_maxSize = size; }
+    void setMaxSize(NSSize size);
     // Centres the window horizontally, a little above the middle, on the
     // main screen's visible frame.
     void center();
@@ -162,6 +164,9 @@ public:
     // one (enabled when the window is resizable), which the layer's title bar
     // draws and a click on which zooms; nil for the other kinds.
     Ref<NSButton> standardWindowButton(NSWindowButton kind);
+    // A standard button was enabled or disabled (the button says so): the
+    // title bar shows it, and a window manager learns what the window offers.
+    void standardWindowButtonChanged();
     // Toggles between the standard frame (the delegate's answer to
     // windowWillUseStandardFrame:defaultFrame:, the default being the
     // screen's visible frame) and the frame the window had before, animated.
@@ -353,6 +358,9 @@ private:
     static Ref<NSWindow> nextKeyWindowAfter(const Ref<NSWindow>& leaving);
     friend class NSApplication;
     friend class NSView;
+    // What a window manager offers for the window (its style, zoom button
+    // and size limits) changed.
+    void windowControlsChanged();
     void applyFrame(const NSRect& frame, bool display);
     void stopFrameAnimation();
     // A move during an animated frame change moves where it goes too; NO

@@ -112,6 +112,23 @@ void NSWindow::setFrameTopLeftPoint(NSPoint point)
     setFrameOrigin(NSMakePoint(point.x, point.y - m_frame.size.height));
 }
 
+void NSWindow::setMinSize(NSSize size)
+{
+    m_minSize = size;
+    windowControlsChanged();
+}
+
+void NSWindow::setMaxSize(NSSize size)
+{
+    m_maxSize = size;
+    windowControlsChanged();
+}
+
+void NSWindow::windowControlsChanged()
+{
+    if (m_windowID) WindowServer::shared().windowControlsChanged(m_windowID);
+}
+
 void NSWindow::setContentSize(NSSize size)
 {
     NSRect f = frameRectForContentRect(NSMakeRect(m_frame.origin.x, m_frame.origin.y, size.width, size.height));

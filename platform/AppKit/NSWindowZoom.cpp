@@ -36,18 +36,40 @@ public:
     bool display = false;
 };
 
+// A standard button of a window's title bar: enabling or disabling it
+// tells its window.
+class TitleBarButton : public NSButton {
+    NS_OBJECT(TitleBarButton, NSButton)
+protected:
+    TitleBarButton() = default;
+
+public:
+    void setWindow(const Ref<NSWindow>& window) { m_titleBarWindow = window; }
+    void setEnabled(bool flag) override
+    {
+        const bool changed = flag != isEnabled();
+        NSButton::setEnabled(flag);
+        if (auto w = m_titleBarWindow.get(); w && changed) w->standardWindowButtonChanged();
+    }
+
+private:
+    Weak<NSWindow> m_titleBarWindow;
+};
+
 }  // namespace
 
 NS_CLASS_DEFINE(WindowFrameAnimation)
+NS_CLASS_DEFINE(TitleBarButton)
 
 Ref<NSButton> NSWindow::standardWindowButton(NSWindowButton kind)
 {
     if (!(m_styleMask & NSTitledWindowMask)) return nullptr;
-    auto make = [](bool enabled) {
-        auto button = NSObject::alloc<NSButton>();
+    auto make = [this](bool enabled) {
+        auto button = NSObject::alloc<TitleBarButton>();
         button->initWithFrame(NSMakeRect(0, 0, 12, 12));
         button->setEnabled(enabled);
-        return button;
+        button->setWindow(Ref<NSWindow>(this));
+        return Ref<NSButton>(button);
     };
     switch (kind) {
     case NSWindowCloseButton:
@@ -59,6 +81,12 @@ Ref<NSButton> NSWindow::standardWindowButton(NSWindowButton kind)
         return m_zoomButton;
     default: return nullptr;
     }
+}
+
+void NSWindow::standardWindowButtonChanged()
+{
+    if (m_frameView) m_frameView->setNeedsDisplay(true);
+    windowControlsChanged();
 }
 
 NSRect NSWindow::standardFrame() const

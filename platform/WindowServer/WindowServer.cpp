@@ -26,6 +26,8 @@ class NoClient final : public WindowServerClient {
 public:
     NSUInteger windowStyleMask(WSWindowID) const override { return NSTitledWindowMask; }
     bool windowTakesFocus(WSWindowID) const override { return false; }
+    bool windowZoomable(WSWindowID) const override { return false; }
+    WSSizeLimits windowSizeLimits(WSWindowID) const override { return {}; }
     void eventArrived(const WSEvent&) override { }
     void windowFrameChanged(WSWindowID, const NSRect&) override { }
     void windowCloseRequested(WSWindowID) override { }

@@ -93,6 +93,9 @@ public:
     // What the window says of itself: a role name that outside tools find
     // it by ("Ruler"), also its name while it has no title, and its type.
     virtual void setRole(WSWindowID window, const std::string& role, WSWindowType type) = 0;
+    // What the window offers a window manager changed (its style, its zoom
+    // button, its size limits): the server asks the client again.
+    virtual void windowControlsChanged(WSWindowID window) { (void)window; }
     // Order front within the window's level (relativeTo 0), or just above
     // (place > 0) / below (place < 0) another window of the same level.
     virtual void orderWindow(WSWindowID window, int place, WSWindowID relativeTo) = 0;

@@ -16,6 +16,12 @@
 #include "WindowServer/PasteboardMirror.h"
 #include "WindowServer/WSEvent.h"
 
+// The smallest and largest frame a user may give a window by resizing it.
+struct WSSizeLimits {
+    NSSize minimum{1, 1};
+    NSSize maximum{1e6, 1e6};
+};
+
 class WindowServerClient {
 public:
     virtual ~WindowServerClient() = default;
@@ -26,6 +32,11 @@ public:
     virtual NSUInteger windowStyleMask(WSWindowID window) const = 0;
     // Whether the window takes the keyboard focus when clicked or activated.
     virtual bool windowTakesFocus(WSWindowID window) const = 0;
+    // Whether the window may be zoomed (maximised): its zoom button is
+    // there and enabled.
+    virtual bool windowZoomable(WSWindowID window) const = 0;
+    // What a resizable window's frame is held to.
+    virtual WSSizeLimits windowSizeLimits(WSWindowID window) const = 0;
 
     // --- Input ---
     // An event for the application's queue. Unlike the reports, it may come

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "AppKitExtensions/CubicMaths.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
 #include "FoundationExtensions/NSGeometry+KQFoundationExtensions.h"
 #include "PathSamples.h"
@@ -352,6 +353,56 @@ TEST(PathTrimming, Curve)
             EXPECT_EQ(lastPoint(head), firstPoint(rest)) << at;
             EXPECT_NEAR(lengthWithMaximumError(head, error / 10), at, error) << at;
             EXPECT_NEAR(lengthWithMaximumError(rest, error / 10), total - at, 2 * error) << at;
+        }
+    }
+}
+
+// Splitting a curve at a length skips the measures its steps can do without;
+// it must still take each step of the plain bisection and end where it ends.
+TEST(PathTrimming, SplittingACurveAtALengthEndsWhereThePlainBisectionEnds)
+{
+    using namespace CubicMaths;
+    auto bisection = [](const Cubic& c, double length, double error) {
+        Cubic left, right;
+        double lower = 0, upper = 1, t = 0.5;
+        for (int step = 0; step < 64; ++step) {
+            splitCubic(c, t, left, right);
+            const double measured = cubicLength(left, error / 2, 0);
+            if (std::fabs(length - measured) < error) break;
+            const double next = length > measured ? (t + upper) / 2 : (t + lower) / 2;
+            (length > measured ? lower : upper) = t;
+            if (next == t) break;
+            t = next;
+        }
+        return std::make_pair(left, right);
+    };
+    const Cubic curves[] = {
+        {{{0, 0}, {30, 60}, {70, 60}, {100, 0}}},                                    // an arch
+        {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}},                                  // a loop
+        {{{0, 0}, {50, 0}, {50, 0}, {100, 0}}},                                      // straight
+        {{{1e6, 1e6}, {1e6 + 0.3, 1e6}, {1e6, 1e6 + 0.2}, {1e6 + 0.5, 1e6 + 0.5}}},  // tiny, far out
+        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},                                          // a point
+        {{{0, 0}, {NAN, 3}, {10, 10}, {20, 0}}},                                     // not a number
+    };
+    for (const Cubic& c : curves) {
+        for (double error : {0.1, 1e-3, 1e-6}) {
+            const double total = cubicLength(c, error / 2, 0);
+            SplitMemo memo;
+            for (double fraction : {0.01, 0.3, 0.5, 0.77, 0.999, 1.2}) {
+                const double at = fraction * total;
+                const auto [left, right] = bisection(c, at, error);
+                Cubic memoLeft, memoRight, plainLeft, plainRight;
+                splitCubicAtLength(c, at, error, memoLeft, memoRight, &memo);
+                splitCubicAtLength(c, at, error, plainLeft, plainRight);
+                for (int i = 0; i < 4; ++i) {
+                    for (const Cubic* got : {&memoLeft, &plainLeft})
+                        EXPECT_TRUE(got->p[i] == left.p[i] || std::isnan(left.p[i].x) || std::isnan(left.p[i].y))
+                            << "curve " << c.p[1].x << " error " << error << " at " << fraction << " point " << i;
+                    for (const Cubic* got : {&memoRight, &plainRight})
+                        EXPECT_TRUE(got->p[i] == right.p[i] || std::isnan(right.p[i].x) || std::isnan(right.p[i].y))
+                            << "curve " << c.p[1].x << " error " << error << " at " << fraction << " point " << i;
+                }
+            }
         }
     }
 }

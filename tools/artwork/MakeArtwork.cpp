@@ -243,6 +243,35 @@ int main(int argc, char** argv)
 
     // The link text view's pointing hand, 16 x 16: the index finger's tip at
     // column 5 of the top row, where the cursor's hot spot is.
+    // The property inspector's address buttons: a round "go" arrow for web
+    // addresses and an envelope for e-mail addresses.
+    ok &= write(out, "VisitUrlImage", 14, 14, [](cairo_t* cr) {
+        cairo_arc(cr, 7, 7, 6, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, 0.42, 0.42, 0.45);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_line_width(cr, 1.6);
+        cairo_move_to(cr, 3.8, 7);
+        cairo_line_to(cr, 9, 7);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 7, 4.2);
+        cairo_line_to(cr, 10.4, 7);
+        cairo_line_to(cr, 7, 9.8);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    });
+    ok &= write(out, "WriteEMailImage", 14, 14, [](cairo_t* cr) {
+        cairo_rectangle(cr, 1.5, 3.5, 11, 8);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.42, 0.42, 0.45);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 1.5, 3.5);
+        cairo_line_to(cr, 7, 8);
+        cairo_line_to(cr, 12.5, 3.5);
+        cairo_stroke(cr);
+    });
     ok &= write(out, "ZAKURLTextViewHand", 16, 16, [](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_move_to(cr, 3.5, 2);  // the index finger

@@ -152,15 +152,24 @@ void X11Window::applyHints()
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_server.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
     applyStrut();
+    applyFunctions();
+}
+
+void X11Window::applyFunctions()
+{
+    if (!xid) return;
     // Borderless windows get no decorations. Titled ones get the window
     // manager's (the layer then draws no title bar), offering only what the
-    // style allows: a window that cannot close shows no close button.
+    // window allows: one that cannot close shows no close button, one whose
+    // zoom button is disabled no maximise button.
     uint32_t motif[5] = {kMotifDecorations, 0, 0, 0, 0};
-    if (!borderless) {
-        const NSUInteger style = m_server.client().windowStyleMask(info.windowID);
+    if (!isBorderless()) {
+        const WindowServerClient& client = m_server.client();
+        const NSUInteger style = client.windowStyleMask(info.windowID);
         motif[0] = kMotifFunctions;
         motif[1] = kMotifMove | (style & NSClosableWindowMask ? kMotifClose : 0) |
-                   (style & NSResizableWindowMask ? kMotifResize | kMotifMaximize : 0) |
+                   (style & NSResizableWindowMask ? kMotifResize : 0) |
+                   (client.windowZoomable(info.windowID) ? kMotifMaximize : 0) |
                    (style & NSMiniaturizableWindowMask ? kMotifMinimize : 0);
     }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_server.atom("_MOTIF_WM_HINTS"),
@@ -196,13 +205,22 @@ void X11Window::applySizeHints()
     uint32_t hints[18] = {kUSPosition | kUSSize | kPPosition | kPSize | kPWinGravity, uint32_t(r.x), uint32_t(r.y),
                           r.width, r.height};
     hints[17] = kStaticGravity;
-    // A titled window that does not resize keeps its size under the window
-    // manager too.
+    // A titled window keeps to its sizes under the window manager too: its
+    // own when it does not resize, its limits when it does.
     const NSUInteger style = m_server.client().windowStyleMask(info.windowID);
-    if ((style & NSTitledWindowMask) && !(style & NSResizableWindowMask)) {
+    if (style & NSTitledWindowMask) {
         hints[0] |= kPMinSize | kPMaxSize;
         hints[5] = hints[7] = r.width;
         hints[6] = hints[8] = r.height;
+        if (style & NSResizableWindowMask) {
+            const WSSizeLimits limits = m_server.client().windowSizeLimits(info.windowID);
+            const XRect least = m_server.rectToX({{0, 0}, limits.minimum});
+            const XRect most = m_server.rectToX({{0, 0}, limits.maximum});
+            hints[5] = least.width;
+            hints[6] = least.height;
+            hints[7] = std::max(most.width, least.width);
+            hints[8] = std::max(most.height, least.height);
+        }
     }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);

@@ -41,7 +41,13 @@ public:
     // manager of a mapped window to apply it.
     bool isUnlisted() const;
     void sendListing();
+    // WM_NORMAL_HINTS: the place asked for, and the sizes a titled window
+    // may take (its own for one that does not resize, its limits for one
+    // that does).
     void applySizeHints();
+    // _MOTIF_WM_HINTS: the decorations and the manager's functions the
+    // window's style and zoom button allow.
+    void applyFunctions();
     // The menu bar's reserved strip, from its frame.
     void applyStrut();
     void sendWMState(bool add, xcb_atom_t state);

@@ -154,6 +154,15 @@ void X11WindowServer::setRole(WSWindowID window, const std::string& role, WSWind
     if (w->xid) w->applyHints();
 }
 
+void X11WindowServer::windowControlsChanged(WSWindowID window)
+{
+    auto* w = find(window);
+    if (!w || !w->xid) return;
+    w->applySizeHints();
+    w->applyFunctions();
+    xcb_flush(m_conn);
+}
+
 std::optional<WSWindowInfo> X11WindowServer::windowInfo(WSWindowID window) const
 {
     auto* w = find(window);

@@ -181,9 +181,13 @@ TEST_F(PreferenceWindowTest, ShowAllAndTheSeparatorComeWithTheConfigurationPane)
     EXPECT_TRUE(window->title()->isEqualToString("Preferences"_ns));
     EXPECT_FALSE(window->standardWindowButton(NSWindowZoomButton)->isEnabled());
 
-    // Sorting by category again shows the icon view; an unchanged value does nothing.
+    // Sorting by category again shows the icon view, the window sized to its
+    // new layout while it was still resizing for the old one; an unchanged
+    // value does nothing.
     controller->setSortByCategory(true);
     EXPECT_TRUE(controller->iconView()->sortByCategory());
+    finishAnimations();
+    EXPECT_EQ(window->contentRectForFrameRect(window->frame()).size, controller->iconView()->frame().size);
     controller->selectPaneWithIdentifier("A"_ns);
     controller->setSortByCategory(true);
     EXPECT_EQ(controller->activePane().get(), a.get());
@@ -204,8 +208,17 @@ TEST_F(PreferenceWindowTest, TheSavedFrameGivesTheTopLeftCorner)
     window->orderFront(nullptr);
     window->setFrameOrigin(NSMakePoint(150, 320));
     pump();
-    auto saved = NSUserDefaults::standardUserDefaults()->stringForKey("NSWindow Frame Prefs"_ns);
-    EXPECT_TRUE(saved->hasPrefix("150 320 300 300"_ns)) << saved->UTF8String();
+    auto saved = [] { return NSUserDefaults::standardUserDefaults()->stringForKey("NSWindow Frame Prefs"_ns); };
+    EXPECT_TRUE(saved()->hasPrefix("150 320 300 300"_ns)) << saved()->UTF8String();
+    // Dragged by the user through a window manager: saved too.
+    server().reportFrameChange(window->windowNumber(), NSMakeRect(180, 340, 300, 300));
+    pump();
+    EXPECT_TRUE(saved()->hasPrefix("180 340 300 300"_ns)) << saved()->UTF8String();
+    // A hidden window's moves are the program's own: the saved frame stays.
+    window->orderOut(nullptr);
+    window->setFrameOrigin(NSMakePoint(10, 10));
+    pump();
+    EXPECT_TRUE(saved()->hasPrefix("180 340 300 300"_ns)) << saved()->UTF8String();
 }
 
 TEST_F(PreferenceWindowTest, AFrameStringWithoutFourNumbersCentres)

@@ -22,6 +22,7 @@
 
 #include "AppKit/MenuBarWindow.h"
 #include "AppKit/NSApplication.h"
+#include "AppKit/NSButton.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSMenu.h"
@@ -865,6 +866,65 @@ TEST_F(X11BackendTest, TitledWindowsLeaveTheirTitleBarToAWindowManager)
     // The manager gone, the layer draws title bars again.
     manager.reset();
     EXPECT_TRUE(waitFor([&] { return !server().hasWindowManager(); }));
+}
+
+// A window manager is offered what the window allows: a resizable titled
+// window's size limits (kept up to date while it shows) and maximise only
+// while its zoom button is enabled; a window that does not resize keeps its
+// size and offers neither.
+TEST_F(X11BackendTest, AWindowManagerIsOfferedTheSizesAndFunctionsTheWindowAllows)
+{
+    auto words = [&](xcb_window_t xid, xcb_atom_t atom) {
+        const std::string bytes = property(xid, atom);
+        std::vector<uint32_t> values(bytes.size() / 4);
+        std::memcpy(values.data(), bytes.data(), values.size() * 4);
+        return values;
+    };
+    xcb_atom_t motifAtom = 0;
+    if (auto* r = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, 15, "_MOTIF_WM_HINTS"), nullptr)) {
+        motifAtom = r->atom;
+        std::free(r);
+    }
+    // WM_SIZE_HINTS: flags (PMinSize 16, PMaxSize 32), then the minimum at
+    // words 5-6 and the maximum at 7-8. Motif: the functions in word 1.
+    auto sizesAre = [&](xcb_window_t xid, std::array<uint32_t, 4> expected) {
+        return waitFor([&] {
+            const auto h = words(xid, XCB_ATOM_WM_NORMAL_HINTS);
+            return h.size() == 18 && (h[0] & 48u) == 48u && std::array<uint32_t, 4>{h[5], h[6], h[7], h[8]} == expected;
+        });
+    };
+    constexpr uint32_t kResize = 2, kMaximize = 16;
+    auto functionsAre = [&](xcb_window_t xid, uint32_t expected) {
+        return waitFor([&] {
+            const auto m = words(xid, motifAtom);
+            return m.size() == 5 && (m[1] & (kResize | kMaximize)) == expected;
+        });
+    };
+
+    auto w = NSObject::alloc<NSWindow>()->initWithContentRect(
+        NSMakeRect(300, 300, 300, 200), NSTitledWindowMask | NSClosableWindowMask | NSResizableWindowMask,
+        NSBackingStoreBuffered, false);
+    w->setMinSize(NSMakeSize(200, 150));
+    w->setMaxSize(NSMakeSize(640, 480));
+    w->orderFront(nullptr);
+    const xcb_window_t xid = server().xWindow(w->windowNumber());
+    EXPECT_TRUE(sizesAre(xid, {200, 150, 640, 480}));
+    EXPECT_TRUE(functionsAre(xid, kResize | kMaximize));
+    w->setMaxSize(NSMakeSize(800, 600));
+    EXPECT_TRUE(sizesAre(xid, {200, 150, 800, 600}));
+    w->standardWindowButton(NSWindowZoomButton)->setEnabled(false);
+    EXPECT_TRUE(functionsAre(xid, kResize));
+    w->standardWindowButton(NSWindowZoomButton)->setEnabled(true);
+    EXPECT_TRUE(functionsAre(xid, kResize | kMaximize));
+
+    auto fixed = NSObject::alloc<NSWindow>()->initWithContentRect(
+        NSMakeRect(100, 100, 250, 120), NSTitledWindowMask | NSClosableWindowMask, NSBackingStoreBuffered, false);
+    fixed->setMinSize(NSMakeSize(50, 50));
+    fixed->orderFront(nullptr);
+    const xcb_window_t fixedXid = server().xWindow(fixed->windowNumber());
+    const auto width = uint32_t(fixed->frame().size.width), height = uint32_t(fixed->frame().size.height);
+    EXPECT_TRUE(sizesAre(fixedXid, {width, height, width, height}));
+    EXPECT_TRUE(functionsAre(fixedXid, 0));
 }
 
 // Under a window manager AppKit follows the places the manager gives its
