@@ -1,7 +1,7 @@
 #include "AppKitExtensions/HSKTextOnPathGlyphDrawer.h"
 
-#include "AppKit/NSAffineTransform.h"
 #include "AppKit/NSGraphicsContext.h"
+#include "CoreGraphics/CGAffineTransform.h"
 #include "Foundation/NSClass.h"
 
 NS_CLASS_DEFINE(HSKTextOnPathGlyphDrawer)
@@ -10,12 +10,13 @@ void HSKTextOnPathGlyphDrawer::layoutManagerWillPlaceGlyphAtIndexAtLocationPathA
     const Ref<NSLayoutManager>& layoutManager, NSUInteger glyphIndex, NSPoint location, CGFloat pathAngle,
     CGFloat yOffset)
 {
-    if (!layoutManager || !NSGraphicsContext::currentContext()) return;
+    auto context = NSGraphicsContext::currentContext();
+    if (!layoutManager || !context) return;
     NSGraphicsContext::saveGraphicsState();
-    auto transform = NSAffineTransform::transform();
-    transform->translateXBy(location.x, location.y);
-    transform->rotateByRadians(pathAngle);
-    transform->concat();
+    // What an NSAffineTransform translated and then rotated would concatenate,
+    // without making one for every glyph.
+    context->graphicsPort()->concatCTM(CGAffineTransformRotate(
+        CGAffineTransformTranslate(CGAffineTransformIdentity, location.x, location.y), pathAngle));
     NSPoint inLine = layoutManager->locationForGlyphAtIndex(glyphIndex);
     NSRange one{glyphIndex, 1};
     NSPoint origin = NSMakePoint(-inLine.x, -yOffset);

@@ -54,9 +54,14 @@ void keyDown(NSOutlineView* outlineView, const Ref<NSEvent>& event, const std::f
     own();
 }
 
+ZAKOutlineViewExtensionDelegate* extensionDelegate(NSOutlineView* outlineView)
+{
+    return dynamic_cast<ZAKOutlineViewExtensionDelegate*>(outlineView->delegate().get());
+}
+
 Id menuForEvent(NSOutlineView* outlineView, const Ref<NSEvent>& event, const std::function<Id()>&)
 {
-    auto* d = dynamic_cast<ZAKOutlineViewExtensionDelegate*>(outlineView->delegate().get());
+    auto* d = extensionDelegate(outlineView);
     if (!d) return nullptr;
     const NSPoint p = outlineView->convertPointFromView(event->locationInWindow(), nullptr);
     const NSInteger column = outlineView->columnAtPoint(p);
@@ -82,9 +87,24 @@ void textDidEndEditing(NSOutlineView* outlineView, const Ref<NSNotification>& no
     if (auto w = outlineView->window()) w->makeFirstResponder(outlineView);
 }
 
+void draggingExited(NSOutlineView* outlineView, const Ref<NSDraggingInfo>& info, const std::function<void()>& own)
+{
+    Ref<NSOutlineView> keep(outlineView);
+    own();
+    if (auto* d = extensionDelegate(outlineView)) d->outlineViewDraggingExited(outlineView, info);
+}
+
+void concludeDragOperation(NSOutlineView* outlineView, const Ref<NSDraggingInfo>& info,
+                           const std::function<void()>& own)
+{
+    Ref<NSOutlineView> keep(outlineView);
+    own();
+    if (auto* d = extensionDelegate(outlineView)) d->outlineViewConcludeDragOperation(outlineView, info);
+}
+
 // At load time: every outline view of the process behaves so.
 [[maybe_unused]] const bool g_installed = [] {
-    NSOutlineView::setHooks({keyDown, menuForEvent, textDidEndEditing});
+    NSOutlineView::setHooks({keyDown, menuForEvent, textDidEndEditing, draggingExited, concludeDragOperation});
     return true;
 }();
 

@@ -2,8 +2,9 @@
 // Selection by item for outline views, and the behaviour every outline view
 // of the process gets once this library is loaded: the context menu comes
 // from the delegate only, Left and Right collapse and expand the one
-// selected item, the delete keys go to the delegate, and Return ends an
-// in-place edit keeping the row selected.
+// selected item, the delete keys go to the delegate, Return ends an
+// in-place edit keeping the row selected, and the delegate hears when a
+// drag leaves the view or a drop on it concludes.
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSOutlineView.h"
 #include "Foundation/NSArray.h"
@@ -20,6 +21,10 @@ public:
     }
     // The delete or forward-delete key; answers false when not implemented.
     virtual bool outlineViewDidReceiveDelete(NSOutlineView*, const Ref<NSEvent>&) { return false; }
+    // After the outline view's own handling of a drag leaving it, and of the
+    // end of a drop on it.
+    virtual void outlineViewDraggingExited(NSOutlineView*, const Ref<NSDraggingInfo>&) { }
+    virtual void outlineViewConcludeDragOperation(NSOutlineView*, const Ref<NSDraggingInfo>&) { }
 };
 
 namespace NSOutlineViewExt {

@@ -70,10 +70,9 @@ const UnanchoredLook& unanchored()
 
 Ref<NSImage> arrowImage()
 {
-    // Served by the PNG of the same base name: the platform layer reads no PDF.
     static const Ref<NSImage> arrow = [] {
         auto path = NSBundle::bundleForClass(ZAKAnchoredPopUpButtonCell::staticClass())
-                        ->pathForImageResource("ButtonBarPullDownArrow"_ns);
+                        ->pathForImageResource("ButtonBarPullDownArrow.pdf"_ns);
         return path ? NSImage::initByReferencingFile(path) : Ref<NSImage>();
     }();
     return arrow;
@@ -266,7 +265,7 @@ NSRect ZAKAnchoredPopUpButtonCell::titleRectForBounds(const NSRect& bounds) cons
 NSRect ZAKAnchoredPopUpButtonCell::imageRectForBounds(const NSRect& bounds) const
 {
     NSRect r = NSPopUpButtonCell::imageRectForBounds(bounds);
-    if (auto picture = image(); picture && picture->size().width > r.size.width) r.size.width += 1;
+    if (auto picture = displayedImage(); picture && picture->size().width > r.size.width) r.size.width += 1;
     r.origin.x += 1;
     return r;
 }
@@ -316,11 +315,18 @@ void ZAKAnchoredPopUpButtonCell::drawArrowInFrame(const NSRect& frame)
 
 void ZAKAnchoredPopUpButtonCell::drawImageWithFrame(const NSRect& frame, const Ref<NSView>&)
 {
-    auto picture = image();
-    if (!picture) return;
-    picture = forDrawing(picture);
+    auto shown = displayedImage();
+    if (!shown) return;
+    auto picture = forDrawing(shown);
+    NSRect r = imageRectForBounds(frame);
+    if (picture != shown) {
+        // The shared image keeps its size, so the place made for it is
+        // narrowed round its centre to the smaller copy's.
+        const NSSize size = picture->size();
+        r = NSMakeRect(NSMidX(r) - size.width / 2, NSMidY(r) - size.height / 2, size.width, size.height);
+    }
     auto flip = flipOver(frame.size.height);
     flip->concat();
-    picture->drawInRect(imageRectForBounds(frame), NSZeroRect, NSCompositeSourceOver, 1);
+    picture->drawInRect(r, NSZeroRect, NSCompositeSourceOver, 1);
     undo(flip);
 }

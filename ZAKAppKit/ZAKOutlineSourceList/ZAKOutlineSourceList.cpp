@@ -487,6 +487,28 @@ std::optional<bool> ZAKOutlineSourceList::outlineViewWriteItemsToPasteboard(NSOu
     return source && source->sourceListWriteItemsToPasteboard(this, items, pasteboard).value_or(false);
 }
 
+std::optional<NSDragOperation> ZAKOutlineSourceList::outlineViewValidateDropProposedItemProposedChildIndex(
+    NSOutlineView*, const Ref<NSDraggingInfo>& info, const Id& item, NSInteger index)
+{
+    auto* source = conformingDataSource();
+    if (!source) return NSDragOperationNone;
+    return source->sourceListValidateDropProposedItemProposedChildIndex(this, info, item, index)
+        .value_or(NSDragOperationNone);
+}
+
+std::optional<bool> ZAKOutlineSourceList::outlineViewAcceptDropItemChildIndex(NSOutlineView*,
+                                                                              const Ref<NSDraggingInfo>& info,
+                                                                              const Id& item, NSInteger index)
+{
+    auto* source = conformingDataSource();
+    return source && source->sourceListAcceptDropItemChildIndex(this, info, item, index).value_or(false);
+}
+
+void ZAKOutlineSourceList::draggingEnded(const Ref<NSDraggingInfo>& info)
+{
+    if (auto* source = conformingDataSource()) source->sourceListDraggingEnded(this, info);
+}
+
 std::optional<Ref<NSArray>> ZAKOutlineSourceList::outlineViewNamesOfPromisedFilesDroppedAtDestinationForDraggedItems(
     NSOutlineView*, const Ref<NSURL>& destination, const Ref<NSArray>& items)
 {

@@ -66,6 +66,8 @@ public:
     void drawRow(NSInteger row, const NSRect& clipRect) override;
     void keyDown(const Ref<NSEvent>& event) override;
     Id menuForEvent(const Ref<NSEvent>& event) override;
+    // Only tells the data source (sourceListDraggingEnded).
+    void draggingEnded(const Ref<NSDraggingInfo>& info) override;
     // NO for "selectAll:": Select All is not the list's.
     bool respondsToSelector(const SEL& selector) const;
 
@@ -81,6 +83,10 @@ public:
     std::optional<Id> outlineViewPersistentObjectForItem(NSOutlineView*, const Id& item) override;
     std::optional<bool> outlineViewWriteItemsToPasteboard(NSOutlineView*, const Ref<NSArray>& items,
                                                           const Ref<NSPasteboard>& pasteboard) override;
+    std::optional<NSDragOperation> outlineViewValidateDropProposedItemProposedChildIndex(
+        NSOutlineView*, const Ref<NSDraggingInfo>& info, const Id& item, NSInteger index) override;
+    std::optional<bool> outlineViewAcceptDropItemChildIndex(NSOutlineView*, const Ref<NSDraggingInfo>& info,
+                                                            const Id& item, NSInteger index) override;
     std::optional<Ref<NSArray>> outlineViewNamesOfPromisedFilesDroppedAtDestinationForDraggedItems(
         NSOutlineView*, const Ref<NSURL>& destination, const Ref<NSArray>& items) override;
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "AppKit/NSColor.h"
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSPasteboard.h"
 #include "Foundation/NSArray.h"
@@ -56,6 +57,21 @@ public:
     // A drag of the items starts: YES when they were written.
     virtual std::optional<bool> sourceListWriteItemsToPasteboard(ZAKOutlineSourceList*, const Ref<NSArray>&,
                                                                  const Ref<NSPasteboard>&)
+    {
+        return std::nullopt;
+    }
+    // A drag over the list ended, whatever its outcome.
+    virtual void sourceListDraggingEnded(ZAKOutlineSourceList*, const Ref<NSDraggingInfo>&) { }
+    // The operation a drop into the item at the child index (onto the item
+    // for NSOutlineViewDropOnItemIndex) would perform; none refuses.
+    virtual std::optional<NSDragOperation> sourceListValidateDropProposedItemProposedChildIndex(
+        ZAKOutlineSourceList*, const Ref<NSDraggingInfo>&, const Id&, NSInteger)
+    {
+        return std::nullopt;
+    }
+    // YES when the drop was taken.
+    virtual std::optional<bool> sourceListAcceptDropItemChildIndex(ZAKOutlineSourceList*, const Ref<NSDraggingInfo>&,
+                                                                   const Id&, NSInteger)
     {
         return std::nullopt;
     }

@@ -2,7 +2,6 @@
 
 #include "AppKit/NSClipView.h"
 #include "AppKit/NSScroller.h"
-#include "AppKit/NSViewDragging.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -114,8 +113,8 @@ void ZAKTableGrid::registerForDraggedTypes(const Ref<NSArray>& types)
     auto all = NSMutableArray::arrayWithArray(types ? types : NSArray::array());
     all->addObject(ZAKTableGridColumnDataType);
     all->addObject(ZAKTableGridRowDataType);
-    NSViewExt::registerForDraggedTypes(Ref<NSView>(this), all);
-    if (m_contentView) NSViewExt::registerForDraggedTypes(m_contentView, all);
+    NSView::registerForDraggedTypes(all);
+    if (m_contentView) m_contentView->registerForDraggedTypes(all);
 }
 
 ZAKTableGridDataSource* ZAKTableGrid::source() const

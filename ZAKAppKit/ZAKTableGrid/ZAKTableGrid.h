@@ -48,7 +48,7 @@ public:
     bool canBecomeKeyView() const override { return true; }
 
     // Adds the two grid types and registers the grid and its content view.
-    void registerForDraggedTypes(const Ref<NSArray>& types);
+    void registerForDraggedTypes(const Ref<NSArray>& types) override;
     void reloadData();
 
     // --- Geometry (grid coordinates) ---

@@ -2,7 +2,6 @@
 // source and destination), and drops of other data that the data source
 // validates and accepts.
 #include "AppKit/NSBitmapImageRep.h"
-#include "AppKit/NSViewDragging.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
@@ -71,8 +70,7 @@ void ZAKTableGrid::startDrag(const Ref<NSEvent>& event, bool columns)
     if (!written.value_or(false)) return;
     board->setData(NSKeyedArchiver::archivedDataWithRootObject(selected), type);
     const CGFloat imageHeight = image ? image->size().height : 0;
-    NSViewExt::dragImage(Ref<NSView>(this), image, NSMakePoint(r.origin.x, r.origin.y + imageHeight), NSZeroSize, event,
-                         board, Id(this), true);
+    dragImage(image, NSMakePoint(r.origin.x, r.origin.y + imageHeight), NSZeroSize, event, board, Id(this), true);
 }
 
 // --- Destination ---

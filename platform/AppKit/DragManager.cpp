@@ -7,7 +7,6 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphics.h"
-#include "AppKit/NSViewDragging.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSClass.h"
@@ -86,7 +85,7 @@ Ref<NSView> DragManager::destinationAt(NSPoint screenPoint, const Ref<NSArray>& 
     if (!candidate || !candidate->frameView()) return nullptr;
     const NSPoint base = candidate->convertScreenToBase(screenPoint);
     for (auto view = candidate->frameView()->hitTest(base); view; view = view->superview()) {
-        auto registered = NSViewExt::registeredDraggedTypes(view);
+        auto registered = view->registeredDraggedTypes();
         if (!registered) continue;
         for (const auto& type : types->objects())
             if (registered->containsObject(type)) {

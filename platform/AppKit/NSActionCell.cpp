@@ -18,14 +18,22 @@ void NSActionCell::copyValuesFrom(const NSCell& other)
 void NSActionCell::encodeWithCoder(NSCoder* c) const
 {
     NSCell::encodeWithCoder(c);
-    if (!m_action.empty()) c->encodeObject(NSString::stringWithUTF8String(m_action), "NSAction"_ns);
+    const Id action = m_action.empty() ? Id() : Id(NSString::stringWithUTF8String(m_action));
+    if (!c->allowsKeyedCoding()) {
+        c->encodeObject(action);
+        c->encodeConditionalObject(m_target.get());
+        return;
+    }
+    if (action) c->encodeObject(action, "NSAction"_ns);
     c->encodeConditionalObject(m_target.get(), "NSTarget"_ns);
 }
 
 Id NSActionCell::initWithCoder(NSCoder* c)
 {
     NSCell::initWithCoder(c);
-    if (auto a = dynamic_ref_cast<NSString>(c->decodeObjectForKey("NSAction"_ns))) m_action = a->UTF8String();
-    m_target = c->decodeObjectForKey("NSTarget"_ns);
+    const bool keyed = c->allowsKeyedCoding();
+    if (auto a = dynamic_ref_cast<NSString>(keyed ? c->decodeObjectForKey("NSAction"_ns) : c->decodeObject()))
+        m_action = a->UTF8String();
+    m_target = keyed ? c->decodeObjectForKey("NSTarget"_ns) : c->decodeObject();
     return this;
 }

@@ -471,8 +471,49 @@ void NSCell::copyValuesFrom(const NSCell& o)
     m_controlView = o.m_controlView;
 }
 
+namespace {
+// The flags of a cell as one number in a sequential archive.
+enum SequentialFlag : int32_t {
+    kEnabled = 1 << 0,
+    kHighlighted = 1 << 1,
+    kBordered = 1 << 2,
+    kBezeled = 1 << 3,
+    kEditable = 1 << 4,
+    kSelectable = 1 << 5,
+    kScrollable = 1 << 6,
+    kAllowsMixedState = 1 << 7,
+    kBoldFont = 1 << 8,
+    kContinuous = 1 << 9,
+};
+}  // namespace
+
 void NSCell::encodeWithCoder(NSCoder* c) const
 {
+    if (!c->allowsKeyedCoding()) {
+        // A sequential coder gets the same values in this order.
+        c->encodeInt64(int64_t(m_type));
+        c->encodeInt64(m_state);
+        c->encodeObject(m_objectValue);
+        const std::pair<bool, SequentialFlag> flags[] = {
+            {m_enabled, kEnabled},         {m_highlighted, kHighlighted},
+            {m_bordered, kBordered},       {m_bezeled, kBezeled},
+            {m_editable, kEditable},       {m_selectable, kSelectable},
+            {m_scrollable, kScrollable},   {m_allowsMixedState, kAllowsMixedState},
+            {m_textStyle.bold, kBoldFont}, {m_continuous, kContinuous},
+        };
+        int32_t bits = 0;
+        for (const auto& [on, bit] : flags)
+            if (on) bits |= bit;
+        c->encodeInt(bits);
+        for (int64_t v : {int64_t(m_alignment), int64_t(m_tag), int64_t(m_sendActionMask), int64_t(m_controlSize),
+                          int64_t(m_lineBreakMode), int64_t(m_backgroundStyle)})
+            c->encodeInt64(v);
+        c->encodeDouble(m_textStyle.size);
+        c->encodeObject(m_menu);
+        c->encodeObject(m_representedObject);
+        c->encodeObject(m_formatter);
+        return;
+    }
     c->encodeInteger(NSInteger(m_type), "NSCellType"_ns);
     c->encodeInteger(m_state, "NSState"_ns);
     c->encodeObject(m_objectValue, "NSContents"_ns);
@@ -501,6 +542,34 @@ void NSCell::encodeWithCoder(NSCoder* c) const
 
 Id NSCell::initWithCoder(NSCoder* c)
 {
+    if (!c->allowsKeyedCoding()) {
+        m_type = NSCellType(c->decodeInt64());
+        m_state = c->decodeInt64();
+        m_objectValue = c->decodeObject();
+        const int32_t bits = c->decodeInt();
+        m_enabled = bits & kEnabled;
+        m_highlighted = bits & kHighlighted;
+        m_bordered = bits & kBordered;
+        m_bezeled = bits & kBezeled;
+        m_editable = bits & kEditable;
+        m_selectable = bits & kSelectable;
+        m_scrollable = bits & kScrollable;
+        m_allowsMixedState = bits & kAllowsMixedState;
+        m_textStyle.bold = bits & kBoldFont;
+        m_continuous = bits & kContinuous;
+        m_alignment = NSTextAlignment(c->decodeInt64());
+        m_tag = c->decodeInt64();
+        m_sendActionMask = NSEventMask(c->decodeInt64());
+        m_controlSize = NSUInteger(c->decodeInt64());
+        m_lineBreakMode = NSUInteger(c->decodeInt64());
+        m_backgroundStyle = NSBackgroundStyle(c->decodeInt64());
+        const double size = c->decodeDouble();
+        m_textStyle.size = size > 0 ? size : 13;
+        m_menu = dynamic_ref_cast<NSMenu>(c->decodeObject());
+        m_representedObject = c->decodeObject();
+        m_formatter = dynamic_ref_cast<NSFormatter>(c->decodeObject());
+        return this;
+    }
     m_type = NSCellType(c->decodeIntegerForKey("NSCellType"_ns));
     m_state = c->decodeIntegerForKey("NSState"_ns);
     // Interface files may name a title NSTitle.

@@ -346,6 +346,12 @@ void NSControl::didEndEditing(NSInteger movement)
 
 void NSControl::encodeWithCoder(NSCoder* c) const
 {
+    if (!c->allowsKeyedCoding()) {
+        // The view's own values (no subviews: the cell draws the control).
+        encodeViewKeys(c, false);
+        c->encodeObject(m_cell);
+        return;
+    }
     c->encodeRect(frame(), "NSFrame"_ns);
     c->encodeBool(isHidden(), "NSHidden"_ns);
     c->encodeInteger(NSInteger(autoresizingMask()), "NSAutoresizingMask"_ns);
@@ -354,6 +360,15 @@ void NSControl::encodeWithCoder(NSCoder* c) const
 
 Id NSControl::initWithCoder(NSCoder* c)
 {
+    if (!c->allowsKeyedCoding()) {
+        NSRect f;
+        for (CGFloat* v : {&f.origin.x, &f.origin.y, &f.size.width, &f.size.height}) *v = c->decodeDouble();
+        NSView::initWithFrame(f);
+        setAutoresizingMask(NSUInteger(c->decodeInt64()));
+        setHidden(c->decodeChar() != 0);
+        setCell(dynamic_ref_cast<NSCell>(c->decodeObject()));
+        return this;
+    }
     NSView::initWithFrame(c->decodeRectForKey("NSFrame"_ns));
     setHidden(c->decodeBoolForKey("NSHidden"_ns));
     setAutoresizingMask(NSUInteger(c->decodeIntegerForKey("NSAutoresizingMask"_ns)));

@@ -2,26 +2,19 @@
 // Drag and drop between the views and windows of the process: the drag
 // operations, what a destination learns about the drag under the pointer
 // (NSDraggingInfo), and the methods a source and a destination may answer.
-// DragManager runs the sessions; NSViewExt::dragImage starts one and
-// NSViewExt::registerForDraggedTypes makes a view a destination
-// (NSViewDragging.h).
+// DragManager runs the sessions; NSView's dragImage starts one and its
+// registerForDraggedTypes makes a view a destination.
 //
 // Both protocols have only optional methods: nullopt (or a no-op) means
 // "not implemented", and the drag manager then uses the platform's default.
 #include <optional>
 
+#include "AppKit/NSDragOperation.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSPasteboard.h"
 #include "Foundation/NSGeometry.h"
 
 class NSWindow;
-
-using NSDragOperation = NSUInteger;
-inline constexpr NSDragOperation NSDragOperationNone = 0;
-inline constexpr NSDragOperation NSDragOperationCopy = 1;
-inline constexpr NSDragOperation NSDragOperationLink = 2;
-inline constexpr NSDragOperation NSDragOperationMove = 16;
-inline constexpr NSDragOperation NSDragOperationEvery = NSUIntegerMax;
 
 // The drag as a destination sees it while the pointer is over it.
 class NSDraggingInfo : public NSObject {

@@ -11,6 +11,7 @@
 #include "AppKit/NSCustomImageRep.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSImageNames.h"
+#include "AppKit/NSPDFImageRep.h"
 #include "CoreGraphics/CGCairoContext.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSCoder.h"
@@ -35,8 +36,13 @@ std::string findImageFile(const NamedImages& n, const std::string& name)
     if (const char* env = std::getenv("PLUMBLINE_RESOURCES")) dirs.push_back(env);
     std::filesystem::path base(name);
     std::vector<std::string> candidates{name};
-    if (base.extension() == ".pdf" || base.extension().empty())
+    if (base.extension().empty()) {
+        candidates.push_back(name + ".png");
+        candidates.push_back(name + ".pdf");
+    } else if (base.extension() == ".pdf") {
+        // Artwork drawn as a bitmap serves a PDF name too.
         candidates.push_back(base.replace_extension(".png").string());
+    }
     for (const std::string& dir : dirs)
         for (const std::string& c : candidates) {
             std::error_code ec;
@@ -67,8 +73,12 @@ Ref<NSImage> NSImage::initWithCGImage(const Ref<::CGImage>& cgImage, NSSize size
 
 Ref<NSImage> NSImage::initWithData(const Ref<NSData>& data)
 {
-    auto cgImage = ::CGImage::createWithPNGData(data);
-    return cgImage ? initWithCGImage(cgImage, NSZeroSize) : nullptr;
+    if (auto cgImage = ::CGImage::createWithPNGData(data)) return initWithCGImage(cgImage, NSZeroSize);
+    auto pdf = NSPDFImageRep::imageRepWithData(data);
+    if (!pdf) return nullptr;
+    auto image = initWithSize(pdf->size());
+    image->addRepresentation(pdf);
+    return image;
 }
 
 Ref<NSImage> NSImage::initWithContentsOfFile(const Ref<NSString>& path)

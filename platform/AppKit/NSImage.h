@@ -25,7 +25,8 @@ protected:
 
 public:
     static Ref<NSImage> initWithSize(NSSize size);
-    // nil when the file or data is not a PNG image.
+    // nil when the file or data is neither a PNG image nor a PDF document
+    // (whose first page the image shows, at any size: NSPDFImageRep).
     static Ref<NSImage> initWithContentsOfFile(const Ref<NSString>& path);
     static Ref<NSImage> initByReferencingFile(const Ref<NSString>& path) { return initWithContentsOfFile(path); }
     static Ref<NSImage> initWithData(const Ref<NSData>& data);
@@ -35,8 +36,9 @@ public:
 
     // Shared images by name: names set with setName, then files in the image
     // folders (the folders added here, then $PLUMBLINE_RESOURCES), as
-    // "<name>", "<name>.png", a ".pdf" name served by the PNG of the same base
-    // name. Every caller gets the same object.
+    // "<name>", "<name>.png", "<name>.pdf"; a ".pdf" name without its file is
+    // served by the PNG of the same base name. Every caller gets the same
+    // object.
     static Ref<NSImage> imageNamed(const Ref<NSString>& name);
     static void addImageSearchDirectory(const std::string& directory);
     // Registers the image under the name (nil removes the name).

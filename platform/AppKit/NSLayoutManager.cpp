@@ -1128,7 +1128,8 @@ void NSLayoutManager::showCGGlyphs(const NSGlyph* glyphs, const NSPoint* positio
     std::vector<uint32_t> g(glyphs, glyphs + count);
     std::vector<CGPoint> p(positions, positions + count);
     context->saveGState();
-    context->setFillColor((color ? color : NSColor::blackColor())->rgba());
+    static const CGRGBA black = NSColor::blackColor()->rgba();
+    context->setFillColor(color ? color->rgba() : black);
     context->showGlyphs(font->cgFont(), font->pointSize(), g, p, {});
     context->restoreGState();
 }

@@ -458,7 +458,14 @@ void NSOutlineView::mouseDown(const Ref<NSEvent>& event)
         else expandItem(item, children);
         return;
     }
-    NSTableView::mouseDown(event);
+    const bool plainPress =
+        row >= 0 && event->clickCount() == 1 && !(event->modifierFlags() & (NSCommandKeyMask | NSShiftKeyMask));
+    // A press on a row of a larger selection may start a drag of all of it:
+    // only a click without a drag selects the row alone.
+    const bool keepsSelection = plainPress && isRowSelected(row) && numberOfSelectedRows() > 1;
+    if (!keepsSelection) NSTableView::mouseDown(event);
+    const bool dragged = plainPress && trackRowDrag(event, row);
+    if (keepsSelection && !dragged) NSTableView::mouseDown(event);
 }
 
 void NSOutlineView::keyDown(const Ref<NSEvent>& event)
@@ -479,7 +486,25 @@ void NSOutlineView::textDidEndEditing(const Ref<NSNotification>& note)
     hooks().textDidEndEditing(this, note, [&](const Ref<NSNotification>& n) { tableTextDidEndEditing(n); });
 }
 
+void NSOutlineView::draggingExited(const Ref<NSDraggingInfo>& info)
+{
+    if (!hooks().draggingExited) return endDropFeedback();
+    hooks().draggingExited(this, info, [&] { endDropFeedback(); });
+}
+
+void NSOutlineView::concludeDragOperation(const Ref<NSDraggingInfo>& info)
+{
+    if (!hooks().concludeDragOperation) return endDropFeedback();
+    hooks().concludeDragOperation(this, info, [&] { endDropFeedback(); });
+}
+
 // --- Drawing ---
+
+void NSOutlineView::drawRect(const NSRect& dirtyRect)
+{
+    NSTableView::drawRect(dirtyRect);
+    drawDropFeedback();
+}
 
 void NSOutlineView::drawRow(NSInteger row, const NSRect& clipRect)
 {

@@ -16,19 +16,26 @@
 // when rows appear or vanish above them. Selection changes post the outline
 // view's own notifications.
 //
+// Drag and drop: a press on a row followed by a move drags the items of the
+// selected rows (or of the row pressed, when it is not selected), which the
+// data source writes to the drag pasteboard; a drag of a registered type
+// over the view proposes a drop onto an item or between two, which the data
+// source validates and accepts (NSOutlineViewDragging.cpp).
+//
 // Every outline view of the process can have its keyDown:, menuForEvent:,
-// textDidEndEditing: and drag notices replaced by hooks that a framework
-// category installs once (setHooks); each hook gets the table view's own
-// handling to fall back to.
+// textDidEndEditing:, draggingExited: and concludeDragOperation: replaced
+// by hooks that a framework category installs once (setHooks); each hook
+// gets the table view's own handling to fall back to.
 #include <functional>
 #include <unordered_map>
 #include <vector>
 
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSOutlineViewDataSource.h"
 #include "AppKit/NSOutlineViewDelegate.h"
 #include "AppKit/NSTableView.h"
 
-class NSOutlineView : public NSTableView {
+class NSOutlineView : public NSTableView, public NSDraggingSource, public NSDraggingDestination {
     NS_OBJECT(NSOutlineView, NSTableView)
 protected:
     NSOutlineView() = default;
@@ -42,6 +49,10 @@ public:
         std::function<void(NSOutlineView*, const Ref<NSNotification>&,
                            const std::function<void(const Ref<NSNotification>&)>& own)>
             textDidEndEditing;
+        using DragNotice =
+            std::function<void(NSOutlineView*, const Ref<NSDraggingInfo>&, const std::function<void()>& own)>;
+        DragNotice draggingExited;
+        DragNotice concludeDragOperation;
     };
     // Installs the process-wide hooks and answers the previous ones; an
     // empty hook keeps the table view's handling.
@@ -94,6 +105,34 @@ public:
     Id menuForEvent(const Ref<NSEvent>& event) override;
     void textDidEndEditing(const Ref<NSNotification>& note) override;
     void drawRow(NSInteger row, const NSRect& clipRect) override;
+    // The rows, then the drop being proposed, if any.
+    void drawRect(const NSRect& dirtyRect) override;
+
+    // --- Drag and drop ---
+    // How far the pointer moves from a press on a row before a drag starts.
+    static constexpr CGFloat kDragDistance = 4;
+    // The operations drags from the view allow: within the process every
+    // one, to other programs none, unless set.
+    void setDraggingSourceOperationMask(NSDragOperation mask, bool local);
+    std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
+    // A picture of the rows, at 0.7 opacity, as wide as the view.
+    Ref<NSImage> dragImageForRows(const Ref<NSIndexSet>& rows);
+    // Moves the drop being validated (for the data source's validate).
+    void setDropItem(const Id& item, NSInteger index);
+    // The drop proposed last (nil item and NSOutlineViewDropOnItemIndex:
+    // onto the whole view).
+    Id dropItem() const { return m_dropItem; }
+    NSInteger dropChildIndex() const { return m_dropIndex; }
+    // Over a row's middle half the drop goes onto its item; over its top
+    // (bottom) quarter before (after) the item among its siblings, and
+    // after an expanded item before its first child; below the rows onto
+    // the root.
+    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>& info) override;
+    std::optional<NSDragOperation> draggingUpdated(const Ref<NSDraggingInfo>& info) override;
+    void draggingExited(const Ref<NSDraggingInfo>& info) override;
+    std::optional<bool> performDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void concludeDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void draggingEnded(const Ref<NSDraggingInfo>& info) override;
 
 protected:
     NSOutlineViewDataSource* outlineDataSource() const;
@@ -109,6 +148,8 @@ protected:
     void tableKeyDown(const Ref<NSEvent>& event) { NSTableView::keyDown(event); }
     Id tableMenuForEvent(const Ref<NSEvent>& event) { return NSTableView::menuForEvent(event); }
     void tableTextDidEndEditing(const Ref<NSNotification>& note) { NSTableView::textDidEndEditing(note); }
+    // The view's own end of a drag over it: the drop is no longer shown.
+    void endDropFeedback();
 
 private:
     struct Row {
@@ -131,6 +172,14 @@ private:
     NSInteger outlineColumnIndex() const;
     CGFloat outlineIndent(NSInteger row) const;
     void drawDisclosureTriangle(NSInteger row);
+    // After a press on the row: waits for the pointer to move away, then
+    // drags the rows' items if the data source writes them. NO when the
+    // mouse went up first.
+    bool trackRowDrag(const Ref<NSEvent>& mouseDown, NSInteger row);
+    std::optional<NSDragOperation> proposeDrop(const Ref<NSDraggingInfo>& info);
+    // The index of the row's item among its parent's children.
+    NSInteger childIndexOfRow(NSInteger row) const;
+    void drawDropFeedback();
 
     // The rows shown; rebuilt from the data source after reloadData.
     mutable std::vector<Row> m_rows;
@@ -143,4 +192,10 @@ private:
     std::unordered_map<const NSObject*, Id> m_expanded;
     CGFloat m_indentationPerLevel = 16;
     Weak<NSTableColumn> m_outlineTableColumn;
+    // Drags.
+    NSDragOperation m_localDragMask = NSDragOperationEvery;
+    NSDragOperation m_remoteDragMask = NSDragOperationNone;
+    Id m_dropItem;
+    NSInteger m_dropIndex = NSOutlineViewDropOnItemIndex;
+    bool m_dropShown = false;
 };

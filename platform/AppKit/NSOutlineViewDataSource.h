@@ -4,12 +4,17 @@
 // stands for the invisible root.
 #include <optional>
 
+#include "AppKit/NSDragOperation.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSURL.h"
 
 class NSOutlineView;
 class NSTableColumn;
 class NSPasteboard;
+class NSDraggingInfo;
+
+// The child index of a drop onto an item itself (not between its children).
+inline constexpr NSInteger NSOutlineViewDropOnItemIndex = -1;
 
 class NSOutlineViewDataSource {
 public:
@@ -28,9 +33,25 @@ public:
     virtual void outlineViewSetObjectValueForTableColumnByItem(NSOutlineView*, const Id&, NSTableColumn*, const Id&) { }
     virtual std::optional<Id> outlineViewItemForPersistentObject(NSOutlineView*, const Id&) { return std::nullopt; }
     virtual std::optional<Id> outlineViewPersistentObjectForItem(NSOutlineView*, const Id&) { return std::nullopt; }
-    // A drag of the items starts: YES when they were written.
+    // A drag of the items starts: YES when they were written (and the drag
+    // goes on), otherwise no drag.
     virtual std::optional<bool> outlineViewWriteItemsToPasteboard(NSOutlineView*, const Ref<NSArray>&,
                                                                   const Ref<NSPasteboard>&)
+    {
+        return std::nullopt;
+    }
+    // A drag over the view would drop into the item (nil: the root) at the
+    // child index, or onto the item with NSOutlineViewDropOnItemIndex: the
+    // operation it would perform, none to refuse. setDropItem may move the
+    // drop elsewhere. Not implemented: every drop is refused.
+    virtual std::optional<NSDragOperation> outlineViewValidateDropProposedItemProposedChildIndex(
+        NSOutlineView*, const Ref<NSDraggingInfo>&, const Id&, NSInteger)
+    {
+        return std::nullopt;
+    }
+    // The drop validated last happens: YES when the data source took it.
+    virtual std::optional<bool> outlineViewAcceptDropItemChildIndex(NSOutlineView*, const Ref<NSDraggingInfo>&,
+                                                                    const Id&, NSInteger)
     {
         return std::nullopt;
     }

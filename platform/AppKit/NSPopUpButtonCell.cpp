@@ -327,6 +327,25 @@ NSRect NSPopUpButtonCell::titleRectForBounds(const NSRect& bounds) const
     return r;
 }
 
+Ref<NSImage> NSPopUpButtonCell::displayedImage() const
+{
+    auto face = menuItem();
+    return face && face->image() ? face->image() : image();
+}
+
+NSRect NSPopUpButtonCell::imageRectForBounds(const NSRect& bounds) const
+{
+    auto picture = displayedImage();
+    if (!picture) return NSZeroRect;
+    // The room left of the arrows, as for the title.
+    NSRect room = NSInsetRect(bounds, 4, 2);
+    room.size.width = std::max<CGFloat>(0, room.size.width - 18);
+    const CGFloat w = std::min(picture->size().width, room.size.width);
+    const CGFloat h = std::min(picture->size().height, room.size.height);
+    const CGFloat x = imagePosition() == NSImageOnly ? NSMidX(room) - w / 2 : room.origin.x;
+    return NSMakeRect(x, NSMidY(room) - h / 2, w, h);
+}
+
 void NSPopUpButtonCell::drawBorderAndBackgroundWithFrame(const NSRect& frame, const Ref<NSView>& view)
 {
     NSButtonCell::drawBezelWithFrame(frame, view);
@@ -374,9 +393,7 @@ void NSPopUpButtonCell::drawInteriorWithFrame(const NSRect& frame, const Ref<NSV
 
 void NSPopUpButtonCell::drawImageWithFrame(const NSRect& frame, const Ref<NSView>& view)
 {
-    // The face item's image, else the cell's own.
-    auto face = menuItem();
-    auto picture = face && face->image() ? face->image() : image();
+    auto picture = displayedImage();
     if (picture && imagePosition() != NSNoImage) drawImage(picture, imageRectForBounds(frame), view);
 }
 

@@ -115,6 +115,12 @@ public:
 
     NSSize cellSizeForBounds(const NSRect& bounds) const override;
     NSRect titleRectForBounds(const NSRect& bounds) const override;
+    // The image the button shows: the face item's, else the cell's own.
+    Ref<NSImage> displayedImage() const;
+    // That image at its size (no larger than the room left of the arrows),
+    // centred vertically; centred across the room with NSImageOnly, at its
+    // left otherwise. Zero without an image.
+    NSRect imageRectForBounds(const NSRect& bounds) const override;
     void drawWithFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) override;
     void drawInteriorWithFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) override;
     // The border and background (bordered cells only), then the arrows.

@@ -111,6 +111,14 @@ void NSTextFieldCell::copyValuesFrom(const NSCell& other)
 void NSTextFieldCell::encodeWithCoder(NSCoder* c) const
 {
     NSActionCell::encodeWithCoder(c);
+    if (!c->allowsKeyedCoding()) {
+        c->encodeChar(m_drawsBackground ? 1 : 0);
+        c->encodeObject(m_backgroundColor);
+        c->encodeObject(m_textColor);
+        c->encodeObject(m_placeholder);
+        c->encodeInt64(int64_t(m_bezelStyle));
+        return;
+    }
     c->encodeBool(m_drawsBackground, "NSDrawsBackground"_ns);
     c->encodeObject(m_backgroundColor, "NSBackgroundColor"_ns);
     c->encodeObject(m_textColor, "NSTextColor"_ns);
@@ -121,6 +129,14 @@ void NSTextFieldCell::encodeWithCoder(NSCoder* c) const
 Id NSTextFieldCell::initWithCoder(NSCoder* c)
 {
     NSActionCell::initWithCoder(c);
+    if (!c->allowsKeyedCoding()) {
+        m_drawsBackground = c->decodeChar() != 0;
+        m_backgroundColor = NSColorExt::decodedColor(c->decodeObject());
+        m_textColor = NSColorExt::decodedColor(c->decodeObject());
+        m_placeholder = dynamic_ref_cast<NSString>(c->decodeObject());
+        m_bezelStyle = NSTextFieldBezelStyle(c->decodeInt64());
+        return this;
+    }
     m_drawsBackground = c->decodeBoolForKey("NSDrawsBackground"_ns);
     m_backgroundColor = NSColorExt::decodedColor(c->decodeObjectForKey("NSBackgroundColor"_ns));
     m_textColor = NSColorExt::decodedColor(c->decodeObjectForKey("NSTextColor"_ns));

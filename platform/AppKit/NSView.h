@@ -7,6 +7,7 @@
 // full user-to-device matrix of the window's y-down surface.
 #include <vector>
 
+#include "AppKit/NSDragOperation.h"
 #include "AppKit/NSResponder.h"
 #include "AppKit/NSTrackingArea.h"
 #include "CoreGraphics/CGAffineTransform.h"
@@ -15,8 +16,12 @@
 class NSWindow;
 class NSScrollView;
 class NSBitmapImageRep;
+class NSGraphicsContext;
+class NSData;
 class NSViewAnimator;
 class NSCoder;
+class NSImage;
+class NSPasteboard;
 
 enum NSAutoresizingMaskOptions : NSUInteger {
     NSViewNotSizable = 0,
@@ -128,6 +133,9 @@ public:
     // rectangle's origin at the representation's corner; no window needed.
     Ref<NSBitmapImageRep> bitmapImageRepForCachingDisplayInRect(const NSRect& rect) const;
     void cacheDisplayInRect(const NSRect& rect, const Ref<NSBitmapImageRep>& rep);
+    // The same drawing as a one-page PDF document of the rectangle's size:
+    // paths and text stay vectors. nil for an empty rectangle.
+    Ref<NSData> dataWithPDFInsideRect(const NSRect& rect);
     // Makes the view's drawing the current context (display does this).
     bool lockFocusIfCanDraw();
     void lockFocus();
@@ -202,6 +210,23 @@ public:
     // otherwise it goes up the responder chain.
     void rightMouseDown(const Ref<NSEvent>& event) override;
 
+    // --- Drag and drop (NSViewDragging.cpp; the protocols: NSDragging.h) ---
+    // Adds the types (nil adds nothing); while the view has any, a drag of
+    // one of them over it reaches the NSDraggingDestination calls it adopts.
+    virtual void registerForDraggedTypes(const Ref<NSArray>& types);
+    void unregisterDraggedTypes() { m_registeredDraggedTypes = nullptr; }
+    // nil when the view is no destination.
+    Ref<NSArray> registeredDraggedTypes() const { return m_registeredDraggedTypes; }
+    // dragImage:at:offset:event:pasteboard:source:slideBack: runs a drag of
+    // the pasteboard's contents from the mouse-down event until the mouse
+    // goes up (DragManager). The point is the bottom-left corner of the
+    // upright image in the view's coordinates; the offset is not used. The
+    // source (any object; its NSDraggingSource methods are called) is what
+    // destinations see as draggingSource. Answers the operation performed
+    // (none for a view outside a window).
+    NSDragOperation dragImage(const Ref<NSImage>& image, NSPoint at, NSSize offset, const Ref<NSEvent>& event,
+                              const Ref<NSPasteboard>& pasteboard, const Id& source, bool slideBack);
+
     // --- Key-view loop ---
     // The view Tab moves to from this one; the loop is not retained (views
     // hold each other through the view tree), and setting it makes this view
@@ -257,6 +282,9 @@ private:
     // Draws the view and its subviews with the transform from this view's
     // bounds to the destination (used by cacheDisplayInRect).
     void drawOffscreen(CGContext* port, const CGAffineTransform& rootToDestination, const NSView& root);
+    // Draws the view and its subviews inside the rectangle into a context
+    // whose user space is y up over the rectangle's size.
+    void drawSnapshot(const Ref<NSGraphicsContext>& context, const NSRect& rect);
     void notifyTrackingAreasChanged();
     std::vector<Id> codableSubviews() const;
 
@@ -280,4 +308,5 @@ private:
     Weak<NSResponder> m_viewController;
     Weak<NSView> m_nextKeyView;
     Weak<NSView> m_previousKeyView;
+    Ref<NSArray> m_registeredDraggedTypes;
 };

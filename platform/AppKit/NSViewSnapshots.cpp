@@ -5,6 +5,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSView.h"
 #include "AppKit/NSViewLayer.h"
+#include "CoreGraphics/CGPDFContext.h"
 
 Ref<NSBitmapImageRep> NSView::bitmapImageRepForCachingDisplayInRect(const NSRect& rect) const
 {
@@ -17,7 +18,21 @@ Ref<NSBitmapImageRep> NSView::bitmapImageRepForCachingDisplayInRect(const NSRect
 void NSView::cacheDisplayInRect(const NSRect& rect, const Ref<NSBitmapImageRep>& rep)
 {
     auto context = NSGraphicsContext::graphicsContextWithBitmapImageRep(rep);
-    if (!context) return;
+    if (context) drawSnapshot(context, rect);
+}
+
+Ref<NSData> NSView::dataWithPDFInsideRect(const NSRect& rect)
+{
+    auto port = CGPDFContext::createWithPageSize(rect.size);
+    if (!port) return nullptr;
+    // User space y up over the page, as over a bitmap.
+    port->setCTM({1, 0, 0, -1, 0, rect.size.height});
+    drawSnapshot(NSGraphicsContext::graphicsContextWithGraphicsPort(port, false), rect);
+    return port->close();
+}
+
+void NSView::drawSnapshot(const Ref<NSGraphicsContext>& context, const NSRect& rect)
+{
     CGContext* port = context->graphicsPort();
     // The context's user space is y up over the representation: put the
     // rectangle's origin at its corner, upside down for a flipped view.

@@ -114,17 +114,21 @@ CGCairoContext::~CGCairoContext()
 Ref<CGCairoContext> CGCairoContext::createForImage(const Ref<CGImage>& image)
 {
     if (!image) return nullptr;
-    GraphicsRegisterCacheRelease();
     auto context = alloc<CGCairoContext>();
     context->m_image = image;
-    context->m_cr = cairo_create(image->surface());
+    context->attachSurface(image->surface(),
+                           {static_cast<CGFloat>(image->width()), static_cast<CGFloat>(image->height())});
     return context;
 }
 
-CGSize CGCairoContext::deviceSize() const
+void CGCairoContext::attachSurface(cairo_surface_t* surface, CGSize deviceSize)
 {
-    return {static_cast<CGFloat>(m_image->width()), static_cast<CGFloat>(m_image->height())};
+    GraphicsRegisterCacheRelease();
+    m_cr = cairo_create(surface);
+    m_deviceSize = deviceSize;
 }
+
+CGSize CGCairoContext::deviceSize() const { return m_deviceSize; }
 
 void CGCairoContext::didSave()
 {
@@ -140,7 +144,7 @@ void CGCairoContext::didRestore()
     m_clipStack.pop_back();
 }
 
-void CGCairoContext::flush() { cairo_surface_flush(m_image->surface()); }
+void CGCairoContext::flush() { cairo_surface_flush(cairo_get_target(m_cr)); }
 
 void CGCairoContext::applyState(cairo_t* cr) const
 {
@@ -195,7 +199,7 @@ void CGCairoContext::renderShadow(const Painter& draw)
 {
     flush();
     const CGShadowStyle& shadow = gstate().shadow;
-    int w = static_cast<int>(m_image->width()), h = static_cast<int>(m_image->height());
+    const int w = static_cast<int>(std::ceil(m_deviceSize.width)), h = static_cast<int>(std::ceil(m_deviceSize.height));
     // The shape alone, unclipped, so a shadow may fall inside the clip from a
     // shape outside it.
     cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -220,6 +224,13 @@ void CGCairoContext::renderShadow(const Painter& draw)
 
 void CGCairoContext::compositeByFormula(const Painter& draw, const Painter& coverage)
 {
+    if (!m_image) {
+        // A vector surface has no pixels to read back: the shape is drawn
+        // over what is there.
+        applyState(m_cr);
+        draw(m_cr);
+        return;
+    }
     flush();
     int w = static_cast<int>(m_image->width()), h = static_cast<int>(m_image->height());
     // The source as drawn (premultiplied, times its coverage) and the
@@ -664,7 +675,7 @@ Ref<CGContext> CGBitmapContextCreate(void* data, size_t width, size_t height, si
 Ref<CGImage> CGBitmapContextCreateImage(const Ref<CGContext>& context)
 {
     auto cairoContext = dynamic_ref_cast<CGCairoContext>(context);
-    if (!cairoContext) return nullptr;
+    if (!cairoContext || !cairoContext->image()) return nullptr;
     cairoContext->flush();
     return cairoContext->image()->copyImage();
 }

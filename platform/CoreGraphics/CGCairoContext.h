@@ -1,5 +1,6 @@
 #pragma once
-// A graphics context drawing into a Cairo image surface (an ARGB32 CGImage).
+// A graphics context drawing into a Cairo image surface (an ARGB32 CGImage),
+// or into a vector surface (CGPDFContext).
 #include <functional>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_pattern cairo_pattern_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 class CGCairoContext : public CGContext {
     NS_OBJECT(CGCairoContext, CGContext)
@@ -19,6 +21,7 @@ public:
     // Draws into the image; the initial transform is the identity (y down).
     static Ref<CGCairoContext> createForImage(const Ref<CGImage>& image);
 
+    // nil for a vector surface.
     const Ref<CGImage>& image() const { return m_image; }
     CGSize deviceSize() const override;
 
@@ -45,6 +48,9 @@ public:
     void setAlignedImageDrawing(bool enabled) { m_alignedImages = enabled; }
 
 protected:
+    // Draws onto the surface (one reference taken) of the device size; the
+    // initial transform is the identity (y down).
+    void attachSurface(cairo_surface_t* surface, CGSize deviceSize);
     void didSave() override;
     void didRestore() override;
 
@@ -77,6 +83,7 @@ private:
 
     Ref<CGImage> m_image;
     cairo_t* m_cr = nullptr;
+    CGSize m_deviceSize{};
     PathKey m_keptPath{};
     bool m_hasKeptPath = false;
     int m_scratchOperator = 0;

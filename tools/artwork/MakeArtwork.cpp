@@ -1,7 +1,9 @@
-// Draws Plumbline's artwork as PNG files into the folder given as the only
-// argument (the build's `artwork` target writes into resources/). The scale
+// Draws Plumbline's artwork as PNG files, and the pieces the framework loads
+// as PDF documents as PDF files, into the folder given as the only argument
+// (the build's `artwork` target writes into resources/). The scale
 // tiles put their ticks where the rulers draw their numbers: every 100 points,
 // with half and tenth marks between.
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -20,6 +22,23 @@ bool write(const std::string& folder, const char* name, int w, int h, const Pain
     cairo_destroy(cr);
     const std::string path = folder + "/" + name + ".png";
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) std::fprintf(stderr, "could not write %s\n", path.c_str());
+    return ok;
+}
+
+// A one-page PDF of w x h points (y down from the top left, as in the PNGs).
+bool writePDF(const std::string& folder, const char* name, int w, int h, const Painter& paint)
+{
+    const std::string path = folder + "/" + name + ".pdf";
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), w, h);
+    // No creation date, so drawing it again gives the same file.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "");
+    cairo_t* cr = cairo_create(surface);
+    paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "could not write %s\n", path.c_str());
     return ok;
@@ -236,7 +255,7 @@ int main(int argc, char** argv)
         cairo_rectangle(cr, 6.5, 3, 2, 9);
         cairo_fill(cr);
     });
-    ok &= write(out, "ButtonBarPullDownArrow", 7, 4, [](cairo_t* cr) {
+    ok &= writePDF(out, "ButtonBarPullDownArrow", 7, 4, [](cairo_t* cr) {
         cairo_set_source_rgb(cr, 0, 0, 0);
         downTriangle(cr, 3.5, 0, 3.5);
     });

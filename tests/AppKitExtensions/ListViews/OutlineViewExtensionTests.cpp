@@ -3,11 +3,15 @@
 // their cells.
 #include "AppKitExtensions/NSOutlineView+ZAKOutlineViewExtension.h"
 #include "AppKitExtensions/NSTableView+ZAKTableViewExtensionCat.h"
+#include "DragTestViews.h"
 #include "Foundation/NSNumber.h"
 #include "OutlineFixture.h"
 
 NS_CLASS_DEFINE(TreeItem)
 NS_CLASS_DEFINE(TreeSource)
+NS_CLASS_DEFINE(TextDragSource)
+NS_CLASS_DEFINE(TextDropTarget)
+NS_CLASS_DEFINE(RecordingView)
 
 namespace {
 
@@ -33,6 +37,29 @@ public:
     {
         deletes.push_back(std::to_string(event->keyCode()));
         return true;
+    }
+
+    // Drops onto every item are taken.
+    std::vector<std::string> dragNotices;
+    std::optional<NSDragOperation> outlineViewValidateDropProposedItemProposedChildIndex(NSOutlineView*,
+                                                                                         const Ref<NSDraggingInfo>&,
+                                                                                         const Id&, NSInteger) override
+    {
+        return NSDragOperationCopy;
+    }
+    std::optional<bool> outlineViewAcceptDropItemChildIndex(NSOutlineView*, const Ref<NSDraggingInfo>&, const Id&,
+                                                            NSInteger) override
+    {
+        dragNotices.push_back("accepted");
+        return true;
+    }
+    void outlineViewDraggingExited(NSOutlineView*, const Ref<NSDraggingInfo>&) override
+    {
+        dragNotices.push_back("exited");
+    }
+    void outlineViewConcludeDragOperation(NSOutlineView*, const Ref<NSDraggingInfo>&) override
+    {
+        dragNotices.push_back("concluded");
     }
 };
 
@@ -194,4 +221,30 @@ TEST_F(OutlineTest, ColumnsFitTheirWidestCell)
     outline->reloadData();
     NSTableViewExt::adjustWidthForTableColumns(outline.get(), {column});
     EXPECT_EQ(column->width(), 0);
+}
+
+TEST_F(OutlineTest, TheDelegateHearsADragLeaveAndADropConclude)
+{
+    NSPasteboard::resetForTesting();
+    auto dropSource = NSObject::make<MenuTreeSource>();
+    dropSource->roots = TreeSource::sample()->roots;
+    show(dropSource);
+    outline->registerForDraggedTypes(NSArray::arrayWithObject(kDragTestType));
+    auto other = makeWindow(NSMakeRect(600, 100, 200, 200), NSColor::whiteColor());
+    auto dragger = NSObject::alloc<TextDragSource>();
+    dragger->initWithFrame(NSMakeRect(0, 0, 200, 200));
+    other->contentView()->addSubview(dragger);
+    pump();
+    auto drag = [&](std::vector<NSPoint> path) {
+        server().injectMouse(NSEventTypeLeftMouseDown, NSMakePoint(700, 200));
+        for (auto p : path) server().injectPointer(p);
+        server().injectMouse(NSEventTypeLeftMouseUp, path.back());
+        pump();
+    };
+    // Over the outline and out again, then over it and dropped.
+    drag({rowPoint(1), NSMakePoint(500, 500)});
+    EXPECT_EQ(dropSource->dragNotices, std::vector<std::string>{"exited"});
+    dropSource->dragNotices.clear();
+    drag({rowPoint(1), rowPoint(1)});
+    EXPECT_EQ(dropSource->dragNotices, (std::vector<std::string>{"accepted", "concluded"}));
 }

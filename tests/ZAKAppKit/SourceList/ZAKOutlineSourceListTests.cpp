@@ -4,10 +4,14 @@
 //   0 LIBRARY, 1 Music, 2 Movies, 3 Books, 4 DEVICES, 5 Disk, 6 PLACES,
 //   7 Home, 8 Desktop
 #include "AppKit/NSStringDrawing.h"
+#include "DragTestViews.h"
 #include "LogCapture.h"
 #include "SourceListFixture.h"
 
 NS_CLASS_DEFINE(SidebarSource)
+NS_CLASS_DEFINE(TextDragSource)
+NS_CLASS_DEFINE(TextDropTarget)
+NS_CLASS_DEFINE(RecordingView)
 
 namespace {
 
@@ -37,6 +41,86 @@ protected:
 
 NS_CLASS_DEFINE(NotASource)
 
+// A sidebar whose items drag out by title and that takes drops of text.
+class DragSidebar : public SidebarSource {
+    NS_OBJECT(DragSidebar, SidebarSource)
+protected:
+    DragSidebar() = default;
+
+public:
+    std::optional<bool> sourceListWriteItemsToPasteboard(ZAKOutlineSourceList*, const Ref<NSArray>& items,
+                                                         const Ref<NSPasteboard>& board) override
+    {
+        heard.push_back("write " + nameOf(items->objectAtIndex(0)));
+        board->declareTypes(NSArray::arrayWithObject(kDragTestType), nullptr);
+        board->setString(dynamic_ref_cast<SourceItem>(items->objectAtIndex(0))->title(), kDragTestType);
+        return true;
+    }
+    std::optional<NSDragOperation> sourceListValidateDropProposedItemProposedChildIndex(ZAKOutlineSourceList*,
+                                                                                        const Ref<NSDraggingInfo>&,
+                                                                                        const Id& item,
+                                                                                        NSInteger index) override
+    {
+        const std::string entry = "validate " + nameOf(item) + " " + std::to_string(index);
+        if (heard.empty() || heard.back() != entry) heard.push_back(entry);
+        return NSDragOperationCopy;
+    }
+    std::optional<bool> sourceListAcceptDropItemChildIndex(ZAKOutlineSourceList*, const Ref<NSDraggingInfo>& info,
+                                                           const Id& item, NSInteger index) override
+    {
+        heard.push_back("accept " + nameOf(item) + " " + std::to_string(index) + " " +
+                        info->draggingPasteboard()->stringForType(kDragTestType)->UTF8String());
+        return true;
+    }
+    void sourceListDraggingEnded(ZAKOutlineSourceList*, const Ref<NSDraggingInfo>&) override
+    {
+        heard.push_back("ended");
+    }
+
+    static Ref<DragSidebar> sample()
+    {
+        auto source = NSObject::make<DragSidebar>();
+        auto plain = SidebarSource::sample();
+        source->root = plain->root;
+        source->withIcon = plain->withIcon;
+        source->badgeWithoutValue = plain->badgeWithoutValue;
+        return source;
+    }
+};
+
+NS_CLASS_DEFINE(DragSidebar)
+
+}
+
+TEST_F(SourceListTest, DragsAndDropsGoThroughTheDataSource)
+{
+    NSPasteboard::resetForTesting();
+    show(DragSidebar::sample());
+    list->registerForDraggedTypes(NSArray::arrayWithObject(kDragTestType));
+    auto other = makeWindow(NSMakeRect(600, 100, 200, 200), NSColor::whiteColor());
+    auto target = NSObject::alloc<TextDropTarget>();
+    target->initWithFrame(NSMakeRect(0, 0, 200, 100));
+    auto dragger = NSObject::alloc<TextDragSource>();
+    dragger->initWithFrame(NSMakeRect(0, 100, 200, 100));
+    dragger->text = "Films";
+    other->contentView()->addSubview(target);
+    other->contentView()->addSubview(dragger);
+    pump();
+    auto drag = [&](std::vector<NSPoint> path) {
+        server().injectMouse(NSEventTypeLeftMouseDown, path.front());
+        for (size_t i = 1; i < path.size(); ++i) server().injectPointer(path[i]);
+        server().injectMouse(NSEventTypeLeftMouseUp, path.back());
+        pump();
+        Clock::advance(1);
+    };
+    // Music out to the other window.
+    drag({rowPoint(1), rowPoint(1, 170), NSMakePoint(700, 150)});
+    EXPECT_EQ(target->dropped, std::vector<std::string>{"Music"});
+    EXPECT_EQ(target->lastSource.get(), list.get());
+    // "Films" dropped onto Movies: validated, accepted, and the end told.
+    source->heard.clear();
+    drag({NSMakePoint(700, 250), rowPoint(2), rowPoint(2, 160)});
+    EXPECT_EQ(source->heard, (std::vector<std::string>{"validate Movies -1", "accept Movies -1 Films", "ended"}));
 }
 
 TEST_F(SourceListTest, GroupRowsAreNeverSelected)

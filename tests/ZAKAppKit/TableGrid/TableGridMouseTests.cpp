@@ -2,7 +2,6 @@
 // double-click editing, resizing a column by its edge, and moving columns
 // and rows by dragging their headers, all with injected events.
 #include "AppKit/DragManager.h"
-#include "AppKit/NSViewDragging.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "TableGridFixture.h"
 
@@ -173,8 +172,7 @@ public:
         board->declareTypes(NSArray::arrayWithObject(ZAKTableGridColumnDataType), nullptr);
         board->setData(NSKeyedArchiver::archivedDataWithRootObject(NSIndexSet::indexSetWithIndex(0)),
                        ZAKTableGridColumnDataType);
-        NSViewExt::dragImage(Ref<NSView>(this), nullptr, NSZeroPoint, NSZeroSize, event, board, Ref<NSObject>(this),
-                             false);
+        dragImage(nullptr, NSZeroPoint, NSZeroSize, event, board, Ref<NSObject>(this), false);
     }
 };
 NS_CLASS_DEFINE(ForeignColumnSource)

@@ -3,7 +3,9 @@
 #include "../Themes/ThemedCellRecording.h"
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSBitmapImageRep.h"
+#include "AppKit/NSPDFImageRep.h"
 #include "AppKit/NSShadow.h"
+#include "Foundation/NSBundle.h"
 #include "ViewPixels.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredButton.h"
@@ -188,7 +190,9 @@ TEST_F(BarCellTest, APressedTileIsDarkenedAndTheArrowTinted)
         cell->setHighlighted(true);
         auto ops = themed_cells::record([&] { cell->drawWithFrame(NSMakeRect(0, 0, 60, 24), view); });
         const auto images = themed_cells::ofKind(ops, CGRecordedOperation::Kind::Image);
-        EXPECT_EQ(images.size(), pullsDown ? 1u : 2u);
+        ASSERT_EQ(images.size(), pullsDown ? 1u : 2u);
+        // The arrow, 7 x 4 points.
+        EXPECT_EQ(drawnSize(images[0]), NSMakeSize(7, 4));
         const auto fills = themed_cells::ofKind(ops, CGRecordedOperation::Kind::Fill);
         ASSERT_FALSE(fills.empty());
         EXPECT_NEAR(fills.back().paint.color.a, 0.35, 1e-6);
@@ -203,4 +207,20 @@ TEST(BarCells, TheUnanchoredContainerMakesItsButtonsTwentyTwoHigh)
     container->addSubview(view);
     container->awakeFromNib();
     EXPECT_EQ(view->frame(), NSMakeRect(10, 5, 50, 22));
+}
+
+TEST(BarCells, ThePullDownArrowIsAPDFOfOurs)
+{
+    auto path = NSBundle::bundleForClass(ZAKAnchoredPopUpButtonCell::staticClass())
+                    ->pathForImageResource("ButtonBarPullDownArrow.pdf"_ns);
+    ASSERT_TRUE(path);
+    auto arrow = NSImage::initByReferencingFile(path);
+    ASSERT_TRUE(arrow);
+    EXPECT_EQ(arrow->size(), NSMakeSize(7, 4));
+    ASSERT_EQ(arrow->representations()->count(), 1u);
+    EXPECT_TRUE(dynamic_ref_cast<NSPDFImageRep>(arrow->representations()->objectAtIndex(0)));
+    // Black where the triangle is, clear beside its tip.
+    auto pixels = arrow->CGImageForDrawing();
+    EXPECT_EQ(pixels->pixel(3, 0) >> 24, 0xffu);
+    EXPECT_EQ(pixels->pixel(0, 3) >> 24, 0u);
 }

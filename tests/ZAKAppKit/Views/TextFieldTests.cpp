@@ -4,9 +4,11 @@
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSCursor.h"
 #include "AppKit/NSParagraphStyle.h"
+#include "Foundation/NSArchiver.h"
 #include "Foundation/NSAttributedString.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSNumberFormatter.h"
+#include "Foundation/NSUnarchiver.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKTextFields/NSTextField+ZAKNSTextFieldExtension.h"
 #include "ZAKAppKit/ZAKTextFields/ZAKAutoCompleteTextField.h"
@@ -91,6 +93,31 @@ TEST(NumberTextField, KeyedArchivesKeepTheUnitAndDecimals)
     EXPECT_EQ(keyed->numberOfDigitsAfterPoint(), 2u);
     EXPECT_EQ(dynamic_ref_cast<NSNumberFormatter>(keyed->formatter())->format()->UTF8String(),
               "#0.00" + unit("ZAKNumberTextFieldDegreeChar"));
+}
+
+TEST(NumberTextField, SequentialArchivesLeaveTheUnitAndDecimalsZero)
+{
+    auto field = numberField();
+    field->setShowNumberType(2);
+    field->setNumberOfDigitsAfterPoint(2);
+    field->setAlignment(NSRightTextAlignment);
+    field->setDoubleValue(0.25);
+    auto data = NSArchiver::archivedDataWithRootObject(field);
+    ASSERT_TRUE(data);
+    auto classes = NSCoder::propertyListClasses();
+    classes.insert(classes.end(), {&ZAKNumberTextField::staticClass(), &NSTextFieldCell::staticClass(),
+                                   &NSNumberFormatter::staticClass(), &NSColor::staticClass()});
+    auto back = dynamic_ref_cast<ZAKNumberTextField>(NSUnarchiver::unarchiveObjectWithData(data, classes));
+    ASSERT_TRUE(back);
+    // The field's own values are written to keyed archives only.
+    EXPECT_EQ(back->showNumberType(), 0);
+    EXPECT_EQ(back->numberOfDigitsAfterPoint(), 0u);
+    EXPECT_EQ(dynamic_ref_cast<NSNumberFormatter>(back->formatter())->format()->UTF8String(), std::string("#0"));
+    // The text field's are kept.
+    EXPECT_EQ(back->frame(), field->frame());
+    EXPECT_EQ(back->alignment(), NSRightTextAlignment);
+    EXPECT_EQ(back->doubleValue(), 0.25);
+    EXPECT_EQ(shown(back), "0");
 }
 
 class FieldWindowTest : public WindowingTest {

@@ -7,7 +7,6 @@
 
 #include "AppKit/DragManager.h"
 #include "AppKit/NSDragging.h"
-#include "AppKit/NSViewDragging.h"
 #include "WindowingFixture.h"
 
 namespace {
@@ -43,8 +42,7 @@ public:
             return true;
         });
         const NSPoint p = convertPoint(event->locationInWindow(), nullptr);
-        NSViewExt::dragImage(Ref<NSView>(this), image, NSMakePoint(p.x - 10, p.y - 5), NSZeroSize, event, board,
-                             Ref<NSObject>(this), slideBack);
+        dragImage(image, NSMakePoint(p.x - 10, p.y - 5), NSZeroSize, event, board, Ref<NSObject>(this), slideBack);
     }
     std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override
     {
@@ -139,7 +137,7 @@ protected:
         view->initWithFrame(frame);
         view->name = name;
         view->log = &log;
-        NSViewExt::registerForDraggedTypes(view, NSArray::arrayWithObject(kTextType));
+        view->registerForDraggedTypes(NSArray::arrayWithObject(kTextType));
         window->contentView()->addSubview(view);
         return view;
     }
@@ -313,10 +311,10 @@ TEST_F(DragAndDropTest, DestinationIsTheInnermostViewRegisteredForAPasteboardTyp
     target->addSubview(inner);
     // A view registered for another type only is no destination.
     auto otherType = addTarget(targetWindow, "C", NSMakeRect(0, 0, 40, 40));
-    NSViewExt::unregisterDraggedTypes(otherType);
-    NSViewExt::registerForDraggedTypes(otherType, NSArray::arrayWithObject(kOtherType));
-    NSViewExt::registerForDraggedTypes(otherType, nullptr);
-    EXPECT_EQ(NSViewExt::registeredDraggedTypes(otherType)->count(), 1u);
+    otherType->unregisterDraggedTypes();
+    otherType->registerForDraggedTypes(NSArray::arrayWithObject(kOtherType));
+    otherType->registerForDraggedTypes(nullptr);
+    EXPECT_EQ(otherType->registeredDraggedTypes()->count(), 1u);
     pump();
 
     Ref<NSWindow> window;
@@ -328,8 +326,8 @@ TEST_F(DragAndDropTest, DestinationIsTheInnermostViewRegisteredForAPasteboardTyp
               otherType.get());
 
     // Unregistered, A takes nothing.
-    NSViewExt::unregisterDraggedTypes(target);
-    EXPECT_FALSE(NSViewExt::registeredDraggedTypes(target));
+    target->unregisterDraggedTypes();
+    EXPECT_FALSE(target->registeredDraggedTypes());
     drag({NSMakePoint(570, 170)});
     EXPECT_EQ(log, (std::vector<std::string>{"began", "source ended 0"}));
 }
