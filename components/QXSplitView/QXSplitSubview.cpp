@@ -51,7 +51,16 @@ QXSplitSubview::~QXSplitSubview() = default;
 
 // --- Relations ---
 
-Ref<QXSplitView> QXSplitSubview::splitView() const { return dynamic_ref_cast<QXSplitView>(superview()); }
+Ref<QXSplitView> QXSplitSubview::splitView() const
+{
+    Ref<NSView> superview = this->superview();
+    if (!superview) return nullptr;
+    if (!m_splitViewOf.refersTo(superview.get())) {
+        m_splitViewOf = superview;
+        m_splitViewCast = dynamic_cast<QXSplitView*>(superview.get());
+    }
+    return Ref<QXSplitView>(m_splitViewCast);
+}
 
 Ref<QXSplitView> QXSplitSubview::couplingSplitView() const { return splitView(); }
 

@@ -182,4 +182,8 @@ private:
     // until the split view first places the pane, and the pane counts as
     // collapsed meanwhile (the split axis is not known while decoding).
     bool m_collapsedByArchive = false;
+    // The superview splitView() last looked at and what it is as a split
+    // view: panes ask for it many times in every layout pass and display.
+    mutable Weak<NSView> m_splitViewOf;
+    mutable QXSplitView* m_splitViewCast = nullptr;
 };

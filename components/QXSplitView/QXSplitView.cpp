@@ -47,10 +47,13 @@ Ref<QXSplitView> QXSplitView::initWithFrame(const NSRect& frame, NSUInteger coun
     return Ref<QXSplitView>(this);
 }
 
-QXSplitViewDelegate* QXSplitView::delegateProtocol() const
+void QXSplitView::setDelegate(const Id& delegate)
 {
-    return dynamic_cast<QXSplitViewDelegate*>(m_delegate.get().get());
+    m_delegate = delegate;
+    m_delegateProtocol = dynamic_cast<QXSplitViewDelegate*>(delegate.get());
 }
+
+QXSplitViewDelegate* QXSplitView::delegateProtocol() const { return m_delegate ? m_delegateProtocol : nullptr; }
 
 // --- Subviews ---
 

@@ -41,7 +41,7 @@ public:
 
     // Not retained; adopts QXSplitViewDelegate.
     Id delegate() const { return m_delegate.get(); }
-    void setDelegate(const Id& delegate) { m_delegate = delegate; }
+    void setDelegate(const Id& delegate);
     QXSplitViewDelegate* delegateProtocol() const;
 
     // --- Subviews ---
@@ -171,6 +171,8 @@ private:
     void adjustAndDisplayAfterMove();
 
     Weak<NSObject> m_delegate;
+    // The delegate's protocol, cast once when it is set.
+    QXSplitViewDelegate* m_delegateProtocol = nullptr;
     Ref<NSString> m_autosaveName;
     Ref<NSColor> m_background;
     Ref<NSImage> m_divider;

@@ -132,4 +132,16 @@ TEST_F(SplitViewTest, PaneIdentityAndPosition)
     EXPECT_EQ(sv->subviewAtPosition(0), p);
     EXPECT_FALSE(sv->subviewAtPosition(3));
     EXPECT_NE(sv->description()->UTF8String().find("{3 "), std::string::npos);
+    // The split view a pane belongs to follows it from one superview to the next.
+    auto other = makeSplit({100, 100}, 1);
+    EXPECT_EQ(p->splitView(), sv);
+    other->addSubview(p);
+    EXPECT_EQ(p->splitView(), other);
+    auto plain = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 10, 10));
+    plain->addSubview(p);
+    EXPECT_FALSE(p->splitView());
+    p->removeFromSuperview();
+    EXPECT_FALSE(p->splitView());
+    sv->addSubview(p);
+    EXPECT_EQ(p->splitView(), sv);
 }
