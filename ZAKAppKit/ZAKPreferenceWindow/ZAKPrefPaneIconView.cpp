@@ -6,7 +6,9 @@
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSFont.h"
 #include "AppKit/NSGraphics.h"
+#include "AppKit/NSPasteboard.h"
 #include "AppKit/NSStringDrawing.h"
+#include "AppKit/NSToolbar.h"
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
 #include "Foundation/NSClass.h"
 #include "ZAKAppKit/ZAKPreferenceWindow/ZAKPreferenceWindowController.h"
@@ -359,4 +361,61 @@ void ZAKPrefPaneIconView::mouseUp(const Ref<NSEvent>& event)
         if (auto target = icon->target()) target->performSelector(icon->selector(), icon);
     setNeedsDisplay(true);
     m_selectedIcon = nullptr;
+}
+
+std::optional<NSDragOperation> ZAKPrefPaneIconView::draggingSourceOperationMaskForLocal(bool local)
+{
+    return local ? NSDragOperationEvery : NSDragOperationNone;
+}
+
+Ref<NSImage> ZAKPrefPaneIconView::dragImageForIcon(const Ref<ZAKPrefPaneIcon>& icon, const NSRect& imageFrame,
+                                                   const NSRect& labelFrame) const
+{
+    auto title = icon->title() ? icon->title() : ""_ns;
+    auto attributes = m_iconLabelAttributes;
+    auto label = NSImage::imageWithSize(labelFrame.size, false, [title, attributes](NSRect) {
+        NSStringExt::drawAtPoint(title, NSZeroPoint, attributes);
+        return true;
+    });
+    auto picture = icon->image();
+    const NSSize size = NSMakeSize(std::max(labelFrame.size.width, imageFrame.size.width),
+                                   imageFrame.size.height + labelFrame.size.height + 1);
+    // The title at the bottom, the icon upright above it, both see-through.
+    return NSImage::imageWithSize(size, false, [label, picture, labelFrame, size](NSRect) {
+        label->drawInRect(NSMakeRect(0, 0, labelFrame.size.width, labelFrame.size.height), NSZeroRect,
+                          NSCompositeSourceOver, 0.7, true, nullptr);
+        if (picture)
+            picture->drawInRect(NSMakeRect((size.width - 32) / 2, labelFrame.size.height + 1, 32, 32), NSZeroRect,
+                                NSCompositeSourceOver, 0.7, true, nullptr);
+        return true;
+    });
+}
+
+void ZAKPrefPaneIconView::mouseDragged(const Ref<NSEvent>& event)
+{
+    auto icon = m_selectedIcon;
+    if (!icon) return;
+    const NSInteger block = m_selectedIconCategory, index = m_selectedIconIndex;
+    const NSRect imageFrame = imageFrameForIconInCategoryWithIndexAtIndex(block, index);
+    const NSRect labelFrame = labelFrameForIconInCategoryWithIndexAtIndex(block, index);
+    const NSRect category = frameForCategoryWithIndex(block);
+    const CGFloat height = imageFrame.size.height + labelFrame.size.height + 1;
+    // The image's lower-left corner, in this flipped view.
+    const NSPoint at = NSMakePoint(category.origin.x + labelFrame.origin.x, CGFloat(index / m_columns) * m_iconHeight +
+                                                                                category.origin.y + height + 14 +
+                                                                                m_captionHeight + (block == 0 ? 2 : 0));
+    const NSPoint now = convertPoint(event->locationInWindow(), nullptr);
+    const NSSize offset = NSMakeSize(now.x - m_mouseDownPoint.x, now.y - m_mouseDownPoint.y);
+    auto image = dragImageForIcon(icon, imageFrame, labelFrame);
+
+    // The toolbar takes a dropped item by its identifier.
+    auto board = NSPasteboard::pasteboardWithName(NSDragPboard);
+    board->declareTypes(NSArray::arrayWithObjects({NSToolbarIndividualItemDragType, NSToolbarItemIdentifierPboardType}),
+                        nullptr);
+    board->setString(icon->itemIdentifier(), NSToolbarItemIdentifierPboardType);
+
+    setNeedsDisplay(true);
+    m_selectedIcon = nullptr;
+    display();
+    dragImage(image, at, offset, event, board, Ref<NSObject>(this), true);
 }

@@ -11,6 +11,7 @@
 // blocks, and hit frames in later blocks lie 2 points below the drawing.
 #include <vector>
 
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSView.h"
 #include "Foundation/NSArray.h"
 #include "Foundation/NSDictionary.h"
@@ -18,7 +19,7 @@
 
 class ZAKPreferenceWindowController;
 
-class ZAKPrefPaneIconView : public NSView {
+class ZAKPrefPaneIconView : public NSView, public NSDraggingSource {
     NS_OBJECT(ZAKPrefPaneIconView, NSView)
 protected:
     ZAKPrefPaneIconView();
@@ -78,6 +79,13 @@ public:
 
     void mouseDown(const Ref<NSEvent>& event) override;
     void mouseUp(const Ref<NSEvent>& event) override;
+    // Drags the selected icon's toolbar item identifier, with a picture of
+    // the icon above its title.
+    void mouseDragged(const Ref<NSEvent>& event) override;
+    // Every operation inside the process, none outside; the modifier keys
+    // narrow nothing.
+    std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
+    std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
 
 private:
     void markChanged() { m_dataChanged = true; }
@@ -86,6 +94,8 @@ private:
     NSSize titleSize(const Ref<ZAKPrefPaneIcon>& icon) const;
     NSInteger rowsOfBlock(NSInteger block) const;
     Ref<NSArray> block(NSInteger index) const;
+    Ref<NSImage> dragImageForIcon(const Ref<ZAKPrefPaneIcon>& icon, const NSRect& imageFrame,
+                                  const NSRect& labelFrame) const;
 
     Weak<ZAKPreferenceWindowController> m_prefsController;
     Ref<NSMutableArray> m_icons;

@@ -147,12 +147,18 @@ void NSToolbar::moveItem(NSInteger from, NSInteger to)
     saveConfiguration();
 }
 
-bool NSToolbar::insertItemForDroppedIdentifier(const Ref<NSString>& identifier, NSInteger index)
+bool NSToolbar::acceptsDroppedIdentifier(const Ref<NSString>& identifier)
 {
     makeItemsIfNeeded();
     if (!identifier || !m_allowsCustomization || !isAllowed(identifier)) return false;
-    for (const auto& item : m_items)
-        if (item->itemIdentifier()->isEqualToString(identifier)) return false;
+    return std::none_of(m_items.begin(), m_items.end(), [&](const Ref<NSToolbarItem>& item) {
+        return item->itemIdentifier()->isEqualToString(identifier);
+    });
+}
+
+bool NSToolbar::insertItemForDroppedIdentifier(const Ref<NSString>& identifier, NSInteger index)
+{
+    if (!acceptsDroppedIdentifier(identifier)) return false;
     index = std::clamp<NSInteger>(index, NSInteger(m_firstMovableIndex), NSInteger(m_items.size()));
     auto item = makeItem(identifier);
     if (!item) return false;
@@ -259,6 +265,7 @@ Ref<NSView> NSToolbar::stripView()
         auto strip = alloc<NSToolbarView>();
         strip->initWithFrame(NSZeroRect);
         strip->setToolbar(this);
+        strip->registerForDraggedTypes(NSArray::arrayWithObject(NSToolbarIndividualItemDragType));
         m_strip = strip;
     }
     return m_strip;

@@ -109,8 +109,11 @@ public:
     bool canCustomizeAtIndex(NSInteger index) const;
     // Moves the item at `from` to `to` (indexes of the items as they are).
     void moveItem(NSInteger from, NSInteger to);
-    // A dropped identifier: an allowed one that is not present yet goes in
-    // at the index (no earlier than the first movable index). YES when added.
+    // Whether a dropped identifier would add an item: customisation is
+    // allowed, the identifier is allowed and not present yet.
+    bool acceptsDroppedIdentifier(const Ref<NSString>& identifier);
+    // A dropped identifier the toolbar accepts goes in at the index (no
+    // earlier than the first movable index). YES when added.
     bool insertItemForDroppedIdentifier(const Ref<NSString>& identifier, NSInteger index);
 
     // --- Autosave ---

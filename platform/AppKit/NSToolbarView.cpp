@@ -218,3 +218,29 @@ void NSToolbarView::mouseUp(const Ref<NSEvent>& event)
     if (m_toolbar && m_toolbar->isSelectable(pressed)) m_toolbar->setSelectedItemIdentifier(pressed->itemIdentifier());
     pressed->performClick();
 }
+
+Ref<NSString> NSToolbarView::acceptedIdentifier(const Ref<NSDraggingInfo>& info) const
+{
+    auto board = info ? info->draggingPasteboard() : nullptr;
+    if (!m_toolbar || !board || !board->types()->containsObject(NSToolbarIndividualItemDragType)) return nullptr;
+    auto identifier = board->stringForType(NSToolbarItemIdentifierPboardType);
+    return m_toolbar->acceptsDroppedIdentifier(identifier) ? identifier : nullptr;
+}
+
+std::optional<NSDragOperation> NSToolbarView::draggingEntered(const Ref<NSDraggingInfo>& info)
+{
+    return acceptedIdentifier(info) ? NSDragOperationCopy : NSDragOperationNone;
+}
+
+std::optional<NSDragOperation> NSToolbarView::draggingUpdated(const Ref<NSDraggingInfo>& info)
+{
+    return draggingEntered(info);
+}
+
+std::optional<bool> NSToolbarView::performDragOperation(const Ref<NSDraggingInfo>& info)
+{
+    auto identifier = acceptedIdentifier(info);
+    if (!identifier) return false;
+    const NSPoint at = convertPoint(info->draggingLocation(), nullptr);
+    return m_toolbar->insertItemForDroppedIdentifier(identifier, insertionIndexForPoint(at));
+}

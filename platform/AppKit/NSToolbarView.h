@@ -4,13 +4,17 @@
 // and flexible spaces share what is left. A click on an image item selects
 // it when it is selectable, then sends its action; clicks on an item's view
 // reach the view. While the toolbar customises on click and drag, dragging a
-// movable item along the strip moves it and dragging it off removes it.
+// movable item along the strip moves it and dragging it off removes it. An
+// item identifier dragged in from elsewhere (NSToolbarIndividualItemDragType,
+// the identifier as NSToolbarItemIdentifierPboardType) that the toolbar
+// accepts is taken as a copy and goes in where it is dropped.
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSView.h"
 
 class NSToolbar;
 class NSToolbarItem;
 
-class NSToolbarView : public NSView {
+class NSToolbarView : public NSView, public NSDraggingDestination {
     NS_OBJECT(NSToolbarView, NSView)
 protected:
     NSToolbarView() = default;
@@ -33,6 +37,10 @@ public:
     NSInteger insertionIndexForPoint(NSPoint point) const;
     void resizeSubviewsWithOldSize(NSSize oldSize) override { layoutItems(); }
 
+    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>& info) override;
+    std::optional<NSDragOperation> draggingUpdated(const Ref<NSDraggingInfo>& info) override;
+    std::optional<bool> performDragOperation(const Ref<NSDraggingInfo>& info) override;
+
 private:
     struct Slot {
         Ref<NSToolbarItem> item;
@@ -45,6 +53,8 @@ private:
     bool showsIcons() const;
 
     NSInteger indexOfItem(const Ref<NSToolbarItem>& item) const;
+    // The identifier a drag offers, when the toolbar would add it.
+    Ref<NSString> acceptedIdentifier(const Ref<NSDraggingInfo>& info) const;
 
     NSToolbar* m_toolbar = nullptr;  // the toolbar owns the strip
     Ref<NSToolbarItem> m_pressed;

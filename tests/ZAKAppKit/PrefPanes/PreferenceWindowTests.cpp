@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AppKit/DragManager.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSToolbarView.h"
 #include "Foundation/NSUserDefaults.h"
@@ -191,6 +192,53 @@ TEST_F(PreferenceWindowTest, ShowAllAndTheSeparatorComeWithTheConfigurationPane)
     controller->selectPaneWithIdentifier("A"_ns);
     controller->setSortByCategory(true);
     EXPECT_EQ(controller->activePane().get(), a.get());
+}
+
+// An icon of the show-all page dragged onto the toolbar brings back the item
+// the user had taken out; one the toolbar has already slides back.
+TEST_F(PreferenceWindowTest, AnIconDraggedOntoTheToolbarAddsItsItem)
+{
+    auto controller = makeController(true);
+    controller->addPaneWithIdentifier(RecordingPane::make("A", &log, NSMakeSize(300, 200)), "A"_ns);
+    controller->addPaneWithIdentifier(RecordingPane::make("B", &log, NSMakeSize(300, 200)), "B"_ns);
+    auto window = controller->window();
+    auto toolbar = window->toolbar();
+    auto identifiers = [&] {
+        std::vector<std::string> out;
+        for (auto& item : toolbar->items()->snapshot())
+            out.push_back(static_ref_cast<NSToolbarItem>(item)->itemIdentifier()->UTF8String());
+        return out;
+    };
+    toolbar->removeItemAtIndex(3);
+    ASSERT_EQ(identifiers(), (std::vector<std::string>{"ZAKPPToolbarShowAll", "NSToolbarSeparatorItem", "A"}));
+    controller->toolbarShowAll();
+    finishAnimations();
+    window->makeKeyAndOrderFront(nullptr);
+    pump();
+
+    auto icons = controller->iconView();
+    auto strip = dynamic_ref_cast<NSToolbarView>(toolbar->stripView());
+    auto onScreen = [&](const Ref<NSView>& view, NSPoint p) {
+        return window->convertBaseToScreen(view->convertPointToView(p, nullptr));
+    };
+    auto dragIcon = [&](NSInteger index) {
+        const NSRect image = icons->imageFrameForIconInCategoryWithIndexAtIndex(0, index);
+        const NSPoint from = onScreen(icons, NSMakePoint(NSMidX(image), NSMidY(image)));
+        const NSRect a = strip->rectOfItem(static_ref_cast<NSToolbarItem>(toolbar->items()->objectAtIndex(2)));
+        const NSPoint to = onScreen(strip, NSMakePoint(NSMaxX(a) + 30, NSMidY(a)));
+        server().injectMouse(NSEventTypeLeftMouseDown, from);
+        server().injectPointer(NSMakePoint(from.x + 5, from.y + 5));
+        server().injectPointer(to);
+        server().injectMouse(NSEventTypeLeftMouseUp, to);
+        pump();
+    };
+    dragIcon(1);  // B, after A
+    EXPECT_EQ(identifiers(), (std::vector<std::string>{"ZAKPPToolbarShowAll", "NSToolbarSeparatorItem", "A", "B"}));
+    EXPECT_TRUE(DragManager::shared().lastSlideBack().empty());
+    EXPECT_FALSE(icons->selectedIcon());
+    dragIcon(0);  // A is there already
+    EXPECT_EQ(identifiers().size(), 4u);
+    EXPECT_FALSE(DragManager::shared().lastSlideBack().empty());
 }
 
 TEST_F(PreferenceWindowTest, TheSavedFrameGivesTheTopLeftCorner)
