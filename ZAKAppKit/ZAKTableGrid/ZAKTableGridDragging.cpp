@@ -1,7 +1,6 @@
 // Moving whole columns and rows by dragging their headers (the grid is
 // source and destination), and drops of other data that the data source
 // validates and accepts.
-#include "AppKit/NSBitmapImageRep.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
@@ -18,14 +17,13 @@ constexpr CGFloat kDragImageFraction = 0.7;
 
 Ref<NSImage> ZAKTableGrid::translucentSnapshot(const NSRect& span)
 {
-    auto rep = bitmapImageRepForCachingDisplayInRect(span);
-    cacheDisplayInRect(span, rep);
-    auto snapshot = NSImage::initWithSize(span.size);
-    snapshot->addRepresentation(rep);
+    // The grid's own PDF rendering of the span, copied in translucent.
+    auto rendering = NSImage::initWithData(dataWithPDFInsideRect(span));
     auto image = NSImage::initWithSize(span.size);
     image->lockFocus();
-    snapshot->drawInRect(NSMakeRect(0, 0, span.size.width, span.size.height), NSZeroRect, NSCompositeCopy,
-                         kDragImageFraction);
+    if (rendering)
+        rendering->drawInRect(NSMakeRect(0, 0, span.size.width, span.size.height), NSZeroRect, NSCompositeCopy,
+                              kDragImageFraction);
     image->unlockFocus();
     return image;
 }

@@ -159,6 +159,21 @@ TEST_F(TableGridTest, DraggingSelectedColumnHeadersMovesTheColumns)
     NSNotificationCenter::defaultCenter()->removeObserver(token);
 }
 
+TEST_F(TableGridTest, TheDragImageIsTheGridsOwnDrawingSeenThrough)
+{
+    grid->setSelectedColumnIndexes(NSIndexSet::indexSetWithIndex(1));
+    grid->setSelectedRowIndexes(NSIndexSet::indexSetWithIndexesInRange(NSMakeRange(0, 30)));
+    auto image = grid->_imageForSelectedColumns();
+    ASSERT_TRUE(image);
+    const NSRect column = grid->rectOfColumn(1);
+    EXPECT_EQ(image->size(), NSMakeSize(column.size.width + 1, column.size.height));
+    // Inside a cell, the grid's (opaque) drawing at 0.7 opacity.
+    auto pixels = image->CGImageForDrawing();
+    const NSRect cell = grid->frameOfCellAtColumnRow(1, 2);
+    const uint32_t p = pixels->pixel(size_t(NSMidX(cell) - column.origin.x + 1), size_t(NSMidY(cell) + 2));
+    EXPECT_NEAR(double(p >> 24), 0.7 * 255, 1.5) << std::hex << p;
+}
+
 // A view that drags the grid's column type from outside the grid.
 class ForeignColumnSource : public RecordingView {
     NS_OBJECT(ForeignColumnSource, RecordingView)

@@ -118,6 +118,9 @@ TEST(NumberTextField, SequentialArchivesLeaveTheUnitAndDecimalsZero)
     EXPECT_EQ(back->alignment(), NSRightTextAlignment);
     EXPECT_EQ(back->doubleValue(), 0.25);
     EXPECT_EQ(shown(back), "0");
+    // Decoded, it clips where a new field wraps.
+    EXPECT_EQ(back->cell()->lineBreakMode(), NSUInteger(NSLineBreakByClipping));
+    EXPECT_EQ(field->cell()->lineBreakMode(), NSUInteger(NSLineBreakByWordWrapping));
 }
 
 class FieldWindowTest : public WindowingTest {
