@@ -6,14 +6,15 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSException.h"
+#include "ZAKAppKit/ZAKCSVParser/ZAKCSVCharacters.h"
 
 NS_CLASS_DEFINE(ZAKCSVParser)
 
 Ref<NSString> ZAKCSVParserErrorDomain() { return "org.plumbline.ZAKCSVParser"_ns; }
 
-namespace {
+using ZAKCSVCharacters::isLineBreak;
 
-bool isLineBreak(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+namespace {
 
 Ref<NSError> openError(const Ref<NSInputStream>& stream)
 {

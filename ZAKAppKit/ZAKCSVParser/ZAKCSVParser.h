@@ -121,12 +121,16 @@ private:
 
     // The state machine (ZAKCSVParserStates.cpp).
     void runParseLoop();
+    bool takeWholeField(char16_t& previous);
     void processComposedCharacter(size_t start, size_t length, char16_t previous);
     void appendPlainRun(char16_t& previous);
     void setState(State state);
     void beginCurrentLine();
     void beginCurrentField();
     void finishCurrentField();
+    // The field's text from what was read of it.
+    Ref<NSString> finishedField(const char16_t* from, const char16_t* to) const;
+    void deliverField(const Ref<NSString>& field);
     void finishCurrentLine();
     void appendToCurrentField(const char16_t* units, size_t length);
     void failWith(NSInteger code, const Ref<NSString>& description, const Ref<NSString>& reason);

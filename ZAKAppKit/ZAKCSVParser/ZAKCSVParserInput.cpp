@@ -1,34 +1,11 @@
 // The reader's input: chunks of bytes, their decoding, the line-end
 // convention and the composed characters the state machine takes one by one.
-#include <unicode/uchar.h>
-
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSStringDecoding.h"
+#include "ZAKAppKit/ZAKCSVParser/ZAKCSVCharacters.h"
 #include "ZAKAppKit/ZAKCSVParser/ZAKCSVParser.h"
 
-namespace {
-
-bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x2028 || c == 0x2029; }
-
-// A unit after which, and before which, clusters of ordinary characters break:
-// letters, digits, punctuation and controls, but no marks, joiners, Hangul
-// jamo, regional indicators or surrogates.
-bool isPlainBoundary(char16_t c)
-{
-    if (c < 0x80) return true;  // ASCII: letters, digits, punctuation, controls
-    if (U16_IS_SURROGATE(c)) return false;
-    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
-    case U_GCB_OTHER:
-    case U_GCB_CONTROL:
-    case U_GCB_CR:
-    case U_GCB_LF: return true;
-    default: return false;
-    }
-}
-
-bool isCombiningDiacritic(char16_t c) { return c >= 0x300 && c <= 0x36F; }
-
-}
+using namespace ZAKCSVCharacters;
 
 bool ZAKCSVParser::moreInputMayCome() const
 {

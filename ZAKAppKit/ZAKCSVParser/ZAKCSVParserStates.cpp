@@ -4,11 +4,12 @@
 #include <algorithm>
 
 #include "Foundation/NSDictionary.h"
+#include "ZAKAppKit/ZAKCSVParser/ZAKCSVCharacters.h"
 #include "ZAKAppKit/ZAKCSVParser/ZAKCSVParser.h"
 
-namespace {
+using namespace ZAKCSVCharacters;
 
-bool isLineBreak(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+namespace {
 
 bool isWhitespaceOrLineBreak(char16_t c) { return c == u'\t' || isLineBreak(c) || u_charType(c) == U_SPACE_SEPARATOR; }
 
@@ -34,6 +35,10 @@ void ZAKCSVParser::runParseLoop()
     size_t start = 0;
     size_t length = 0;
     while (!m_error) {
+        if (takeWholeField(previous)) {
+            if (m_state == Cancelled) break;
+            continue;
+        }
         if (m_state == InField) {
             appendPlainRun(previous);
             if (m_error) break;
@@ -76,6 +81,72 @@ void ZAKCSVParser::appendPlainRun(char16_t& previous)
     appendToCurrentField(text + m_stringIndex, end - m_stringIndex);
     previous = text[end - 1];
     m_stringIndex = end;
+}
+
+// Most fields hold plain text, perhaps quoted with doubled quotes inside,
+// and end with the delimiter or a line break. Such a field goes from the
+// decoded text to its string at once, finished as the character loop
+// finishes it, with the same messages and state the loop would leave.
+// Anything else (escapes, line breaks or marks inside, a quote within an
+// unquoted field, an end not read yet) is left to the loop.
+bool ZAKCSVParser::takeWholeField(char16_t& previous)
+{
+    const bool betweenLines = m_state == BetweenLines;
+    // A field begun by the LF of a CR LF holds only that line break so far,
+    // which finishing drops.
+    const bool begun = m_state == InField && m_balancedQuotes &&
+                       std::all_of(m_currentField.begin(), m_currentField.end(), isLineBreak);
+    // A delimiter outside ASCII might join the character before it.
+    if ((!betweenLines && m_state != InLine && !begun) || m_delimiterCharacter >= 0x80) return false;
+    const char16_t* text = m_currentChunkString.data();
+    const size_t size = m_currentChunkString.size();
+    const char16_t delimiter = m_delimiterCharacter;
+    // Characters that only join a field, each a character of its own.
+    auto isText = [delimiter](char16_t c) {
+        if (c < 0x80) return c >= 0x20 && c != 0x7F && c != u'"' && c != u'\\' && c != delimiter;
+        return !isControl(c) && isPlainBoundary(c);
+    };
+    const size_t start = m_stringIndex;
+    size_t end = start;
+    if (start < size && text[start] == u'"') {
+        // Inside quotes the delimiter is text; a doubled quote stays inside.
+        for (end = start + 1;; ++end) {
+            if (end + 1 >= size) return false;
+            if (text[end] == u'"') {
+                if (text[end + 1] != u'"') break;
+                ++end;
+            } else if (text[end] != delimiter && !isText(text[end])) {
+                return false;
+            }
+        }
+        ++end;
+    } else {
+        while (end < size && isText(text[end])) ++end;
+        if (end == start) return false;
+    }
+    if (end >= size || end - start + m_currentField.size() > m_maximumFieldLength) return false;
+    const char16_t terminator = text[end];
+    const bool lineBreak = terminator == u'\r' || terminator == u'\n';
+    // A delimiter followed by a mark would be one character with it.
+    if (!lineBreak && (terminator != delimiter || end + 1 >= size || !isPlainBoundary(text[end + 1]))) return false;
+    if (betweenLines) {
+        // A line that begins with "#" is a comment.
+        if (text[start] == u'#') return false;
+        beginCurrentLine();
+        if (m_state == Cancelled) {
+            // As the loop: the first character is taken, then the run ends.
+            m_stringIndex = start + 1;
+            previous = text[start];
+            return true;
+        }
+    }
+    if (!begun) beginCurrentField();
+    m_stringIndex = end + 1;
+    deliverField(finishedField(text + start, text + end));
+    if (lineBreak) finishCurrentLine();
+    appendToCurrentField(&terminator, 1);
+    previous = terminator;
+    return true;
 }
 
 void ZAKCSVParser::processComposedCharacter(size_t start, size_t length, char16_t previous)
@@ -155,36 +226,43 @@ void ZAKCSVParser::beginCurrentField()
 
 void ZAKCSVParser::finishCurrentField()
 {
-    const std::u16string& field = m_currentField;
-    size_t begin = 0;
-    size_t end = field.size();
-    while (begin < end && isLineBreak(field[begin])) ++begin;
-    while (end > begin && isLineBreak(field[end - 1])) --end;
+    deliverField(finishedField(m_currentField.data(), m_currentField.data() + m_currentField.size()));
+}
+
+Ref<NSString> ZAKCSVParser::finishedField(const char16_t* from, const char16_t* to) const
+{
+    while (from < to && isLineBreak(*from)) ++from;
+    while (to > from && isLineBreak(to[-1])) --to;
     // A lone double quote is no quoted field: it stays as it is.
-    bool quoted = end - begin >= 2 && field[begin] == u'"' && field[end - 1] == u'"';
-    if (quoted) ++begin, --end;
+    bool quoted = to - from >= 2 && *from == u'"' && to[-1] == u'"';
+    if (quoted) ++from, --to;
     // The separator that ended the previous field comes along; text inside
     // quotes keeps its own leading separator.
-    else if (begin < end && field[begin] == m_delimiterCharacter) ++begin;
+    else if (from < to && *from == m_delimiterCharacter) ++from;
     if (m_trimSpaces) {
-        while (begin < end && isWhitespaceOrLineBreak(field[begin])) ++begin;
-        while (end > begin && isWhitespaceOrLineBreak(field[end - 1])) --end;
+        while (from < to && isWhitespaceOrLineBreak(*from)) ++from;
+        while (to > from && isWhitespaceOrLineBreak(to[-1])) --to;
     }
+    const char16_t* quote = std::find(from, to, u'"');
+    if (quote == to) return NSString::stringWithCharacters(from, static_cast<NSUInteger>(to - from));
     // A pair of quotes stands for one.
     std::u16string text;
-    text.reserve(end - begin);
-    const char16_t* from = field.data() + begin;
-    const char16_t* to = field.data() + end;
+    text.reserve(static_cast<size_t>(to - from));
     while (from < to) {
-        const char16_t* quote = std::find(from, to, u'"');
+        quote = std::find(from, to, u'"');
         text.append(from, quote);
         if (quote == to) break;
         text += u'"';
         from = quote + 1;
         if (from < to && *from == u'"') ++from;
     }
+    return NSString::stringWithUTF16(std::move(text));
+}
+
+void ZAKCSVParser::deliverField(const Ref<NSString>& field)
+{
     m_currentField.clear();
-    if (auto* target = delegate()) target->parserDidReadField(this, NSString::stringWithUTF16(std::move(text)));
+    if (auto* target = delegate()) target->parserDidReadField(this, field);
     setState(InLine);
 }
 

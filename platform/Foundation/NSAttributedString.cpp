@@ -20,23 +20,54 @@ Ref<NSAttributedString> NSAttributedString::initWithString(const Ref<NSString>& 
                                                            const Ref<NSDictionary>& attributes)
 {
     auto s = alloc<NSAttributedString>();
-    if (string) s->m_text = string->utf16();
-    if (!s->m_text.empty()) s->m_runs.push_back({s->m_text.size(), orEmpty(attributes)});
+    s->setText(string);
+    if (s->length()) s->m_runs.push_back({s->length(), orEmpty(attributes)});
     return s;
 }
 
 Ref<NSAttributedString> NSAttributedString::initWithAttributedString(const Ref<NSAttributedString>& other)
 {
     auto s = alloc<NSAttributedString>();
-    if (other) s->m_text = other->m_text, s->m_runs = other->m_runs;
+    if (other) s->setText(*other), s->m_runs = other->m_runs;
     return s;
 }
 
-Ref<NSString> NSAttributedString::string() const { return NSString::stringWithUTF16(m_text); }
+Ref<NSString> NSAttributedString::string() const { return m_shared ? m_shared : NSString::stringWithUTF16(m_text); }
+
+void NSAttributedString::setText(const Ref<NSString>& string)
+{
+    // Only a plain NSString is known never to change under us.
+    if (string && &string->realClass() == &NSString::classRecord()) {
+        m_shared = string;
+        std::u16string().swap(m_text);
+        return;
+    }
+    m_shared = nullptr;
+    if (string) m_text = string->utf16();
+    else m_text.clear();
+}
+
+void NSAttributedString::setText(const NSAttributedString& other)
+{
+    if (&other == this) return;
+    m_shared = other.m_shared;
+    if (m_shared) std::u16string().swap(m_text);
+    else m_text = other.m_text;
+}
+
+std::u16string& NSAttributedString::ownText()
+{
+    if (m_shared) {
+        m_text = m_shared->utf16();
+        m_shared = nullptr;
+    }
+    return m_text;
+}
 
 void NSAttributedString::checkRange(NSRange range, const char* method) const
 {
-    if (range.location > m_text.size() || range.length > m_text.size() - range.location)
+    const NSUInteger size = length();
+    if (range.location > size || range.length > size - range.location)
         NSException::raise(NSRangeException, std::string(method) + ": range out of bounds");
 }
 
@@ -55,27 +86,28 @@ void NSAttributedString::normalize()
 void NSAttributedString::replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns)
 {
     // A text put into its own place is read before it changes.
-    if (&with == &m_text || &withRuns == &m_runs) {
+    if (&with == &utf16() || &withRuns == &m_runs) {
         const std::u16string text = with;
         const std::vector<Run> runs = withRuns;
         return replaceText(range, text, runs);
     }
+    const NSUInteger size = length();
     // The runs [first, last) meet the range; head and tail are what of them
     // lies before and after it.
     size_t first = 0;
     NSUInteger start = 0;
-    if (range.location < m_text.size()) {
+    if (range.location < size) {
         NSRange run;
         attributesAtIndex(range.location, &run);
         const uint64_t found = m_lookup.load(std::memory_order_relaxed);
-        first = m_text.size() <= 0xffffffffu ? size_t(found >> 32) : 0;
-        start = m_text.size() <= 0xffffffffu ? run.location : 0;
-        if (m_text.size() > 0xffffffffu)
+        first = size <= 0xffffffffu ? size_t(found >> 32) : 0;
+        start = size <= 0xffffffffu ? run.location : 0;
+        if (size > 0xffffffffu)
             for (; first < m_runs.size() && start + m_runs[first].length <= range.location; ++first)
                 start += m_runs[first].length;
     } else {
         first = m_runs.size();
-        start = m_text.size();
+        start = size;
     }
     size_t last = first;
     NSUInteger lastEnd = start;
@@ -89,7 +121,7 @@ void NSAttributedString::replaceText(NSRange range, const std::u16string& with, 
     m_runs.erase(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last));
     m_runs.insert(m_runs.begin() + std::ptrdiff_t(first), std::make_move_iterator(pieces.begin()),
                   std::make_move_iterator(pieces.end()));
-    m_text.replace(range.location, range.length, with);
+    ownText().replace(range.location, range.length, with);
     m_lookup.store(0, std::memory_order_relaxed);
     // Merge the new runs with each other and their neighbours.
     const size_t from = first > 0 ? first - 1 : 0;
@@ -111,17 +143,17 @@ void NSAttributedString::replaceText(NSRange range, const std::u16string& with, 
 
 Ref<NSDictionary> NSAttributedString::attributesAtIndex(NSUInteger index, NSRange* effectiveRange) const
 {
-    if (index >= m_text.size())
+    if (index >= length())
         NSException::raise(NSRangeException, "attributesAtIndex:effectiveRange: index out of bounds");
     const uint64_t last = m_lookup.load(std::memory_order_relaxed);
     size_t run = size_t(last >> 32);
     NSUInteger start = NSUInteger(last & 0xffffffffu);
-    if (run >= m_runs.size() || m_text.size() > 0xffffffffu) run = 0, start = 0;
+    if (run >= m_runs.size() || length() > 0xffffffffu) run = 0, start = 0;
     while (index < start && run > 0) start -= m_runs[--run].length;
     for (; run < m_runs.size(); ++run) {
         const Run& r = m_runs[run];
         if (index < start + r.length) {
-            if (m_text.size() <= 0xffffffffu) m_lookup.store((uint64_t(run) << 32) | start, std::memory_order_relaxed);
+            if (length() <= 0xffffffffu) m_lookup.store((uint64_t(run) << 32) | start, std::memory_order_relaxed);
             if (effectiveRange) *effectiveRange = {start, r.length};
             return r.attributes;
         }
@@ -161,7 +193,8 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
 {
     checkRange(range, "attributedSubstringFromRange:");
     auto s = alloc<NSAttributedString>();
-    s->m_text = m_text.substr(range.location, range.length);
+    if (range.location == 0 && range.length == length()) s->setText(*this);
+    else s->m_text = utf16().substr(range.location, range.length);
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
         NSUInteger a = std::max(start, range.location), b = std::min(start + r.length, NSMaxRange(range));
@@ -173,7 +206,7 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
 
 bool NSAttributedString::isEqualToAttributedString(const Ref<NSAttributedString>& other) const
 {
-    if (!other || other->m_text != m_text || other->m_runs.size() != m_runs.size()) return false;
+    if (!other || other->utf16() != utf16() || other->m_runs.size() != m_runs.size()) return false;
     for (size_t i = 0; i < m_runs.size(); ++i)
         if (m_runs[i].length != other->m_runs[i].length ||
             !m_runs[i].attributes->isEqual(other->m_runs[i].attributes.get()))
@@ -192,7 +225,7 @@ Ref<NSString> NSAttributedString::description() const
     std::string text;
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
-        text += ConvertUTF16ToUTF8(std::u16string_view(m_text).substr(start, r.length));
+        text += ConvertUTF16ToUTF8(std::u16string_view(utf16()).substr(start, r.length));
         text += r.attributes->description()->UTF8String();
         start += r.length;
     }
@@ -210,15 +243,15 @@ Ref<NSMutableAttributedString> NSMutableAttributedString::initWithString(const R
                                                                          const Ref<NSDictionary>& attributes)
 {
     auto s = alloc<NSMutableAttributedString>();
-    if (string) s->m_text = string->utf16();
-    if (!s->m_text.empty()) s->m_runs.push_back({s->m_text.size(), orEmpty(attributes)});
+    s->setText(string);
+    if (s->length()) s->m_runs.push_back({s->length(), orEmpty(attributes)});
     return s;
 }
 
 Ref<NSMutableAttributedString> NSMutableAttributedString::initWithAttributedString(const Ref<NSAttributedString>& other)
 {
     auto s = alloc<NSMutableAttributedString>();
-    if (other) s->m_text = other->utf16(), s->m_runs = other->runs();
+    if (other) s->setText(*other), s->m_runs = other->runs();
     return s;
 }
 
@@ -233,18 +266,30 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
     Ref<NSDictionary> attributes;
     if (range.length > 0) attributes = attributesAtIndex(range.location, nullptr);
     else if (range.location > 0) attributes = attributesAtIndex(range.location - 1, nullptr);
-    else if (!m_text.empty()) attributes = attributesAtIndex(0, nullptr);
+    else if (length()) attributes = attributesAtIndex(0, nullptr);
     // The characters go in once, without an attributed piece in between.
     static const std::u16string none;
     const std::u16string& text = string ? string->utf16() : none;
     std::vector<Run> runs;
     if (!text.empty()) runs.push_back({text.size(), orEmpty(attributes)});
+    if (range.location == 0 && range.length == length()) {
+        m_runs = std::move(runs);
+        m_lookup.store(0, std::memory_order_relaxed);
+        setText(string);
+        return;
+    }
     replaceText(range, text, runs);
 }
 
 void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Ref<NSAttributedString>& string)
 {
     checkRange(range, "replaceCharactersInRange:withAttributedString:");
+    if (string && range.location == 0 && range.length == length()) {
+        m_runs = string->runs();
+        m_lookup.store(0, std::memory_order_relaxed);
+        setText(*string);
+        return;
+    }
     if (string) replaceText(range, string->utf16(), string->runs());
     else replaceText(range, {}, {});
 }

@@ -19,9 +19,10 @@ public:
                                                   const Ref<NSDictionary>& attributes = nullptr);
     static Ref<NSAttributedString> initWithAttributedString(const Ref<NSAttributedString>& other);
 
+    // The characters; an unedited text answers the string it was made from.
     Ref<NSString> string() const;
-    const std::u16string& utf16() const { return m_text; }
-    NSUInteger length() const { return m_text.size(); }
+    const std::u16string& utf16() const { return m_shared ? m_shared->utf16() : m_text; }
+    NSUInteger length() const { return utf16().size(); }
 
     // The attributes at an index (an empty dictionary when there are none)
     // and the run they hold over. An index at or past the end raises
@@ -42,7 +43,7 @@ public:
     const std::vector<Run>& runs() const { return m_runs; }
 
     bool isEqual(const NSObject* other) const override;
-    NSUInteger hash() const override { return m_text.size(); }
+    NSUInteger hash() const override { return length(); }
     Ref<NSString> description() const override;
     Id copy() const override;
     Id mutableCopy() const override;
@@ -55,14 +56,24 @@ protected:
     // range touches are rebuilt and only the neighbours of the new ones are
     // merged, so an edit costs little however long the text is.
     void replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns);
-    std::u16string m_text;
+    // Takes the characters of a string: an immutable one is shared, not
+    // copied (a long text handed to a text view is not copied again).
+    void setText(const Ref<NSString>& string);
+    // Takes another text's characters, sharing what it shares.
+    void setText(const NSAttributedString& other);
+    // The characters to edit, copied from the shared string first.
+    std::u16string& ownText();
     std::vector<Run> m_runs;
 
 private:
+    // An immutable string whose characters these are, or nil when they are
+    // in m_text.
+    Ref<NSString> m_shared;
+    std::u16string m_text;
     // The run the last look-up found, as its index and start packed into one
     // word: drawing and editing ask about places near each other, so a search
     // starts there rather than at the first run. Every change of the runs
-    // goes through normalize, which forgets it.
+    // goes through normalize or replaceText, which forget it.
     mutable std::atomic<uint64_t> m_lookup{0};
 };
 

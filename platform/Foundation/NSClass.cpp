@@ -73,12 +73,13 @@ bool NSClass::isSubclassOf(const NSClass& other) const
     return false;
 }
 
-void NSClass::ensureInitialized() const
+void NSClass::initializeOnce() const
 {
     std::call_once(m_initOnce, [this] {
         if (m_superclass) m_superclass->ensureInitialized();
         if (m_initialize) m_initialize();
     });
+    m_initialized.store(true, std::memory_order_release);
 }
 
 Id NSClass::allocInstance() const

@@ -2,6 +2,7 @@
 // Class records: name, superclass, version, allocation by name, class
 // initialisation, the action table, the key-value property table and the
 // outlets that interface files connect.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,8 +37,12 @@ public:
     NSInteger version() const { return m_version.load(); }
     void setVersion(NSInteger v) const { m_version.store(v); }
 
-    // Runs initialize for the superclass chain, then this class, once.
-    void ensureInitialized() const;
+    // Runs initialize for the superclass chain, then this class, once. Every
+    // object's creation asks: once done, it costs one load.
+    void ensureInitialized() const
+    {
+        if (!m_initialized.load(std::memory_order_acquire)) initializeOnce();
+    }
     // A new, uninitialised instance (alloc), or nil for abstract classes.
     Id allocInstance() const;
     // alloc + init.
@@ -67,6 +72,8 @@ private:
     void (*m_initialize)() = nullptr;
     mutable std::atomic<NSInteger> m_version{0};
     mutable std::once_flag m_initOnce;
+    mutable std::atomic<bool> m_initialized{false};
+    void initializeOnce() const;
     std::map<std::string, Action, std::less<>> m_actions;
     std::map<std::string, Property, std::less<>> m_properties;
     std::map<std::string, OutletSetter, std::less<>> m_outlets;

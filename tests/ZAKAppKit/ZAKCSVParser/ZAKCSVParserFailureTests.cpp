@@ -178,3 +178,27 @@ TEST(ZAKCSVParserFailure, TheFieldLimitCanBeSetAndCountsUTF16Units)
         }
     }
 }
+
+TEST(ZAKCSVParserFailure, AFieldAtTheLimitIsReadAndOneUnitLongerFails)
+{
+    // The LF of a CR LF begins the next line's first field and counts.
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc,de\n", "<1:[abc][de];>"},
+        {"ab,cdef,g\n", "<1:[ab]!4"},
+        {"abcd\n", "<1:!4"},
+        {"a\r\nbc,d\r\n", "<1:[a];2:[bc][d];3:[];>"},
+        {"a\r\nbcd,e\r\n", "<1:[a];2:!4"},
+    };
+    for (const auto& [input, expected] : cases) {
+        for (NSUInteger chunk : {1u, 16384u}) {
+            auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(input.data(), input.size()));
+            auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
+            auto transcript = NSObject::make<CSVTranscript>();
+            parser->setParserDelegate(transcript);
+            parser->setChunkSize(chunk);
+            parser->setMaximumFieldLength(3);
+            parser->parse();
+            EXPECT_EQ(transcript->text, expected) << input << " in chunks of " << chunk;
+        }
+    }
+}

@@ -2,6 +2,8 @@
 // its quirks (kept, as files in the field rely on them) and the repairs.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "CSVTranscript.h"
 #include "Foundation/NSException.h"
 #include "TemporaryFolder.h"
@@ -42,6 +44,8 @@ TEST(ZAKCSVParser, ReportsLinesAndFieldsAsTheFormatReadsThem)
         {"empty fields", "a,,b", "<1:[a][][b];>"},
         {"mixed line ends", "a\r\nb\nc\rd\n", "<1:[a];2:[b];3:[c];4:[d];>"},
         {"quoted line breaks", "\"a\r\nb\",c\n", "<1:[a\\r\\nb][c];>"},
+        {"a mark after a separator goes with it", "ab,\xCC\x81x,y\n", "<1:[ab][x][y];>"},
+        {"a field cut by the end of the input", "a,bc", "<1:[a][bc];>"},
         // Repairs.
         {"quoted field keeps a leading separator", "\",x\",y", "<1:[,x][y];>"},
         {"a lone quote holds the quote", "\"", "<1:[\"];!2"},
@@ -62,8 +66,8 @@ TEST(ZAKCSVParser, ReportsLinesAndFieldsAsTheFormatReadsThem)
 
 TEST(ZAKCSVParser, TrimsSpacesOnlyWhenAsked)
 {
-    auto parse = [](bool trim) {
-        auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(" a , b \n", 8));
+    auto parse = [](const std::string& input, bool trim) {
+        auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(input.data(), input.size()));
         auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
         auto transcript = NSObject::make<CSVTranscript>();
         parser->setParserDelegate(transcript);
@@ -71,8 +75,17 @@ TEST(ZAKCSVParser, TrimsSpacesOnlyWhenAsked)
         parser->parse();
         return transcript->text;
     };
-    EXPECT_EQ(parse(false), "<1:[ a ][ b ];>");
-    EXPECT_EQ(parse(true), "<1:[a][b];>");
+    // Spaces inside quotes go too, and so do other spaces than ASCII's
+    // (U+00A0, U+3000).
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {" a , b \n", "<1:[ a ][ b ];>", "<1:[a][b];>"},
+        {"\" a \",\"\"\" b\"\" \"\r\n", "<1:[ a ][\" b\" ];2:[];>", "<1:[a][\" b\"];2:[];>"},
+        {"\xC2\xA0x\xE3\x80\x80,y\n", "<1:[\xC2\xA0x\xE3\x80\x80][y];>", "<1:[x][y];>"},
+    };
+    for (const auto& [input, kept, trimmed] : cases) {
+        EXPECT_EQ(parse(input, false), kept) << input;
+        EXPECT_EQ(parse(input, true), trimmed) << input;
+    }
 }
 
 TEST(ZAKCSVParser, DetectsTheFirstLineEndConvention)
@@ -106,6 +119,39 @@ TEST(ZAKCSVParser, ChunkSizesDoNotChangeWhatIsRead)
                         "3:[ab, cd, ef][xye\xCC\x81z][plain text];4:[#x][\xC3\xA9];5:[last];>");
     for (NSUInteger chunk : {1u, 2u, 3u, 7u})
         EXPECT_EQ(transcriptOf(input, NSUTF8StringEncoding, chunk), expected) << "chunks of " << chunk;
+}
+
+TEST(ZAKCSVParser, RandomTextReadsTheSameInChunksOfOneByteAsInLargeChunks)
+{
+    // In large chunks whole fields are taken at once; one byte at a time the
+    // reader goes character by character. Pieces that decide where a field
+    // ends: quotes, pairs of quotes, escapes, separators, line breaks, "#",
+    // spaces, marks (also after a separator), Latin, CJK and Hangul text, and
+    // a prefix that joins what follows it (U+0600).
+    const char* pieces[] = {"a",        "bc",       "12",       "\"",        "\"\"",     "\\",           ",",
+                            ",",        ",",        ";",        "\r",        "\n",       "\r\n",         "#",
+                            " ",        "\xC2\xA0", "\xC3\xA9", "e\xCC\x81", "\xCC\x81", "\xE6\x97\xA5", "\xED\x95\x9C",
+                            "\xD8\x80", "\t"};
+    std::mt19937 random(11);
+    for (int document = 0; document < 400; ++document) {
+        std::string input;
+        const size_t count = random() % 60;
+        for (size_t k = 0; k < count; ++k) input += pieces[random() % std::size(pieces)];
+        for (bool trim : {false, true}) {
+            std::string transcripts[2];
+            for (int large = 0; large < 2; ++large) {
+                auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(input.data(), input.size()));
+                auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
+                auto transcript = NSObject::make<CSVTranscript>();
+                parser->setParserDelegate(transcript);
+                parser->setChunkSize(large ? ZAKCSVParser::kDefaultChunkSize : 1);
+                parser->setTrimSpaces(trim);
+                parser->parse();
+                transcripts[large] = transcript->text;
+            }
+            ASSERT_EQ(transcripts[1], transcripts[0]) << input << (trim ? " trimmed" : "");
+        }
+    }
 }
 
 TEST(ZAKCSVParser, ReadsByteOrderMarksOnlyForDeclaredUnicode)

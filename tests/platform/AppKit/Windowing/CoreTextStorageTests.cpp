@@ -111,3 +111,42 @@ TEST(CoreTextStorage, TextStorageHearsAttributeEditsMadeThroughTheBaseClass)
     EXPECT_EQ(delegate->processed[1].second.length, 2u);
     EXPECT_EQ(delegate->processed[2].second.location, 10u);
 }
+
+TEST(CoreTextStorage, ATextSharesAnImmutableStringUntilItsFirstEditAndNeverChangesIt)
+{
+    auto text = NSString::stringWithUTF16(u"hello world");
+    auto storage = NSTextStorage::initWithString(nullptr);
+    storage->replaceCharactersInRange(NSMakeRange(0, 0), text);
+    EXPECT_EQ(storage->string().get(), text.get());
+    EXPECT_EQ(storage->utf16().data(), text->utf16().data());
+
+    // Edits copy first: neither the string handed in nor one handed out changes.
+    storage->replaceCharactersInRange(NSMakeRange(5, 0), "!"_ns);
+    auto handedOut = storage->string();
+    storage->replaceCharactersInRange(NSMakeRange(0, 1), "J"_ns);
+    EXPECT_EQ(text->utf16(), u"hello world");
+    EXPECT_EQ(handedOut->utf16(), u"hello! world");
+    EXPECT_EQ(storage->utf16(), u"Jello! world");
+
+    // Copies and a mutable copy of an unedited text share; editing one leaves the rest.
+    auto shared = NSAttributedString::initWithString(text, attrs("k", "1"));
+    auto copy = static_ref_cast<NSAttributedString>(shared->copy());
+    auto whole = shared->attributedSubstringFromRange(NSMakeRange(0, shared->length()));
+    auto mutableCopy = static_ref_cast<NSMutableAttributedString>(shared->mutableCopy());
+    EXPECT_EQ(copy->utf16().data(), text->utf16().data());
+    EXPECT_EQ(whole->utf16().data(), text->utf16().data());
+    mutableCopy->deleteCharactersInRange(NSMakeRange(0, 6));
+    EXPECT_EQ(mutableCopy->utf16(), u"world");
+    EXPECT_EQ(shared->utf16(), u"hello world");
+    EXPECT_TRUE(copy->isEqualToAttributedString(shared));
+    EXPECT_TRUE(whole->isEqualToAttributedString(shared));
+
+    // A mutable string is copied: changing it later changes no text.
+    auto changing = NSMutableString::stringWithString("abc"_ns);
+    auto fromMutable = NSTextStorage::initWithString(changing);
+    changing->appendString("def"_ns);
+    EXPECT_EQ(fromMutable->utf16(), u"abc");
+    fromMutable->replaceCharactersInRange(NSMakeRange(0, 3), changing);
+    changing->appendString("ghi"_ns);
+    EXPECT_EQ(fromMutable->utf16(), u"abcdef");
+}
