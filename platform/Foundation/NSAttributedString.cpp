@@ -36,6 +36,7 @@ Ref<NSString> NSAttributedString::string() const { return m_shared ? m_shared : 
 
 void NSAttributedString::setText(const Ref<NSString>& string)
 {
+    m_lookup.store(0, std::memory_order_relaxed);
     // Only a plain NSString is known never to change under us.
     if (string && &string->realClass() == &NSString::classRecord()) {
         m_shared = string;
@@ -50,6 +51,7 @@ void NSAttributedString::setText(const Ref<NSString>& string)
 void NSAttributedString::setText(const NSAttributedString& other)
 {
     if (&other == this) return;
+    m_lookup.store(0, std::memory_order_relaxed);
     m_shared = other.m_shared;
     if (m_shared) std::u16string().swap(m_text);
     else m_text = other.m_text;
@@ -274,7 +276,6 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
     if (!text.empty()) runs.push_back({text.size(), orEmpty(attributes)});
     if (range.location == 0 && range.length == length()) {
         m_runs = std::move(runs);
-        m_lookup.store(0, std::memory_order_relaxed);
         setText(string);
         return;
     }
@@ -286,7 +287,6 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
     checkRange(range, "replaceCharactersInRange:withAttributedString:");
     if (string && range.location == 0 && range.length == length()) {
         m_runs = string->runs();
-        m_lookup.store(0, std::memory_order_relaxed);
         setText(*string);
         return;
     }

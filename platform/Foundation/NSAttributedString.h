@@ -57,7 +57,8 @@ protected:
     // merged, so an edit costs little however long the text is.
     void replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns);
     // Takes the characters of a string: an immutable one is shared, not
-    // copied (a long text handed to a text view is not copied again).
+    // copied (a long text handed to a text view is not copied again). The
+    // runs are the caller's to set; the run look-up starts afresh.
     void setText(const Ref<NSString>& string);
     // Takes another text's characters, sharing what it shares.
     void setText(const NSAttributedString& other);
@@ -73,7 +74,7 @@ private:
     // The run the last look-up found, as its index and start packed into one
     // word: drawing and editing ask about places near each other, so a search
     // starts there rather than at the first run. Every change of the runs
-    // goes through normalize or replaceText, which forget it.
+    // goes through normalize, replaceText or setText, which forget it.
     mutable std::atomic<uint64_t> m_lookup{0};
 };
 
