@@ -48,7 +48,8 @@ Ref<NSArray> flattenedContent(NSTreeController* controller)
     for (const Id& object : content ? content->snapshot() : std::vector<Id>{}) {
         flat->addObject(object);
         if (isLeafObject(controller, object)) continue;
-        if (auto below = dynamic_ref_cast<NSArray>(object->valueForKey("descendants"_ns))) flat->addObjectsFromArray(below);
+        if (auto below = dynamic_ref_cast<NSArray>(object->valueForKey("descendants"_ns)))
+            flat->addObjectsFromArray(below);
     }
     return NSArray::arrayWithArray(flat);
 }

@@ -108,8 +108,9 @@ bool NSTreeController::setSelectionIndexPaths(const Ref<NSArray>& paths)
             path && path->length() > 0 && m_arrangedObjects->descendantNodeAtIndexPath(path))
             valid.push_back(path);
     std::sort(valid.begin(), valid.end(), [](const auto& a, const auto& b) { return a->compare(b) < 0; });
-    valid.erase(std::unique(valid.begin(), valid.end(), [](const auto& a, const auto& b) { return a->isEqual(b.get()); }),
-                valid.end());
+    valid.erase(
+        std::unique(valid.begin(), valid.end(), [](const auto& a, const auto& b) { return a->isEqual(b.get()); }),
+        valid.end());
     auto chosen = NSArray::arrayWithVector(std::vector<Id>(valid.begin(), valid.end()));
     if (m_selectionIndexPaths && m_selectionIndexPaths->isEqual(chosen.get())) return false;
     willChangeValueForKey("selectionIndexPaths"_ns);

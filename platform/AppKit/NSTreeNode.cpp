@@ -38,7 +38,8 @@ Ref<NSIndexPath> NSTreeNode::indexPath() const
     std::vector<NSUInteger> indexes;
     const NSTreeNode* node = this;
     for (auto parent = node->parentNode(); parent; node = parent.get(), parent = parent->parentNode())
-        indexes.insert(indexes.begin(), parent->m_childNodes->indexOfObjectIdenticalTo(Id(const_cast<NSTreeNode*>(node))));
+        indexes.insert(indexes.begin(),
+                       parent->m_childNodes->indexOfObjectIdenticalTo(Id(const_cast<NSTreeNode*>(node))));
     return NSIndexPath::indexPathWithIndexes(std::move(indexes));
 }
 

@@ -158,9 +158,9 @@ TEST_F(TreeControllerTest, NodeTraversalsAndRelations)
         std::vector<NSUInteger> node;
         const char *adjacent, *nextSibling, *nextChild;
     } cases[] = {
-        {{0, 0}, "0.1", "0.2", "0.2"},       // a leaf: its next child place is after its siblings
-        {{0, 1}, "0.2", "0.2", "0.1.1"},     // a group: after its last child
-        {{2}, "3", "3", "2.0"},              // an empty group
+        {{0, 0}, "0.1", "0.2", "0.2"},    // a leaf: its next child place is after its siblings
+        {{0, 1}, "0.2", "0.2", "0.1.1"},  // a group: after its last child
+        {{2}, "3", "3", "2.0"},           // an empty group
         {{0, 1, 0}, "0.1.1", "0.1.1", "0.1.1"},
     };
     for (const auto& c : cases) {
