@@ -75,14 +75,18 @@ TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
     }
     EXPECT_TRUE(session().findWindows({"--name", "^Gallery: Window Flip$"}).empty());
 
+    bool backWhileTurning = false;
     const Shot late = session().pollShot(
         "back",
-        [&](const Shot& shot) { return count(shot, isBack) > w * h / 4 && count(shot, isFront) < 20 && turning(); },
+        [&](const Shot& shot) {
+            backWhileTurning = count(shot, isBack) > w * h / 4 && count(shot, isFront) < 20 && turning();
+            return backWhileTurning;
+        },
         std::chrono::seconds(30));
     ASSERT_TRUE(late.valid());
     EXPECT_GT(count(late, isBack), w * h / 4) << "the back's picture";
     EXPECT_LT(count(late, isFront), 20) << "none of the front's";
-    EXPECT_TRUE(turning()) << "the back shown while the flip still runs\n" << galleryLog();
+    EXPECT_TRUE(backWhileTurning) << "the back shown while the flip still runs\n" << galleryLog();
 
     ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip ended") != std::string::npos; }, std::chrono::seconds(30)))
         << galleryLog();
