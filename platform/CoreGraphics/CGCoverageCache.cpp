@@ -6,9 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -110,8 +110,7 @@ private:
 
     // The path in device space, as Cairo itself maps it, moved by whole
     // pixels to the top left of its control points.
-    static bool deviceShape(cairo_t* cr, const CGPathElements& path, CGPathFillRule rule, Shape& shape, int& x,
-                            int& y)
+    static bool deviceShape(cairo_t* cr, const CGPathElements& path, CGPathFillRule rule, Shape& shape, int& x, int& y)
     {
         bool curved = false;
         for (const CGPathElement& e : path.elements) curved = curved || e.kind == CGPathElementKind::CurveTo;
@@ -159,23 +158,20 @@ private:
                 maxX = std::max(maxX, e.points[i].x);
                 maxY = std::max(maxY, e.points[i].y);
             }
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(maxX)) + 1,
-                                       static_cast<int>(std::ceil(maxY)) + 1);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(maxX)) + 1,
+                                                              static_cast<int>(std::ceil(maxY)) + 1);
         cairo_t* cr = cairo_create(surface);
         for (const CGPathElement& e : shape.elements) {
             const CGPoint* p = e.points;
             switch (e.kind) {
             case CGPathElementKind::MoveTo: cairo_move_to(cr, p[0].x, p[0].y); break;
             case CGPathElementKind::LineTo: cairo_line_to(cr, p[0].x, p[0].y); break;
-            case CGPathElementKind::CurveTo:
-                cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-                break;
+            case CGPathElementKind::CurveTo: cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
             case CGPathElementKind::Close: cairo_close_path(cr); break;
             }
         }
-        cairo_set_fill_rule(cr, shape.rule == CGPathFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                       : CAIRO_FILL_RULE_WINDING);
+        cairo_set_fill_rule(cr,
+                            shape.rule == CGPathFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
         const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);

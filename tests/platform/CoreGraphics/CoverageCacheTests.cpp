@@ -55,16 +55,16 @@ TEST(KeptCoverage, FillsThroughAKeptMaskGiveTheRasterisedPixels)
     std::mt19937 random(7);
     auto uniform = [&](CGFloat lo, CGFloat hi) { return std::uniform_real_distribution<CGFloat>(lo, hi)(random); };
     const CGAffineTransform transforms[] = {
-        {1, 0, 0, 1, 0, 0},          // device space
-        {1, 0, 0, -1, 0, kH},        // y up
-        {2, 0, 0, 2, 0.25, 0.5},     // double scale at a fraction of a pixel
-        {0.75, 0, 0, -1.5, 3, 66},   // uneven scale, flipped
+        {1, 0, 0, 1, 0, 0},         // device space
+        {1, 0, 0, -1, 0, kH},       // y up
+        {2, 0, 0, 2, 0.25, 0.5},    // double scale at a fraction of a pixel
+        {0.75, 0, 0, -1.5, 3, 66},  // uneven scale, flipped
     };
     for (int i = 0; i < 240; ++i) {
         const CGAffineTransform ctm = transforms[i % 4];
         const CGFloat scale = std::fabs(ctm.a) > 1 ? 0.5 : 1;
-        const CGRect rect = CGRectMake(uniform(0, 50) * scale, uniform(3, 40) * scale, uniform(4, 30) * scale,
-                                       uniform(4, 22) * scale);
+        const CGRect rect =
+            CGRectMake(uniform(0, 50) * scale, uniform(3, 40) * scale, uniform(4, 30) * scale, uniform(4, 22) * scale);
         CGPathElements path = roundedRect(rect, std::min(rect.size.width, rect.size.height) * uniform(0.1, 0.5));
         const bool ring = i % 5 == 0;
         if (ring) path.append(roundedRect(CGRectInset(rect, rect.size.width / 4, rect.size.height / 4), 1));
