@@ -213,29 +213,37 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
     // One walk along the path for all glyphs, each placed where trimming
     // the path at its centre would put it.
     PathTrimCursor cursor(path);
-    CGFloat total = length(path);
+    // The glyphs of one line fragment share its rectangle and baseline.
+    NSRange fragmentGlyphs = NSMakeRange(0, 0);
+    NSRect fragment = NSZeroRect;
+    CGFloat baselineOffset = 0;
     for (NSUInteger i = glyphs.location; i < NSMaxRange(glyphs); ++i) {
-        NSRect fragment = layoutManager->lineFragmentRectForGlyphAtIndex(i, nullptr);
+        if (!NSLocationInRange(i, fragmentGlyphs)) {
+            fragment = layoutManager->lineFragmentRectForGlyphAtIndex(i, &fragmentGlyphs);
+            baselineOffset = layoutManager->baselineOffsetForGlyphAtIndex(i);
+        }
         if (fragment.origin.y > 0) {
             fitted = false;
             break;
         }
-        NSPoint location = layoutManager->locationForGlyphAtIndex(i);
+        // The glyph's box starts where it stands on the line: the fragment's
+        // origin plus the glyph's location.
         NSRect box = layoutManager->boundingRectForGlyphRange(NSMakeRange(i, 1), container);
         CGFloat half = box.size.width * 0.5;
         if (!(half > 0)) continue;
-        CGFloat distance = fragment.origin.x + location.x + half;
+        CGFloat distance = box.origin.x + half;
         NSPoint onPath;
         CGFloat slope = 0;
         bool rest = cursor.startAt(distance, onPath, slope);
         // Near the end the rest of the path is measured as the trim would.
-        if (rest && total - distance < half + 1) rest = length(bezierPathByTrimmingFromLength(path, distance)) >= half;
+        if (rest && !cursor.leavesAtLeast(distance, half + 1))
+            rest = length(bezierPathByTrimmingFromLength(path, distance)) >= half;
         if (!rest) {
             NSLog("abort");
             fitted = false;
             break;
         }
-        CGFloat h = box.size.height - layoutManager->baselineOffsetForGlyphAtIndex(i);
+        CGFloat h = box.size.height - baselineOffset;
         float angle = float(slope), normal = float(double(angle) + std::numbers::pi / 2);
         NSPoint point = NSMakePoint(onPath.x - h * double(std::cos(normal)) - half * double(std::cos(angle)),
                                     onPath.y - h * double(std::sin(normal)) - half * double(std::sin(angle)));

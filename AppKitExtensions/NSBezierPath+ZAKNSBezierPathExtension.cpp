@@ -684,10 +684,7 @@ bool PathTrimCursor::startAt(CGFloat distance, NSPoint& point, CGFloat& slope)
         NSPoint end = e.kind == CGPathElementKind::LineTo  ? e.points[0]
                       : e.kind == CGPathElementKind::Close ? m_start
                                                            : e.points[2];
-        if (m_elementLength < 0)
-            m_elementLength = e.kind == CGPathElementKind::CurveTo
-                                  ? cubicLength(cubicFrom(m_current, e), usableError(kDefaultError), 0)
-                                  : straightDistance(m_current, end);
+        if (m_elementLength < 0) m_elementLength = elementLength(m_index, m_current, m_start);
         if (m_walked + m_elementLength > distance) {
             if (e.kind == CGPathElementKind::CurveTo) {
                 Cubic left, right;
@@ -705,5 +702,50 @@ bool PathTrimCursor::startAt(CGFloat distance, NSPoint& point, CGFloat& slope)
         m_current = end;
     }
     return false;
+}
+
+CGFloat PathTrimCursor::elementLength(size_t index, NSPoint current, NSPoint start)
+{
+    if (index < m_lengthsAhead.size() && m_lengthsAhead[index] >= 0) return m_lengthsAhead[index];
+    const CGPathElement& e = elementsOf(m_path)[index];
+    switch (e.kind) {
+    case CGPathElementKind::MoveTo: return 0;
+    case CGPathElementKind::LineTo: return straightDistance(current, e.points[0]);
+    case CGPathElementKind::Close: return straightDistance(current, start);
+    case CGPathElementKind::CurveTo: break;
+    }
+    return cubicLength(cubicFrom(current, e), usableError(kDefaultError), 0);
+}
+
+// The lengths are summed in the order length() sums them, so that the
+// answer is the comparison with length() itself.
+bool PathTrimCursor::leavesAtLeast(CGFloat distance, CGFloat wanted)
+{
+    if (!m_path) return false;
+    const Elements& elements = elementsOf(m_path);
+    CGFloat total = m_walked;
+    NSPoint current = m_current, start = m_start;
+    for (size_t i = m_index; i < elements.size(); ++i) {
+        const CGPathElement& e = elements[i];
+        CGFloat measure;
+        if (i == m_index && m_elementLength >= 0) {
+            measure = m_elementLength;
+        } else {
+            measure = elementLength(i, current, start);
+            if (i > m_index && e.kind == CGPathElementKind::CurveTo) {
+                if (m_lengthsAhead.empty()) m_lengthsAhead.assign(elements.size(), -1);
+                m_lengthsAhead[i] = measure;
+            }
+        }
+        total += measure;
+        switch (e.kind) {
+        case CGPathElementKind::MoveTo: current = start = e.points[0]; break;
+        case CGPathElementKind::LineTo: current = e.points[0]; break;
+        case CGPathElementKind::CurveTo: current = e.points[2]; break;
+        case CGPathElementKind::Close: current = start; break;
+        }
+        if (!(total - distance < wanted)) return true;
+    }
+    return !(total - distance < wanted);
 }
 }

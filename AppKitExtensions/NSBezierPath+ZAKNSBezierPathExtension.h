@@ -98,12 +98,20 @@ public:
     // Distances must not decrease. False when nothing of the path is left
     // beyond the distance.
     bool startAt(CGFloat distance, NSPoint& point, CGFloat& slope);
+    // Whether the path's length (as length() measures it) exceeds the
+    // distance by wanted or more; measures only as far ahead as it must.
+    bool leavesAtLeast(CGFloat distance, CGFloat wanted);
 
 private:
+    // The length of the element at index, which starts at current.
+    CGFloat elementLength(size_t index, NSPoint current, NSPoint start);
+
     Ref<NSBezierPath> m_path;
     size_t m_index = 0;            // the element the walk stands at
     CGFloat m_walked = 0;          // the length before it
     CGFloat m_elementLength = -1;  // its length, once measured
+    // Lengths measured ahead of the walk, by element (-1: not yet).
+    std::vector<CGFloat> m_lengthsAhead;
     // What splitting it has learnt, shared by the distances that fall on it.
     CubicMaths::SplitMemo m_measured;
     NSPoint m_current{}, m_start{};

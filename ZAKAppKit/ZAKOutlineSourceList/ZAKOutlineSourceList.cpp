@@ -292,11 +292,21 @@ Ref<NSString> ZAKOutlineSourceList::badgeText(NSInteger value)
     return value == NSNotFound ? ""_ns : NSString::stringWithUTF8String(std::to_string(value).c_str());
 }
 
+NSSize ZAKOutlineSourceList::badgeTextSize(NSInteger value)
+{
+    if (auto known = m_badgeTextSizes.find(value); known != m_badgeTextSizes.end()) return known->second;
+    // Values come from the data source: keep a bounded number.
+    if (m_badgeTextSizes.size() >= 1024) m_badgeTextSizes.clear();
+    const NSSize size = NSStringExt::sizeWithAttributes(badgeText(value), badgeAttributes(nullptr));
+    m_badgeTextSizes.emplace(value, size);
+    return size;
+}
+
 NSSize ZAKOutlineSourceList::sizeOfBadgeAtRow(NSInteger row)
 {
     const Id item = itemAtRow(row);
     if (!item || !itemHasBadge(item)) return NSZeroSize;
-    const NSSize text = NSStringExt::sizeWithAttributes(badgeText(badgeValueForItem(item)), badgeAttributes(nullptr));
+    const NSSize text = badgeTextSize(badgeValueForItem(item));
     return NSMakeSize(std::max(kBadgeMinimumWidth, text.width + 10), kBadgeHeight);
 }
 
@@ -326,10 +336,11 @@ void ZAKOutlineSourceList::drawBadgeForRow(NSInteger row, const NSRect& rect)
     }
     fill->setFill();
     NSBezierPath::bezierPathWithRoundedRect(rect, 7, 7)->fill();
-    const auto label = badgeText(badgeValueForItem(item));
+    const NSInteger value = badgeValueForItem(item);
+    const auto label = badgeText(value);
     if (label->length() == 0) return;
     const auto attributes = badgeAttributes(text);
-    const NSSize size = NSStringExt::sizeWithAttributes(label, attributes);
+    const NSSize size = badgeTextSize(value);
     NSStringExt::drawAtPoint(label,
                              NSMakePoint(NSMinX(rect) + rect.size.width / 2 - size.width / 2,
                                          NSMinY(rect) + rect.size.height / 2 - size.height / 2),
@@ -346,6 +357,18 @@ NSRect ZAKOutlineSourceList::frameOfOutlineCellAtRow(NSInteger row) const
 }
 
 NSRect ZAKOutlineSourceList::frameOfCellAtColumnRow(NSInteger column, NSInteger row) const
+{
+    const bool drawn = row == m_rowBeingDrawn && column == 0;
+    if (drawn && m_hasDrawnCellFrame) return m_drawnCellFrame;
+    const NSRect frame = cellFrame(column, row);
+    if (drawn) {
+        m_drawnCellFrame = frame;
+        m_hasDrawnCellFrame = true;
+    }
+    return frame;
+}
+
+NSRect ZAKOutlineSourceList::cellFrame(NSInteger column, NSInteger row) const
 {
     auto* self = const_cast<ZAKOutlineSourceList*>(this);
     const NSRect own = NSOutlineView::frameOfCellAtColumnRow(column, row);
@@ -372,6 +395,12 @@ NSRect ZAKOutlineSourceList::frameOfCellAtColumnRow(NSInteger column, NSInteger 
 
 void ZAKOutlineSourceList::drawRow(NSInteger row, const NSRect& clipRect)
 {
+    m_rowBeingDrawn = row;
+    m_hasDrawnCellFrame = false;
+    struct RowDrawn {
+        NSInteger& row;
+        ~RowDrawn() { row = -1; }
+    } rowDrawn{m_rowBeingDrawn};
     NSOutlineView::drawRow(row, clipRect);
     const Id item = itemAtRow(row);
     if (!item) return;

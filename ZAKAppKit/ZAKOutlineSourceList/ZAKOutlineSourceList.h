@@ -12,6 +12,7 @@
 //
 // Created in code or loaded from an interface file, it is wired the same
 // way: its own outline data source and delegate, icons 16 x 16.
+#include <unordered_map>
 #include <vector>
 
 #include "AppKit/NSOutlineView.h"
@@ -122,6 +123,11 @@ private:
     void unregisterDelegate();
     // The text of a badge value ("" for NSNotFound).
     static Ref<NSString> badgeText(NSInteger value);
+    // The size of a badge value's text. Every row drawn measures its badge
+    // several times, in a font that never changes: each value is measured once.
+    NSSize badgeTextSize(NSInteger value);
+    // The frame of a cell, as frameOfCellAtColumnRow answers it outside drawing.
+    NSRect cellFrame(NSInteger column, NSInteger row) const;
 
     Weak<NSObject> m_secondaryDelegate;
     Weak<NSObject> m_secondaryDataSource;
@@ -132,4 +138,10 @@ private:
     NSSize m_iconSize = NSZeroSize;
     // The delegate's subscriptions.
     std::vector<Id> m_delegateTokens;
+    std::unordered_map<NSInteger, NSSize> m_badgeTextSizes;
+    // While a row draws, the frame of its cell, asked for the text and again
+    // for the icon beside it.
+    NSInteger m_rowBeingDrawn = -1;
+    mutable bool m_hasDrawnCellFrame = false;
+    mutable NSRect m_drawnCellFrame = NSZeroRect;
 };

@@ -34,5 +34,28 @@ void NSCustomImageRep::drawContent() const
 Ref<::CGImage> NSCustomImageRep::imageForDrawing(NSInteger pixelsWide, NSInteger pixelsHigh) const
 {
     if (pixelsWide <= 0 || pixelsHigh <= 0) return nullptr;
-    return NSGraphicsContext::imageByDrawing(pixelsWide, pixelsHigh, m_size, m_flipped, [this] { drawContent(); });
+    // Icons and glyph-like images are drawn again and again at one size;
+    // larger renderings are not worth the memory.
+    constexpr NSInteger kLargestKept = 256 * 256;
+    const bool keep = m_handler && pixelsWide * pixelsHigh <= kLargestKept;
+    if (keep) {
+        std::lock_guard lock(m_renderingLock);
+        if (m_rendering && static_cast<NSInteger>(m_rendering->width()) == pixelsWide &&
+            static_cast<NSInteger>(m_rendering->height()) == pixelsHigh && NSEqualSizes(m_renderedSize, m_size))
+            return m_rendering;
+    }
+    auto image =
+        NSGraphicsContext::imageByDrawing(pixelsWide, pixelsHigh, m_size, m_flipped, [this] { drawContent(); });
+    if (keep && image) {
+        std::lock_guard lock(m_renderingLock);
+        m_rendering = image;
+        m_renderedSize = m_size;
+    }
+    return image;
+}
+
+void NSCustomImageRep::recache() const
+{
+    std::lock_guard lock(m_renderingLock);
+    m_rendering = nullptr;
 }

@@ -162,6 +162,12 @@ Ref<::CGImage> NSImage::pixelsFor(NSInteger pixelsWide, NSInteger pixelsHigh) co
     return m_reps.front()->imageForDrawing(std::min(pixelsWide, kMaxPixels), std::min(pixelsHigh, kMaxPixels));
 }
 
+void NSImage::recache() const
+{
+    for (const auto& rep : m_reps)
+        if (auto custom = dynamic_ref_cast<NSCustomImageRep>(rep)) custom->recache();
+}
+
 Ref<::CGImage> NSImage::CGImageForDrawing() const
 {
     return pixelsFor(std::lround(m_size.width), std::lround(m_size.height));

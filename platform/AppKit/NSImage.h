@@ -55,6 +55,10 @@ public:
     void setTemplate(bool t) { m_template = t; }
     bool isValid() const { return !m_reps.empty() || m_size.width > 0; }
 
+    // Drops the kept renderings of representations drawn by a handler, so
+    // the next drawing runs the handlers again (after what they draw changed).
+    void recache() const;
+
     Ref<NSArray> representations() const;
     void addRepresentation(const Ref<NSImageRep>& rep);
     void removeRepresentation(const Ref<NSImageRep>& rep);

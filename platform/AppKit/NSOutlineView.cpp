@@ -51,15 +51,9 @@ Id NSOutlineView::initWithCoder(NSCoder* coder)
 
 void NSOutlineView::setUpOutline() { m_rowsStale = true; }
 
-NSOutlineViewDataSource* NSOutlineView::outlineDataSource() const
-{
-    return dynamic_cast<NSOutlineViewDataSource*>(dataSource().get());
-}
+NSOutlineViewDataSource* NSOutlineView::outlineDataSource() const { return m_dataSourceCast.of(dataSource().get()); }
 
-NSOutlineViewDelegate* NSOutlineView::outlineDelegate() const
-{
-    return dynamic_cast<NSOutlineViewDelegate*>(delegate().get());
-}
+NSOutlineViewDelegate* NSOutlineView::outlineDelegate() const { return m_delegateCast.of(delegate().get()); }
 
 // --- Rows ---
 

@@ -27,6 +27,7 @@
 // by hooks that a framework category installs once (setHooks); each hook
 // gets the table view's own handling to fall back to.
 #include <functional>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -180,6 +181,28 @@ private:
     // The index of the row's item among its parent's children.
     NSInteger childIndexOfRow(NSInteger row) const;
     void drawDropFeedback();
+
+    // An object seen through one of its protocols. The cross-cast costs
+    // about a thousand instructions and drawing a row asks several times;
+    // an object of the same class at the same address casts alike.
+    template <class Protocol> struct ProtocolCast {
+        const NSObject* object = nullptr;
+        const std::type_info* type = nullptr;
+        Protocol* cast = nullptr;
+        Protocol* of(NSObject* o)
+        {
+            if (!o) return nullptr;
+            const std::type_info* t = &typeid(*o);
+            if (o != object || t != type) {
+                cast = dynamic_cast<Protocol*>(o);
+                object = o;
+                type = t;
+            }
+            return cast;
+        }
+    };
+    mutable ProtocolCast<NSOutlineViewDataSource> m_dataSourceCast;
+    mutable ProtocolCast<NSOutlineViewDelegate> m_delegateCast;
 
     // The rows shown; rebuilt from the data source after reloadData.
     mutable std::vector<Row> m_rows;

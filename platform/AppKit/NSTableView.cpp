@@ -339,12 +339,25 @@ void NSTableView::setSelection(const Ref<NSIndexSet>& proposed)
     }
     if (m_selectedRows->isEqualToIndexSet(rows)) return;
     if (m_userSelecting) selectionIsChanging();
+    // Only rows whose selection changes look different, and they all lie
+    // between the first and the last row of the two selections: a move by
+    // one row redraws two rows, not the table.
+    NSUInteger first = NSNotFound, last = 0;
+    for (const auto& set : {Ref<NSIndexSet>(m_selectedRows), rows})
+        if (!set->ranges().empty()) {
+            first = std::min(first, set->firstIndex());
+            last = std::max(last, set->lastIndex());
+        }
     m_selectedRows->removeAllIndexes();
     m_selectedRows->addIndexes(rows);
     if (!m_selectedRows->containsIndex(NSUInteger(std::max<NSInteger>(m_lastSelectedRow, 0))) || m_lastSelectedRow < 0)
         m_lastSelectedRow = m_selectedRows->count() ? NSInteger(m_selectedRows->lastIndex()) : -1;
     if (m_anchorRow >= 0 && !m_selectedRows->containsIndex(NSUInteger(m_anchorRow))) m_anchorRow = m_lastSelectedRow;
-    setNeedsDisplay(true);
+    const NSInteger rowCount = numberOfRows();
+    if (first < NSUInteger(std::max<NSInteger>(rowCount, 0)))
+        setNeedsDisplayInRect(
+            NSUnionRect(rectOfRow(NSInteger(first)), rectOfRow(std::min(NSInteger(last), rowCount - 1))));
+    else setNeedsDisplay(true);
     selectionDidChange();
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CoreGraphics/CGCaches.h"
+#include "CoreGraphics/CGCoverageCache.h"
 #include "CoreGraphics/CGFont.h"
 #include "CoreGraphics/CGShadowBlur.h"
 #include "Foundation/NSClass.h"
@@ -374,6 +375,7 @@ void CGCairoContext::fillPath(const CGPathElements& path, CGPathFillRule rule)
         applyState(m_cr);
         cairo_set_operator(m_cr, static_cast<cairo_operator_t>(m_scratchOperator));
         setPaint(m_cr, gstate().fill);
+        if (fillThroughKeptCoverage(path, rule)) return;
         appendPath(m_cr, path);
         cairo_set_fill_rule(m_cr, fillRule(rule));
         cairo_fill_preserve(m_cr);
@@ -388,6 +390,18 @@ void CGCairoContext::fillPath(const CGPathElements& path, CGPathFillRule rule)
             shape(cr);
         },
         shape);
+}
+
+// A colour laid over an image through a clip of whole pixels composites
+// through a kept mask exactly as through the coverage of a new fill.
+bool CGCairoContext::fillThroughKeptCoverage(const CGPathElements& path, CGPathFillRule rule)
+{
+    if (!m_keptCoverage || !m_image || !m_clipOnWholePixels || !gstate().antialias || gstate().fill.pattern ||
+        m_scratchOperator != CAIRO_OPERATOR_OVER)
+        return false;
+    if (!CGFillThroughKeptCoverage(m_cr, path, rule)) return false;
+    m_hasKeptPath = false;
+    return true;
 }
 
 void CGCairoContext::strokePath(const CGPathElements& path, const CGStrokeStyle& style)

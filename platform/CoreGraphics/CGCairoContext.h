@@ -46,6 +46,9 @@ public:
     // through Cairo; off, every image takes the general one (for comparing
     // the two).
     void setAlignedImageDrawing(bool enabled) { m_alignedImages = enabled; }
+    // Small curved shapes filled again composite through their kept coverage
+    // (CGCoverageCache); off, every fill rasterises its shape.
+    void setKeptCoverage(bool enabled) { m_keptCoverage = enabled; }
 
 protected:
     // Draws onto the surface (one reference taken) of the device size; the
@@ -70,6 +73,7 @@ private:
     bool drawImageAligned(const Ref<CGImage>& image, const CGRect& sourcePixels, const CGAffineTransform& sourceToUser,
                           CGFloat fraction);
     void setPaint(cairo_t* cr, const CGPaint& paint) const;
+    bool fillThroughKeptCoverage(const CGPathElements& path, CGPathFillRule rule);
 
     // The path a fill left in Cairo, so that a stroke of the same path can use it.
     struct PathKey {
@@ -88,6 +92,7 @@ private:
     bool m_hasKeptPath = false;
     int m_scratchOperator = 0;
     bool m_alignedImages = true;
+    bool m_keptCoverage = true;
     // The clip leaves every pixel wholly in or out; saved with the state.
     bool m_clipOnWholePixels = true;
     std::vector<bool> m_clipStack;

@@ -2,6 +2,7 @@
 // breaks and strikethroughs in pixels; and the glyph-outline layout manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -157,6 +158,38 @@ TEST(TextOnPath, OneWalkPlacesWhereTrimmingAtEachDistanceWould)
     NSPoint point{};
     CGFloat slope = 0;
     EXPECT_FALSE(cursor.startAt(total + 1, point, slope));
+}
+
+// Near the end of a path a glyph is placed only when enough of the path is
+// left: the cursor measures ahead only as far as it must, and must answer as
+// the whole length would, on curves, lines, closes and a second subpath.
+TEST(TextOnPath, TheCursorTellsWhatIsLeftAsTheWholeLengthWould)
+{
+    auto path = TextOnPathSamples::gentleCurve(6);
+    path->lineToPoint(NSMakePoint(300, 80));
+    path->closePath();
+    path->moveToPoint(NSMakePoint(400, 0));
+    path->curveToPoint(NSMakePoint(440, 10), NSMakePoint(410, 30), NSMakePoint(430, 5));
+    const CGFloat total = length(path);
+    const CGFloat wanted[] = {0, 1, 7.5, 39.9, 40, 120, total};
+    for (CGFloat distance : {0.0, 3.0, 39.5, 40.0, 119.0, total - 41, total - 8, total - 1, total - 0.25}) {
+        PathTrimCursor walked(path);
+        NSPoint point{};
+        CGFloat slope = 0;
+        walked.startAt(distance, point, slope);
+        PathTrimCursor fresh(path);
+        for (CGFloat w : wanted) {
+            const bool expected = !(total - distance < w);
+            EXPECT_EQ(walked.leavesAtLeast(distance, w), expected) << distance << " " << w;
+            EXPECT_EQ(fresh.leavesAtLeast(distance, w), expected) << distance << " " << w;
+        }
+        // What was measured ahead is what the walk then finds.
+        if (walked.startAt(std::min(total - 1e-6, distance + 45), point, slope)) {
+            auto trimmed = bezierPathByTrimmingFromLength(path, std::min(total - 1e-6, distance + 45));
+            EXPECT_NEAR(point.x, firstPoint(trimmed).x, 1e-9) << distance;
+            EXPECT_NEAR(point.y, firstPoint(trimmed).y, 1e-9) << distance;
+        }
+    }
 }
 
 TEST(TextOnPath, ACacheEmptiesOnceForAnotherPathEvenWithTheSameChecksum)

@@ -177,6 +177,34 @@ TEST(Images, CustomRepresentationsDrawAtTheSizeAsked)
     EXPECT_EQ(canvas.pixel(3, 0), 0u);
 }
 
+// A handler runs when its image is first drawn at a pixel size; later
+// drawings at that size show the kept rendering until the image is recached.
+TEST(Images, AHandlersRenderingIsKeptPerPixelSizeUntilRecached)
+{
+    int calls = 0;
+    Ref<NSColor> colour = NSColor::redColor();
+    auto image = NSImage::imageWithSize({4, 4}, false, [&](NSRect r) {
+        ++calls;
+        colour->set();
+        NSRectFill(r);
+        return true;
+    });
+    auto drawnPixel = [&](size_t side) {
+        Canvas canvas(side, side, false);
+        image->drawInRect(NSMakeRect(0, 0, side, side), NSZeroRect, NSCompositingOperationSourceOver, 1);
+        return canvas.pixel(side - 1, side - 1);
+    };
+    EXPECT_EQ(drawnPixel(8), kRed);
+    EXPECT_EQ(drawnPixel(8), kRed);
+    EXPECT_EQ(calls, 1);
+    colour = NSColor::blueColor();
+    EXPECT_EQ(drawnPixel(8), kRed);   // kept
+    EXPECT_EQ(drawnPixel(6), kBlue);  // another size is drawn anew
+    image->recache();
+    EXPECT_EQ(drawnPixel(8), kBlue);
+    EXPECT_EQ(calls, 3);
+}
+
 TEST(Images, BitmapRepresentationsAndTheirContexts)
 {
     for (NSInteger spp : {3, 4}) {

@@ -57,9 +57,26 @@ public:
 
 NS_CLASS_DEFINE(RowSource)
 
-Ref<NSTableView> makeTable(const Ref<RowSource>& source)
+// A table that notes the rows it draws.
+class RowRecordingTable : public NSTableView {
+    NS_OBJECT(RowRecordingTable, NSTableView)
+protected:
+    RowRecordingTable() = default;
+
+public:
+    std::vector<NSInteger> drawn;
+    void drawRow(NSInteger row, const NSRect& clipRect) override
+    {
+        drawn.push_back(row);
+        NSTableView::drawRow(row, clipRect);
+    }
+};
+
+NS_CLASS_DEFINE(RowRecordingTable)
+
+template <class Table = NSTableView> Ref<Table> makeTable(const Ref<RowSource>& source)
 {
-    auto table = NSObject::alloc<NSTableView>();
+    auto table = NSObject::alloc<Table>();
     table->initWithFrame(NSMakeRect(0, 0, 200, 100));
     for (const char* name : {"name", "count"}) {
         auto column = NSObject::alloc<NSTableColumn>()->initWithIdentifier(NSString::stringWithUTF8String(name));
@@ -200,6 +217,34 @@ TEST_F(TableTest, SelectionByClicksAndArrowKeysNotifiesEachChange)
     table->deselectAll(nullptr);
     EXPECT_EQ(table->selectedRow(), 7);
     center->removeObserver(token);
+}
+
+// A selection change redraws the rows from the first to the last row of the
+// old and new selections, not the whole table.
+TEST_F(TableTest, ASelectionChangeRedrawsOnlyTheRowsItSpans)
+{
+    auto recording = makeTable<RowRecordingTable>(source);
+    recording->setAllowsMultipleSelection(true);
+    scrollView->setDocumentView(recording);
+    recording->window()->makeFirstResponder(recording);
+    pump();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<NSInteger> drawn;
+    } steps[] = {
+        {"select 3", [&] { recording->selectRowIndexes(NSIndexSet::indexSetWithIndex(3), false); }, {3}},
+        {"down", [&] { key(kVK_DownArrow); }, {3, 4}},
+        {"add 7", [&] { recording->selectRowIndexes(NSIndexSet::indexSetWithIndex(7), true); }, {4, 5, 6, 7}},
+        {"the same again", [&] { recording->selectRowIndexes(NSIndexSet::indexSetWithIndex(7), true); }, {}},
+        {"deselect all", [&] { recording->deselectAll(nullptr); }, {4, 5, 6, 7}},
+    };
+    for (const auto& s : steps) {
+        recording->drawn.clear();
+        s.act();
+        pump();
+        EXPECT_EQ(recording->drawn, s.drawn) << s.what;
+    }
 }
 
 TEST_F(TableTest, ScrollRowToVisibleMovesTheClipViewJustEnough)
