@@ -5,7 +5,9 @@
 //     dirty strips; (d) the whole path of one pointer motion to one corner
 //     ruler, as plumbline-latency moves it in the running program: the
 //     window server's motion, the pointer tap's pass of the run loop, the
-//     drawing and the window's flush. Run with
+//     drawing and the window's flush; back to back (/0), and 8 ms apart as
+//     a 125 Hz mouse sends them (/8: the loop sleeps between motions, as
+//     the running program does, and wakes with cold caches). Run with
 //   bench_PlumblineBench --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // and compare the medians. The windows live on the headless window server;
@@ -17,10 +19,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppController.h"
@@ -233,8 +237,14 @@ void PointerMotionToCornerRuler_Plumbline(benchmark::State& state)
     for (int i = 0; i < 2; ++i)
         if (server.windowAtPoint(NSMakePoint(first + i * span, y)) != 0)
             state.SkipWithError("the pointer's path crosses a window");
+    const auto pause = std::chrono::milliseconds(state.range(0));
     int i = 0;
     for (auto _ : state) {
+        if (pause.count()) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
         server.injectPointer(NSMakePoint(first + std::fmod(37.0 * i++, span), y));
         // The application's loop: passes until idle, the events they bring handled.
         while (auto event =
@@ -242,7 +252,8 @@ void PointerMotionToCornerRuler_Plumbline(benchmark::State& state)
             NSApp->sendEvent(event);
     }
 }
-BENCHMARK(PointerMotionToCornerRuler_Plumbline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PointerMotionToCornerRuler_Plumbline)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PointerMotionToCornerRuler_Plumbline)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 // --- (b) ---
 
