@@ -2,7 +2,12 @@
 // (a) a pointer location reaching ten corner rulers until their window images
 //     are up to date; (b) a full redraw of the guideline window with 1,000
 //     lines; (c) one drag step of one line among 1,000, redrawing only the
-//     dirty strips. Run with
+//     dirty strips; (d) the whole path of one pointer motion to one corner
+//     ruler, as plumbline-latency moves it in the running program: the
+//     window server's motion, the pointer tap's pass of the run loop, the
+//     drawing and the window's flush; back to back (/0), and 8 ms apart as
+//     a 125 Hz mouse sends them (/8: the loop sleeps between motions, as
+//     the running program does, and wakes with cold caches). Run with
 //   bench_PlumblineBench --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // and compare the medians. The windows live on the headless window server;
@@ -13,9 +18,13 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AppController.h"
@@ -37,6 +46,9 @@ constexpr int kRulers = 10;
 struct Program {
     Ref<GuidelineController> guidelines;
     std::vector<Ref<DoubleRulerController>> rulers;
+    // (d)'s ruler, below the guidelines' lowest line and right of the other
+    // rulers, so the pointer under it is over no window.
+    Ref<DoubleRulerController> cornerRuler;
     Program()
     {
         setenv("PLUMBLINE_BACKEND", "headless", 1);
@@ -59,6 +71,11 @@ struct Program {
             SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
             rulers.push_back(ruler);
         }
+        cornerRuler = NSObject::make<DoubleRulerController>();
+        cornerRuler->showWindow(nullptr);
+        cornerRuler->window()->setFrameOrigin(NSMakePoint(1500, 60));
+        cornerRuler->window()->display();
+        SharedRulerStore::installMouseTap();
         // Saves the screen once set up, to compare the drawing of two builds.
         if (const char* path = getenv("PLUMBLINE_BENCH_SCREEN"))
             if (auto* server = dynamic_cast<HeadlessWindowServer*>(&WindowServer::shared()))
@@ -70,6 +87,14 @@ Program& program()
 {
     static Program p;
     return p;
+}
+
+// The store holds the rulers a benchmark moves the pointer over, and only them.
+void useRulers(const std::vector<Ref<DoubleRulerController>>& rulers)
+{
+    SharedRulerStore::resetShared();
+    auto store = SharedRulerStore::getSharedRulerStore();
+    for (const auto& ruler : rulers) store->addRuler(ruler);
 }
 
 // --- Direct Cairo baselines ---
@@ -171,6 +196,7 @@ void cairoGuidelines(cairo_t* cr, const NSRect& clip)
 void PointerToTenRulers_Plumbline(benchmark::State& state)
 {
     auto& p = program();
+    useRulers(p.rulers);
     double x = 100;
     for (auto _ : state) {
         x = x > 900 ? 100 : x + 3;
@@ -196,6 +222,38 @@ void PointerToTenRulers_Cairo(benchmark::State& state)
     for (auto* s : surfaces) cairo_surface_destroy(s);
 }
 BENCHMARK(PointerToTenRulers_Cairo)->Unit(benchmark::kMicrosecond);
+
+// --- (d) ---
+
+void PointerMotionToCornerRuler_Plumbline(benchmark::State& state)
+{
+    auto& p = program();
+    useRulers({p.cornerRuler});
+    auto& server = dynamic_cast<HeadlessWindowServer&>(WindowServer::shared());
+    const NSRect frame = p.cornerRuler->window()->frame();
+    // plumbline-latency's columns along the arm, 40 points below the ruler.
+    const double first = frame.origin.x + 60, span = std::min(frame.size.width - 120, 400.0);
+    const double y = frame.origin.y - 40;
+    for (int i = 0; i < 2; ++i)
+        if (server.windowAtPoint(NSMakePoint(first + i * span, y)) != 0)
+            state.SkipWithError("the pointer's path crosses a window");
+    const auto pause = std::chrono::milliseconds(state.range(0));
+    int i = 0;
+    for (auto _ : state) {
+        if (pause.count()) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(pause);
+            state.ResumeTiming();
+        }
+        server.injectPointer(NSMakePoint(first + std::fmod(37.0 * i++, span), y));
+        // The application's loop: passes until idle, the events they bring handled.
+        while (auto event =
+                   NSApp->nextEventMatchingMask(NSAnyEventMask, NSDate::distantPast(), NSDefaultRunLoopMode, true))
+            NSApp->sendEvent(event);
+    }
+}
+BENCHMARK(PointerMotionToCornerRuler_Plumbline)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PointerMotionToCornerRuler_Plumbline)->Arg(8)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 // --- (b) ---
 

@@ -451,36 +451,43 @@ void NSRunLoop::removeSource(SourceID source)
     }
 }
 
-bool NSRunLoop::serveSources(const NSRunLoopMode& mode, int timeoutMs)
+bool NSRunLoop::serveSources(const NSRunLoopMode& mode, const ReadySources* polled)
 {
-    std::vector<pollfd> fds;
-    std::vector<SourceID> ids;
-    {
-        std::lock_guard guard(m_state->lock);
-        for (const auto& s : m_state->sources) {
-            if (!modesContain(s.modes, mode)) continue;
-            fds.push_back({s.fd, POLLIN, 0});
-            ids.push_back(s.id);
+    ReadySources ready;
+    if (!polled) {
+        std::vector<pollfd> fds;
+        std::vector<SourceID> ids;
+        {
+            std::lock_guard guard(m_state->lock);
+            for (const auto& s : m_state->sources) {
+                if (!modesContain(s.modes, mode)) continue;
+                fds.push_back({s.fd, POLLIN, 0});
+                ids.push_back(s.id);
+            }
         }
+        if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return false;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i].revents) ready.emplace_back(ids[i], fds[i].revents);
+        polled = &ready;
     }
-    if (fds.empty() || ::poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
     bool handled = false;
-    for (size_t i = 0; i < fds.size(); ++i) {
-        if (!fds[i].revents) continue;
-        if (fds[i].revents & POLLNVAL) {
-            // A closed descriptor would wake every pass for ever.
-            NSLog("Run loop source on descriptor %d removed: the descriptor is not open", fds[i].fd);
-            removeSource(ids[i]);
-            continue;
-        }
+    for (const auto& [id, revents] : *polled) {
         std::function<void()> callback;
+        int fd = -1;
         {
             std::lock_guard guard(m_state->lock);
             auto& sources = m_state->sources;
             auto s =
-                std::find_if(sources.begin(), sources.end(), [&](const State::Source& e) { return e.id == ids[i]; });
+                std::find_if(sources.begin(), sources.end(), [id = id](const State::Source& e) { return e.id == id; });
             if (s == sources.end()) continue;  // removed by an earlier callback
             callback = s->callback;
+            fd = s->fd;
+        }
+        if (revents & POLLNVAL) {
+            // A closed descriptor would wake every pass for ever.
+            NSLog("Run loop source on descriptor %d removed: the descriptor is not open", fd);
+            removeSource(id);
+            continue;
         }
         handled = true;
         callback();
@@ -527,16 +534,16 @@ bool NSRunLoop::hasAnythingInMode(const NSRunLoopMode& mode) const
     return false;
 }
 
-bool NSRunLoop::doWork(const NSRunLoopMode& mode)
+bool NSRunLoop::doWork(const NSRunLoopMode& mode, const ReadySources* polled)
 {
     bool handled = fireDueTimers(mode);
     handled |= runPerforms(mode);
     if (m_isMain) handled |= DispatchQueue::drainMainQueue();
-    handled |= serveSources(mode, 0);
+    handled |= serveSources(mode, polled);
     return handled;
 }
 
-void NSRunLoop::wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInterval realWait)
+bool NSRunLoop::wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInterval realWait, ReadySources& ready)
 {
     const NSTimeInterval now = Clock::now();
     const NSTimeInterval wakeAt = std::min(limit, nextTimerDate(mode));
@@ -547,7 +554,7 @@ void NSRunLoop::wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInte
         if (Clock::advancesWhenIdle() && wakeAt < now + kFarAway) {
             Clock::advanceTo(wakeAt);
             drainEventFd(m_state->wakeFd);
-            return;
+            return false;
         }
         seconds = realWait;
     } else {
@@ -556,10 +563,14 @@ void NSRunLoop::wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInte
     }
 
     std::vector<pollfd> fds{{m_state->wakeFd, POLLIN, 0}};
+    std::vector<SourceID> ids{0};
     {
         std::lock_guard guard(m_state->lock);
         for (const auto& s : m_state->sources)
-            if (modesContain(s.modes, mode)) fds.push_back({s.fd, POLLIN, 0});
+            if (modesContain(s.modes, mode)) {
+                fds.push_back({s.fd, POLLIN, 0});
+                ids.push_back(s.id);
+            }
     }
     timespec timeout{};
     if (seconds >= 0) {
@@ -567,8 +578,11 @@ void NSRunLoop::wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInte
         timeout.tv_sec = static_cast<time_t>(seconds);
         timeout.tv_nsec = static_cast<long>((seconds - static_cast<double>(timeout.tv_sec)) * 1e9);
     }
-    ::ppoll(fds.data(), fds.size(), seconds >= 0 ? &timeout : nullptr, nullptr);
+    if (::ppoll(fds.data(), fds.size(), seconds >= 0 ? &timeout : nullptr, nullptr) < 0) return false;
     if (fds[0].revents) drainEventFd(m_state->wakeFd);
+    for (size_t i = 1; i < fds.size(); ++i)
+        if (fds[i].revents) ready.emplace_back(ids[i], fds[i].revents);
+    return true;
 }
 
 namespace {
@@ -601,8 +615,10 @@ NSRunLoop::PassResult NSRunLoop::runPass(const NSRunLoopMode& mode, NSTimeInterv
         NSAutoreleasePool pool;
         result.handled = doWork(mode);
         if (!result.handled && !m_state->stopRequested.load() && Clock::now() < limit) {
-            wait(mode, limit, realWait);
-            result.handled = doWork(mode);
+            // What the wait found readable is served without polling again.
+            ReadySources ready;
+            const bool polled = wait(mode, limit, realWait, ready);
+            result.handled = doWork(mode, polled ? &ready : nullptr);
         }
         runObservers(mode);
     }

@@ -81,7 +81,9 @@ public:
 
     // Calls back on the loop's thread whenever the descriptor is readable (or
     // hung up) during a pass in one of the modes. The callback must consume
-    // what is there. The caller keeps the descriptor open until removal.
+    // what is there, without blocking: after a wait it is called on what the
+    // wait's poll saw, which timers and performs of the same pass may have
+    // read since. The caller keeps the descriptor open until removal.
     SourceID addFileDescriptorSource(int fd, const NSRunLoopModes& modes, std::function<void()> callback);
     // Calls back at the end of every pass in one of the modes, lower orders
     // first, before the deferred-release queue drains (display, flushing).
@@ -120,11 +122,15 @@ private:
     };
     // realWait < 0: no bound in real time.
     PassResult runPass(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInterval realWait);
-    bool doWork(const NSRunLoopMode& mode);
+    // Descriptor sources found readable, with what poll() said of each.
+    using ReadySources = std::vector<std::pair<SourceID, short>>;
+    // `polled`: the sources a wait just polled, served without asking again.
+    bool doWork(const NSRunLoopMode& mode, const ReadySources* polled = nullptr);
     bool fireDueTimers(const NSRunLoopMode& mode);
     bool runPerforms(const NSRunLoopMode& mode);
-    bool serveSources(const NSRunLoopMode& mode, int timeoutMs);
-    void wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInterval realWait);
+    bool serveSources(const NSRunLoopMode& mode, const ReadySources* polled);
+    // Answers whether it polled the mode's sources, those readable in `ready`.
+    bool wait(const NSRunLoopMode& mode, NSTimeInterval limit, NSTimeInterval realWait, ReadySources& ready);
     void runObservers(const NSRunLoopMode& mode);
     bool hasAnythingInMode(const NSRunLoopMode& mode) const;
     // The earliest fire date of the mode's timers that can fire now.

@@ -328,6 +328,8 @@ void X11Window::allocateBuffer()
 {
     shownWidth = surface ? surface->width() : 1;
     shownHeight = surface ? surface->height() : 1;
+    shownAlpha = 256;
+    std::vector<uint32_t>().swap(shownSource);
     const size_t bytes = shownWidth * shownHeight * 4;
     if (m_server.m_hasShm) {
         shmID = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -371,6 +373,8 @@ void X11Window::releaseBuffer()
     }
     ownBuffer.clear();
     ownBuffer.shrink_to_fit();
+    std::vector<uint32_t>().swap(shownSource);
+    shownAlpha = 256;
     shown = nullptr;
     uploadPending = false;
 }
@@ -413,6 +417,20 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
     const size_t stride = surface->bytesPerRow();
     const uint8_t* data = surface->data();
     const uint32_t a256 = decoratedByManager() ? 256 : uint32_t(std::lround(info.alpha * 256));
+    // After a change of alpha every pixel shown is premultiplied by the old
+    // one: the whole window is premultiplied and compared afresh.
+    const bool afresh = a256 != shownAlpha;
+    const bool keepsSource = a256 < 256;
+    if (afresh) {
+        shownAlpha = a256;
+        left = top = 0;
+        right = std::min(shownWidth, surface->width());
+        bottom = std::min(shownHeight, surface->height());
+        if (keepsSource) shownSource.assign(shownWidth * shownHeight, 0);
+        else std::vector<uint32_t>().swap(shownSource);
+    }
+    // What the surface held at the last flush (`shown` itself at full alpha).
+    uint32_t* const source = keepsSource ? shownSource.data() : shown;
     // Compare band by band; what changed in a band goes up as one rectangle.
     constexpr size_t kBand = 32;
     for (size_t bandTop = top; bandTop < bottom; bandTop += kBand) {
@@ -421,8 +439,19 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
         for (size_t row = bandTop; row < bandBottom; ++row) {
             const auto* src = reinterpret_cast<const uint32_t*>(data + row * stride);
             uint32_t* dst = shown + row * shownWidth;
-            for (size_t col = left; col < right; ++col) {
-                const uint32_t v = premultiply(src[col], a256);
+            uint32_t* was = source + row * shownWidth;
+            size_t from = left, to = right;
+            if (!afresh) {
+                // Most rows of a redrawn area come out as they were.
+                if (std::memcmp(src + from, was + from, (to - from) * 4) == 0) continue;
+                while (src[from] == was[from]) ++from;
+                while (src[to - 1] == was[to - 1]) --to;
+            }
+            for (size_t col = from; col < to; ++col) {
+                const uint32_t p = src[col];
+                if (!afresh && p == was[col]) continue;
+                if (keepsSource) was[col] = p;
+                const uint32_t v = premultiply(p, a256);
                 if (v == dst[col]) continue;
                 if ((v >> 24 == 0) != (dst[col] >> 24 == 0)) shapeDirty = true;
                 dst[col] = v;

@@ -65,7 +65,8 @@ public:
     void releaseBuffer();
     void upload(int x, int y, int width, int height);
     // Copies what changed in the surface's pixel rectangle [left, right) x
-    // [top, bottom) (y down) and uploads it.
+    // [top, bottom) (y down) and uploads it; after a change of alpha, what
+    // changed anywhere in the window.
     void updateShown(size_t left, size_t top, size_t right, size_t bottom);
     void updateShape();
     std::vector<xcb_rectangle_t> paintedRectangles() const;
@@ -82,6 +83,11 @@ public:
     // The pixels on the server, premultiplied by the window's alpha.
     uint32_t* shown = nullptr;
     size_t shownWidth = 0, shownHeight = 0;
+    // The alpha (of 256) `shown` is premultiplied by, and, when below 256,
+    // the surface's pixels it was made from: a flush finds what changed by
+    // comparing those, and premultiplies only that.
+    uint32_t shownAlpha = 256;
+    std::vector<uint32_t> shownSource;
     std::vector<uint32_t> ownBuffer;  // without shared memory
     int shmID = -1;
     xcb_shm_seg_t segment = 0;

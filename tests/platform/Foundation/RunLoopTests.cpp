@@ -219,6 +219,20 @@ TEST_F(RunLoopTest, DescriptorSourceIsServedInItsModes)
     ::close(fd);
 }
 
+TEST_F(RunLoopTest, ASourceWhoseDescriptorWasClosedIsRemovedUnserved)
+{
+    int fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int served = 0;
+    loop->addFileDescriptorSource(fd, {NSDefaultRunLoopMode}, [&] { ++served; });
+    ::close(fd);
+    // Otherwise every pass would find it "ready" and no wait would ever wait.
+    EXPECT_TRUE(loop->runUntilIdle(NSDefaultRunLoopMode));
+    EXPECT_EQ(served, 0);
+    EXPECT_EQ(loop->describePending().find("descriptor " + std::to_string(fd) + " "), std::string::npos)
+        << loop->describePending();
+}
+
 TEST_F(RunLoopTest, TerminationSignalsReachTheHandlerOnTheMainThread)
 {
     std::vector<int> received;

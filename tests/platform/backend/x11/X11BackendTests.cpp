@@ -707,6 +707,42 @@ TEST_F(X11BackendTest, OnlyTheRedrawnAreaIsUploaded)
     EXPECT_EQ(server().uploadedPixels() - before, 200u);
 }
 
+// A translucent window's pixels go up premultiplied by its alpha (no
+// compositor runs here: the root shows them as they went up). Only what
+// changed goes up, also once a new alpha has sent every pixel up again.
+TEST_F(X11BackendTest, ATranslucentWindowUploadsOnlyWhatChangedPremultiplied)
+{
+    auto w = makeWindow(NSMakeRect(600, 200, 100, 100), NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    w->setAlphaValue(0.5);
+    auto spot = NSObject::alloc<ClickView>();
+    spot->initWithFrame(NSMakeRect(50, 50, 10, 10));
+    spot->fill = NSColor::colorWithCalibratedRed(0, 1, 0, 1);
+    w->contentView()->addSubview(spot);
+    // The spot is at root (655, 545), plain red at (620, 580).
+    ASSERT_TRUE(waitFor([&] { return rootPixel(655, 545) == 0x007F00 && rootPixel(620, 580) == 0x7F0000; }))
+        << std::hex << rootPixel(655, 545) << " " << rootPixel(620, 580);
+
+    uint64_t before = server().uploadedPixels();
+    spot->fill = NSColor::colorWithCalibratedRed(0, 0, 1, 1);
+    spot->setNeedsDisplay(true);
+    ASSERT_TRUE(waitFor([&] { return rootPixel(655, 545) == 0x00007F; }));
+    EXPECT_EQ(server().uploadedPixels() - before, 100u);
+    before = server().uploadedPixels();
+    w->display();
+    EXPECT_EQ(server().uploadedPixels() - before, 0u);
+
+    before = server().uploadedPixels();
+    w->setAlphaValue(0.75);
+    ASSERT_TRUE(waitFor([&] { return rootPixel(655, 545) == 0x0000BF && rootPixel(620, 580) == 0xBF0000; }));
+    EXPECT_EQ(server().uploadedPixels() - before, 100u * 100u);
+    before = server().uploadedPixels();
+    spot->fill = NSColor::colorWithCalibratedRed(0, 1, 0, 1);
+    spot->setNeedsDisplay(true);
+    ASSERT_TRUE(waitFor([&] { return rootPixel(655, 545) == 0x00BF00; }));
+    EXPECT_EQ(server().uploadedPixels() - before, 100u);
+    EXPECT_EQ(rootPixel(620, 580), 0xBF0000u);
+}
+
 // Without shared memory (a remote display) pixels go up from the copy the
 // program holds. Another client enlarges a window: the whole of it is
 // exposed, more than that copy, and only what the copy holds goes up.
