@@ -24,7 +24,7 @@ CGFloat FrameView::titleBarHeightFor(NSUInteger styleMask)
 CGFloat FrameView::titleBarHeight() const
 {
     auto w = window();
-    return w ? titleBarHeightFor(w->styleMask()) : 0;
+    return w ? w->titleBarHeight() : 0;
 }
 
 NSRect FrameView::titleBarRect() const

@@ -12,7 +12,8 @@ protected:
 public:
     // The height of the title bar the layer draws itself: none for
     // borderless windows, and none where a window manager decorates titled
-    // windows (two title bars would show).
+    // windows (two title bars would show). A window hanging as a sheet has
+    // none either (NSWindow::titleBarHeight).
     static CGFloat titleBarHeightFor(NSUInteger styleMask);
 
     CGFloat titleBarHeight() const;

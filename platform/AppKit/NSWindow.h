@@ -265,6 +265,15 @@ public:
     virtual void resignMainWindow();
     // YES for a window attached to another as its sheet.
     bool isSheet() const;
+    // The window it hangs from as a sheet (NSApplicationSheets.cpp sets it),
+    // or nil. Hanging, it draws no title bar, its parent's heading it, and a
+    // window manager is told so; the content keeps its size and the frame
+    // its top edge. Nil gives it its own title bar back.
+    Ref<NSWindow> hangsFromWindow() const { return windowWithNumber(m_hangsFrom); }
+    void setHangsFromWindow(const Ref<NSWindow>& parent);
+    // The title bar the layer draws: none while the window hangs as a sheet
+    // or a window manager decorates it.
+    CGFloat titleBarHeight() const;
 
     // --- Responders ---
     Ref<NSResponder> firstResponder() const { return m_firstResponder.get(); }
@@ -397,6 +406,7 @@ private:
     Ref<NSString> m_title;
     std::string m_role;
     WSWindowType m_windowType = WSWindowType::automatic;
+    WSWindowID m_hangsFrom = 0;
     Ref<NSString> m_autosaveName;
     Ref<NSView> m_frameView;
     Ref<NSView> m_contentView;

@@ -34,18 +34,21 @@ NSRect NSWindow::contentRectForFrameRect(const NSRect& frameRect, NSUInteger sty
     return c;
 }
 
+CGFloat NSWindow::titleBarHeight() const { return m_hangsFrom ? 0 : FrameView::titleBarHeightFor(m_styleMask); }
+
 NSRect NSWindow::frameRectForContentRect(const NSRect& contentRect) const
 {
-    NSRect f = frameRectForContentRect(contentRect, m_styleMask);
+    NSRect f = contentRect;
+    f.size.height += titleBarHeight();
     if (m_toolbar && m_toolbar->isVisible()) f.size.height += m_toolbar->stripHeight();
     return f;
 }
 
 NSRect NSWindow::contentRectForFrameRect(const NSRect& frameRect) const
 {
-    NSRect c = contentRectForFrameRect(frameRect, m_styleMask);
-    if (m_toolbar && m_toolbar->isVisible())
-        c.size.height = std::max<CGFloat>(0, c.size.height - m_toolbar->stripHeight());
+    NSRect c = frameRect;
+    const CGFloat above = titleBarHeight() + (m_toolbar && m_toolbar->isVisible() ? m_toolbar->stripHeight() : 0);
+    c.size.height = std::max<CGFloat>(0, c.size.height - above);
     return c;
 }
 
@@ -64,6 +67,17 @@ void NSWindow::setToolbar(const Ref<NSToolbar>& toolbar)
 
 void NSWindow::toolbarDidChangeHeight() { keepContentSize(NSZeroRect); }
 
+void NSWindow::setHangsFromWindow(const Ref<NSWindow>& parent)
+{
+    const WSWindowID number = parent ? parent->windowNumber() : 0;
+    if (number == m_hangsFrom) return;
+    const NSRect content = contentRectForFrameRect(m_frame);
+    const bool barChanges = (m_hangsFrom == 0) != (number == 0);
+    m_hangsFrom = number;
+    if (m_windowID) WindowServer::shared().setSheetParent(m_windowID, number);
+    if (barChanges) keepContentSize(content);
+}
+
 void NSWindow::keepContentSize(NSRect content)
 {
     // The strip's height before the change is gone from the window already
@@ -75,8 +89,14 @@ void NSWindow::keepContentSize(NSRect content)
     NSRect f = frameRectForContentRect(content);
     f.origin.y = NSMaxY(m_frame) - f.size.height;
     f.origin.x = m_frame.origin.x;
-    applyFrame(f, true);
+    // The content is placed below at its size, not stretched with the
+    // frame and back.
+    const bool autoresizes = m_frameView->autoresizesSubviews();
+    m_frameView->setAutoresizesSubviews(false);
+    applyFrame(f, false);
+    m_frameView->setAutoresizesSubviews(autoresizes);
     placeToolbarStrip();
+    if (!m_displaying) displayIfNeeded();
 }
 
 void NSWindow::placeToolbarStrip()

@@ -94,6 +94,8 @@ void NSWindow::orderOut(const Id&)
     Ref<NSWindow> self(this);
     m_visible = false;
     orderOutOnServer(m_windowID);
+    // A sheet that ended while on screen looks like itself again once gone.
+    if (m_hangsFrom && !isSheet()) setHangsFromWindow(nullptr);
     {
         std::lock_guard guard(WindowRegistry::shared().lock);
         std::erase(WindowRegistry::shared().onScreen, self);
