@@ -73,6 +73,13 @@ void FrameView::drawRect(const NSRect& dirtyRect)
     else NSColor::clearColor()->setFill();
     NSRectFillUsingOperation(dirtyRect, NSCompositingOperationCopy);
     if (titleBarHeight() > 0) drawTitleBar(w);
+    if (w->hangsAsSheet()) {
+        const NSSize size = bounds().size;
+        NSColor::colorWithCalibratedWhite(0.6, 1)->setFill();
+        NSRectFill(NSMakeRect(0, 0, kNSSheetEdgeWidth, size.height));
+        NSRectFill(NSMakeRect(size.width - kNSSheetEdgeWidth, 0, kNSSheetEdgeWidth, size.height));
+        NSRectFill(NSMakeRect(0, 0, size.width, kNSSheetEdgeWidth));
+    }
 }
 
 void FrameView::mouseDown(const Ref<NSEvent>& event)

@@ -1,7 +1,8 @@
 #pragma once
 // The content view's superview in every window: it paints the background
 // colour and, for titled windows no window manager decorates, the title bar
-// with its close box, and moves the window when the bar is dragged.
+// with its close box, and moves the window when the bar is dragged; for a
+// hanging sheet the edge at its sides and bottom.
 #include "AppKit/NSView.h"
 
 class FrameView : public NSView {

@@ -1,6 +1,6 @@
-// How a sheet looks and where it hangs: no title bar of its own, its top at
-// the top of its parent's content, centred, following the parent, and its
-// own title bar back once it has ended and left the screen.
+// How a sheet looks and where it hangs: no title bar of its own but a thin
+// edge, its top at the top of its parent's content, centred, following the
+// parent, and its own title bar back once it has ended and left the screen.
 #include "WindowingFixture.h"
 
 #include "AppKit/NSApplicationSheets.h"
@@ -65,11 +65,12 @@ TEST_F(SheetLookTest, ATitledSheetHangsWithoutATitleBarFromItsParentsContentTop)
     NSApplicationExt::beginSheet(NSApp, sheet, parent, nullptr, SEL(), nullptr);
     pump();
 
-    // Frame and content are one rectangle, centred under the parent's bar.
-    EXPECT_EQ(sheet->frame(), NSMakeRect(550, 600, 300, 100));
-    EXPECT_EQ(sheet->contentRectForFrameRect(sheet->frame()), sheet->frame());
-    EXPECT_EQ(sheet->frameRectForContentRect(NSMakeRect(0, 0, 300, 100)), NSMakeRect(0, 0, 300, 100));
-    EXPECT_EQ(sheet->contentView()->frame(), NSMakeRect(0, 0, 300, 100));
+    // Centred under the parent's bar: the content's top is the parent's
+    // content top; a one-point edge at the sides and bottom.
+    EXPECT_EQ(sheet->frame(), NSMakeRect(549, 599, 302, 101));
+    EXPECT_EQ(sheet->contentRectForFrameRect(sheet->frame()), NSMakeRect(550, 600, 300, 100));
+    EXPECT_EQ(sheet->frameRectForContentRect(NSMakeRect(550, 600, 300, 100)), sheet->frame());
+    EXPECT_EQ(sheet->contentView()->frame(), NSMakeRect(1, 1, 300, 100));
     EXPECT_EQ(sheet->hangsFromWindow(), parent);
     EXPECT_EQ(sheetParentOnServer(sheet), WSWindowID(parent->windowNumber()));
     // Its first row is content, where a title bar and close box would be;
@@ -77,7 +78,9 @@ TEST_F(SheetLookTest, ATitledSheetHangsWithoutATitleBarFromItsParentsContentTop)
     for (int row : {380, 391, 401})
         for (int x : {558, 564, 700}) EXPECT_EQ(rgb(screenPixel(x, row)), kGreen) << x << ", " << row;
     EXPECT_NE(rgb(screenPixel(700, 379)), kGreen);
-    EXPECT_NE(rgb(screenPixel(700, 480)), kGreen);
+    // The edge: left and right columns, bottom row.
+    for (auto [x, row] : {std::pair{549, 420}, {850, 420}, {700, 480}})
+        EXPECT_EQ(rgb(screenPixel(x, row)), 0x999999u) << x << ", " << row;
     // A click where the close box would be reaches the content.
     click(NSMakePoint(564, 689));
     EXPECT_EQ(contentOf(sheet)->downs.size(), 1u);
@@ -90,13 +93,13 @@ TEST_F(SheetLookTest, ASheetFollowsItsParentWhenItMovesOrResizes)
     auto sheet = titledSheet();
     NSApplicationExt::beginSheet(NSApp, sheet, parent, nullptr, SEL(), nullptr);
     parent->setFrameOrigin(NSMakePoint(100, 100));
-    EXPECT_EQ(sheet->frame(), NSMakeRect(250, 400, 300, 100));
+    EXPECT_EQ(sheet->frame(), NSMakeRect(249, 399, 302, 101));
     parent->setContentSize(NSMakeSize(800, 500));
-    EXPECT_EQ(sheet->frame(), NSMakeRect(350, 400, 300, 100));
+    EXPECT_EQ(sheet->frame(), NSMakeRect(349, 399, 302, 101));
     NSApplicationExt::endSheet(NSApp, sheet);
     sheet->orderOut(nullptr);
     parent->setFrameOrigin(NSMakePoint(0, 0));
-    EXPECT_EQ(sheet->frame().origin, NSMakePoint(350, 378)) << "an ended sheet stays where it was";
+    EXPECT_EQ(sheet->frame(), NSMakeRect(350, 400, 300, 122)) << "an ended sheet stays where it was";
 }
 
 // The sheet's title bar comes back once it has ended and is off screen,
@@ -112,27 +115,28 @@ TEST_F(SheetLookTest, AnEndedSheetShowsItsTitleBarWhenShownAgain)
         pump();
         if (orderOutFirst) {
             sheet->orderOut(nullptr);
-            EXPECT_EQ(sheet->frame().size.height, 100) << "still hung until it ends";
+            EXPECT_EQ(sheet->frame().size.height, 101) << "still hung until it ends";
             NSApplicationExt::endSheet(NSApp, sheet);
         } else {
             NSApplicationExt::endSheet(NSApp, sheet);
-            EXPECT_EQ(sheet->frame().size.height, 100) << "still on screen: it keeps its look";
+            EXPECT_EQ(sheet->frame().size.height, 101) << "still on screen: it keeps its look";
             sheet->orderOut(nullptr);
         }
         EXPECT_EQ(sheet->hangsFromWindow(), nullptr);
         EXPECT_EQ(sheetParentOnServer(sheet), 0u);
-        EXPECT_EQ(sheet->frame(), NSMakeRect(550, 578, 300, 122));
+        EXPECT_EQ(sheet->frame(), NSMakeRect(550, 600, 300, 122));
         EXPECT_EQ(sheet->contentView()->frame(), NSMakeRect(0, 0, 300, 100));
 
+        parent->orderOut(nullptr);
         sheet->makeKeyAndOrderFront(nullptr);
         pump();
-        // Rows 380 to 401 are its own bar now, grey; the content below.
-        const uint32_t bar = rgb(screenPixel(700, 390));
-        EXPECT_NE(bar, kGreen);
+        // Rows 358 to 379 are its own bar now, light grey beside the title;
+        // the content below.
+        const uint32_t bar = rgb(screenPixel(620, 370));
         EXPECT_EQ(bar >> 16, bar & 0xFF) << std::hex << bar;
-        EXPECT_EQ(rgb(screenPixel(700, 405)), kGreen);
+        EXPECT_GT(bar & 0xFF, 0xC0u) << std::hex << bar;
+        EXPECT_EQ(rgb(screenPixel(700, 385)), kGreen);
         sheet->orderOut(nullptr);
-        parent->orderOut(nullptr);
     }
 }
 
@@ -156,7 +160,7 @@ TEST_F(SheetLookTest, ASheetHungAgainByItsDidEndKeepsItsLook)
     EXPECT_EQ(NSApplicationExt::sheetParent(sheet), second);
     EXPECT_EQ(sheet->hangsFromWindow(), second);
     EXPECT_EQ(sheetParentOnServer(sheet), WSWindowID(second->windowNumber()));
-    EXPECT_EQ(sheet->frame(), NSMakeRect(1150, 400, 300, 100));
+    EXPECT_EQ(sheet->frame(), NSMakeRect(1149, 399, 302, 101));
     NSApplicationExt::endSheet(NSApp, sheet);
     sheet->orderOut(nullptr);
 }

@@ -1155,7 +1155,7 @@ TEST_F(X11BackendTest, ASheetHangsUndecoratedFromItsParentUnderOpenbox)
     EXPECT_EQ(words(sheetX, "_NET_FRAME_EXTENTS"), (std::vector<uint32_t>{0, 0, 0, 0}));
     auto hangsAtParentContentTop = [&] {
         const auto p = rootPosition(parentX), s = rootPosition(sheetX);
-        return s.first == p.first + 150 && s.second == p.second;
+        return s.first == p.first + 150 - 1 && s.second == p.second;  // centred with its edge
     };
     EXPECT_TRUE(waitLong(hangsAtParentContentTop))
         << "parent " << rootPosition(parentX).first << ", " << rootPosition(parentX).second << "; sheet "
