@@ -102,6 +102,20 @@ TEST_F(SheetLookTest, ASheetFollowsItsParentWhenItMovesOrResizes)
     EXPECT_EQ(sheet->frame(), NSMakeRect(350, 400, 300, 122)) << "an ended sheet stays where it was";
 }
 
+TEST_F(SheetLookTest, ASheetStaysAboveItsParentWhenTheParentComesForward)
+{
+    auto parent = titledParent();
+    auto sheet = titledSheet();
+    auto other = makeWindow(NSMakeRect(0, 0, 200, 200), NSColor::redColor());
+    NSApplicationExt::beginSheet(NSApp, sheet, parent, nullptr, SEL(), nullptr);
+    other->orderFront(nullptr);
+    parent->orderFront(nullptr);
+    const auto order = server().windowOrder();
+    const std::vector<WSWindowID> expected{WSWindowID(sheet->windowNumber()), WSWindowID(parent->windowNumber()),
+                                           WSWindowID(other->windowNumber())};
+    EXPECT_EQ(std::vector<WSWindowID>(order.begin(), order.begin() + std::min<size_t>(3, order.size())), expected);
+}
+
 // The sheet's title bar comes back once it has ended and is off screen,
 // whichever of the two comes first; the content keeps its size and the top
 // edge stays.
