@@ -54,6 +54,12 @@ NSRect FrameView::zoomBoxRect() const
 
 bool FrameView::hasZoomBox() const { return window() && titleBarHeight() > 0; }
 
+bool FrameView::movesWindowAt(NSPoint p) const
+{
+    if (titleBarHeight() <= 0 || !mouse(p, titleBarRect())) return false;
+    return !(hasCloseBox() && mouse(p, closeBoxRect())) && !(hasZoomBox() && mouse(p, zoomBoxRect()));
+}
+
 namespace {
 
 bool zoomEnabled(const Ref<NSWindow>& w)
@@ -97,7 +103,7 @@ void FrameView::mouseDown(const Ref<NSEvent>& event)
     }
     // The rest of the bar moves the window, as a window manager's does.
     auto w = window();
-    if (!w || titleBarHeight() <= 0 || !mouse(p, titleBarRect())) return NSView::mouseDown(event);
+    if (!w || !movesWindowAt(p)) return NSView::mouseDown(event);
     m_dragging = true;
     m_dragStartPointer = event->screenLocation();
     m_dragStartOrigin = w->frame().origin;

@@ -25,6 +25,9 @@ public:
     // disabled, and then a click does nothing.
     NSRect zoomBoxRect() const;
     bool hasZoomBox() const;
+    // Whether a press at the point moves the window: on the title bar, off
+    // its buttons.
+    bool movesWindowAt(NSPoint point) const;
 
     void drawRect(const NSRect& dirtyRect) override;
     void mouseDown(const Ref<NSEvent>& event) override;

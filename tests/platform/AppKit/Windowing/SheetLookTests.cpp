@@ -96,10 +96,23 @@ TEST_F(SheetLookTest, ASheetFollowsItsParentWhenItMovesOrResizes)
     EXPECT_EQ(sheet->frame(), NSMakeRect(249, 399, 302, 101));
     parent->setContentSize(NSMakeSize(800, 500));
     EXPECT_EQ(sheet->frame(), NSMakeRect(349, 399, 302, 101));
+    // Dragging the parent's title bar (global y 500 to 522) moves both; the
+    // sheet keeps the keyboard.
+    server().injectMouse(NSEventTypeLeftMouseDown, NSMakePoint(300, 511));
+    server().injectMouse(NSEventTypeLeftMouseDragged, NSMakePoint(340, 491));
+    server().injectMouse(NSEventTypeLeftMouseUp, NSMakePoint(340, 491));
+    pump();
+    EXPECT_EQ(parent->frame().origin, NSMakePoint(140, -20));
+    EXPECT_EQ(sheet->frame(), NSMakeRect(389, 379, 302, 101));
+    EXPECT_TRUE(sheet->isKeyWindow());
+    // Its close box does nothing while the sheet is up.
+    click(NSMakePoint(148 + 6, 491));
+    EXPECT_TRUE(parent->isVisible());
+
     NSApplicationExt::endSheet(NSApp, sheet);
     sheet->orderOut(nullptr);
     parent->setFrameOrigin(NSMakePoint(0, 0));
-    EXPECT_EQ(sheet->frame(), NSMakeRect(350, 400, 300, 122)) << "an ended sheet stays where it was";
+    EXPECT_EQ(sheet->frame(), NSMakeRect(390, 380, 300, 122)) << "an ended sheet stays where it was";
 }
 
 TEST_F(SheetLookTest, ASheetStaysAboveItsParentWhenTheParentComesForward)
