@@ -24,7 +24,7 @@ CGFloat FrameView::titleBarHeightFor(NSUInteger styleMask)
 CGFloat FrameView::titleBarHeight() const
 {
     auto w = window();
-    return w ? titleBarHeightFor(w->styleMask()) : 0;
+    return w ? w->titleBarHeight() : 0;
 }
 
 NSRect FrameView::titleBarRect() const
@@ -54,6 +54,12 @@ NSRect FrameView::zoomBoxRect() const
 
 bool FrameView::hasZoomBox() const { return window() && titleBarHeight() > 0; }
 
+bool FrameView::movesWindowAt(NSPoint p) const
+{
+    if (titleBarHeight() <= 0 || !mouse(p, titleBarRect())) return false;
+    return !(hasCloseBox() && mouse(p, closeBoxRect())) && !(hasZoomBox() && mouse(p, zoomBoxRect()));
+}
+
 namespace {
 
 bool zoomEnabled(const Ref<NSWindow>& w)
@@ -73,6 +79,13 @@ void FrameView::drawRect(const NSRect& dirtyRect)
     else NSColor::clearColor()->setFill();
     NSRectFillUsingOperation(dirtyRect, NSCompositingOperationCopy);
     if (titleBarHeight() > 0) drawTitleBar(w);
+    if (w->hangsAsSheet()) {
+        const NSSize size = bounds().size;
+        NSColor::colorWithCalibratedWhite(0.6, 1)->setFill();
+        NSRectFill(NSMakeRect(0, 0, kNSSheetEdgeWidth, size.height));
+        NSRectFill(NSMakeRect(size.width - kNSSheetEdgeWidth, 0, kNSSheetEdgeWidth, size.height));
+        NSRectFill(NSMakeRect(0, 0, size.width, kNSSheetEdgeWidth));
+    }
 }
 
 void FrameView::mouseDown(const Ref<NSEvent>& event)
@@ -90,7 +103,7 @@ void FrameView::mouseDown(const Ref<NSEvent>& event)
     }
     // The rest of the bar moves the window, as a window manager's does.
     auto w = window();
-    if (!w || titleBarHeight() <= 0 || !mouse(p, titleBarRect())) return NSView::mouseDown(event);
+    if (!w || !movesWindowAt(p)) return NSView::mouseDown(event);
     m_dragging = true;
     m_dragStartPointer = event->screenLocation();
     m_dragStartOrigin = w->frame().origin;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Foundation/NSClass.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
 
 namespace {
@@ -14,6 +15,8 @@ struct Sheet {
     Weak<NSObject> delegate;
     SEL didEnd;
     void* contextInfo = nullptr;
+    // The parent's moves and resizes, which the sheet follows.
+    std::vector<Id> parentObservers;
 };
 
 // Attached sheets by their parent (main thread only).
@@ -61,6 +64,20 @@ NSRect attachedFrame(const Ref<NSWindow>& sheet, const Ref<NSWindow>& parent)
     return NSMakeRect(NSMidX(content) - size.width / 2, NSMaxY(content) - size.height, size.width, size.height);
 }
 
+std::vector<Id> followParent(const Ref<NSWindow>& sheet, const Ref<NSWindow>& parent)
+{
+    auto centre = NSNotificationCenter::defaultCenter();
+    std::vector<Id> observers;
+    for (const char* name : {NSWindowDidMoveNotification, NSWindowDidResizeNotification})
+        observers.push_back(centre->addObserverForName(
+            NSString::stringWithUTF8String(name), Id(parent), nullptr,
+            [sheet = Weak<NSWindow>(sheet), parent = Weak<NSWindow>(parent)](const Ref<NSNotification>&) {
+                auto s = sheet.get(), p = parent.get();
+                if (s && p) s->setFrame(attachedFrame(s, p), true);
+            }));
+    return observers;
+}
+
 }
 
 namespace NSApplicationExt {
@@ -73,7 +90,8 @@ void beginSheet(NSApplication* app, const Ref<NSWindow>& sheet, const Ref<NSWind
         if (app) app->beep();
         return;
     }
-    sheets().push_back({sheet, docWindow, modalDelegate, didEndSelector, contextInfo});
+    sheets().push_back({sheet, docWindow, modalDelegate, didEndSelector, contextInfo, followParent(sheet, docWindow)});
+    sheet->setHangsFromWindow(docWindow);
     sheet->setLevel(docWindow->level());
     sheet->setFrame(attachedFrame(sheet, docWindow), true);
     sheet->orderWindow(NSWindowAbove, docWindow->windowNumber());
@@ -89,7 +107,11 @@ void endSheet(NSApplication*, const Ref<NSWindow>& sheet, NSInteger returnCode)
     if (it == all.end()) return;
     Sheet ended = std::move(*it);
     all.erase(it);
+    for (const auto& observer : ended.parentObservers) NSNotificationCenter::defaultCenter()->removeObserver(observer);
     sendDidEnd(ended.delegate.get(), ended.didEnd, ended.sheet, returnCode, ended.contextInfo);
+    // Unless the did-end method hung it again, the window looks like itself
+    // again: now when it is gone from the screen, else once it goes.
+    if (!isSheet(ended.sheet) && !ended.sheet->isVisible()) ended.sheet->setHangsFromWindow(nullptr);
     auto parent = ended.parent.get();
     if (parent && parent->isVisible() && !ended.sheet->isVisible() && parent->canBecomeKeyWindow())
         parent->makeKeyWindow();

@@ -1,12 +1,14 @@
 #pragma once
 // Sheets, as NSApplication's category: a window attached at the top of its
-// parent window, above it at the parent's level, taking the keyboard. The
-// did-end selector (sheetDidEnd:returnCode:contextInfo:) reaches the modal
-// delegate through a method registered for it with registerDidEndSelector,
-// or else through the delegate's action table: a two-argument action gets
-// the sheet and the return code as an NSNumber, a one-argument action the
-// sheet. As on the platform, endSheet does not order the sheet out: the
-// did-end method usually does.
+// parent window's content, centred, without a title bar of its own, above
+// the parent at its level, following it when it moves or resizes, and
+// taking the keyboard. The did-end selector
+// (sheetDidEnd:returnCode:contextInfo:) reaches the modal delegate through a
+// method registered for it with registerDidEndSelector, or else through the
+// delegate's action table: a two-argument action gets the sheet and the
+// return code as an NSNumber, a one-argument action the sheet. As on the
+// platform, endSheet does not order the sheet out: the did-end method
+// usually does; the sheet gets its title bar back once it is off screen.
 #include <functional>
 
 #include "AppKit/NSApplication.h"

@@ -44,6 +44,9 @@ enum : NSInteger {
 
 // The title bar of a titled window, in points.
 inline constexpr CGFloat kNSWindowTitleBarHeight = 22;
+// The edge at the sides and bottom of a sheet, which sets it off from the
+// parent's content it lies on.
+inline constexpr CGFloat kNSSheetEdgeWidth = 1;
 
 // The buttons of a window's title bar (standardWindowButton).
 enum NSWindowButton : NSUInteger {
@@ -265,6 +268,17 @@ public:
     virtual void resignMainWindow();
     // YES for a window attached to another as its sheet.
     bool isSheet() const;
+    // The window it hangs from as a sheet (NSApplicationSheets.cpp sets it),
+    // or nil. Hanging, it draws no title bar, its parent's heading it, but a
+    // thin edge at its sides and bottom, and a window manager is told so;
+    // the content keeps its size and place. Nil gives it its own title bar
+    // back.
+    Ref<NSWindow> hangsFromWindow() const { return windowWithNumber(m_hangsFrom); }
+    bool hangsAsSheet() const { return m_hangsFrom != 0; }
+    void setHangsFromWindow(const Ref<NSWindow>& parent);
+    // The title bar the layer draws: none while the window hangs as a sheet
+    // or a window manager decorates it.
+    CGFloat titleBarHeight() const;
 
     // --- Responders ---
     Ref<NSResponder> firstResponder() const { return m_firstResponder.get(); }
@@ -353,6 +367,8 @@ private:
     // Sets the frame for the content rectangle (the content view's frame
     // when empty), keeping the top edge, then places the toolbar's strip.
     void keepContentSize(NSRect content);
+    // Applies the frame with the content view placed, not autoresized, in it.
+    void applyFrameAroundContent(const NSRect& frame);
     void placeToolbarStrip();
     Ref<NSView> keyViewStart(const Id& sender) const;
     // Who takes the keyboard when the key window leaves the screen.
@@ -397,6 +413,7 @@ private:
     Ref<NSString> m_title;
     std::string m_role;
     WSWindowType m_windowType = WSWindowType::automatic;
+    WSWindowID m_hangsFrom = 0;
     Ref<NSString> m_autosaveName;
     Ref<NSView> m_frameView;
     Ref<NSView> m_contentView;

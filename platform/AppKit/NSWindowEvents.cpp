@@ -1,5 +1,6 @@
 #include "AppKit/NSWindow.h"
 
+#include "AppKit/FrameView.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSApplicationSheets.h"
 #include "AppKit/NSCursor.h"
@@ -48,8 +49,16 @@ void NSWindow::sendEvent(const Ref<NSEvent>& event)
             if (auto toolbar = window.toolbar()) toolbar->validateVisibleItems();
         }
     } validateToolbar{*this};
-    // A window with a sheet attached answers only through the sheet.
+    // A window with a sheet attached answers only through the sheet, but its
+    // title bar still moves it, the sheet along.
     if (isBlockedBySheet(event->type()) && NSApplicationExt::attachedSheet(self)) {
+        auto frame = dynamic_ref_cast<FrameView>(m_frameView);
+        if (event->type() == NSEventTypeLeftMouseDown && frame &&
+            frame->movesWindowAt(frame->convertPoint(event->locationInWindow(), nullptr))) {
+            m_mouseDownView = frame;
+            frame->mouseDown(event);
+            return;
+        }
         if (event->type() != NSEventTypeKeyUp) NSBeep();
         return;
     }

@@ -34,18 +34,30 @@ NSRect NSWindow::contentRectForFrameRect(const NSRect& frameRect, NSUInteger sty
     return c;
 }
 
+CGFloat NSWindow::titleBarHeight() const { return m_hangsFrom ? 0 : FrameView::titleBarHeightFor(m_styleMask); }
+
 NSRect NSWindow::frameRectForContentRect(const NSRect& contentRect) const
 {
-    NSRect f = frameRectForContentRect(contentRect, m_styleMask);
+    NSRect f = contentRect;
+    f.size.height += titleBarHeight();
     if (m_toolbar && m_toolbar->isVisible()) f.size.height += m_toolbar->stripHeight();
-    return f;
+    if (!m_hangsFrom) return f;
+    // A hanging sheet's edge at its sides and bottom.
+    return NSMakeRect(f.origin.x - kNSSheetEdgeWidth, f.origin.y - kNSSheetEdgeWidth,
+                      f.size.width + 2 * kNSSheetEdgeWidth, f.size.height + kNSSheetEdgeWidth);
 }
 
 NSRect NSWindow::contentRectForFrameRect(const NSRect& frameRect) const
 {
-    NSRect c = contentRectForFrameRect(frameRect, m_styleMask);
-    if (m_toolbar && m_toolbar->isVisible())
-        c.size.height = std::max<CGFloat>(0, c.size.height - m_toolbar->stripHeight());
+    NSRect c = frameRect;
+    if (m_hangsFrom) {
+        c.origin.x += kNSSheetEdgeWidth;
+        c.origin.y += kNSSheetEdgeWidth;
+        c.size.width = std::max<CGFloat>(0, c.size.width - 2 * kNSSheetEdgeWidth);
+        c.size.height = std::max<CGFloat>(0, c.size.height - kNSSheetEdgeWidth);
+    }
+    const CGFloat above = titleBarHeight() + (m_toolbar && m_toolbar->isVisible() ? m_toolbar->stripHeight() : 0);
+    c.size.height = std::max<CGFloat>(0, c.size.height - above);
     return c;
 }
 
@@ -64,6 +76,18 @@ void NSWindow::setToolbar(const Ref<NSToolbar>& toolbar)
 
 void NSWindow::toolbarDidChangeHeight() { keepContentSize(NSZeroRect); }
 
+void NSWindow::setHangsFromWindow(const Ref<NSWindow>& parent)
+{
+    const WSWindowID number = parent ? parent->windowNumber() : 0;
+    if (number == m_hangsFrom) return;
+    const NSRect content = contentRectForFrameRect(m_frame);
+    const bool lookChanges = (m_hangsFrom == 0) != (number == 0);
+    m_hangsFrom = number;
+    if (m_windowID) WindowServer::shared().setSheetParent(m_windowID, number);
+    // The content stays where it is; the bar or the edge come and go around it.
+    if (lookChanges) applyFrameAroundContent(frameRectForContentRect(content));
+}
+
 void NSWindow::keepContentSize(NSRect content)
 {
     // The strip's height before the change is gone from the window already
@@ -75,8 +99,19 @@ void NSWindow::keepContentSize(NSRect content)
     NSRect f = frameRectForContentRect(content);
     f.origin.y = NSMaxY(m_frame) - f.size.height;
     f.origin.x = m_frame.origin.x;
-    applyFrame(f, true);
+    applyFrameAroundContent(f);
+}
+
+void NSWindow::applyFrameAroundContent(const NSRect& frame)
+{
+    // The content is placed at its size, not stretched with the frame and
+    // back.
+    const bool autoresizes = m_frameView->autoresizesSubviews();
+    m_frameView->setAutoresizesSubviews(false);
+    applyFrame(frame, false);
+    m_frameView->setAutoresizesSubviews(autoresizes);
     placeToolbarStrip();
+    if (!m_displaying) displayIfNeeded();
 }
 
 void NSWindow::placeToolbarStrip()

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "AppKit/NSApplication.h"
+#include "AppKit/NSApplicationSheets.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSWindowInternals.h"
 #include "Foundation/NSAutoreleasePool.h"
@@ -85,6 +86,9 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
     } else {
         orderOnServer(m_windowID, place == NSWindowBelow ? -1 : 1, WSWindowID(relativeTo));
     }
+    // A sheet stays just above the window it hangs from.
+    if (auto sheet = NSApplicationExt::attachedSheet(self); sheet && sheet->isVisible())
+        sheet->orderWindow(NSWindowAbove, m_windowID);
     if (!m_displaying) displayIfNeeded();
 }
 
@@ -94,6 +98,8 @@ void NSWindow::orderOut(const Id&)
     Ref<NSWindow> self(this);
     m_visible = false;
     orderOutOnServer(m_windowID);
+    // A sheet that ended while on screen looks like itself again once gone.
+    if (m_hangsFrom && !isSheet()) setHangsFromWindow(nullptr);
     {
         std::lock_guard guard(WindowRegistry::shared().lock);
         std::erase(WindowRegistry::shared().onScreen, self);

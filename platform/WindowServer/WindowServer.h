@@ -54,6 +54,7 @@ struct WSWindowInfo {
     std::string title;
     std::string role;
     WSWindowType type = WSWindowType::automatic;
+    WSWindowID sheetParent = 0;  // the window it hangs from as a sheet
 };
 
 class WindowServer {
@@ -94,6 +95,10 @@ public:
     // What the window says of itself: a role name that outside tools find
     // it by ("Ruler"), also its name while it has no title, and its type.
     virtual void setRole(WSWindowID window, const std::string& role, WSWindowType type) = 0;
+    // The window hangs from another as its sheet (0: from none): a window
+    // manager is told it belongs to that window, and leaves it undecorated
+    // where it was put.
+    virtual void setSheetParent(WSWindowID window, WSWindowID parent) = 0;
     // What the window offers a window manager changed (its style, its zoom
     // button, its size limits): the server asks the client again.
     virtual void windowControlsChanged(WSWindowID window) { (void)window; }

@@ -173,6 +173,11 @@ void HeadlessWindowServer::setRole(WSWindowID window, const std::string& role, W
     }
 }
 
+void HeadlessWindowServer::setSheetParent(WSWindowID window, WSWindowID parent)
+{
+    if (auto* w = find(window)) w->info.sheetParent = parent;
+}
+
 // --- Reports ---
 
 void HeadlessWindowServer::reportFrameChange(WSWindowID window, const NSRect& frame)

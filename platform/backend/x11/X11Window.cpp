@@ -56,6 +56,7 @@ bool X11Window::isBorderless() const
 
 WSWindowType X11Window::effectiveType() const
 {
+    if (info.sheetParent) return WSWindowType::dialog;
     if (info.type != WSWindowType::automatic) return info.type;
     return isBorderless() && info.level > 0 ? WSWindowType::overlay : WSWindowType::normal;
 }
@@ -170,6 +171,7 @@ void X11Window::applyHints()
                         uint32_t(states.size()), states.data());
     applyStrut();
     applyFunctions();
+    applyTransientFor();
     applyOpacity();
 }
 
@@ -181,7 +183,8 @@ void X11Window::applyFunctions()
     // window allows: one that cannot close shows no close button, one whose
     // zoom button is disabled no maximise button.
     uint32_t motif[5] = {kMotifDecorations, 0, 0, 0, 0};
-    if (!isBorderless()) {
+    if (info.sheetParent) motif[0] |= kMotifFunctions;
+    else if (!isBorderless()) {
         const WindowServerClient& client = m_server.client();
         const NSUInteger style = client.windowStyleMask(info.windowID);
         motif[0] = kMotifFunctions;
@@ -192,6 +195,18 @@ void X11Window::applyFunctions()
     }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_server.atom("_MOTIF_WM_HINTS"),
                         m_server.atom("_MOTIF_WM_HINTS"), 32, 5, motif);
+}
+
+void X11Window::applyTransientFor()
+{
+    if (!xid) return;
+    const X11Window* parent = info.sheetParent ? m_server.find(info.sheetParent) : nullptr;
+    if (!parent || !parent->xid) {
+        xcb_delete_property(m_conn, xid, XCB_ATOM_WM_TRANSIENT_FOR);
+        return;
+    }
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                        &parent->xid);
 }
 
 bool X11Window::isUnlisted() const

@@ -35,7 +35,8 @@ public:
     // Without a title bar: no decorations, and above the normal level an
     // overlay that keeps out of a window manager's way.
     bool isBorderless() const;
-    // The type the window asked for, or the one its style and level imply.
+    // The type the window asked for, or the one its style and level imply;
+    // a dialog while it hangs from another window as a sheet.
     WSWindowType effectiveType() const;
     // A window that turned translucent or opaque gets an X window of the
     // other visual, shown again as it was.
@@ -51,8 +52,12 @@ public:
     // that does).
     void applySizeHints();
     // _MOTIF_WM_HINTS: the decorations and the manager's functions the
-    // window's style and zoom button allow.
+    // window's style and zoom button allow; none for a sheet, which its
+    // parent's title bar heads and which moves only with its parent.
     void applyFunctions();
+    // WM_TRANSIENT_FOR: the window a sheet hangs from, so a window manager
+    // keeps it above that window.
+    void applyTransientFor();
     // The menu bar's reserved strip, from its frame.
     void applyStrut();
     void sendWMState(bool add, xcb_atom_t state);

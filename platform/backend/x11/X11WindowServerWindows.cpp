@@ -155,6 +155,16 @@ void X11WindowServer::setRole(WSWindowID window, const std::string& role, WSWind
     if (w->xid) w->applyHints();
 }
 
+void X11WindowServer::setSheetParent(WSWindowID window, WSWindowID parent)
+{
+    auto* w = find(window);
+    if (!w || w->info.sheetParent == parent) return;
+    w->info.sheetParent = parent;
+    if (!w->xid) return;
+    w->applyHints();
+    xcb_flush(m_conn);
+}
+
 void X11WindowServer::windowControlsChanged(WSWindowID window)
 {
     auto* w = find(window);

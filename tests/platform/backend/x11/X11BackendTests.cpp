@@ -2,6 +2,7 @@
 // XTest (xdotool), click-through of transparent pixels, hot-key grabs and the
 // global pointer monitor.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 
 #include "AppKit/MenuBarWindow.h"
 #include "AppKit/NSApplication.h"
+#include "AppKit/NSApplicationSheets.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
@@ -1099,4 +1101,128 @@ TEST_F(X11BackendTest, OrderingsWaitForScreenUpdatesAndGoUpTogether)
     NSEnableScreenUpdates();
     EXPECT_TRUE(waitFor([&] { return mapped(coming) && !mapped(leaving); }));
     EXPECT_TRUE(waitFor([&] { return rootPixel(350, 650) == 0x0000FF && rootPixel(150, 650) == 0; }));
+}
+
+// A sheet is an undecorated dialog of its parent: WM_TRANSIENT_FOR names the
+// parent and the Motif hints ask for no decorations. Under openbox it hangs
+// at the top of the parent's content, undecorated, and moves when the
+// manager moves the parent; ended and gone, it is an ordinary window again.
+TEST_F(X11BackendTest, ASheetHangsUndecoratedFromItsParentUnderOpenbox)
+{
+    if (!test_support::onPath("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    struct WindowManager {
+        pid_t pid = spawnTool({"openbox"});
+        ~WindowManager()
+        {
+            if (pid <= 0) return;
+            kill(pid, SIGTERM);
+            test_support::waitForExitOrKill(pid, std::chrono::seconds(5));
+        }
+    } openbox;
+    ASSERT_GT(openbox.pid, 0);
+    // Openbox takes a while to start on a loaded machine.
+    const auto waitLong = [](const std::function<bool()>& condition) {
+        return test_support::waitUntil([&] { return waitFor(condition); }, std::chrono::seconds(30));
+    };
+    ASSERT_TRUE(waitLong([&] { return server().hasWindowManager(); })) << "openbox did not start";
+    auto atom = [&](const char* name) {
+        auto* r = xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    };
+    auto words = [&](xcb_window_t xid, const char* name) {
+        const std::string bytes = property(xid, atom(name));
+        std::vector<uint32_t> values(bytes.size() / 4);
+        if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
+        return values;
+    };
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+    auto rootPosition = [&](xcb_window_t xid) -> std::pair<int, int> {
+        auto* r = xcb_translate_coordinates_reply(m_conn, xcb_translate_coordinates(m_conn, xid, root, 0, 0), nullptr);
+        if (!r) return {-1, -1};
+        const std::pair<int, int> p{r->dst_x, r->dst_y};
+        std::free(r);
+        return p;
+    };
+
+    // Openbox names itself before it handles requests, and a map request
+    // that came during its start waits for its next event: a window of our
+    // own, managed once a root property changes, shows it is running.
+    const xcb_window_t probe = xcb_generate_id(m_conn);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(m_conn, probe);
+    ASSERT_TRUE(waitLong([&] {
+        const uint32_t nudge = 1;
+        xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, root, atom("_PLUMBLINE_TEST_NUDGE"), XCB_ATOM_CARDINAL, 32,
+                            1, &nudge);
+        xcb_flush(m_conn);
+        return !words(probe, "WM_STATE").empty();
+    })) << "openbox manages no window";
+    xcb_destroy_window(m_conn, probe);
+    xcb_delete_property(m_conn, root, atom("_PLUMBLINE_TEST_NUDGE"));
+
+    const NSUInteger style = NSTitledWindowMask | NSClosableWindowMask;
+    auto parent = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(200, 200, 600, 400), style,
+                                                                   NSBackingStoreBuffered, false);
+    parent->setTitle("Document"_ns);
+    parent->makeKeyAndOrderFront(nullptr);
+    auto sheet = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 300, 100), style,
+                                                                  NSBackingStoreBuffered, false);
+    sheet->setTitle("Sheet"_ns);
+    const xcb_window_t parentX = server().xWindow(parent->windowNumber());
+    ASSERT_TRUE(waitLong([&] { return words(parentX, "_NET_FRAME_EXTENTS").size() == 4; })) << "not managed";
+    EXPECT_GT(words(parentX, "_NET_FRAME_EXTENTS")[2], 0u) << "the parent has the manager's title bar";
+
+    NSApplicationExt::beginSheet(NSApp, sheet, parent, nullptr, SEL(), nullptr);
+    const xcb_window_t sheetX = server().xWindow(sheet->windowNumber());
+    ASSERT_NE(sheetX, 0u);
+    EXPECT_TRUE(waitFor([&] { return words(sheetX, "WM_TRANSIENT_FOR") == std::vector<uint32_t>{parentX}; }));
+    EXPECT_EQ(words(sheetX, "_NET_WM_WINDOW_TYPE"), std::vector<uint32_t>{atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+    const auto motif = words(sheetX, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    EXPECT_TRUE(motif[0] & 2u) << "the decorations are given";
+    EXPECT_EQ(motif[2], 0u) << "and there are none";
+    EXPECT_EQ(motif[1], 0u) << "nor moves, resizes or closes by the manager";
+
+    // Managed without a frame, its top at the parent's content top, centred.
+    ASSERT_TRUE(waitLong([&] { return words(sheetX, "_NET_FRAME_EXTENTS").size() == 4; })) << "not managed";
+    EXPECT_EQ(words(sheetX, "_NET_FRAME_EXTENTS"), (std::vector<uint32_t>{0, 0, 0, 0}));
+    auto hangsAtParentContentTop = [&] {
+        const auto p = rootPosition(parentX), s = rootPosition(sheetX);
+        return s.first == p.first + 150 - 1 && s.second == p.second;  // centred with its edge
+    };
+    EXPECT_TRUE(waitLong(hangsAtParentContentTop))
+        << "parent " << rootPosition(parentX).first << ", " << rootPosition(parentX).second << "; sheet "
+        << rootPosition(sheetX).first << ", " << rootPosition(sheetX).second;
+    // ...and stays there once the manager has settled.
+    EXPECT_TRUE(waitForEventsSoFar(sheetX));
+    EXPECT_TRUE(hangsAtParentContentTop());
+
+    // The manager moves the parent, as when the user drags its title bar.
+    const auto before = rootPosition(parentX);
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = parentX;
+    m.type = atom("_NET_MOVERESIZE_WINDOW");
+    constexpr uint32_t kStaticGravity = 10, kX = 1u << 8, kY = 1u << 9, kFromPager = 2u << 12;
+    m.data.data32[0] = kStaticGravity | kX | kY | kFromPager;
+    m.data.data32[1] = uint32_t(before.first + 100);
+    m.data.data32[2] = uint32_t(before.second + 50);
+    xcb_send_event(m_conn, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(m_conn);
+    EXPECT_TRUE(waitLong([&] { return rootPosition(parentX) == std::pair{before.first + 100, before.second + 50}; }));
+    EXPECT_TRUE(waitLong(hangsAtParentContentTop))
+        << "sheet " << rootPosition(sheetX).first << ", " << rootPosition(sheetX).second;
+
+    // Ended and off screen, it asks for the manager's frame again.
+    NSApplicationExt::endSheet(NSApp, sheet);
+    sheet->orderOut(nullptr);
+    EXPECT_TRUE(waitFor([&] { return words(sheetX, "WM_TRANSIENT_FOR").empty(); }));
+    EXPECT_EQ(words(sheetX, "_NET_WM_WINDOW_TYPE"), std::vector<uint32_t>{atom("_NET_WM_WINDOW_TYPE_NORMAL")});
+    EXPECT_FALSE(words(sheetX, "_MOTIF_WM_HINTS")[0] & 2u);
+    parent->orderOut(nullptr);
 }
