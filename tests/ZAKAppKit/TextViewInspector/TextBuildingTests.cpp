@@ -164,6 +164,53 @@ TEST_F(InspectorTest, AViewFieldsLabelGetsAColon)
     EXPECT_EQ(text(), u"\n\tKind:\tas text\n\tName:\tNina\n");
 }
 
+TEST_F(InspectorTest, ARebuildKeepsTheControlsStillShownAndFollowsWhatChanged)
+{
+    auto viewField = [](const char* identifier) {
+        return ZAKTextViewInspectorViewField::viewFieldWithIdentifier(
+            NSString::stringWithUTF8String(identifier),
+            NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 40, 20)),
+            Label::fieldLabelWithString(NSString::stringWithUTF8String(identifier)));
+    };
+    auto kept = viewField("Kept"), dropped = viewField("Dropped");
+    model->setValueForKey("Bob"_ns, "name"_ns);
+    auto name = textField("name", "Name", "Your name");
+    inspector->beginFieldEditing();
+    inspector->addFieldsArray(NSArray::arrayWithObjects({kept, dropped, name}));
+    inspector->endFieldEditing();
+    window->display();
+    ASSERT_FALSE(kept->view()->isHidden());
+
+    // Each control still shown stays a subview once, hidden until drawn at
+    // its new place; the others leave.
+    dropped->setHidden(true);
+    inspector->recreateFieldTextStorage();
+    EXPECT_EQ(inspector->subviews(), std::vector<Ref<NSView>>{kept->view()});
+    EXPECT_EQ(dropped->view()->superview(), nullptr);
+    EXPECT_TRUE(kept->view()->isHidden());
+    window->display();
+    EXPECT_FALSE(kept->view()->isHidden());
+    inspector->removeAllFields();
+    inspector->addFieldsArray(NSArray::arrayWithObjects({kept, dropped, name}));
+    EXPECT_EQ(inspector->subviews(), std::vector<Ref<NSView>>{kept->view()});
+
+    // The text follows what changed since the last rebuild: a wider label
+    // column, the value's font and its placeholder.
+    name->setOverrideFontSizeWithPointSize(14);
+    name->setPlaceholder("Full name"_ns);
+    inspector->addField(textField("city", "Place of birth", "c"));
+    const CGFloat column = std::trunc(static_cast<float>(labelWidth("Place of birth") + 20));
+    for (NSUInteger at : {find(u"\tKept"), find(u"Bob")}) {
+        auto style = styleAt(inspector, at);
+        ASSERT_TRUE(style);
+        EXPECT_EQ(dynamic_ref_cast<NSTextTab>(style->tabStops()->objectAtIndex(1))->location(), column);
+    }
+    auto font = dynamic_ref_cast<NSFont>(attributesAt(find(u"Bob"))->objectForKey(NSFontAttributeName));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->pointSize(), 14);
+    EXPECT_TRUE(attributesAt(find(u"Bob"))->objectForKey(PlaceholderValueAttributeName)->isEqual("Full name"_ns.get()));
+}
+
 TEST_F(InspectorTest, BracketedChangesRebuildOnceAtTheOuterEnd)
 {
     auto field = textField("name", "Name", "n");
