@@ -333,6 +333,7 @@ private:
     unsigned long m_rebuildCount = 0;
     // While a rebuild writes the text: the text and the views it shows.
     Ref<ZAKTextViewInspectorTextBuffer> m_rebuildText;
+    bool m_rebuildAgain = false;
     std::unordered_set<const NSView*> m_rebuildViews;
     // Where the last visible field was found: lines are laid out in order.
     mutable NSUInteger m_visibleFieldHint = 0;

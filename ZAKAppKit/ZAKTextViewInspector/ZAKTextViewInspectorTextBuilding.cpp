@@ -10,6 +10,7 @@
 // before: the field's dictionaries and its control's attachment are kept,
 // and its control stays a subview.
 #include <cmath>
+#include <utility>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSButton.h"
@@ -127,6 +128,12 @@ void ZAKTextViewInspector::recreateFieldTextStorage()
 {
     // Leaving a selection view rebuilds by way of the mode change.
     if (m_displayMode != ZAKTextViewInspectorShowsFields) return setDisplaymode(ZAKTextViewInspectorShowsFields);
+    // A field that asks for a rebuild while one is being written gets
+    // another once this one is in place.
+    if (m_rebuildText) {
+        m_rebuildAgain = true;
+        return;
+    }
     recalcMaxLabelWidth();
     auto storage = textStorage();
     if (!storage) return;
@@ -135,15 +142,21 @@ void ZAKTextViewInspector::recreateFieldTextStorage()
     m_visibleFieldsArray->removeAllObjects();
     auto text = make<TextBuffer>();
     text->append(u'\n', tabStopAttributes());
-    m_rebuildText = text;
-    m_rebuildViews.clear();
-    for (const Id& object : m_fieldsArray->snapshot()) {
-        auto field = dynamic_ref_cast<Field>(object);
-        if (!field || !field->shouldBeVisibleWithEditableState(m_editableState)) continue;
-        giveEnabledFlag(field, field->shouldBeEnabledWithEditableState(m_editableState));
-        appendField(field);
+    {
+        // Whatever a field does, the inspector is not left writing.
+        struct Writing {
+            Inspector& inspector;
+            ~Writing() { inspector.m_rebuildText = nullptr; }
+        } writing{*this};
+        m_rebuildText = text;
+        m_rebuildViews.clear();
+        for (const Id& object : m_fieldsArray->snapshot()) {
+            auto field = dynamic_ref_cast<Field>(object);
+            if (!field || !field->shouldBeVisibleWithEditableState(m_editableState)) continue;
+            giveEnabledFlag(field, field->shouldBeEnabledWithEditableState(m_editableState));
+            appendField(field);
+        }
     }
-    m_rebuildText = nullptr;
     // Controls no field shows any more leave; the others stay.
     for (const auto& view : std::vector<Ref<NSView>>(subviews()))
         if (!m_rebuildViews.contains(view.get())) view->removeFromSuperview();
@@ -153,6 +166,7 @@ void ZAKTextViewInspector::recreateFieldTextStorage()
     storage->replaceCharactersInRange(NSMakeRange(0, storage->length()), text);
     storage->endEditing();
     noteMinimumHeights();
+    if (std::exchange(m_rebuildAgain, false)) return recreateFieldTextStorage();
     if (auto field = m_fieldToEdit.get()) {
         m_fieldToEdit = nullptr;
         jumpToField(field);

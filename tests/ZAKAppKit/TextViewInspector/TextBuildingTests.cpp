@@ -18,6 +18,28 @@ Ref<NSParagraphStyle> styleAt(const Ref<ZAKTextViewInspector>& inspector, NSUInt
         inspector->textStorage()->attributeAtIndex(NSParagraphStyleAttributeName, index, nullptr));
 }
 
+// A field that changes its value and asks for a rebuild while the inspector
+// writes it.
+class RestlessField : public ZAKTextViewInspectorTextField {
+    NS_OBJECT(RestlessField, ZAKTextViewInspectorTextField)
+protected:
+    RestlessField() = default;
+
+public:
+    ZAK_INSPECTOR_FIELD_FACTORIES(RestlessField)
+    Weak<ZAKTextViewInspector> inspector;
+    bool shouldBeVisibleWithEditableState(bool editable) override
+    {
+        if (auto asking = inspector.get()) {
+            inspector = nullptr;
+            setValue("Later"_ns);
+            asking->updateTextFieldStorage();
+        }
+        return ZAKTextViewInspectorTextField::shouldBeVisibleWithEditableState(editable);
+    }
+};
+NS_CLASS_DEFINE(RestlessField)
+
 CGFloat labelWidth(const char* label)
 {
     return NSStringExt::sizeWithAttributes(NSString::stringWithUTF8String(label),
@@ -209,6 +231,19 @@ TEST_F(InspectorTest, ARebuildKeepsTheControlsStillShownAndFollowsWhatChanged)
     ASSERT_TRUE(font);
     EXPECT_EQ(font->pointSize(), 14);
     EXPECT_TRUE(attributesAt(find(u"Bob"))->objectForKey(PlaceholderValueAttributeName)->isEqual("Full name"_ns.get()));
+}
+
+TEST_F(InspectorTest, ARebuildAskedForWhileWritingFollowsIt)
+{
+    auto first = textField("name", "Name", "n");
+    auto restless = RestlessField::fieldWithIdentifier("r"_ns, "p"_ns, Label::fieldLabelWithString("Then"_ns));
+    restless->setValue("Now"_ns);
+    inspector->beginFieldEditing();
+    inspector->addFieldsArray(NSArray::arrayWithObjects({first, restless}));
+    restless->inspector = inspector;
+    inspector->endFieldEditing();
+    EXPECT_EQ(text(), u"\n\tName\tn\n\tThen\tLater\n");
+    EXPECT_EQ(inspector->visibleFieldsArray()->count(), 2u);
 }
 
 TEST_F(InspectorTest, BracketedChangesRebuildOnceAtTheOuterEnd)
