@@ -128,7 +128,11 @@ void ZAKTextViewInspector::viewWillMoveToWindow(const Ref<NSWindow>& window)
 
 // --- Text attributes ---
 
-Ref<NSFont> ZAKTextViewInspector::labelFont() { return NSFont::boldSystemFontOfSize(11); }
+Ref<NSFont> ZAKTextViewInspector::labelFont()
+{
+    static auto* shared = new Ref<NSFont>(NSFont::boldSystemFontOfSize(11));
+    return *shared;
+}
 
 Ref<NSDictionary> ZAKTextViewInspector::labelAttributes()
 {
@@ -208,6 +212,7 @@ void ZAKTextViewInspector::removeAllFields()
     m_fieldsArray->removeAllObjects();
     m_visibleFieldsArray->removeAllObjects();
     m_fieldToEdit = nullptr;
+    m_stretchAttributes.clear();
     if (auto storage = textStorage()) storage->replaceCharactersInRange(NSMakeRange(0, storage->length()), ""_ns);
     noteMinimumHeights();
 }
@@ -311,6 +316,18 @@ NSRange ZAKTextViewInspector::charRangeOfField(const Ref<Field>& field) const
     auto storage = textStorage();
     if (!storage || !field) return NSMakeRange(NSNotFound, 0);
     return NSTextStorageExt::longestRangeForAttribute(storage, ZAKTextInspectorFieldAttributeName, field, 0);
+}
+
+NSUInteger ZAKTextViewInspector::indexOfVisibleField(const Ref<Field>& field) const
+{
+    // Lines are laid out in text order: the field asked for is most often
+    // the one after the last.
+    const auto& visible = m_visibleFieldsArray->objects();
+    for (NSUInteger i = m_visibleFieldHint; i < std::min<NSUInteger>(m_visibleFieldHint + 2, visible.size()); ++i)
+        if (visible[i].get() == field.get()) return m_visibleFieldHint = i;
+    const NSUInteger found = m_visibleFieldsArray->indexOfObjectIdenticalTo(field);
+    if (found != NSNotFound) m_visibleFieldHint = found;
+    return found;
 }
 
 Ref<Field> ZAKTextViewInspector::previousVisibleFieldForField(const Ref<Field>& field) const

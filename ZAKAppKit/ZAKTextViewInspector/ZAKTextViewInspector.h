@@ -11,7 +11,8 @@
 //
 // Every change of fields, values or state rebuilds the whole text, unless
 // the owner brackets changes with beginFieldEditing / endFieldEditing: the
-// closing call rebuilds once.
+// closing call rebuilds once. A rebuild keeps what it can of the last one:
+// each field's attribute dictionaries and attachment, and the controls.
 //
 // Editing (ZAKTextViewInspectorEditing.cpp): only the characters of a value
 // run (those carrying "PlaceholderValueAttributeName") can be selected and
@@ -19,17 +20,22 @@
 // writes the value back through the field's binding "value" when its text
 // was changed. The value being edited is framed by a shadowed "raised
 // editor" (ZAKTextViewInspectorRaisedEditor.cpp).
+#include <unordered_map>
+#include <unordered_set>
+
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSTextView.h"
 #include "Foundation/NSTimer.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorField.h"
+#include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTextBuffer.h"
 
 class ZAKTextViewInspectorTextField;
 class ZAKTextViewInspectorViewField;
 class ZAKTextViewInspectorCompoundField;
 class ZAKTextViewInspectorListField;
 class NSButton;
+class NSTextAttachment;
 
 // Text attribute names of the inspector's text.
 inline const Ref<NSString> ZAKTextInspectorFieldAttributeName = "ZAKTextInspectorFieldAttributeName"_ns;
@@ -159,6 +165,8 @@ public:
     Ref<ZAKTextViewInspectorField> fieldAtIndex(NSUInteger characterIndex) const;
     // The field's stretch, {NSNotFound, 0} when it is not in the text.
     NSRange charRangeOfField(const Ref<ZAKTextViewInspectorField>& field) const;
+    // The field's place in the visible list, NSNotFound when it is not there.
+    NSUInteger indexOfVisibleField(const Ref<ZAKTextViewInspectorField>& field) const;
     // The visible field before it in the field list (sub-fields searched).
     Ref<ZAKTextViewInspectorField> previousVisibleFieldForField(const Ref<ZAKTextViewInspectorField>& field) const;
     Ref<ZAKTextViewInspectorField> previousVisibleFieldForField(const Ref<ZAKTextViewInspectorField>& field,
@@ -250,9 +258,50 @@ private:
     bool appendField(const Ref<ZAKTextViewInspectorField>& field);
     // The end of the paragraph holding the field's stretch (after its line end).
     NSUInteger paragraphEndOfField(const Ref<ZAKTextViewInspectorField>& field) const;
-    // A stretch of view fields and list-row controls: attachments whose cells
-    // stand for a view (added hidden as a subview, shown once laid out).
-    Ref<NSAttributedString> attachmentForView(const Ref<NSView>& view, NSSize overrideSize) const;
+    // --- Building (ZAKTextViewInspectorTextBuilding.cpp) ---
+    class Stretch;
+    // The dictionaries of one field's stretch, kept from one rebuild to the
+    // next so that a rebuild makes none for a field it showed before. Each
+    // holds the tab stops and the field; the value's and the attachment's
+    // hold what they were made from.
+    struct StretchAttributes {
+        Ref<ZAKTextViewInspectorField> field;
+        Ref<NSDictionary> paragraph;
+        Ref<NSDictionary> plain, label, replacement;
+        Ref<NSDictionary> value;
+        Ref<NSString> valuePlaceholder;
+        CGFloat valueFontSize = 0;
+        bool valueGray = false;
+        Ref<NSDictionary> attachment;
+        Ref<NSView> attachmentView;
+        NSSize attachmentSize = NSZeroSize;
+        bool attachmentAtLineStart = false;
+        unsigned long rebuild = 0;  // the last rebuild that wrote the field
+    };
+    StretchAttributes& stretchAttributesOfField(const Ref<ZAKTextViewInspectorField>& field);
+    // What a text field shows for its value by its value state, and whether
+    // in gray.
+    struct ShownValue {
+        Ref<NSString> text;
+        bool gray = false;
+    };
+    ShownValue shownValueOfTextField(const Ref<ZAKTextViewInspectorTextField>& field) const;
+    // The value's dictionary: font, colour and placeholder, tab stops, field.
+    const Ref<NSDictionary>& valueAttributesOfTextField(const Ref<ZAKTextViewInspectorTextField>& field, bool gray);
+    // Write a field's stretch at the end of the text; NO when the field
+    // cannot be shown.
+    void writeTextField(const Ref<ZAKTextViewInspectorTextField>& field, ZAKTextViewInspectorTextBuffer& text);
+    bool writeViewField(const Ref<ZAKTextViewInspectorViewField>& field, NSUInteger rowIndex,
+                        ZAKTextViewInspectorTextBuffer& text);
+    // Puts a written stretch into the text storage at the index (or into the
+    // text a rebuild is writing).
+    void insertStretch(const Ref<ZAKTextViewInspectorTextBuffer>& text, NSUInteger characterIndex);
+    // An attachment whose cell stands for a view (a label pop-up, a list-row
+    // button); the view is shown as below.
+    Ref<NSTextAttachment> attachmentForView(const Ref<NSView>& view, NSSize overrideSize);
+    // A view of the text becomes (or stays) a hidden subview, shown once its
+    // attachment is laid out.
+    void showViewOfAttachment(const Ref<NSView>& view);
     // Whether any visible field asks for room below itself; the typesetter
     // then lays paragraphs out in order.
     void noteMinimumHeights();
@@ -280,6 +329,14 @@ private:
     // The tab-stop attributes made for the label column's width.
     mutable Ref<NSDictionary> m_tabStops;
     mutable CGFloat m_tabStopsWidth = -1;
+    std::unordered_map<const ZAKTextViewInspectorField*, StretchAttributes> m_stretchAttributes;
+    unsigned long m_rebuildCount = 0;
+    // While a rebuild writes the text: the text and the views it shows.
+    Ref<ZAKTextViewInspectorTextBuffer> m_rebuildText;
+    bool m_rebuildAgain = false;
+    std::unordered_set<const NSView*> m_rebuildViews;
+    // Where the last visible field was found: lines are laid out in order.
+    mutable NSUInteger m_visibleFieldHint = 0;
     bool m_editableState = false;
     bool m_showNoSelection = true;
     NSRect m_selectedRect = NSZeroRect;

@@ -43,6 +43,12 @@ NSRange runAt(const Ref<NSTextStorage>& storage, const Ref<NSString>& name, NSUI
     return range;
 }
 
+// The characters of a range, without copying the whole text first.
+Ref<NSString> charactersInRange(const Ref<NSTextStorage>& storage, NSRange range)
+{
+    return NSString::stringWithUTF16(storage->utf16().substr(range.location, range.length));
+}
+
 // The value run (placeholder-value attribute present) at the index.
 NSRange valueRunAt(const Ref<NSTextStorage>& storage, NSUInteger index)
 {
@@ -126,8 +132,7 @@ NSRange ZAKTextViewInspector::validateProposedRange(NSRange proposed, bool updat
     if (run.location == NSNotFound || !contains(run, test)) return reject();
     auto placeholder =
         dynamic_ref_cast<NSString>(storage->attributeAtIndex(PlaceholderValueAttributeName, run.location, nullptr));
-    const bool showsPlaceholder =
-        placeholder && storage->string()->substringWithRange(run)->isEqualToString(placeholder);
+    const bool showsPlaceholder = placeholder && charactersInRange(storage, run)->isEqualToString(placeholder);
     NSRange result = run;
     if (!showsPlaceholder && run.location == m_currentEditedStartLocation) {
         // The same run showing a value: the proposal itself, cut to the run.
@@ -240,7 +245,7 @@ bool ZAKTextViewInspector::editedTextIsUnchanged(const Ref<TextField>& field, NS
     m_editableState = true;
     auto shown = newTextFieldValueStringForTextField(field)->string();
     m_editableState = editable;
-    return textStorage()->string()->substringWithRange(run)->isEqualToString(shown);
+    return charactersInRange(textStorage(), run)->isEqualToString(shown);
 }
 
 void ZAKTextViewInspector::endEditing()
@@ -259,7 +264,7 @@ void ZAKTextViewInspector::endEditing()
     // and a value shown joined on one line stay in the model as they are.
     if (editedTextIsUnchanged(field, run)) return;
     bool refused = false;
-    Id value = field->valueObjectForString(storage->string()->substringWithRange(run), &refused);
+    Id value = field->valueObjectForString(charactersInRange(storage, run), &refused);
     if (refused) {
         NSBeep();
         updateDisplayOfTextField(field);
@@ -412,6 +417,6 @@ Ref<NSArray> ZAKTextViewInspector::completionsForPartialWordRange(NSRange range,
     auto field = isEditing() ? dynamic_ref_cast<TextField>(fieldAtIndex(m_currentEditedStartLocation)) : nullptr;
     auto storage = textStorage();
     if (range.length == 0 || !field || !storage || NSMaxRange(range) > storage->length()) return NSArray::array();
-    auto completions = field->completionsForPartialString(storage->string()->substringWithRange(range), index);
+    auto completions = field->completionsForPartialString(charactersInRange(storage, range), index);
     return completions ? completions : NSArray::array();
 }

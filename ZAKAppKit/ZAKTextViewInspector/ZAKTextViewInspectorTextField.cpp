@@ -48,7 +48,9 @@ Ref<NSString> ZAKTextViewInspectorTextField::displayStringForValue()
     if (m_formatter) return m_formatter->stringForObjectValue(m_value);
     auto text = dynamic_ref_cast<NSString>(m_value);
     if (!text) return nullptr;
-    auto lines = text->componentsSeparatedByCharactersInSet(NSCharacterSet::newlineCharacterSet());
+    auto breaks = NSCharacterSet::newlineCharacterSet();
+    if (text->rangeOfCharacterFromSet(breaks).location == NSNotFound) return text;
+    auto lines = text->componentsSeparatedByCharactersInSet(breaks);
     if (lines->count() < 2) return text;
     auto kept = NSMutableArray::array();
     for (const Id& line : lines->objects())

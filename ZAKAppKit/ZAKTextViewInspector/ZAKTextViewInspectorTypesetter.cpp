@@ -19,7 +19,7 @@ void ZAKTextViewInspectorTypesetter::willSetLineFragmentRect(NSRect& lineRect, N
     if (!field) return;
     const auto& visible = inspector->visibleFieldsArray()->objects();
     // A field that is not visible counts as the first: nothing above it.
-    const NSUInteger n = inspector->visibleFieldsArray()->indexOfObjectIdenticalTo(field);
+    const NSUInteger n = inspector->indexOfVisibleField(field);
     if (n != NSNotFound && n > 0) {
         NSUInteger looked = n - 1;
         auto candidate = dynamic_ref_cast<Field>(visible[looked]);

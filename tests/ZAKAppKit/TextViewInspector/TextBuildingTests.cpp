@@ -18,6 +18,28 @@ Ref<NSParagraphStyle> styleAt(const Ref<ZAKTextViewInspector>& inspector, NSUInt
         inspector->textStorage()->attributeAtIndex(NSParagraphStyleAttributeName, index, nullptr));
 }
 
+// A field that changes its value and asks for a rebuild while the inspector
+// writes it.
+class RestlessField : public ZAKTextViewInspectorTextField {
+    NS_OBJECT(RestlessField, ZAKTextViewInspectorTextField)
+protected:
+    RestlessField() = default;
+
+public:
+    ZAK_INSPECTOR_FIELD_FACTORIES(RestlessField)
+    Weak<ZAKTextViewInspector> inspector;
+    bool shouldBeVisibleWithEditableState(bool editable) override
+    {
+        if (auto asking = inspector.get()) {
+            inspector = nullptr;
+            setValue("Later"_ns);
+            asking->updateTextFieldStorage();
+        }
+        return ZAKTextViewInspectorTextField::shouldBeVisibleWithEditableState(editable);
+    }
+};
+NS_CLASS_DEFINE(RestlessField)
+
 CGFloat labelWidth(const char* label)
 {
     return NSStringExt::sizeWithAttributes(NSString::stringWithUTF8String(label),
@@ -162,6 +184,66 @@ TEST_F(InspectorTest, AViewFieldsLabelGetsAColon)
     colon->setNotEditableReplacementString("as text"_ns);
     inspector->updateTextFieldStorage();
     EXPECT_EQ(text(), u"\n\tKind:\tas text\n\tName:\tNina\n");
+}
+
+TEST_F(InspectorTest, ARebuildKeepsTheControlsStillShownAndFollowsWhatChanged)
+{
+    auto viewField = [](const char* identifier) {
+        return ZAKTextViewInspectorViewField::viewFieldWithIdentifier(
+            NSString::stringWithUTF8String(identifier),
+            NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 40, 20)),
+            Label::fieldLabelWithString(NSString::stringWithUTF8String(identifier)));
+    };
+    auto kept = viewField("Kept"), dropped = viewField("Dropped");
+    model->setValueForKey("Bob"_ns, "name"_ns);
+    auto name = textField("name", "Name", "Your name");
+    inspector->beginFieldEditing();
+    inspector->addFieldsArray(NSArray::arrayWithObjects({kept, dropped, name}));
+    inspector->endFieldEditing();
+    window->display();
+    ASSERT_FALSE(kept->view()->isHidden());
+
+    // Each control still shown stays a subview once, hidden until drawn at
+    // its new place; the others leave.
+    dropped->setHidden(true);
+    inspector->recreateFieldTextStorage();
+    EXPECT_EQ(inspector->subviews(), std::vector<Ref<NSView>>{kept->view()});
+    EXPECT_EQ(dropped->view()->superview(), nullptr);
+    EXPECT_TRUE(kept->view()->isHidden());
+    window->display();
+    EXPECT_FALSE(kept->view()->isHidden());
+    inspector->removeAllFields();
+    inspector->addFieldsArray(NSArray::arrayWithObjects({kept, dropped, name}));
+    EXPECT_EQ(inspector->subviews(), std::vector<Ref<NSView>>{kept->view()});
+
+    // The text follows what changed since the last rebuild: a wider label
+    // column, the value's font and its placeholder.
+    name->setOverrideFontSizeWithPointSize(14);
+    name->setPlaceholder("Full name"_ns);
+    inspector->addField(textField("city", "Place of birth", "c"));
+    const CGFloat column = std::trunc(static_cast<float>(labelWidth("Place of birth") + 20));
+    for (NSUInteger at : {find(u"\tKept"), find(u"Bob")}) {
+        auto style = styleAt(inspector, at);
+        ASSERT_TRUE(style);
+        EXPECT_EQ(dynamic_ref_cast<NSTextTab>(style->tabStops()->objectAtIndex(1))->location(), column);
+    }
+    auto font = dynamic_ref_cast<NSFont>(attributesAt(find(u"Bob"))->objectForKey(NSFontAttributeName));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->pointSize(), 14);
+    EXPECT_TRUE(attributesAt(find(u"Bob"))->objectForKey(PlaceholderValueAttributeName)->isEqual("Full name"_ns.get()));
+}
+
+TEST_F(InspectorTest, ARebuildAskedForWhileWritingFollowsIt)
+{
+    auto first = textField("name", "Name", "n");
+    auto restless = RestlessField::fieldWithIdentifier("r"_ns, "p"_ns, Label::fieldLabelWithString("Then"_ns));
+    restless->setValue("Now"_ns);
+    inspector->beginFieldEditing();
+    inspector->addFieldsArray(NSArray::arrayWithObjects({first, restless}));
+    restless->inspector = inspector;
+    inspector->endFieldEditing();
+    EXPECT_EQ(text(), u"\n\tName\tn\n\tThen\tLater\n");
+    EXPECT_EQ(inspector->visibleFieldsArray()->count(), 2u);
 }
 
 TEST_F(InspectorTest, BracketedChangesRebuildOnceAtTheOuterEnd)
