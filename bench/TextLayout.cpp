@@ -4,7 +4,8 @@
 //   FullLayout   laying out the whole 100,000-line text
 //   FirstDisplay a new view with the text, displaying its top
 //   Keystroke    one character typed at line 500 (1,000) or 50,000 (100,000),
-//                the view redrawn
+//                the view redrawn; /0 right after the text is shown, /1 once
+//                idle time has laid out the whole text
 //   Scroll       scrolling to line 900 (1,000) or 90,000 (100,000), displayed
 // Run with
 //   bench_TextLayout --benchmark_repetitions=10
@@ -155,6 +156,8 @@ void Keystroke(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
     View view(lines);
+    // Where idle time leaves a text shown for a while.
+    if (state.range(1)) view.textView->layoutManager()->ensureLayoutForTextContainer(view.textView->textContainer());
     NSUInteger at = view.startOfLine(lines / 2) + 3;
     view.textView->setSelectedRange(NSMakeRange(at, 0));
     view.textView->scrollRangeToVisible(NSMakeRange(at, 0));
@@ -169,7 +172,7 @@ void Keystroke(benchmark::State& state)
         view.window->display();
     }
 }
-BENCHMARK(Keystroke)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Keystroke)->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void Scroll(benchmark::State& state)
 {

@@ -193,7 +193,7 @@ std::vector<NSLayoutManager::Paragraph> NSLayoutManager::paragraphsIn(NSUInteger
     const std::u16string& text = storage->utf16();
     NSUInteger p = start;
     forEachParagraphEnd(text.data(), start, end, [&](NSUInteger e) {
-        out.push_back(Paragraph{p, e - p, nullptr});
+        out.push_back(Paragraph{static_cast<NSInteger>(p), e - p, nullptr});
         p = e;
         return true;
     });
@@ -206,6 +206,7 @@ void NSLayoutManager::startSplit()
     auto storage = textStorage();
     m_length = storage ? storage->length() : 0;
     m_paragraphs.clear();
+    m_shiftFrom = 0, m_shift = 0;
     m_splitEnd = 0;
     m_laidOut = 0;
     clearIsland();
@@ -235,10 +236,29 @@ void NSLayoutManager::splitThroughCharacter(NSUInteger index)
         if (expected > m_paragraphs.capacity()) m_paragraphs.reserve(expected);
     }
     forEachParagraphEnd(text.data(), m_splitEnd, length, [&](NSUInteger end) {
-        m_paragraphs.push_back(Paragraph{m_splitEnd, end - m_splitEnd, nullptr});
+        appendParagraph(m_splitEnd, end - m_splitEnd);
         m_splitEnd = end;
         return end <= until;
     });
+}
+
+void NSLayoutManager::appendParagraph(NSUInteger start, NSUInteger length)
+{
+    const NSInteger owed = m_paragraphs.size() >= m_shiftFrom ? m_shift : 0;
+    m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, length, nullptr});
+}
+
+void NSLayoutManager::moveShiftTo(size_t paragraph)
+{
+    const size_t count = m_paragraphs.size();
+    paragraph = std::min(paragraph, count);
+    const size_t from = std::min(m_shiftFrom, count);
+    if (m_shift != 0) {
+        for (size_t k = from; k < paragraph; ++k) m_paragraphs[k].storedStart += m_shift;
+        for (size_t k = paragraph; k < from; ++k) m_paragraphs[k].storedStart -= m_shift;
+    }
+    m_shiftFrom = paragraph;
+    if (m_shiftFrom == count) m_shift = 0;
 }
 
 bool NSLayoutManager::splitTo(size_t paragraph)
@@ -265,29 +285,31 @@ size_t NSLayoutManager::findParagraph(NSUInteger index)
     if (m_length == 0) return 0;
     splitThroughCharacter(std::min(index, m_length - 1));
     if (m_paragraphs.empty()) return 0;
-    auto within = [&](size_t k) {
-        const Paragraph& p = m_paragraphs[k];
-        return index >= p.start && index < p.start + p.length;
-    };
-    if (m_cursor < m_paragraphs.size() && within(m_cursor)) return m_cursor;
-    if (m_cursor + 1 < m_paragraphs.size() && within(m_cursor + 1)) return ++m_cursor;
-    auto it = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), index,
-                               [](NSUInteger i, const Paragraph& p) { return i < p.start; });
-    size_t k = it == m_paragraphs.begin() ? 0 : static_cast<size_t>(it - m_paragraphs.begin()) - 1;
-    return m_cursor = std::min(k, m_paragraphs.size() - 1);
+    if (m_cursor < m_paragraphs.size() && holds(m_cursor, index)) return m_cursor;
+    if (m_cursor + 1 < m_paragraphs.size() && holds(m_cursor + 1, index)) return ++m_cursor;
+    // The last paragraph that starts at or before the index.
+    size_t low = 0, high = m_paragraphs.size();
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (startOf(middle) <= index) low = middle;
+        else high = middle;
+    }
+    return m_cursor = low;
 }
 
 // Shapes each run of equal attributes within the paragraph on its own, so
 // that shaping a paragraph again gives what shaping the whole text gave.
-void NSLayoutManager::shape(Paragraph& paragraph)
+void NSLayoutManager::shape(size_t index)
 {
+    Paragraph& paragraph = m_paragraphs[index];
     if (paragraph.s) return;
     paragraph.s = std::make_unique<Shaping>();
     paragraph.s->glyphs.assign(paragraph.length, Glyph{});
     auto storage = textStorage();
     if (!storage || paragraph.length == 0) return;
     const std::u16string& text = storage->utf16();
-    NSUInteger i = paragraph.start, end = paragraph.start + paragraph.length;
+    const NSUInteger start = startOf(index);
+    NSUInteger i = start, end = start + paragraph.length;
     while (i < end) {
         NSRange run;
         Ref<NSDictionary> attributes = storage->attributesAtIndex(i, &run);
@@ -298,7 +320,7 @@ void NSLayoutManager::shape(Paragraph& paragraph)
         auto attachment = dynamic_ref_cast<NSTextAttachment>(attributes->objectForKey(NSAttachmentAttributeName));
         auto shaped = font->cgFont()->shape(text.substr(i, runEnd - i), font->pointSize());
         for (NSUInteger k = i; k < runEnd; ++k) {
-            Glyph& g = paragraph.s->glyphs[k - paragraph.start];
+            Glyph& g = paragraph.s->glyphs[k - start];
             char16_t c = text[k];
             if (isLineEnd(c) || c == u'\t') {
                 g.glyph = NSControlGlyph;
@@ -312,26 +334,28 @@ void NSLayoutManager::shape(Paragraph& paragraph)
             }
         }
         auto& fonts = paragraph.s->fonts;
-        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = runEnd - paragraph.start;
-        else fonts.emplace_back(runEnd - paragraph.start, font);
+        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = runEnd - start;
+        else fonts.emplace_back(runEnd - start, font);
         i = runEnd;
     }
 }
 
 NSLayoutManager::Glyph* NSLayoutManager::glyphPtr(NSUInteger index)
 {
+    // Asked for every glyph drawn or laid out: the paragraph is looked at once.
     const size_t k = paragraphIndex(index);
-    if (m_paragraphs.empty()) return nullptr;
+    if (k >= m_paragraphs.size()) return nullptr;
+    const NSUInteger start = startOf(k);
     Paragraph& p = m_paragraphs[k];
-    if (index < p.start || index >= p.start + p.length) return nullptr;
-    shape(p);
-    return &p.s->glyphs[index - p.start];
+    if (index < start || index - start >= p.length) return nullptr;
+    if (!p.s) shape(k);
+    return &p.s->glyphs[index - start];
 }
 
 NSUInteger NSLayoutManager::firstUnlaidCharacterIndex() const
 {
     if (!m_split) return 0;
-    return m_laidOut < m_paragraphs.size() ? m_paragraphs[m_laidOut].start : m_splitEnd;
+    return m_laidOut < m_paragraphs.size() ? startOf(m_laidOut) : m_splitEnd;
 }
 
 // --- Invalidation ---
@@ -367,13 +391,13 @@ void NSLayoutManager::invalidateGlyphsForCharacterRange(NSRange range, NSInteger
     // From the edited paragraphs, as far as the text is split.
     *actualRange = range;
     if (!m_split || range.location >= m_splitEnd) return;
-    const Paragraph& first = m_paragraphs[paragraphIndex(range.location)];
+    const NSUInteger start = startOf(paragraphIndex(range.location));
     NSUInteger end = NSMaxRange(range);
     if (end > 0 && end <= m_splitEnd) {
-        const Paragraph& last = m_paragraphs[paragraphIndex(end - 1)];
-        end = last.start + last.length;
+        const size_t last = paragraphIndex(end - 1);
+        end = startOf(last) + m_paragraphs[last].length;
     }
-    *actualRange = NSMakeRange(first.start, std::max(end, first.start) - first.start);
+    *actualRange = NSMakeRange(start, std::max(end, start) - start);
 }
 
 void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
@@ -397,12 +421,13 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     // the edit starts a paragraph (its break may join what comes in), and
     // the one holding the first character after the edit.
     size_t first = range.location >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(range.location);
-    if (first > 0 && range.location == m_paragraphs[first].start) --first;
+    if (first > 0 && range.location == startOf(first)) --first;
     if (oldEnd >= splitEnd && splitEnd < oldLength) {
         // The edit reaches past the split part: what follows its first
         // paragraph is split again when asked for.
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first), m_paragraphs.end());
-        m_splitEnd = m_paragraphs.empty() ? 0 : m_paragraphs.back().start + m_paragraphs.back().length;
+        m_shiftFrom = std::min(m_shiftFrom, m_paragraphs.size());
+        m_splitEnd = m_paragraphs.empty() ? 0 : startOf(m_paragraphs.size() - 1) + m_paragraphs.back().length;
         m_laidOut = std::min(m_laidOut, first);
         forgetUsedEdges();
         if (m_island.end > first) clearIsland();
@@ -413,8 +438,8 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     }
     size_t last = oldEnd >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(std::min(oldEnd, oldLength - 1));
     last = std::max(last, first);
-    const NSUInteger from = m_paragraphs[first].start;
-    const NSUInteger oldTo = m_paragraphs[last].start + m_paragraphs[last].length;
+    const NSUInteger from = startOf(first);
+    const NSUInteger oldTo = startOf(last) + m_paragraphs[last].length;
     const NSUInteger newTo = static_cast<NSUInteger>(static_cast<NSInteger>(oldTo) + delta);
 
     // The laid-out run that holds every edited paragraph: the part laid out
@@ -428,6 +453,8 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
 
     for (size_t k = first; k <= last; ++k) fragmentsLeaving(k);
     std::vector<Paragraph> fresh = paragraphsIn(from, newTo);
+    // The edited paragraphs are settled, the later ones owe the change.
+    moveShiftTo(last + 1);
     const size_t oldCount = last + 1 - first;
     const std::ptrdiff_t countChange =
         static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(oldCount);
@@ -443,8 +470,8 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first + common),
                            m_paragraphs.begin() + static_cast<std::ptrdiff_t>(last + 1));
     const size_t after = first + fresh.size();
-    for (size_t k = after; k < m_paragraphs.size(); ++k)
-        m_paragraphs[k].start = static_cast<NSUInteger>(static_cast<NSInteger>(m_paragraphs[k].start) + delta);
+    m_shiftFrom = after;
+    m_shift += delta;
     m_splitEnd = static_cast<NSUInteger>(static_cast<NSInteger>(splitEnd) + delta);
     m_cursor = first;
     if (m_paragraphs.empty()) return invalidateAll();
@@ -520,7 +547,7 @@ void NSLayoutManager::invalidateLayoutForCharacterRange(NSRange range, NSRange* 
     forgetUsedEdges();
     if (m_island.end > k) clearIsland();
     m_extraValid = false;
-    NSUInteger start = m_paragraphs.empty() ? 0 : m_paragraphs[k].start;
+    NSUInteger start = m_paragraphs.empty() ? 0 : startOf(k);
     if (actualRange) *actualRange = NSMakeRange(start, length - start);
     invalidateDisplayForCharacterRange(range);
 }
@@ -547,7 +574,7 @@ void NSLayoutManager::ensureGlyphsForCharacterRange(NSRange range)
     if (m_length == 0) return;
     size_t first = paragraphIndex(range.location);
     size_t last = paragraphIndex(NSMaxRange(range) > 0 ? NSMaxRange(range) - 1 : 0);
-    for (size_t k = first; k <= last && k < m_paragraphs.size(); ++k) shape(m_paragraphs[k]);
+    for (size_t k = first; k <= last && k < m_paragraphs.size(); ++k) shape(k);
 }
 
 void NSLayoutManager::ensureLayoutForTextContainer(const Ref<NSTextContainer>&) { ensureLayout(); }
@@ -571,8 +598,8 @@ void NSLayoutManager::ensureLayoutForBoundingRect(const NSRect& bounds, const Re
 void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition& position)
 {
     Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
+    shape(index);
     Paragraph& p = m_paragraphs[index];
-    shape(p);
     fragmentsLeaving(index);
     p.s->fragments.clear();
     for (Glyph& g : p.s->glyphs) g.fragment = -1, g.location = NSZeroPoint, g.advance = g.natural;
@@ -581,7 +608,7 @@ void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition
     m_layingOut = true;
     m_layingParagraph = index;
     try {
-        typesetter->layoutParagraph(this, NSMakeRange(p.start, p.length), position);
+        typesetter->layoutParagraph(this, NSMakeRange(startOf(index), p.length), position);
     } catch (...) {
         m_layingOut = nested, m_layingParagraph = outer;
         throw;
@@ -723,9 +750,10 @@ CGFloat NSLayoutManager::advanceForGlyphAtIndex(NSUInteger index)
 Ref<NSFont> NSLayoutManager::fontForGlyphAtIndex(NSUInteger index)
 {
     if (!isValidGlyphIndex(index)) return fontIn(nullptr);
-    Paragraph& p = m_paragraphs[paragraphIndex(index)];
-    shape(p);
-    NSUInteger local = index - p.start;
+    const size_t k = paragraphIndex(index);
+    shape(k);
+    const Paragraph& p = m_paragraphs[k];
+    NSUInteger local = index - startOf(k);
     for (const auto& [end, font] : p.s->fonts)
         if (local < end) return font;
     return fontIn(nullptr);
@@ -763,12 +791,13 @@ void NSLayoutManager::setLineFragmentRect(const NSRect& rect, NSRange glyphRange
     if (!m_layingOut || m_layingParagraph >= m_paragraphs.size()) return;
     Paragraph& p = m_paragraphs[m_layingParagraph];
     if (!p.s) return;
-    NSUInteger start = std::clamp(glyphRange.location, p.start, p.start + p.length);
-    NSUInteger end = std::clamp(NSMaxRange(glyphRange), start, p.start + p.length);
+    const NSUInteger first = startOf(m_layingParagraph);
+    NSUInteger start = std::clamp(glyphRange.location, first, first + p.length);
+    NSUInteger end = std::clamp(NSMaxRange(glyphRange), start, first + p.length);
     p.s->fragments.push_back(
-        {rect, usedRect, NSMakeRange(start - p.start, end - start), baselineOffset, m_currentContainer});
+        {rect, usedRect, NSMakeRange(start - first, end - start), baselineOffset, m_currentContainer});
     int f = static_cast<int>(p.s->fragments.size() - 1);
-    for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - p.start].fragment = f;
+    for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - first].fragment = f;
     fragmentArrived(p.s->fragments.back());
 }
 
@@ -799,10 +828,11 @@ std::optional<NSLayoutManager::Fragment> NSLayoutManager::fragmentOfGlyph(NSUInt
     ensureParagraphLaidOut(k);
     if (!isLaidOut(k)) return std::nullopt;
     const Paragraph& p = m_paragraphs[k];
-    int f = p.s->glyphs[index - p.start].fragment;
+    const NSUInteger start = startOf(k);
+    int f = p.s->glyphs[index - start].fragment;
     if (f < 0) return std::nullopt;
     Fragment out = p.s->fragments[static_cast<size_t>(f)];
-    out.glyphs.location += p.start;
+    out.glyphs.location += start;
     return out;
 }
 

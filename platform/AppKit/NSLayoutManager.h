@@ -213,9 +213,10 @@ private:
         NSTypesetter::LayoutPosition after;
     };
     // A paragraph: its characters (terminator included) and its shaping.
-    // Small, as a long text has many.
+    // Small, as a long text has many. Its first character is startOf(index).
     struct Paragraph {
-        NSUInteger start = 0, length = 0;
+        NSInteger storedStart = 0;  // less the shift it is still owed
+        NSUInteger length = 0;
         std::unique_ptr<Shaping> s;
         // Where layout stood after it (laid-out paragraphs only).
         const NSTypesetter::LayoutPosition& after() const
@@ -252,16 +253,31 @@ private:
     bool laidOutToEnd() const { return m_laidOut >= m_paragraphs.size() && allSplit(); }
     // Splits text[start, end) into paragraphs.
     std::vector<Paragraph> paragraphsIn(NSUInteger start, NSUInteger end) const;
+    // An edit moves the start of every later paragraph. The move is owed
+    // rather than made: paragraphs from m_shiftFrom on start m_shift later
+    // than stored, and the next edit settles only those between the two
+    // edits, so typing costs the same anywhere in a long text.
+    NSUInteger startOf(size_t paragraph) const
+    {
+        return static_cast<NSUInteger>(m_paragraphs[paragraph].storedStart + (paragraph >= m_shiftFrom ? m_shift : 0));
+    }
+    bool holds(size_t paragraph, NSUInteger characterIndex) const
+    {
+        const NSUInteger start = startOf(paragraph);
+        return characterIndex >= start && characterIndex < start + m_paragraphs[paragraph].length;
+    }
+    // Settles what is owed so that it is owed from the paragraph on.
+    void moveShiftTo(size_t paragraph);
+    // Adds a paragraph at the end of the table.
+    void appendParagraph(NSUInteger start, NSUInteger length);
     // Layout asks about one paragraph many times in a row.
     size_t paragraphIndex(NSUInteger characterIndex)
     {
-        if (m_split && m_cursor < m_paragraphs.size() && characterIndex >= m_paragraphs[m_cursor].start &&
-            characterIndex < m_paragraphs[m_cursor].start + m_paragraphs[m_cursor].length)
-            return m_cursor;
+        if (m_split && m_cursor < m_paragraphs.size() && holds(m_cursor, characterIndex)) return m_cursor;
         return findParagraph(characterIndex);
     }
     size_t findParagraph(NSUInteger characterIndex);
-    void shape(Paragraph& paragraph);
+    void shape(size_t paragraph);
     Glyph* glyphPtr(NSUInteger index);
     // Lays out paragraphs until the one at the index is laid out (SIZE_MAX:
     // all, with the extra fragment).
@@ -344,6 +360,8 @@ private:
     bool m_split = false, m_layingOut = false, m_extraValid = false;
     bool m_allowsNonContiguousLayout = false, m_idleScheduled = false;
     std::vector<Paragraph> m_paragraphs;
+    size_t m_shiftFrom = 0;
+    NSInteger m_shift = 0;
     NSUInteger m_length = 0;    // of the text, once split has started
     NSUInteger m_splitEnd = 0;  // characters split into m_paragraphs
     size_t m_laidOut = 0;       // paragraphs [0, m_laidOut) are laid out
@@ -371,8 +389,9 @@ template <class F> inline void NSLayoutManager::forEachFragment(size_t from, siz
     for (const auto& part : parts)
         for (size_t k = part[0]; k < part[1]; ++k) {
             const Paragraph& p = m_paragraphs[k];
+            const NSUInteger start = startOf(k);
             for (Fragment f : p.s->fragments) {
-                f.glyphs.location += p.start;
+                f.glyphs.location += start;
                 if (!fn(f)) return;
             }
         }

@@ -33,8 +33,8 @@ bool NSLayoutManager::islandsAllowed() const
 bool NSLayoutManager::farAhead(size_t paragraph) const
 {
     if (paragraph >= m_paragraphs.size() || paragraph < m_laidOut) return false;
-    const NSUInteger laid = m_laidOut < m_paragraphs.size() ? m_paragraphs[m_laidOut].start : 0;
-    return m_paragraphs[paragraph].start - laid > kNearCharacters;
+    const NSUInteger laid = m_laidOut < m_paragraphs.size() ? startOf(m_laidOut) : 0;
+    return startOf(paragraph) - laid > kNearCharacters;
 }
 
 CGFloat NSLayoutManager::prefixBottom() const { return m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after().y : 0; }
@@ -118,7 +118,7 @@ void NSLayoutManager::ensureParagraphsLaidOut(size_t first, size_t last)
 void NSLayoutManager::layOutIsland(size_t paragraph, CGFloat top)
 {
     if (hasIsland()) {
-        auto between = [&](size_t a, size_t b) { return m_paragraphs[b].start - m_paragraphs[a].start; };
+        auto between = [&](size_t a, size_t b) { return startOf(b) - startOf(a); };
         if (paragraph >= m_island.end && between(m_island.end, paragraph) <= kNearCharacters)
             return extendIslandTo(paragraph);
         if (paragraph < m_island.start && paragraph >= m_laidOut &&
