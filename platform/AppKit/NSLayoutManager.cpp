@@ -206,7 +206,7 @@ void NSLayoutManager::startSplit()
     auto storage = textStorage();
     m_length = storage ? storage->length() : 0;
     m_paragraphs.clear();
-    m_shiftFrom = 0, m_shift = 0;
+    m_owedFrom = 0, m_owedCharacters = 0, m_owedY = 0;
     m_splitEnd = 0;
     m_laidOut = 0;
     clearIsland();
@@ -244,21 +244,28 @@ void NSLayoutManager::splitThroughCharacter(NSUInteger index)
 
 void NSLayoutManager::appendParagraph(NSUInteger start, NSUInteger length)
 {
-    const NSInteger owed = m_paragraphs.size() >= m_shiftFrom ? m_shift : 0;
+    const NSInteger owed = m_paragraphs.size() >= m_owedFrom ? m_owedCharacters : 0;
     m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, length, nullptr});
 }
 
-void NSLayoutManager::moveShiftTo(size_t paragraph)
+void NSLayoutManager::moveOwedTo(size_t paragraph)
 {
     const size_t count = m_paragraphs.size();
     paragraph = std::min(paragraph, count);
-    const size_t from = std::min(m_shiftFrom, count);
-    if (m_shift != 0) {
-        for (size_t k = from; k < paragraph; ++k) m_paragraphs[k].storedStart += m_shift;
-        for (size_t k = paragraph; k < from; ++k) m_paragraphs[k].storedStart -= m_shift;
+    const size_t from = std::min(m_owedFrom, count);
+    auto settle = [this](size_t k, NSInteger characters, CGFloat y) {
+        Paragraph& p = m_paragraphs[k];
+        p.storedStart += characters;
+        if (!p.s || y == 0) return;
+        for (Fragment& f : p.s->fragments) f.rect.origin.y += y, f.used.origin.y += y;
+        p.s->after.y += y;
+    };
+    if (m_owedCharacters != 0 || m_owedY != 0) {
+        for (size_t k = from; k < paragraph; ++k) settle(k, m_owedCharacters, m_owedY);
+        for (size_t k = paragraph; k < from; ++k) settle(k, -m_owedCharacters, -m_owedY);
     }
-    m_shiftFrom = paragraph;
-    if (m_shiftFrom == count) m_shift = 0;
+    m_owedFrom = paragraph;
+    if (m_owedFrom == count) m_owedCharacters = 0, m_owedY = 0;
 }
 
 bool NSLayoutManager::splitTo(size_t paragraph)
@@ -426,7 +433,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         // The edit reaches past the split part: what follows its first
         // paragraph is split again when asked for.
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first), m_paragraphs.end());
-        m_shiftFrom = std::min(m_shiftFrom, m_paragraphs.size());
+        m_owedFrom = std::min(m_owedFrom, m_paragraphs.size());
         m_splitEnd = m_paragraphs.empty() ? 0 : startOf(m_paragraphs.size() - 1) + m_paragraphs.back().length;
         m_laidOut = std::min(m_laidOut, first);
         forgetUsedEdges();
@@ -449,12 +456,12 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     if (last < m_laidOut) run = Run::Prefix;
     else if (hasIsland() && first >= m_island.start && last < m_island.end) run = Run::Island;
     const bool allLaidOut = m_laidOut == m_paragraphs.size() && splitEnd >= oldLength && m_extraValid;
-    const NSTypesetter::LayoutPosition oldAfter = m_paragraphs[last].after();
+    const NSTypesetter::LayoutPosition oldAfter = afterOf(last);
 
     for (size_t k = first; k <= last; ++k) fragmentsLeaving(k);
     std::vector<Paragraph> fresh = paragraphsIn(from, newTo);
     // The edited paragraphs are settled, the later ones owe the change.
-    moveShiftTo(last + 1);
+    moveOwedTo(last + 1);
     const size_t oldCount = last + 1 - first;
     const std::ptrdiff_t countChange =
         static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(oldCount);
@@ -470,8 +477,8 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first + common),
                            m_paragraphs.begin() + static_cast<std::ptrdiff_t>(last + 1));
     const size_t after = first + fresh.size();
-    m_shiftFrom = after;
-    m_shift += delta;
+    m_owedFrom = after;
+    m_owedCharacters += delta;
     m_splitEnd = static_cast<NSUInteger>(static_cast<NSInteger>(splitEnd) + delta);
     m_cursor = first;
     if (m_paragraphs.empty()) return invalidateAll();
@@ -509,27 +516,29 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     runEnd = moved(runEnd);
     const size_t laidOutAfter = runEnd;
     // Lay out the new paragraphs where the old ones began.
-    NSTypesetter::LayoutPosition position = first > runStart     ? m_paragraphs[first - 1].after()
+    NSTypesetter::LayoutPosition position = first > runStart     ? afterOf(first - 1)
                                             : run == Run::Prefix ? NSTypesetter::LayoutPosition{}
                                                                  : NSTypesetter::LayoutPosition{0, m_island.top, false};
     for (size_t k = first; k < after; ++k) layOutParagraph(k, position);
     const CGFloat dy = position.y - oldAfter.y;
+    // What follows moves by what the edit added or took away, and only
+    // laid-out paragraphs are read (the island lies after the edit).
     if (run == Run::Island) {
         if (position.full) clearIsland();
-        else moveParagraphs(after, laidOutAfter, dy);
+        else m_owedY += dy;
         invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
         return;
     }
     const CGFloat height = m_containers.front()->containerSize().height;
-    CGFloat bottom = laidOutAfter > after ? m_paragraphs[laidOutAfter - 1].after().y + dy : position.y;
+    CGFloat bottom = laidOutAfter > after ? afterOf(laidOutAfter - 1).y + dy : position.y;
     if (allLaidOut && m_extraContainer >= 0) bottom = std::max(bottom, NSMaxY(m_extraRect) + dy);
     if (position.full || bottom > height + 1e-9) {
         m_laidOut = after;
         m_extraValid = false;
         clearIsland();
     } else {
-        moveParagraphs(after, laidOutAfter, dy);
-        if (hasIsland()) moveParagraphs(m_island.start, m_island.end, dy), m_island.top += dy;
+        m_owedY += dy;
+        if (hasIsland()) m_island.top += dy;
         if (m_extraValid && allLaidOut && m_extraContainer >= 0) m_extraRect.origin.y += dy, m_extraUsed.origin.y += dy;
         // The extra fragment depends on the text's last character.
         if (after == m_paragraphs.size() && allSplit()) m_extraValid = false;
@@ -615,6 +624,7 @@ void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition
     }
     m_layingOut = nested, m_layingParagraph = outer;
     m_paragraphs[index].s->after = position;
+    m_paragraphs[index].s->after.y -= owedY(index);
 }
 
 void NSLayoutManager::moveParagraphs(size_t from, size_t to, CGFloat dy)
@@ -645,16 +655,14 @@ void NSLayoutManager::layOutThrough(size_t target)
             mergeIsland();
             continue;
         }
-        NSTypesetter::LayoutPosition position =
-            m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after() : NSTypesetter::LayoutPosition{};
+        NSTypesetter::LayoutPosition position = m_laidOut > 0 ? afterOf(m_laidOut - 1) : NSTypesetter::LayoutPosition{};
         layOutParagraph(m_laidOut, position);
         ++m_laidOut;
         keepIslandBelowPrefix();
     }
     joinIsland();
     if (laidOutToEnd() && !m_extraValid) {
-        NSTypesetter::LayoutPosition position =
-            m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after() : NSTypesetter::LayoutPosition{};
+        NSTypesetter::LayoutPosition position = m_laidOut > 0 ? afterOf(m_laidOut - 1) : NSTypesetter::LayoutPosition{};
         m_extraRect = m_extraUsed = NSZeroRect;
         m_extraContainer = -1;
         auto storage = textStorage();
@@ -677,8 +685,7 @@ void NSLayoutManager::layOutBelow(int container, CGFloat y)
 {
     splitParagraphs();
     while (splitTo(m_laidOut)) {
-        const NSTypesetter::LayoutPosition at =
-            m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after() : NSTypesetter::LayoutPosition{};
+        const NSTypesetter::LayoutPosition at = m_laidOut > 0 ? afterOf(m_laidOut - 1) : NSTypesetter::LayoutPosition{};
         if (at.full || static_cast<int>(at.container) > container ||
             (static_cast<int>(at.container) == container && at.y >= y))
             return;
@@ -794,8 +801,9 @@ void NSLayoutManager::setLineFragmentRect(const NSRect& rect, NSRange glyphRange
     const NSUInteger first = startOf(m_layingParagraph);
     NSUInteger start = std::clamp(glyphRange.location, first, first + p.length);
     NSUInteger end = std::clamp(NSMaxRange(glyphRange), start, first + p.length);
-    p.s->fragments.push_back(
-        {rect, usedRect, NSMakeRange(start - first, end - start), baselineOffset, m_currentContainer});
+    const CGFloat owed = owedY(m_layingParagraph);
+    p.s->fragments.push_back({NSOffsetRect(rect, 0, -owed), NSOffsetRect(usedRect, 0, -owed),
+                              NSMakeRange(start - first, end - start), baselineOffset, m_currentContainer});
     int f = static_cast<int>(p.s->fragments.size() - 1);
     for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - first].fragment = f;
     fragmentArrived(p.s->fragments.back());
@@ -827,13 +835,9 @@ std::optional<NSLayoutManager::Fragment> NSLayoutManager::fragmentOfGlyph(NSUInt
     size_t k = paragraphIndex(index);
     ensureParagraphLaidOut(k);
     if (!isLaidOut(k)) return std::nullopt;
-    const Paragraph& p = m_paragraphs[k];
-    const NSUInteger start = startOf(k);
-    int f = p.s->glyphs[index - start].fragment;
+    int f = m_paragraphs[k].s->glyphs[index - startOf(k)].fragment;
     if (f < 0) return std::nullopt;
-    Fragment out = p.s->fragments[static_cast<size_t>(f)];
-    out.glyphs.location += start;
-    return out;
+    return fragmentOf(k, static_cast<size_t>(f));
 }
 
 NSRange NSLayoutManager::glyphRangeForTextContainer(const Ref<NSTextContainer>& container)
@@ -906,7 +910,7 @@ std::optional<NSRect> NSLayoutManager::laidOutUsedRect()
             if (!shaping) continue;
             const auto& fragments = shaping->fragments;
             for (auto f = fragments.rbegin(); f != fragments.rend() && !bottom; ++f)
-                if (!NSIsEmptyRect(f->used)) bottom = NSMaxY(f->used);
+                if (!NSIsEmptyRect(f->used)) bottom = NSMaxY(f->used) + owedY(k - 1);
         }
         if (bottom) break;
     }
@@ -1123,7 +1127,7 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
             const size_t last = paragraphCount() - 1;
             ensureParagraphLaidOut(last);
             if (hasIsland() && m_island.end == m_paragraphs.size()) {
-                NSTypesetter::LayoutPosition position = m_paragraphs[last].after();
+                NSTypesetter::LayoutPosition position = afterOf(last);
                 Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
                 m_extraContainer = -1;
                 m_layingOut = true;
