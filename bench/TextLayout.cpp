@@ -3,9 +3,10 @@
 //   Baseline     ICU line breaking plus HarfBuzz shaping of every paragraph
 //   FullLayout   laying out the whole 100,000-line text
 //   FirstDisplay a new view with the text, displaying its top
-//   Keystroke    one character typed at line 500 (1,000) or 50,000 (100,000),
-//                the view redrawn; /0 right after the text is shown, /1 once
-//                idle time has laid out the whole text
+//   Keystroke    one character typed at line 500 (1,000) or 50,000 (100,000)
+//                and taken back in turn, the view redrawn: a letter, or a
+//                line break (which moves every later line); /0 right after
+//                the text is shown, /1 once idle time has laid out all of it
 //   Scroll       scrolling to line 900 (1,000) or 90,000 (100,000), displayed
 // Run with
 //   bench_TextLayout --benchmark_repetitions=10
@@ -152,7 +153,7 @@ void FirstDisplay(benchmark::State& state)
 }
 BENCHMARK(FirstDisplay)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void Keystroke(benchmark::State& state)
+void Keystroke(benchmark::State& state, const char* typed)
 {
     const int lines = static_cast<int>(state.range(0));
     View view(lines);
@@ -162,17 +163,19 @@ void Keystroke(benchmark::State& state)
     view.textView->setSelectedRange(NSMakeRange(at, 0));
     view.textView->scrollRangeToVisible(NSMakeRange(at, 0));
     view.window->display();
+    const Ref<NSString> character = NSString::stringWithUTF8String(typed);
     bool insert = true;
     for (auto _ : state) {
         NSAutoreleasePool pool;
         // Typing one character and taking it back again keep the text as it was.
-        if (insert) view.textView->insertText("x"_ns);
+        if (insert) view.textView->insertText(character);
         else view.textView->deleteBackward(nullptr);
         insert = !insert;
         view.window->display();
     }
 }
-BENCHMARK(Keystroke)->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Keystroke, letter, "x")->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Keystroke, lineBreak, "\n")->ArgsProduct({{1000, 100000}, {1}})->Unit(benchmark::kMicrosecond);
 
 void Scroll(benchmark::State& state)
 {
