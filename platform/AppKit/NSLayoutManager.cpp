@@ -1,7 +1,9 @@
 #include "AppKit/NSLayoutManager.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cmath>
@@ -20,10 +22,61 @@ namespace {
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0x2028; }
 
+// A bit for each of the 64 UTF-16 units at `at` that breaks a paragraph
+// (LF, CR, U+2029).
+using BreakMask = uint64_t (*)(const char16_t* at);
+
+uint64_t breakMaskPortable(const char16_t* at)
+{
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), ps = _mm_set1_epi16(0x2029);
+    auto breaks = [&](const char16_t* units) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)), _mm_cmpeq_epi16(v, ps));
+    };
+    for (int block = 0; block < 4; ++block) {
+        const char16_t* units = at + 16 * block;
+        const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(breaks(units), breaks(units + 8))));
+        mask |= static_cast<uint64_t>(bits) << (16 * block);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        if (at[k] == u'\n' || at[k] == u'\r' || at[k] == 0x2029) mask |= uint64_t{1} << k;
+#endif
+    return mask;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PLUMBLINE_WIDE_BREAK_MASK 1
+// The same with 512-bit registers, where the processor has them: a long
+// text is scanned with a fifth of the instructions.
+__attribute__((target("avx512bw"))) uint64_t breakMaskWide(const char16_t* at)
+{
+    const __m512i lf = _mm512_set1_epi16(u'\n'), cr = _mm512_set1_epi16(u'\r'), ps = _mm512_set1_epi16(0x2029);
+    const __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 32);
+    const uint64_t lowMask =
+        _mm512_cmpeq_epi16_mask(low, lf) | _mm512_cmpeq_epi16_mask(low, cr) | _mm512_cmpeq_epi16_mask(low, ps);
+    const uint64_t highMask =
+        _mm512_cmpeq_epi16_mask(high, lf) | _mm512_cmpeq_epi16_mask(high, cr) | _mm512_cmpeq_epi16_mask(high, ps);
+    return lowMask | highMask << 32;
+}
+#endif
+
+BreakMask breakMask()
+{
+#if defined(PLUMBLINE_WIDE_BREAK_MASK)
+    static const BreakMask chosen = __builtin_cpu_supports("avx512bw") ? breakMaskWide : breakMaskPortable;
+    return chosen;
+#else
+    return breakMaskPortable;
+#endif
+}
+
 // Calls emit(end) for each paragraph of text[from, end) in turn, end being
 // where it ends (after its break; CR LF is one break; the last one may have
-// none), until emit answers false. Long texts are scanned sixteen UTF-16
-// units at a time, every break of a block taken from one mask.
+// none), until emit answers false. Long texts are scanned 64 units at a
+// time, every break of a block taken from one mask.
 template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger from, NSUInteger end, F&& emit)
 {
     NSUInteger p = from;  // where the next paragraph starts
@@ -33,18 +86,12 @@ template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger fro
         return emit(p);
     };
     NSUInteger i = from;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), ps = _mm_set1_epi16(0x2029);
-    auto breaks = [&](const char16_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)), _mm_cmpeq_epi16(v, ps));
-    };
-    for (; i + 16 <= end; i += 16) {
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(breaks(text + i), breaks(text + i + 8))));
-        for (; mask; mask &= mask - 1)
-            if (!found(i + static_cast<NSUInteger>(__builtin_ctz(mask)))) return;
+    if (end - from >= 64) {
+        const BreakMask masks = breakMask();
+        for (; i + 64 <= end; i += 64)
+            for (uint64_t mask = masks(text + i); mask; mask &= mask - 1)
+                if (!found(i + static_cast<NSUInteger>(__builtin_ctzll(mask)))) return;
     }
-#endif
     for (; i < end; ++i)
         if ((text[i] == u'\n' || text[i] == u'\r' || text[i] == 0x2029) && !found(i)) return;
     if (p < end) emit(end);
@@ -235,17 +282,15 @@ void NSLayoutManager::splitThroughCharacter(NSUInteger index)
                                 16;
         if (expected > m_paragraphs.capacity()) m_paragraphs.reserve(expected);
     }
-    forEachParagraphEnd(text.data(), m_splitEnd, length, [&](NSUInteger end) {
-        appendParagraph(m_splitEnd, end - m_splitEnd);
-        m_splitEnd = end;
+    // Every paragraph added comes after the last edit and owes what it owes.
+    const NSInteger owed = m_owedCharacters;
+    NSUInteger start = m_splitEnd;
+    forEachParagraphEnd(text.data(), start, length, [&](NSUInteger end) {
+        m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, end - start, nullptr});
+        start = end;
         return end <= until;
     });
-}
-
-void NSLayoutManager::appendParagraph(NSUInteger start, NSUInteger length)
-{
-    const NSInteger owed = m_paragraphs.size() >= m_owedFrom ? m_owedCharacters : 0;
-    m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, length, nullptr});
+    m_splitEnd = start;
 }
 
 void NSLayoutManager::moveOwedTo(size_t paragraph)
@@ -571,6 +616,7 @@ void NSLayoutManager::invalidateAll()
 {
     m_split = false;
     m_paragraphs.clear();
+    m_owedFrom = 0, m_owedCharacters = 0, m_owedY = 0;
     m_laidOut = 0;
     clearIsland();
     m_extraValid = false;

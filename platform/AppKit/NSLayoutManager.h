@@ -286,8 +286,6 @@ private:
     }
     // Settles what is owed so that it is owed from the paragraph on.
     void moveOwedTo(size_t paragraph);
-    // Adds a paragraph at the end of the table.
-    void appendParagraph(NSUInteger start, NSUInteger length);
     // Layout asks about one paragraph many times in a row.
     size_t paragraphIndex(NSUInteger characterIndex)
     {
@@ -378,7 +376,7 @@ private:
     bool m_split = false, m_layingOut = false, m_extraValid = false;
     bool m_allowsNonContiguousLayout = false, m_idleScheduled = false;
     std::vector<Paragraph> m_paragraphs;
-    size_t m_owedFrom = 0;
+    size_t m_owedFrom = 0;  // never past the end of the table
     NSInteger m_owedCharacters = 0;
     CGFloat m_owedY = 0;
     NSUInteger m_length = 0;    // of the text, once split has started
