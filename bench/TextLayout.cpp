@@ -3,8 +3,10 @@
 //   Baseline     ICU line breaking plus HarfBuzz shaping of every paragraph
 //   FullLayout   laying out the whole 100,000-line text
 //   FirstDisplay a new view with the text, displaying its top
-//   Keystroke    one character typed at line 500 (1,000) or 50,000 (100,000),
-//                the view redrawn
+//   Keystroke    one character typed at line 500 (1,000) or 50,000 (100,000)
+//                and taken back in turn, the view redrawn: a letter, or a
+//                line break (which moves every later line); /0 right after
+//                the text is shown, /1 once idle time has laid out all of it
 //   Scroll       scrolling to line 900 (1,000) or 90,000 (100,000), displayed
 // Run with
 //   bench_TextLayout --benchmark_repetitions=10
@@ -151,25 +153,29 @@ void FirstDisplay(benchmark::State& state)
 }
 BENCHMARK(FirstDisplay)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void Keystroke(benchmark::State& state)
+void Keystroke(benchmark::State& state, const char* typed)
 {
     const int lines = static_cast<int>(state.range(0));
     View view(lines);
+    // Where idle time leaves a text shown for a while.
+    if (state.range(1)) view.textView->layoutManager()->ensureLayoutForTextContainer(view.textView->textContainer());
     NSUInteger at = view.startOfLine(lines / 2) + 3;
     view.textView->setSelectedRange(NSMakeRange(at, 0));
     view.textView->scrollRangeToVisible(NSMakeRange(at, 0));
     view.window->display();
+    const Ref<NSString> character = NSString::stringWithUTF8String(typed);
     bool insert = true;
     for (auto _ : state) {
         NSAutoreleasePool pool;
         // Typing one character and taking it back again keep the text as it was.
-        if (insert) view.textView->insertText("x"_ns);
+        if (insert) view.textView->insertText(character);
         else view.textView->deleteBackward(nullptr);
         insert = !insert;
         view.window->display();
     }
 }
-BENCHMARK(Keystroke)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Keystroke, letter, "x")->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Keystroke, lineBreak, "\n")->ArgsProduct({{1000, 100000}, {1}})->Unit(benchmark::kMicrosecond);
 
 void Scroll(benchmark::State& state)
 {

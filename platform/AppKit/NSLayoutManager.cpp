@@ -1,7 +1,9 @@
 #include "AppKit/NSLayoutManager.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cmath>
@@ -20,10 +22,61 @@ namespace {
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0x2028; }
 
+// A bit for each of the 64 UTF-16 units at `at` that breaks a paragraph
+// (LF, CR, U+2029).
+using BreakMask = uint64_t (*)(const char16_t* at);
+
+uint64_t breakMaskPortable(const char16_t* at)
+{
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), ps = _mm_set1_epi16(0x2029);
+    auto breaks = [&](const char16_t* units) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)), _mm_cmpeq_epi16(v, ps));
+    };
+    for (int block = 0; block < 4; ++block) {
+        const char16_t* units = at + 16 * block;
+        const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(breaks(units), breaks(units + 8))));
+        mask |= static_cast<uint64_t>(bits) << (16 * block);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        if (at[k] == u'\n' || at[k] == u'\r' || at[k] == 0x2029) mask |= uint64_t{1} << k;
+#endif
+    return mask;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PLUMBLINE_WIDE_BREAK_MASK 1
+// The same with 512-bit registers, where the processor has them: a long
+// text is scanned with a fifth of the instructions.
+__attribute__((target("avx512bw"))) uint64_t breakMaskWide(const char16_t* at)
+{
+    const __m512i lf = _mm512_set1_epi16(u'\n'), cr = _mm512_set1_epi16(u'\r'), ps = _mm512_set1_epi16(0x2029);
+    const __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 32);
+    const uint64_t lowMask =
+        _mm512_cmpeq_epi16_mask(low, lf) | _mm512_cmpeq_epi16_mask(low, cr) | _mm512_cmpeq_epi16_mask(low, ps);
+    const uint64_t highMask =
+        _mm512_cmpeq_epi16_mask(high, lf) | _mm512_cmpeq_epi16_mask(high, cr) | _mm512_cmpeq_epi16_mask(high, ps);
+    return lowMask | highMask << 32;
+}
+#endif
+
+BreakMask breakMask()
+{
+#if defined(PLUMBLINE_WIDE_BREAK_MASK)
+    static const BreakMask chosen = __builtin_cpu_supports("avx512bw") ? breakMaskWide : breakMaskPortable;
+    return chosen;
+#else
+    return breakMaskPortable;
+#endif
+}
+
 // Calls emit(end) for each paragraph of text[from, end) in turn, end being
 // where it ends (after its break; CR LF is one break; the last one may have
-// none), until emit answers false. Long texts are scanned sixteen UTF-16
-// units at a time, every break of a block taken from one mask.
+// none), until emit answers false. Long texts are scanned 64 units at a
+// time, every break of a block taken from one mask.
 template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger from, NSUInteger end, F&& emit)
 {
     NSUInteger p = from;  // where the next paragraph starts
@@ -33,18 +86,12 @@ template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger fro
         return emit(p);
     };
     NSUInteger i = from;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), ps = _mm_set1_epi16(0x2029);
-    auto breaks = [&](const char16_t* at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)), _mm_cmpeq_epi16(v, ps));
-    };
-    for (; i + 16 <= end; i += 16) {
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(breaks(text + i), breaks(text + i + 8))));
-        for (; mask; mask &= mask - 1)
-            if (!found(i + static_cast<NSUInteger>(__builtin_ctz(mask)))) return;
+    if (end - from >= 64) {
+        const BreakMask masks = breakMask();
+        for (; i + 64 <= end; i += 64)
+            for (uint64_t mask = masks(text + i); mask; mask &= mask - 1)
+                if (!found(i + static_cast<NSUInteger>(__builtin_ctzll(mask)))) return;
     }
-#endif
     for (; i < end; ++i)
         if ((text[i] == u'\n' || text[i] == u'\r' || text[i] == 0x2029) && !found(i)) return;
     if (p < end) emit(end);
@@ -193,7 +240,7 @@ std::vector<NSLayoutManager::Paragraph> NSLayoutManager::paragraphsIn(NSUInteger
     const std::u16string& text = storage->utf16();
     NSUInteger p = start;
     forEachParagraphEnd(text.data(), start, end, [&](NSUInteger e) {
-        out.push_back(Paragraph{p, e - p, nullptr});
+        out.push_back(Paragraph{static_cast<NSInteger>(p), e - p, nullptr});
         p = e;
         return true;
     });
@@ -206,6 +253,7 @@ void NSLayoutManager::startSplit()
     auto storage = textStorage();
     m_length = storage ? storage->length() : 0;
     m_paragraphs.clear();
+    m_owedFrom = 0, m_owedCharacters = 0, m_owedY = 0;
     m_splitEnd = 0;
     m_laidOut = 0;
     clearIsland();
@@ -234,11 +282,35 @@ void NSLayoutManager::splitThroughCharacter(NSUInteger index)
                                 16;
         if (expected > m_paragraphs.capacity()) m_paragraphs.reserve(expected);
     }
-    forEachParagraphEnd(text.data(), m_splitEnd, length, [&](NSUInteger end) {
-        m_paragraphs.push_back(Paragraph{m_splitEnd, end - m_splitEnd, nullptr});
-        m_splitEnd = end;
+    // Every paragraph added comes after the last edit and owes what it owes.
+    const NSInteger owed = m_owedCharacters;
+    NSUInteger start = m_splitEnd;
+    forEachParagraphEnd(text.data(), start, length, [&](NSUInteger end) {
+        m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, end - start, nullptr});
+        start = end;
         return end <= until;
     });
+    m_splitEnd = start;
+}
+
+void NSLayoutManager::moveOwedTo(size_t paragraph)
+{
+    const size_t count = m_paragraphs.size();
+    paragraph = std::min(paragraph, count);
+    const size_t from = std::min(m_owedFrom, count);
+    auto settle = [this](size_t k, NSInteger characters, CGFloat y) {
+        Paragraph& p = m_paragraphs[k];
+        p.storedStart += characters;
+        if (!p.s || y == 0) return;
+        for (Fragment& f : p.s->fragments) f.rect.origin.y += y, f.used.origin.y += y;
+        p.s->after.y += y;
+    };
+    if (m_owedCharacters != 0 || m_owedY != 0) {
+        for (size_t k = from; k < paragraph; ++k) settle(k, m_owedCharacters, m_owedY);
+        for (size_t k = paragraph; k < from; ++k) settle(k, -m_owedCharacters, -m_owedY);
+    }
+    m_owedFrom = paragraph;
+    if (m_owedFrom == count) m_owedCharacters = 0, m_owedY = 0;
 }
 
 bool NSLayoutManager::splitTo(size_t paragraph)
@@ -265,29 +337,31 @@ size_t NSLayoutManager::findParagraph(NSUInteger index)
     if (m_length == 0) return 0;
     splitThroughCharacter(std::min(index, m_length - 1));
     if (m_paragraphs.empty()) return 0;
-    auto within = [&](size_t k) {
-        const Paragraph& p = m_paragraphs[k];
-        return index >= p.start && index < p.start + p.length;
-    };
-    if (m_cursor < m_paragraphs.size() && within(m_cursor)) return m_cursor;
-    if (m_cursor + 1 < m_paragraphs.size() && within(m_cursor + 1)) return ++m_cursor;
-    auto it = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), index,
-                               [](NSUInteger i, const Paragraph& p) { return i < p.start; });
-    size_t k = it == m_paragraphs.begin() ? 0 : static_cast<size_t>(it - m_paragraphs.begin()) - 1;
-    return m_cursor = std::min(k, m_paragraphs.size() - 1);
+    if (m_cursor < m_paragraphs.size() && holds(m_cursor, index)) return m_cursor;
+    if (m_cursor + 1 < m_paragraphs.size() && holds(m_cursor + 1, index)) return ++m_cursor;
+    // The last paragraph that starts at or before the index.
+    size_t low = 0, high = m_paragraphs.size();
+    while (high - low > 1) {
+        const size_t middle = low + (high - low) / 2;
+        if (startOf(middle) <= index) low = middle;
+        else high = middle;
+    }
+    return m_cursor = low;
 }
 
 // Shapes each run of equal attributes within the paragraph on its own, so
 // that shaping a paragraph again gives what shaping the whole text gave.
-void NSLayoutManager::shape(Paragraph& paragraph)
+void NSLayoutManager::shape(size_t index)
 {
+    Paragraph& paragraph = m_paragraphs[index];
     if (paragraph.s) return;
     paragraph.s = std::make_unique<Shaping>();
     paragraph.s->glyphs.assign(paragraph.length, Glyph{});
     auto storage = textStorage();
     if (!storage || paragraph.length == 0) return;
     const std::u16string& text = storage->utf16();
-    NSUInteger i = paragraph.start, end = paragraph.start + paragraph.length;
+    const NSUInteger start = startOf(index);
+    NSUInteger i = start, end = start + paragraph.length;
     while (i < end) {
         NSRange run;
         Ref<NSDictionary> attributes = storage->attributesAtIndex(i, &run);
@@ -298,7 +372,7 @@ void NSLayoutManager::shape(Paragraph& paragraph)
         auto attachment = dynamic_ref_cast<NSTextAttachment>(attributes->objectForKey(NSAttachmentAttributeName));
         auto shaped = font->cgFont()->shape(text.substr(i, runEnd - i), font->pointSize());
         for (NSUInteger k = i; k < runEnd; ++k) {
-            Glyph& g = paragraph.s->glyphs[k - paragraph.start];
+            Glyph& g = paragraph.s->glyphs[k - start];
             char16_t c = text[k];
             if (isLineEnd(c) || c == u'\t') {
                 g.glyph = NSControlGlyph;
@@ -312,26 +386,28 @@ void NSLayoutManager::shape(Paragraph& paragraph)
             }
         }
         auto& fonts = paragraph.s->fonts;
-        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = runEnd - paragraph.start;
-        else fonts.emplace_back(runEnd - paragraph.start, font);
+        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = runEnd - start;
+        else fonts.emplace_back(runEnd - start, font);
         i = runEnd;
     }
 }
 
 NSLayoutManager::Glyph* NSLayoutManager::glyphPtr(NSUInteger index)
 {
+    // Asked for every glyph drawn or laid out: the paragraph is looked at once.
     const size_t k = paragraphIndex(index);
-    if (m_paragraphs.empty()) return nullptr;
+    if (k >= m_paragraphs.size()) return nullptr;
+    const NSUInteger start = startOf(k);
     Paragraph& p = m_paragraphs[k];
-    if (index < p.start || index >= p.start + p.length) return nullptr;
-    shape(p);
-    return &p.s->glyphs[index - p.start];
+    if (index < start || index - start >= p.length) return nullptr;
+    if (!p.s) shape(k);
+    return &p.s->glyphs[index - start];
 }
 
 NSUInteger NSLayoutManager::firstUnlaidCharacterIndex() const
 {
     if (!m_split) return 0;
-    return m_laidOut < m_paragraphs.size() ? m_paragraphs[m_laidOut].start : m_splitEnd;
+    return m_laidOut < m_paragraphs.size() ? startOf(m_laidOut) : m_splitEnd;
 }
 
 // --- Invalidation ---
@@ -367,13 +443,13 @@ void NSLayoutManager::invalidateGlyphsForCharacterRange(NSRange range, NSInteger
     // From the edited paragraphs, as far as the text is split.
     *actualRange = range;
     if (!m_split || range.location >= m_splitEnd) return;
-    const Paragraph& first = m_paragraphs[paragraphIndex(range.location)];
+    const NSUInteger start = startOf(paragraphIndex(range.location));
     NSUInteger end = NSMaxRange(range);
     if (end > 0 && end <= m_splitEnd) {
-        const Paragraph& last = m_paragraphs[paragraphIndex(end - 1)];
-        end = last.start + last.length;
+        const size_t last = paragraphIndex(end - 1);
+        end = startOf(last) + m_paragraphs[last].length;
     }
-    *actualRange = NSMakeRange(first.start, std::max(end, first.start) - first.start);
+    *actualRange = NSMakeRange(start, std::max(end, start) - start);
 }
 
 void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
@@ -397,12 +473,13 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     // the edit starts a paragraph (its break may join what comes in), and
     // the one holding the first character after the edit.
     size_t first = range.location >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(range.location);
-    if (first > 0 && range.location == m_paragraphs[first].start) --first;
+    if (first > 0 && range.location == startOf(first)) --first;
     if (oldEnd >= splitEnd && splitEnd < oldLength) {
         // The edit reaches past the split part: what follows its first
         // paragraph is split again when asked for.
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first), m_paragraphs.end());
-        m_splitEnd = m_paragraphs.empty() ? 0 : m_paragraphs.back().start + m_paragraphs.back().length;
+        m_owedFrom = std::min(m_owedFrom, m_paragraphs.size());
+        m_splitEnd = m_paragraphs.empty() ? 0 : startOf(m_paragraphs.size() - 1) + m_paragraphs.back().length;
         m_laidOut = std::min(m_laidOut, first);
         forgetUsedEdges();
         if (m_island.end > first) clearIsland();
@@ -413,8 +490,8 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     }
     size_t last = oldEnd >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(std::min(oldEnd, oldLength - 1));
     last = std::max(last, first);
-    const NSUInteger from = m_paragraphs[first].start;
-    const NSUInteger oldTo = m_paragraphs[last].start + m_paragraphs[last].length;
+    const NSUInteger from = startOf(first);
+    const NSUInteger oldTo = startOf(last) + m_paragraphs[last].length;
     const NSUInteger newTo = static_cast<NSUInteger>(static_cast<NSInteger>(oldTo) + delta);
 
     // The laid-out run that holds every edited paragraph: the part laid out
@@ -424,10 +501,12 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     if (last < m_laidOut) run = Run::Prefix;
     else if (hasIsland() && first >= m_island.start && last < m_island.end) run = Run::Island;
     const bool allLaidOut = m_laidOut == m_paragraphs.size() && splitEnd >= oldLength && m_extraValid;
-    const NSTypesetter::LayoutPosition oldAfter = m_paragraphs[last].after();
+    const NSTypesetter::LayoutPosition oldAfter = afterOf(last);
 
     for (size_t k = first; k <= last; ++k) fragmentsLeaving(k);
     std::vector<Paragraph> fresh = paragraphsIn(from, newTo);
+    // The edited paragraphs are settled, the later ones owe the change.
+    moveOwedTo(last + 1);
     const size_t oldCount = last + 1 - first;
     const std::ptrdiff_t countChange =
         static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(oldCount);
@@ -443,8 +522,8 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first + common),
                            m_paragraphs.begin() + static_cast<std::ptrdiff_t>(last + 1));
     const size_t after = first + fresh.size();
-    for (size_t k = after; k < m_paragraphs.size(); ++k)
-        m_paragraphs[k].start = static_cast<NSUInteger>(static_cast<NSInteger>(m_paragraphs[k].start) + delta);
+    m_owedFrom = after;
+    m_owedCharacters += delta;
     m_splitEnd = static_cast<NSUInteger>(static_cast<NSInteger>(splitEnd) + delta);
     m_cursor = first;
     if (m_paragraphs.empty()) return invalidateAll();
@@ -482,27 +561,29 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     runEnd = moved(runEnd);
     const size_t laidOutAfter = runEnd;
     // Lay out the new paragraphs where the old ones began.
-    NSTypesetter::LayoutPosition position = first > runStart     ? m_paragraphs[first - 1].after()
+    NSTypesetter::LayoutPosition position = first > runStart     ? afterOf(first - 1)
                                             : run == Run::Prefix ? NSTypesetter::LayoutPosition{}
                                                                  : NSTypesetter::LayoutPosition{0, m_island.top, false};
     for (size_t k = first; k < after; ++k) layOutParagraph(k, position);
     const CGFloat dy = position.y - oldAfter.y;
+    // What follows moves by what the edit added or took away, and only
+    // laid-out paragraphs are read (the island lies after the edit).
     if (run == Run::Island) {
         if (position.full) clearIsland();
-        else moveParagraphs(after, laidOutAfter, dy);
+        else m_owedY += dy;
         invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
         return;
     }
     const CGFloat height = m_containers.front()->containerSize().height;
-    CGFloat bottom = laidOutAfter > after ? m_paragraphs[laidOutAfter - 1].after().y + dy : position.y;
+    CGFloat bottom = laidOutAfter > after ? afterOf(laidOutAfter - 1).y + dy : position.y;
     if (allLaidOut && m_extraContainer >= 0) bottom = std::max(bottom, NSMaxY(m_extraRect) + dy);
     if (position.full || bottom > height + 1e-9) {
         m_laidOut = after;
         m_extraValid = false;
         clearIsland();
     } else {
-        moveParagraphs(after, laidOutAfter, dy);
-        if (hasIsland()) moveParagraphs(m_island.start, m_island.end, dy), m_island.top += dy;
+        m_owedY += dy;
+        if (hasIsland()) m_island.top += dy;
         if (m_extraValid && allLaidOut && m_extraContainer >= 0) m_extraRect.origin.y += dy, m_extraUsed.origin.y += dy;
         // The extra fragment depends on the text's last character.
         if (after == m_paragraphs.size() && allSplit()) m_extraValid = false;
@@ -520,7 +601,7 @@ void NSLayoutManager::invalidateLayoutForCharacterRange(NSRange range, NSRange* 
     forgetUsedEdges();
     if (m_island.end > k) clearIsland();
     m_extraValid = false;
-    NSUInteger start = m_paragraphs.empty() ? 0 : m_paragraphs[k].start;
+    NSUInteger start = m_paragraphs.empty() ? 0 : startOf(k);
     if (actualRange) *actualRange = NSMakeRange(start, length - start);
     invalidateDisplayForCharacterRange(range);
 }
@@ -535,6 +616,7 @@ void NSLayoutManager::invalidateAll()
 {
     m_split = false;
     m_paragraphs.clear();
+    m_owedFrom = 0, m_owedCharacters = 0, m_owedY = 0;
     m_laidOut = 0;
     clearIsland();
     m_extraValid = false;
@@ -547,7 +629,7 @@ void NSLayoutManager::ensureGlyphsForCharacterRange(NSRange range)
     if (m_length == 0) return;
     size_t first = paragraphIndex(range.location);
     size_t last = paragraphIndex(NSMaxRange(range) > 0 ? NSMaxRange(range) - 1 : 0);
-    for (size_t k = first; k <= last && k < m_paragraphs.size(); ++k) shape(m_paragraphs[k]);
+    for (size_t k = first; k <= last && k < m_paragraphs.size(); ++k) shape(k);
 }
 
 void NSLayoutManager::ensureLayoutForTextContainer(const Ref<NSTextContainer>&) { ensureLayout(); }
@@ -571,8 +653,8 @@ void NSLayoutManager::ensureLayoutForBoundingRect(const NSRect& bounds, const Re
 void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition& position)
 {
     Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
+    shape(index);
     Paragraph& p = m_paragraphs[index];
-    shape(p);
     fragmentsLeaving(index);
     p.s->fragments.clear();
     for (Glyph& g : p.s->glyphs) g.fragment = -1, g.location = NSZeroPoint, g.advance = g.natural;
@@ -581,13 +663,14 @@ void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition
     m_layingOut = true;
     m_layingParagraph = index;
     try {
-        typesetter->layoutParagraph(this, NSMakeRange(p.start, p.length), position);
+        typesetter->layoutParagraph(this, NSMakeRange(startOf(index), p.length), position);
     } catch (...) {
         m_layingOut = nested, m_layingParagraph = outer;
         throw;
     }
     m_layingOut = nested, m_layingParagraph = outer;
     m_paragraphs[index].s->after = position;
+    m_paragraphs[index].s->after.y -= owedY(index);
 }
 
 void NSLayoutManager::moveParagraphs(size_t from, size_t to, CGFloat dy)
@@ -618,16 +701,14 @@ void NSLayoutManager::layOutThrough(size_t target)
             mergeIsland();
             continue;
         }
-        NSTypesetter::LayoutPosition position =
-            m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after() : NSTypesetter::LayoutPosition{};
+        NSTypesetter::LayoutPosition position = m_laidOut > 0 ? afterOf(m_laidOut - 1) : NSTypesetter::LayoutPosition{};
         layOutParagraph(m_laidOut, position);
         ++m_laidOut;
         keepIslandBelowPrefix();
     }
     joinIsland();
     if (laidOutToEnd() && !m_extraValid) {
-        NSTypesetter::LayoutPosition position =
-            m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after() : NSTypesetter::LayoutPosition{};
+        NSTypesetter::LayoutPosition position = m_laidOut > 0 ? afterOf(m_laidOut - 1) : NSTypesetter::LayoutPosition{};
         m_extraRect = m_extraUsed = NSZeroRect;
         m_extraContainer = -1;
         auto storage = textStorage();
@@ -650,8 +731,7 @@ void NSLayoutManager::layOutBelow(int container, CGFloat y)
 {
     splitParagraphs();
     while (splitTo(m_laidOut)) {
-        const NSTypesetter::LayoutPosition at =
-            m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after() : NSTypesetter::LayoutPosition{};
+        const NSTypesetter::LayoutPosition at = m_laidOut > 0 ? afterOf(m_laidOut - 1) : NSTypesetter::LayoutPosition{};
         if (at.full || static_cast<int>(at.container) > container ||
             (static_cast<int>(at.container) == container && at.y >= y))
             return;
@@ -723,9 +803,10 @@ CGFloat NSLayoutManager::advanceForGlyphAtIndex(NSUInteger index)
 Ref<NSFont> NSLayoutManager::fontForGlyphAtIndex(NSUInteger index)
 {
     if (!isValidGlyphIndex(index)) return fontIn(nullptr);
-    Paragraph& p = m_paragraphs[paragraphIndex(index)];
-    shape(p);
-    NSUInteger local = index - p.start;
+    const size_t k = paragraphIndex(index);
+    shape(k);
+    const Paragraph& p = m_paragraphs[k];
+    NSUInteger local = index - startOf(k);
     for (const auto& [end, font] : p.s->fonts)
         if (local < end) return font;
     return fontIn(nullptr);
@@ -763,12 +844,14 @@ void NSLayoutManager::setLineFragmentRect(const NSRect& rect, NSRange glyphRange
     if (!m_layingOut || m_layingParagraph >= m_paragraphs.size()) return;
     Paragraph& p = m_paragraphs[m_layingParagraph];
     if (!p.s) return;
-    NSUInteger start = std::clamp(glyphRange.location, p.start, p.start + p.length);
-    NSUInteger end = std::clamp(NSMaxRange(glyphRange), start, p.start + p.length);
-    p.s->fragments.push_back(
-        {rect, usedRect, NSMakeRange(start - p.start, end - start), baselineOffset, m_currentContainer});
+    const NSUInteger first = startOf(m_layingParagraph);
+    NSUInteger start = std::clamp(glyphRange.location, first, first + p.length);
+    NSUInteger end = std::clamp(NSMaxRange(glyphRange), start, first + p.length);
+    const CGFloat owed = owedY(m_layingParagraph);
+    p.s->fragments.push_back({NSOffsetRect(rect, 0, -owed), NSOffsetRect(usedRect, 0, -owed),
+                              NSMakeRange(start - first, end - start), baselineOffset, m_currentContainer});
     int f = static_cast<int>(p.s->fragments.size() - 1);
-    for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - p.start].fragment = f;
+    for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - first].fragment = f;
     fragmentArrived(p.s->fragments.back());
 }
 
@@ -798,12 +881,9 @@ std::optional<NSLayoutManager::Fragment> NSLayoutManager::fragmentOfGlyph(NSUInt
     size_t k = paragraphIndex(index);
     ensureParagraphLaidOut(k);
     if (!isLaidOut(k)) return std::nullopt;
-    const Paragraph& p = m_paragraphs[k];
-    int f = p.s->glyphs[index - p.start].fragment;
+    int f = m_paragraphs[k].s->glyphs[index - startOf(k)].fragment;
     if (f < 0) return std::nullopt;
-    Fragment out = p.s->fragments[static_cast<size_t>(f)];
-    out.glyphs.location += p.start;
-    return out;
+    return fragmentOf(k, static_cast<size_t>(f));
 }
 
 NSRange NSLayoutManager::glyphRangeForTextContainer(const Ref<NSTextContainer>& container)
@@ -876,7 +956,7 @@ std::optional<NSRect> NSLayoutManager::laidOutUsedRect()
             if (!shaping) continue;
             const auto& fragments = shaping->fragments;
             for (auto f = fragments.rbegin(); f != fragments.rend() && !bottom; ++f)
-                if (!NSIsEmptyRect(f->used)) bottom = NSMaxY(f->used);
+                if (!NSIsEmptyRect(f->used)) bottom = NSMaxY(f->used) + owedY(k - 1);
         }
         if (bottom) break;
     }
@@ -1093,7 +1173,7 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
             const size_t last = paragraphCount() - 1;
             ensureParagraphLaidOut(last);
             if (hasIsland() && m_island.end == m_paragraphs.size()) {
-                NSTypesetter::LayoutPosition position = m_paragraphs[last].after();
+                NSTypesetter::LayoutPosition position = afterOf(last);
                 Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
                 m_extraContainer = -1;
                 m_layingOut = true;

@@ -213,16 +213,13 @@ private:
         NSTypesetter::LayoutPosition after;
     };
     // A paragraph: its characters (terminator included) and its shaping.
-    // Small, as a long text has many.
+    // Small, as a long text has many. Its first character is startOf(index),
+    // its fragments are fragmentOf(index, ...), where layout stood after it
+    // afterOf(index): what is stored here lacks what edits still owe it.
     struct Paragraph {
-        NSUInteger start = 0, length = 0;
+        NSInteger storedStart = 0;
+        NSUInteger length = 0;
         std::unique_ptr<Shaping> s;
-        // Where layout stood after it (laid-out paragraphs only).
-        const NSTypesetter::LayoutPosition& after() const
-        {
-            static const NSTypesetter::LayoutPosition none;
-            return s ? s->after : none;
-        }
     };
     // Closer than this, laying out everything before a place costs little.
     static constexpr NSUInteger kNearCharacters = 4096;
@@ -252,16 +249,51 @@ private:
     bool laidOutToEnd() const { return m_laidOut >= m_paragraphs.size() && allSplit(); }
     // Splits text[start, end) into paragraphs.
     std::vector<Paragraph> paragraphsIn(NSUInteger start, NSUInteger end) const;
+    // An edit moves the start of every later paragraph, and when it adds
+    // or removes lines, their fragments. The move is owed rather than made:
+    // paragraphs from m_owedFrom on start m_owedCharacters later and lie
+    // m_owedY lower than stored, and the next edit settles only those
+    // between the two edits, so typing costs the same anywhere in a long
+    // text.
+    NSUInteger startOf(size_t paragraph) const
+    {
+        return static_cast<NSUInteger>(m_paragraphs[paragraph].storedStart +
+                                       (paragraph >= m_owedFrom ? m_owedCharacters : 0));
+    }
+    CGFloat owedY(size_t paragraph) const { return paragraph >= m_owedFrom ? m_owedY : 0; }
+    // Where layout stood after the paragraph (laid-out paragraphs only).
+    NSTypesetter::LayoutPosition afterOf(size_t paragraph) const
+    {
+        const Paragraph& p = m_paragraphs[paragraph];
+        if (!p.s) return {};
+        NSTypesetter::LayoutPosition after = p.s->after;
+        after.y += owedY(paragraph);
+        return after;
+    }
+    // A laid-out paragraph's fragment, its glyph range absolute.
+    Fragment fragmentOf(size_t paragraph, size_t index) const
+    {
+        Fragment f = m_paragraphs[paragraph].s->fragments[index];
+        f.glyphs.location += startOf(paragraph);
+        const CGFloat dy = owedY(paragraph);
+        f.rect.origin.y += dy, f.used.origin.y += dy;
+        return f;
+    }
+    bool holds(size_t paragraph, NSUInteger characterIndex) const
+    {
+        const NSUInteger start = startOf(paragraph);
+        return characterIndex >= start && characterIndex < start + m_paragraphs[paragraph].length;
+    }
+    // Settles what is owed so that it is owed from the paragraph on.
+    void moveOwedTo(size_t paragraph);
     // Layout asks about one paragraph many times in a row.
     size_t paragraphIndex(NSUInteger characterIndex)
     {
-        if (m_split && m_cursor < m_paragraphs.size() && characterIndex >= m_paragraphs[m_cursor].start &&
-            characterIndex < m_paragraphs[m_cursor].start + m_paragraphs[m_cursor].length)
-            return m_cursor;
+        if (m_split && m_cursor < m_paragraphs.size() && holds(m_cursor, characterIndex)) return m_cursor;
         return findParagraph(characterIndex);
     }
     size_t findParagraph(NSUInteger characterIndex);
-    void shape(Paragraph& paragraph);
+    void shape(size_t paragraph);
     Glyph* glyphPtr(NSUInteger index);
     // Lays out paragraphs until the one at the index is laid out (SIZE_MAX:
     // all, with the extra fragment).
@@ -344,6 +376,9 @@ private:
     bool m_split = false, m_layingOut = false, m_extraValid = false;
     bool m_allowsNonContiguousLayout = false, m_idleScheduled = false;
     std::vector<Paragraph> m_paragraphs;
+    size_t m_owedFrom = 0;  // never past the end of the table
+    NSInteger m_owedCharacters = 0;
+    CGFloat m_owedY = 0;
     NSUInteger m_length = 0;    // of the text, once split has started
     NSUInteger m_splitEnd = 0;  // characters split into m_paragraphs
     size_t m_laidOut = 0;       // paragraphs [0, m_laidOut) are laid out
@@ -369,11 +404,7 @@ template <class F> inline void NSLayoutManager::forEachFragment(size_t from, siz
     const size_t parts[2][2] = {{from, std::min(to, m_laidOut)},
                                 {std::max(from, m_island.start), std::min(to, m_island.end)}};
     for (const auto& part : parts)
-        for (size_t k = part[0]; k < part[1]; ++k) {
-            const Paragraph& p = m_paragraphs[k];
-            for (Fragment f : p.s->fragments) {
-                f.glyphs.location += p.start;
-                if (!fn(f)) return;
-            }
-        }
+        for (size_t k = part[0]; k < part[1]; ++k)
+            for (size_t f = 0, n = m_paragraphs[k].s->fragments.size(); f < n; ++f)
+                if (!fn(fragmentOf(k, f))) return;
 }

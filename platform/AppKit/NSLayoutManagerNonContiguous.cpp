@@ -33,16 +33,13 @@ bool NSLayoutManager::islandsAllowed() const
 bool NSLayoutManager::farAhead(size_t paragraph) const
 {
     if (paragraph >= m_paragraphs.size() || paragraph < m_laidOut) return false;
-    const NSUInteger laid = m_laidOut < m_paragraphs.size() ? m_paragraphs[m_laidOut].start : 0;
-    return m_paragraphs[paragraph].start - laid > kNearCharacters;
+    const NSUInteger laid = m_laidOut < m_paragraphs.size() ? startOf(m_laidOut) : 0;
+    return startOf(paragraph) - laid > kNearCharacters;
 }
 
-CGFloat NSLayoutManager::prefixBottom() const { return m_laidOut > 0 ? m_paragraphs[m_laidOut - 1].after().y : 0; }
+CGFloat NSLayoutManager::prefixBottom() const { return m_laidOut > 0 ? afterOf(m_laidOut - 1).y : 0; }
 
-CGFloat NSLayoutManager::islandBottom() const
-{
-    return hasIsland() ? m_paragraphs[m_island.end - 1].after().y : m_island.top;
-}
+CGFloat NSLayoutManager::islandBottom() const { return hasIsland() ? afterOf(m_island.end - 1).y : m_island.top; }
 
 CGFloat NSLayoutManager::averageParagraphHeight() const
 {
@@ -93,10 +90,14 @@ size_t NSLayoutManager::estimatedParagraphAt(CGFloat y)
 size_t NSLayoutManager::firstParagraphReaching(CGFloat y) const
 {
     const bool inIsland = hasIsland() && y >= m_island.top;
-    const auto begin = m_paragraphs.begin() + static_cast<std::ptrdiff_t>(inIsland ? m_island.start : 0);
-    const auto end = m_paragraphs.begin() + static_cast<std::ptrdiff_t>(inIsland ? m_island.end : m_laidOut);
-    auto it = std::lower_bound(begin, end, y, [](const Paragraph& p, CGFloat at) { return p.after().y <= at; });
-    return static_cast<size_t>(it - m_paragraphs.begin());
+    // The first one whose end lies below y.
+    size_t low = inIsland ? m_island.start : 0, high = inIsland ? m_island.end : m_laidOut;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (afterOf(middle).y <= y) low = middle + 1;
+        else high = middle;
+    }
+    return low;
 }
 
 void NSLayoutManager::ensureParagraphLaidOut(size_t paragraph)
@@ -118,7 +119,7 @@ void NSLayoutManager::ensureParagraphsLaidOut(size_t first, size_t last)
 void NSLayoutManager::layOutIsland(size_t paragraph, CGFloat top)
 {
     if (hasIsland()) {
-        auto between = [&](size_t a, size_t b) { return m_paragraphs[b].start - m_paragraphs[a].start; };
+        auto between = [&](size_t a, size_t b) { return startOf(b) - startOf(a); };
         if (paragraph >= m_island.end && between(m_island.end, paragraph) <= kNearCharacters)
             return extendIslandTo(paragraph);
         if (paragraph < m_island.start && paragraph >= m_laidOut &&
@@ -138,7 +139,7 @@ void NSLayoutManager::extendIslandTo(size_t paragraph)
     splitTo(paragraph);
     paragraph = std::min(paragraph, m_paragraphs.size() - 1);
     while (hasIsland() && m_island.end <= paragraph) {
-        NSTypesetter::LayoutPosition position = m_paragraphs[m_island.end - 1].after();
+        NSTypesetter::LayoutPosition position = afterOf(m_island.end - 1);
         layOutParagraph(m_island.end, position);
         if (position.full) return clearIsland();
         ++m_island.end;
@@ -239,8 +240,7 @@ void NSLayoutManager::layOutIdleSlice()
     // Where the island went: a view showing it scrolls with it, so the text
     // under the reader stays.
     CGFloat dy = 0;
-    if (hadIsland && islandStart < m_laidOut)
-        dy = (islandStart > 0 ? m_paragraphs[islandStart - 1].after().y : 0) - islandTop;
+    if (hadIsland && islandStart < m_laidOut) dy = (islandStart > 0 ? afterOf(islandStart - 1).y : 0) - islandTop;
     else if (hadIsland && hasIsland()) dy = m_island.top - islandTop;
     if (done || dy != 0)
         for (const auto& c : std::vector<Ref<NSTextContainer>>(m_containers)) {
