@@ -34,6 +34,7 @@
 #include "Foundation/NSDate.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSRunLoop.h"
+#include "HeadlessApplication.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspector.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCheckboxField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorDateField.h"
@@ -52,16 +53,6 @@ public:
     NSSize cellSize() const override { return size; }
 };
 NS_CLASS_DEFINE(SizedCell)
-
-void setUpOnce()
-{
-    static bool done = [] {
-        setenv("PLUMBLINE_BACKEND", "headless", 1);
-        NSApplication::sharedApplication();
-        return true;
-    }();
-    (void)done;
-}
 
 // Field i: a view field every tenth, cycling through the three kinds.
 enum class Kind { Text, Checkbox, PopUp, Date };
@@ -116,7 +107,7 @@ struct Scene {
 // A 600-point-high window whose scroll view shows the view.
 template <class View> Scene makeScene()
 {
-    setUpOnce();
+    bench::useHeadlessApplication();
     Scene scene;
     scene.window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 440, 600), NSTitledWindowMask,
                                                                     NSBackingStoreBuffered, false);

@@ -24,6 +24,7 @@
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "HeadlessApplication.h"
 #include "ZAKAppKit/ZAKLineNumberRuler/ZAKLineNumberRuler.h"
 
 namespace {
@@ -60,8 +61,7 @@ struct RulerView {
 
     explicit RulerView(int lines)
     {
-        setenv("PLUMBLINE_BACKEND", "headless", 1);
-        NSApplication::sharedApplication();
+        bench::useHeadlessApplication();
         window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 800, 600), NSBorderlessWindowMask,
                                                                   NSBackingStoreBuffered, false);
         scroll = NSObject::alloc<NSScrollView>();

@@ -22,6 +22,7 @@
 #include "AppKitExtensions/NSOutlineView+ZAKOutlineViewExtension.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSRunLoop.h"
+#include "HeadlessApplication.h"
 #include "ZAKAppKit/ZAKOutlineSourceList/ZAKOutlineSourceList.h"
 
 namespace {
@@ -129,16 +130,6 @@ public:
 };
 NS_CLASS_DEFINE(Tree)
 
-void setUpOnce()
-{
-    static bool done = [] {
-        setenv("PLUMBLINE_BACKEND", "headless", 1);
-        NSApplication::sharedApplication();
-        return true;
-    }();
-    (void)done;
-}
-
 struct Scene {
     Ref<Tree> tree;
     Ref<NSWindow> window;
@@ -148,7 +139,7 @@ struct Scene {
 // A 600-point-high window whose scroll view shows the view, all expanded.
 template <class View> Scene makeScene()
 {
-    setUpOnce();
+    bench::useHeadlessApplication();
     Scene scene;
     scene.tree = Tree::make();
     scene.window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 300, 600), NSBorderlessWindowMask,

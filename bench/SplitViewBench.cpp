@@ -23,6 +23,7 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
+#include "HeadlessApplication.h"
 #include "QXSplitView/QXSplitView.h"
 
 namespace {
@@ -59,15 +60,15 @@ NS_CLASS_DEFINE(Filled)
 
 void setUpOnce()
 {
+    // The autosave benchmark writes defaults: into a folder of its own.
     static bool done = [] {
-        setenv("PLUMBLINE_BACKEND", "headless", 1);
         static std::string config = std::filesystem::temp_directory_path() / "plumbline-splitview-bench";
         std::filesystem::create_directories(config);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        NSApplication::sharedApplication();
         return true;
     }();
     (void)done;
+    bench::useHeadlessApplication();
 }
 
 Ref<NSWindow> makeWindow()

@@ -22,6 +22,7 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSRunLoop.h"
+#include "HeadlessApplication.h"
 #include "ZAKAppKit/ZAKTableGrid/ZAKTableGrid.h"
 
 namespace {
@@ -95,16 +96,6 @@ public:
 };
 NS_CLASS_DEFINE(DirectCells)
 
-void setUpOnce()
-{
-    static bool done = [] {
-        setenv("PLUMBLINE_BACKEND", "headless", 1);
-        NSApplication::sharedApplication();
-        return true;
-    }();
-    (void)done;
-}
-
 Ref<NSWindow> makeWindow()
 {
     auto w = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, kWidth, kHeight), NSBorderlessWindowMask,
@@ -116,7 +107,7 @@ Ref<NSWindow> makeWindow()
 
 void BM_DirectCells(benchmark::State& state)
 {
-    setUpOnce();
+    bench::useHeadlessApplication();
     auto window = makeWindow();
     // The cell area of the grid: less the headers and the scrollers.
     auto view = static_ref_cast<DirectCells>(
@@ -139,7 +130,7 @@ void BM_DirectCells(benchmark::State& state)
 
 void BM_TableGrid(benchmark::State& state)
 {
-    setUpOnce();
+    bench::useHeadlessApplication();
     auto window = makeWindow();
     auto source = NSObject::make<BenchSource>();
     source->rows = NSUInteger(state.range(0));

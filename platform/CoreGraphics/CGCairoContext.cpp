@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CoreGraphics/CGCaches.h"
+#include "CoreGraphics/CGCairoPath.h"
 #include "CoreGraphics/CGCoverageCache.h"
 #include "CoreGraphics/CGFont.h"
 #include "CoreGraphics/CGShadowBlur.h"
@@ -19,19 +20,7 @@ namespace {
 
 cairo_matrix_t toCairo(const CGAffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 
-void appendPath(cairo_t* cr, const CGPathElements& path)
-{
-    cairo_new_path(cr);
-    for (const CGPathElement& e : path.elements) {
-        const CGPoint* p = e.points;
-        switch (e.kind) {
-        case CGPathElementKind::MoveTo: cairo_move_to(cr, p[0].x, p[0].y); break;
-        case CGPathElementKind::LineTo: cairo_line_to(cr, p[0].x, p[0].y); break;
-        case CGPathElementKind::CurveTo: cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
-        case CGPathElementKind::Close: cairo_close_path(cr); break;
-        }
-    }
-}
+void appendPath(cairo_t* cr, const CGPathElements& path) { CGCairoSetPath(cr, path.elements); }
 
 cairo_fill_rule_t fillRule(CGPathFillRule rule)
 {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CoreGraphics/CGCairoPath.h"
+
 namespace {
 
 // Larger shapes cost about as much to composite as to rasterise.
@@ -161,15 +163,7 @@ private:
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(maxX)) + 1,
                                                               static_cast<int>(std::ceil(maxY)) + 1);
         cairo_t* cr = cairo_create(surface);
-        for (const CGPathElement& e : shape.elements) {
-            const CGPoint* p = e.points;
-            switch (e.kind) {
-            case CGPathElementKind::MoveTo: cairo_move_to(cr, p[0].x, p[0].y); break;
-            case CGPathElementKind::LineTo: cairo_line_to(cr, p[0].x, p[0].y); break;
-            case CGPathElementKind::CurveTo: cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
-            case CGPathElementKind::Close: cairo_close_path(cr); break;
-            }
-        }
+        CGCairoSetPath(cr, shape.elements);
         cairo_set_fill_rule(cr,
                             shape.rule == CGPathFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
