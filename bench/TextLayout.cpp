@@ -27,6 +27,7 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "HeadlessApplication.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ struct View {
 
     explicit View(int lines)
     {
-        setenv("PLUMBLINE_BACKEND", "headless", 1);
-        NSApplication::sharedApplication();
+        bench::useHeadlessApplication();
         window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 800, 600), NSBorderlessWindowMask,
                                                                   NSBackingStoreBuffered, false);
         scroll = NSObject::alloc<NSScrollView>();
