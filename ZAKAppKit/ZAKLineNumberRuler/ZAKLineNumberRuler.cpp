@@ -239,7 +239,10 @@ NSUInteger ZAKLineNumberRuler::lineNumberForLocation(CGFloat location)
     const NSRect visible = visibleDocumentRect();
     const CGFloat y = location + NSMinY(visible);
     if (auto table = dynamic_ref_cast<NSTableView>(client)) {
-        const NSInteger row = table->rowAtPoint(NSMakePoint(1, y));
+        auto header = table->headerView();
+        const CGFloat headerHeight = header ? header->frame().size.height : 0;
+        if (location < headerHeight) return NSNotFound;
+        const NSInteger row = table->rowAtPoint(NSMakePoint(1, y - headerHeight));
         return row < 0 ? NSNotFound : NSUInteger(row) + 1;
     }
     auto textView = dynamic_ref_cast<NSTextView>(client);

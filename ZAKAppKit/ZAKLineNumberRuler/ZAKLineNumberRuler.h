@@ -41,9 +41,9 @@ public:
     void invalidateLineIndices();
     void calculateLines();
 
-    // 1-based line at a vertical position in the ruler, or NSNotFound. The
-    // scroll offset is added; for a table the position is measured below
-    // the header view (callers take its height off).
+    // 1-based line at a vertical position in the ruler, or NSNotFound: the
+    // line whose label is drawn there (the scroll offset added, and for a
+    // table the header view's height taken off; the header has no row).
     NSUInteger lineNumberForLocation(CGFloat location);
     Ref<ZAKLineNumberRulerMarker> markerAtLine(NSUInteger line) const;
     // 0-based line holding the character index.

@@ -2,7 +2,6 @@
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
-#include "AppKit/NSTableView.h"
 #include "Foundation/NSClass.h"
 
 NS_CLASS_DEFINE(ZAKLineNumberRulerWithMarker)
@@ -65,9 +64,9 @@ Ref<ZAKLineNumberRulerMarker> ZAKLineNumberRulerWithMarker::newMarker(NSUInteger
 void ZAKLineNumberRulerWithMarker::mouseDown(const Ref<NSEvent>& event)
 {
     if (!m_editable) return;
-    CGFloat y = convertPointFromView(event->locationInWindow(), nullptr).y;
-    if (auto table = dynamic_ref_cast<NSTableView>(clientView()))
-        if (auto header = table->headerView()) y -= header->frame().size.height;
+    // The position goes in as it is: the line lookup takes a table's header
+    // off itself.
+    const CGFloat y = convertPointFromView(event->locationInWindow(), nullptr).y;
     const NSUInteger line = lineNumberForLocation(y);
     if (line == NSUInteger(NSNotFound)) return;
     if (auto marker = markerAtLine(line)) removeMarker(marker);

@@ -41,11 +41,14 @@ TEST_F(TableGridEndToEnd, ADraggedColumnHeaderMovesTheColumn)
         xdo({"mousemove", std::to_string(bX + (behindD - bX) * step / 8), std::to_string(headerY)});
     xdo({"mouseup", "1"});
 
+    // The data source hears column 1 (B) moved to drop index 4, behind D.
     EXPECT_TRUE(waitFor(
         [&] {
             return session().readFile(session().folder() + "/gallery.log").find("moved columns") != std::string::npos;
         },
         std::chrono::seconds(20)))
+        << session().readFile(session().folder() + "/gallery.log");
+    EXPECT_NE(session().readFile(session().folder() + "/gallery.log").find("indexes: (1)] to 4"), std::string::npos)
         << session().readFile(session().folder() + "/gallery.log");
     // B's old place now shows C (white); B is tinted where D was.
     bool moved = false;

@@ -36,6 +36,7 @@ public:
     }
 
     NSSize standard = NSMakeSize(400, 250);
+    NSSize minimum = NSMakeSize(120, 90), maximum = NSMakeSize(1600, 1200);
     Ref<NSString> label() override { return NSString::stringWithUTF8String(("Pane " + m_name).c_str()); }
     Ref<NSString> category() override { return m_category; }
     bool shouldResize() override { return note("shouldResize"), true; }
@@ -46,11 +47,15 @@ public:
     void panelDidBecomeMain() override { note("panelDidBecomeMain"); }
     Ref<NSView> loadMainView() { return note("loadMainView"), mainView(); }
     NSSize standardSize() { return standard; }
+    NSSize minSize() { return note("minSize"), minimum; }
+    NSSize maxSize() { return note("maxSize"), maximum; }
 
     static void describeClass(NSClassMembers<RecordingPane>& m)
     {
         m.action("loadMainView", &RecordingPane::loadMainView);
         m.action("standardSize", &RecordingPane::standardSize);
+        m.action("minSize", &RecordingPane::minSize);
+        m.action("maxSize", &RecordingPane::maxSize);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "AppKit/DragManager.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSToolbarView.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
 #include "LogCapture.h"
 #include "PaneRecording.h"
@@ -117,9 +118,12 @@ TEST_F(PreferenceWindowTest, SelectionRunsItsStepsInOrder)
 
     const NSRect before = window->frame();
     EXPECT_TRUE(controller->selectPaneWithIdentifier("B"_ns));
-    EXPECT_EQ(log, (HookLog{"B.loadMainView", "A.willUnselect", "delegate.willSelect:B", "B.willSelect",
-                            "B.shouldResize", "delegate.didUnselect:A", "A.didUnselect", "B.didSelect"}));
+    EXPECT_EQ(log,
+              (HookLog{"B.loadMainView", "A.willUnselect", "delegate.willSelect:B", "B.willSelect", "B.shouldResize",
+                       "B.minSize", "B.maxSize", "delegate.didUnselect:A", "A.didUnselect", "B.didSelect"}));
     EXPECT_EQ(controller->activePane().get(), b.get());
+    EXPECT_EQ(window->minSize(), b->minimum);
+    EXPECT_EQ(window->maxSize(), b->maximum);
     EXPECT_EQ(window->contentView().get(), b->mainView().get());
     EXPECT_TRUE(window->title()->isEqualToString("Pane B"_ns));
     EXPECT_TRUE(window->toolbar()->selectedItemIdentifier()->isEqualToString("B"_ns));
@@ -150,7 +154,20 @@ TEST_F(PreferenceWindowTest, SelectionRunsItsStepsInOrder)
     click(at);
     EXPECT_EQ(controller->activePane().get(), a.get());
 
-    // Closing and quitting leave the pane active, unselect hooks unpaired.
+    // The window becoming main again tells the active pane.
+    auto other = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(500, 100, 100, 100), NSTitledWindowMask,
+                                                                  NSBackingStoreBuffered, false);
+    other->makeKeyAndOrderFront(nullptr);
+    other->makeMainWindow();
+    log.clear();
+    window->makeMainWindow();
+    EXPECT_EQ(log, HookLog{"A.panelDidBecomeMain"});
+
+    // Quitting and closing leave the pane active, unselect hooks unpaired.
+    log.clear();
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSString::stringWithUTF8String(NSApplicationWillTerminateNotification), NSApplication::sharedApplication());
+    EXPECT_EQ(log, (HookLog{"A.willUnselect", "A.didUnselect"}));
     log.clear();
     window->close();
     EXPECT_EQ(log, (HookLog{"A.willUnselect", "A.didUnselect"}));
@@ -194,6 +211,18 @@ TEST_F(PreferenceWindowTest, ShowAllAndTheSeparatorComeWithTheConfigurationPane)
     controller->selectPaneWithIdentifier("A"_ns);
     controller->setSortByCategory(true);
     EXPECT_EQ(controller->activePane().get(), a.get());
+
+    // A click on a pane's icon in the icon view selects that pane.
+    showAll->performClick();
+    finishAnimations();
+    window->makeKeyAndOrderFront(nullptr);
+    pump();
+    ASSERT_FALSE(controller->activePane());
+    auto icons = controller->iconView();
+    const NSRect image = icons->imageFrameForIconInCategoryWithIndexAtIndex(0, 0);
+    click(window->convertBaseToScreen(icons->convertPointToView(NSMakePoint(NSMidX(image), NSMidY(image)), nullptr)));
+    EXPECT_EQ(controller->activePane().get(), a.get());
+    EXPECT_EQ(window->contentView().get(), a->mainView().get());
 }
 
 // An icon of the show-all page dragged onto the toolbar brings back the item

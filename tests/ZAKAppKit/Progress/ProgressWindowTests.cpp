@@ -9,6 +9,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSOperationQueue.h"
 #include "LogCapture.h"
+#include "WaitUntil.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKProgressWindowController/NSNotificationCenter+KQProgressWindowController.h"
 #include "ZAKAppKit/ZAKProgressWindowController/ZAKProgressWindowController.h"
@@ -240,6 +241,28 @@ TEST_F(ProgressWindow, ModalRunReturnsAtCompletionAndCancelReachesTheBlock)
     EXPECT_FALSE(NSApp->modalWindow());
     EXPECT_FALSE(controller->window()->isVisible());
     EXPECT_LE(stackWhenLate, 2u) << "a report took effect twice";
+}
+
+// A plain progress window that completes inside another window's modal
+// session closes without ending that session.
+TEST_F(ProgressWindow, CompletionLeavesAnotherModalSessionRunning)
+{
+    auto other = makeWindow(NSMakeRect(300, 300, 300, 200), NSColor::whiteColor());
+    controller->setupAsIndeterminateWithTitle("Indexing"_ns, false);
+    auto session = NSApp->beginModalSessionForWindow(other);
+    controller->showProgressWindow();
+    controller->operationQueue()->addOperationWithBlock([] {});
+    NSModalResponse response = NSModalResponseContinue;
+    EXPECT_TRUE(test_support::waitUntil(
+        [&] {
+            response = NSApp->runModalSession(session);
+            return !controller->window()->isVisible() || response != NSModalResponseContinue;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(response, NSModalResponseContinue);
+    EXPECT_EQ(NSApp->runModalSession(session), NSModalResponseContinue);
+    NSApp->endModalSession(session);
 }
 
 TEST_F(ProgressWindow, MisusesOnlyLog)

@@ -201,6 +201,17 @@ TEST_F(TableGridTest, TypingStartsAnEditThatStoresTheText)
 {
     grid->setAllowsEditing(true);
     select(2, 3, 1, 2);
+    // Typing passes the gates of a double click: the delegate's refusal and
+    // a data source that stores nothing start no edit.
+    source->shouldEdit = false;
+    type(u"x");
+    EXPECT_FALSE(grid->contentView()->isEditing());
+    source->shouldEdit = std::nullopt;
+    source->stores = false;
+    type(u"x");
+    EXPECT_FALSE(grid->contentView()->isEditing());
+    EXPECT_EQ(columns(), (std::vector<NSUInteger>{2, 3}));
+    source->stores = true;
     type(u"hi");
     auto& content = *grid->contentView();
     ASSERT_TRUE(content.isEditing());

@@ -92,6 +92,10 @@ TEST_F(TableGridTest, DraggingAColumnEdgeResizesIt)
     ASSERT_GE(areas.size(), 6u);
     EXPECT_EQ(areas[0]->rect().origin.x, 58);
     EXPECT_EQ(areas[0]->rect().size.width, 5);
+    // Also after a redraw of one header cell only.
+    const size_t visibleColumns = areas.size();
+    grid->columnHeaderView()->displayRect(NSMakeRect(100, 0, 20, 10));
+    EXPECT_EQ(grid->columnHeaderView()->resizeAreas().size(), visibleColumns);
 
     // Column B's right edge is at x 160 in the grid.
     const NSPoint edge = onScreen(NSMakePoint(161, 10));

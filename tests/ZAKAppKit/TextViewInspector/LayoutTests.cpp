@@ -151,4 +151,12 @@ TEST_F(InspectorLayoutTest, MinimumHeightsAndInsets)
     clickCharacter(find(u"s\n"));
     type(u"longer text");
     EXPECT_EQ(top("After"), top("Picture") + 120);
+
+    // Characters of a field that is not among the visible ones lay out as
+    // the first field's: no room kept above them.
+    auto stranger = textField("stranger", "Stranger", "x");
+    inspector->textStorage()->addAttribute(ZAKTextInspectorFieldAttributeName, stranger,
+                                           NSMakeRange(find(u"\tAfter"), 8));
+    EXPECT_NO_THROW(top("After"));
+    EXPECT_LT(top("After"), top("Picture") + 120);
 }

@@ -32,6 +32,21 @@ TEST_F(InspectorTest, FieldsOutliveTheirInspector)
     EXPECT_EQ(text(), u"\n");
 }
 
+TEST_F(InspectorTest, TheDelegateIsTheObjectGivenAndHeldWeakly)
+{
+    auto delegate = NSObject::make<InspectorDelegate>();
+    inspector->setInspectorDelegate(delegate);
+    EXPECT_EQ(inspector->inspectorDelegate(), Id(delegate));  // no copy: the owner hears the callbacks
+    delegate = nullptr;
+    EXPECT_FALSE(inspector->inspectorDelegate());
+    // A click while read-only asks no delegate that is gone.
+    model->setValueForKey("Ann"_ns, "name"_ns);
+    inspector->addField(textField("name", "Name", "Name"));
+    inspector->setEditableState(false);
+    clickCharacter(find(u"Ann"));
+    EXPECT_FALSE(inspector->editableState());
+}
+
 TEST(InspectorLifetime, AFieldOutlivesItsInspector)
 {
     auto model = NSMutableDictionary::dictionary();

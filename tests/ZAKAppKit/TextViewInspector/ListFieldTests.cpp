@@ -182,8 +182,15 @@ TEST_F(InspectorListTest, RowButtonsInTheInspector)
     EXPECT_TRUE(removeOf(1));
     auto add = buttonOf(0, "addListRow:");
     ASSERT_TRUE(add);
-    const std::u16string before = text();
-    inspector->addListRow(add);
+    // The buttons are pressed as a user does, once the text is drawn.
+    auto press = [&](const Ref<NSButton>& button) {
+        inspector->display();
+        pump();
+        ASSERT_FALSE(button->isHidden());
+        const NSRect r = button->convertRectToView(button->bounds(), nullptr);
+        click(NSMakePoint(window->frame().origin.x + NSMidX(r), window->frame().origin.y + NSMidY(r)));
+    };
+    press(add);
     ASSERT_EQ(list->fieldCount(), 3u);
     EXPECT_FALSE(row(1)->value());
     EXPECT_EQ(row(1)->label(), home);
@@ -208,7 +215,7 @@ TEST_F(InspectorListTest, RowButtonsInTheInspector)
     controller->setEditable(true);
     list->insertRowAtIndex(0);
     inspector->recreateFieldTextStorage();
-    inspector->removeListRow(removeOf(2));  // Bob
+    press(removeOf(2));  // Bob
     EXPECT_EQ(names(), (std::vector<std::string>{"Ann"}));
     EXPECT_EQ(rows(), (std::vector<std::string>{"-", "Ann/home"}));
     EXPECT_EQ(text().find(u"Bob"), std::u16string::npos);

@@ -242,4 +242,11 @@ TEST_F(InspectorTest, TheLabelPopUpOnlyInAnEditableInspector)
     inspector->setEditableState(false);
     EXPECT_EQ(text(), u"\n\twork\t555\n");
     EXPECT_TRUE(inspector->subviews().empty());
+
+    // Removing every field takes the pop-up away too.
+    inspector->setEditableState(true);
+    ASSERT_EQ(inspector->subviews().size(), 1u);
+    inspector->removeAllFields();
+    EXPECT_TRUE(inspector->subviews().empty());
+    EXPECT_EQ(inspector->visibleFieldsArray()->count(), 0u);
 }

@@ -5,6 +5,7 @@
 #include "../Themes/ThemedCellRecording.h"
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSSplitView.h"
+#include "Foundation/NSAutoreleasePool.h"
 #include "ViewPixels.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredButton.h"
@@ -184,6 +185,15 @@ TEST_F(AnchoredBarTest, InTheLastPaneOfAVerticalSplitViewTheBarDrivesTheDivider)
     EXPECT_FALSE(first->handleIsRightAligned());
     const auto firstStrip = first->splitViewAdditionalEffectiveRectOfDividerAtIndex(split.get(), 0);
     EXPECT_EQ(firstStrip->origin.x, first->bounds().size.width - 15);
+
+    // A bar that goes leaves the split view without a delegate.
+    ASSERT_EQ(split->delegate(), Id(first));
+    {
+        NSAutoreleasePool pool;
+        first->removeFromSuperview();
+        first = nullptr;
+    }
+    EXPECT_FALSE(split->delegate());
 }
 
 TEST_F(AnchoredBarTest, OnlyAResizableBarInAVerticalSplitViewTakesItOver)

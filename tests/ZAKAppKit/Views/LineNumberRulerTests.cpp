@@ -293,14 +293,19 @@ TEST_F(LineNumberRulerTest, PositionsFindTheirLinesAndNothingBelowTheLast)
     };
     for (const auto& c : cases) EXPECT_EQ(ruler->lineNumberForLocation(c.location), c.line) << c.location;
 
+    // A table's rows are found where their labels are drawn: below the
+    // header, scrolled.
     auto table = useTable(30);
     const CGFloat pitch = table->rectOfRow(1).origin.y;
+    const CGFloat header = table->headerView()->frame().size.height;
+    ASSERT_GT(header, 0);
     scroll->contentView()->scrollToPoint(NSMakePoint(0, 3 * pitch));
     pump();
     struct TableCase {
         CGFloat location;
         NSUInteger line;
-    } rows[] = {{1, 4}, {pitch + 1, 5}, {1000, NSUInteger(NSNotFound)}};
+    } rows[] = {
+        {header + 1, 4}, {header + pitch + 1, 5}, {header - 1, NSUInteger(NSNotFound)}, {1000, NSUInteger(NSNotFound)}};
     for (const auto& c : rows) EXPECT_EQ(ruler->lineNumberForLocation(c.location), c.line) << c.location;
 }
 

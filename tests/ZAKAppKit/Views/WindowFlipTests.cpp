@@ -206,20 +206,34 @@ TEST_F(WindowFlipTest, ShadowsOnlyWhenAskedAndAdjustingGivesTheSourceFrame)
     runFor(1.1);
 }
 
-TEST_F(WindowFlipTest, ClosingTheTargetMidFlipEndsTheFlip)
+TEST_F(WindowFlipTest, ClosingEitherWindowMidFlipEndsTheFlip)
 {
-    NSWindowExt::flipToWindow(source, target, 1.0, false);
-    auto [fromFlip, toFlip] = fromAndToFlipWindows();
-    ASSERT_TRUE(toFlip);
-    Weak<NSObject> delegate(turnOf(toFlip)->delegate());
-    fromFlip = toFlip = nullptr;
-    runFor(0.3);
-    target->close();
-    pump();
-    EXPECT_TRUE(flipWindows().empty());
-    EXPECT_FALSE(source->isVisible());  // kept ordered out
-    runFor(1);
-    EXPECT_FALSE(delegate.get());
+    for (bool closeTarget : {true, false}) {
+        SCOPED_TRACE(closeTarget ? "target closed" : "source closed");
+        NSWindowExt::flipToWindow(source, target, 1.0, false);
+        auto [fromFlip, toFlip] = fromAndToFlipWindows();
+        ASSERT_TRUE(toFlip);
+        Weak<NSObject> delegate(turnOf(toFlip)->delegate());
+        fromFlip = toFlip = nullptr;
+        runFor(0.3);
+        (closeTarget ? target : source)->close();
+        pump();
+        EXPECT_TRUE(flipWindows().empty());
+        if (closeTarget) {
+            EXPECT_FALSE(source->isVisible());  // kept ordered out
+        } else {
+            // The target is left showing, no longer transparent.
+            EXPECT_TRUE(target->isVisible());
+            EXPECT_EQ(target->alphaValue(), 1);
+        }
+        runFor(1);
+        EXPECT_FALSE(delegate.get());
+        // Fresh windows for the next case.
+        source = makeTitled(NSMakeRect(200, 300, 400, 300), NSColor::redColor());
+        target = makeTitled(NSMakeRect(50, 50, 200, 100), NSColor::blueColor());
+        source->makeKeyAndOrderFront(nullptr);
+        pump();
+    }
 }
 
 TEST_F(WindowFlipTest, MidpointsMoveTheFrameKeepingItsSize)

@@ -203,6 +203,7 @@ TEST_F(SplitViewTest, ArchivesKeepSettingsAndCollapsedPanes)
         EXPECT_EQ(copied->tag(), 77);
         EXPECT_TRUE(copied->isCollapsed());
         EXPECT_EQ(copied->frame().origin.x, first->frame().origin.x);
+        EXPECT_EQ(copied->frame().size.width, 200);  // its full size until the first pass
         copy->adjustSubviews();
         EXPECT_EQ(dims(copy), dims(sv));
     }
