@@ -4,6 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CubicMaths {
 
 namespace {
@@ -20,14 +24,78 @@ constexpr int kMaxSplitSteps = 64;
 // up to kMaxCurveDepth halvings move a sum of pieces by less.
 CGFloat boundsSlack(CGFloat polygon, CGFloat magnitude) { return 1e-6 * (polygon + magnitude); }
 
+// De Casteljau's construction at t. Kept apart from the exported
+// splitCubic so that the measuring loops can have it inline.
+inline void halve(const Cubic& c, CGFloat t, Cubic& left, Cubic& right)
+{
+    auto mix = [t](NSPoint a, NSPoint b) { return NSPoint{a.x * (1 - t) + b.x * t, a.y * (1 - t) + b.y * t}; };
+    NSPoint q0 = mix(c.p[0], c.p[1]), q1 = mix(c.p[1], c.p[2]), q2 = mix(c.p[2], c.p[3]);
+    NSPoint r0 = mix(q0, q1), r1 = mix(q1, q2);
+    NSPoint s = mix(r0, r1);
+    left = {{c.p[0], q0, r0, s}};
+    right = {{s, r1, q2, c.p[3]}};
+}
+
 struct Piece {
     CGFloat chord, polygon;
 };
 
-Piece pieceOf(const Cubic& c)
+// Curves whose points are finite and within this of the origin have
+// differences that fit a float and squares that fit a double: their
+// distances need none of straightDistance's checks for infinities and NaN.
+constexpr CGFloat kPlainMagnitude = 1e37;
+
+// Whether the curve's points, and so those of all its parts, are plain.
+bool isPlain(const Cubic& c)
 {
+    bool plain = true;
+    for (const NSPoint& p : c.p) plain = plain && std::fabs(p.x) < kPlainMagnitude && std::fabs(p.y) < kPlainMagnitude;
+    return plain;
+}
+
+// straightDistance's arithmetic for plain points, two distances at a time:
+// rounding, squaring and the square root are each correctly rounded, so the
+// lanes give the very values of the scalar form.
+#if defined(__SSE2__)
+Piece plainPieceOf(const Cubic& c)
+{
+    const __m128d x0 = _mm_set_pd(c.p[0].x, c.p[0].x), x1 = _mm_set_pd(c.p[1].x, c.p[3].x);
+    const __m128d y0 = _mm_set_pd(c.p[0].y, c.p[0].y), y1 = _mm_set_pd(c.p[1].y, c.p[3].y);
+    const __m128d x2 = _mm_set_pd(c.p[2].x, c.p[1].x), x3 = _mm_set_pd(c.p[3].x, c.p[2].x);
+    const __m128d y2 = _mm_set_pd(c.p[2].y, c.p[1].y), y3 = _mm_set_pd(c.p[3].y, c.p[2].y);
+    auto distances = [](__m128d dx, __m128d dy) {
+        dx = _mm_cvtps_pd(_mm_cvtpd_ps(dx));
+        dy = _mm_cvtps_pd(_mm_cvtpd_ps(dy));
+        const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)));
+        return _mm_cvtps_pd(_mm_cvtpd_ps(d));
+    };
+    // Lanes: (chord, first side) and (second side, third side).
+    double first[2], second[2];
+    _mm_storeu_pd(first, distances(_mm_sub_pd(x1, x0), _mm_sub_pd(y1, y0)));
+    _mm_storeu_pd(second, distances(_mm_sub_pd(x3, x2), _mm_sub_pd(y3, y2)));
+    return {first[0], first[1] + second[0] + second[1]};
+}
+#endif
+
+Piece pieceOf(const Cubic& c, bool plain)
+{
+#if defined(__SSE2__)
+    if (plain) return plainPieceOf(c);
+#endif
     return {straightDistance(c.p[0], c.p[3]),
             straightDistance(c.p[0], c.p[1]) + straightDistance(c.p[1], c.p[2]) + straightDistance(c.p[2], c.p[3])};
+}
+
+// The measure of a curve whose piece is known: halved until each part's
+// polygon and chord agree within error.
+CGFloat measure(const Cubic& c, const Piece& piece, CGFloat error, int depth, bool plain)
+{
+    // An infinite chord and polygon give a NaN difference: nothing to refine.
+    if (!(piece.polygon - piece.chord > error) || depth >= kMaxCurveDepth) return (piece.chord + piece.polygon) / 2;
+    Cubic left, right;
+    halve(c, 0.5, left, right);
+    return measure(left, pieceOf(left, plain), error, depth + 1, plain) +
+           measure(right, pieceOf(right, plain), error, depth + 1, plain);
 }
 
 // A measure taken from a piece at the given depth: the piece's own when the
@@ -53,30 +121,17 @@ bool measureOrBound(const Piece& piece, CGFloat tolerance, int depth, bool bound
 
 }
 
-void splitCubic(const Cubic& c, CGFloat t, Cubic& left, Cubic& right)
-{
-    auto mix = [t](NSPoint a, NSPoint b) { return NSPoint{a.x * (1 - t) + b.x * t, a.y * (1 - t) + b.y * t}; };
-    NSPoint q0 = mix(c.p[0], c.p[1]), q1 = mix(c.p[1], c.p[2]), q2 = mix(c.p[2], c.p[3]);
-    NSPoint r0 = mix(q0, q1), r1 = mix(q1, q2);
-    NSPoint s = mix(r0, r1);
-    left = {{c.p[0], q0, r0, s}};
-    right = {{s, r1, q2, c.p[3]}};
-}
+void splitCubic(const Cubic& c, CGFloat t, Cubic& left, Cubic& right) { halve(c, t, left, right); }
 
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth)
 {
-    CGFloat chord = straightDistance(c.p[0], c.p[3]);
-    CGFloat polygon =
-        straightDistance(c.p[0], c.p[1]) + straightDistance(c.p[1], c.p[2]) + straightDistance(c.p[2], c.p[3]);
+    const bool plain = isPlain(c);
+    const Piece piece = pieceOf(c, plain);
     // Doubles hold the length to about a million-millionth of the curve's
     // size; asking for more (an error of 0) would only split every curve
     // down to the depth bound, millions of pieces, for no better answer.
-    if (depth == 0) error = std::max(error, polygon * kRelativeErrorFloor);
-    // An infinite chord and polygon give a NaN difference: nothing to refine.
-    if (!(polygon - chord > error) || depth >= kMaxCurveDepth) return (chord + polygon) / 2;
-    Cubic left, right;
-    splitCubic(c, 0.5, left, right);
-    return cubicLength(left, error, depth + 1) + cubicLength(right, error, depth + 1);
+    if (depth == 0) error = std::max(error, piece.polygon * kRelativeErrorFloor);
+    return measure(c, piece, error, depth, plain);
 }
 
 // Bisection on t until the left part measures length within error. A
@@ -98,28 +153,38 @@ void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& le
         magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
     }
     bounded = bounded && magnitude < 1e300;
+    const bool plain = bounded && magnitude < kPlainMagnitude;
     CGFloat lower = 0, upper = 1, t = 0.5, splitAt = -1;
     auto splitHere = [&] {
-        if (splitAt != t) splitCubic(c, t, left, right);
+        if (splitAt != t) halve(c, t, left, right);
         splitAt = t;
     };
+    // The halves of the left part at halvesAt, with their pieces: a range
+    // that the halves' pieces cannot decide goes on to their measures.
+    Cubic a, b;
+    Piece pieceA{}, pieceB{};
+    CGFloat halvesAt = -1;
     // Narrows the range of the left part at t by one more level of the
     // measure; the last level is the measure itself.
     auto narrow = [&](SplitMemo::Entry& e) {
         splitHere();
-        Cubic a, b;
-        splitCubic(left, 0.5, a, b);
+        if (halvesAt != t) {
+            halve(left, 0.5, a, b);
+            pieceA = pieceOf(a, plain);
+            pieceB = pieceOf(b, plain);
+            halvesAt = t;
+        }
         if (e.depth == 0) {
             CGFloat lowA, highA, lowB, highB;
-            const bool exactA = measureOrBound(pieceOf(a), e.tolerance, 1, bounded, magnitude, lowA, highA);
-            const bool exactB = measureOrBound(pieceOf(b), e.tolerance, 1, bounded, magnitude, lowB, highB);
+            const bool exactA = measureOrBound(pieceA, e.tolerance, 1, bounded, magnitude, lowA, highA);
+            const bool exactB = measureOrBound(pieceB, e.tolerance, 1, bounded, magnitude, lowB, highB);
             e.low = lowA + lowB;
             e.high = highA + highB;
             e.depth = 1;
             e.exact = exactA && exactB;
             if (e.exact || bounded) return;
         }
-        e.low = e.high = cubicLength(a, e.tolerance, 1) + cubicLength(b, e.tolerance, 1);
+        e.low = e.high = measure(a, pieceA, e.tolerance, 1, plain) + measure(b, pieceB, e.tolerance, 1, plain);
         e.exact = true;
     };
     SplitMemo::Entry scratch;
@@ -131,7 +196,7 @@ void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& le
         if (!entry) {
             splitHere();
             entry = memo ? &memo->slot(node, scratch) : &scratch;
-            const Piece piece = pieceOf(left);
+            const Piece piece = pieceOf(left, plain);
             // The measure's own floor on the error, taken from the whole part.
             entry->tolerance = std::max(error / 2, piece.polygon * kRelativeErrorFloor);
             entry->depth = 0;

@@ -1,5 +1,8 @@
 #include "AppKitExtensions/NSOutlineView+ZAKOutlineViewExtension.h"
 
+#include <utility>
+#include <vector>
+
 #include "AppKit/NSText.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSDictionary.h"
@@ -125,11 +128,14 @@ Ref<NSArray> allSelectedItems(NSOutlineView* outlineView)
 
 void selectItems(NSOutlineView* outlineView, const Ref<NSArray>& items, bool extend)
 {
-    auto rows = NSMutableIndexSet::indexSet();
-    if (items)
+    // The rows are gathered first and the set built from them at once.
+    std::vector<NSUInteger> rows;
+    if (items) {
+        rows.reserve(items->count());
         for (const Id& item : items->objects())
-            if (const NSInteger row = outlineView->rowForItem(item); row >= 0) rows->addIndex(NSUInteger(row));
-    outlineView->selectRowIndexes(rows, extend);
+            if (const NSInteger row = outlineView->rowForItem(item); row >= 0) rows.push_back(NSUInteger(row));
+    }
+    outlineView->selectRowIndexes(NSIndexSet::indexSetWithIndexes(std::move(rows)), extend);
 }
 
 void outlineViewDidReceiveDelete(NSOutlineView*, NSOutlineView*, const Ref<NSEvent>&) { }

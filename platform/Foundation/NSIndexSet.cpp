@@ -55,6 +55,26 @@ Ref<NSIndexSet> NSIndexSet::indexSetWithIndexesInRange(NSRange range)
     return s;
 }
 
+Ref<NSIndexSet> NSIndexSet::indexSetWithIndexes(std::vector<NSUInteger> indexes)
+{
+    auto s = alloc<NSIndexSet>();
+    if (indexes.empty()) return s;
+    if (!std::is_sorted(indexes.begin(), indexes.end())) std::sort(indexes.begin(), indexes.end());
+    singleIndex(indexes.back());
+    // A range starts wherever an index is more than one past the one before.
+    size_t count = 1;
+    for (size_t i = 1; i < indexes.size(); ++i) count += indexes[i] - indexes[i - 1] > 1;
+    std::vector<NSRange> ranges(count);
+    NSRange* run = ranges.data();
+    *run = {indexes[0], 1};
+    for (size_t i = 1; i < indexes.size(); ++i) {
+        if (indexes[i] - indexes[i - 1] > 1) *++run = {indexes[i], 1};
+        else run->length = indexes[i] + 1 - run->location;
+    }
+    s->m_ranges = std::move(ranges);
+    return s;
+}
+
 Ref<NSIndexSet> NSIndexSet::indexSetWithIndexSet(const Ref<NSIndexSet>& other)
 {
     auto s = alloc<NSIndexSet>();

@@ -18,6 +18,9 @@ public:
     static Ref<NSIndexSet> indexSetWithIndex(NSUInteger index);
     static Ref<NSIndexSet> indexSetWithIndexesInRange(NSRange range);
     static Ref<NSIndexSet> indexSetWithIndexSet(const Ref<NSIndexSet>& other);
+    // The indexes given in any order, repeats allowed, gathered into ranges
+    // in one pass: cheaper than adding thousands of them one by one.
+    static Ref<NSIndexSet> indexSetWithIndexes(std::vector<NSUInteger> indexes);
 
     NSUInteger count() const;
     NSUInteger countOfIndexesInRange(NSRange range) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "AppKitExtensions/CubicMaths.h"
@@ -354,6 +356,42 @@ TEST(PathTrimming, Curve)
             EXPECT_NEAR(lengthWithMaximumError(head, error / 10), at, error) << at;
             EXPECT_NEAR(lengthWithMaximumError(rest, error / 10), total - at, 2 * error) << at;
         }
+    }
+}
+
+// A curve's measure is the sum of straight distances over its halvings,
+// whichever arithmetic computes them: the very same double for near and far
+// curves, huge and not-a-number ones.
+TEST(PathTrimming, CurveMeasuresAreSumsOfStraightDistances)
+{
+    using namespace CubicMaths;
+    std::function<double(const Cubic&, double, int)> reference = [&](const Cubic& c, double error, int depth) {
+        const double chord = straightDistance(c.p[0], c.p[3]);
+        const double polygon =
+            straightDistance(c.p[0], c.p[1]) + straightDistance(c.p[1], c.p[2]) + straightDistance(c.p[2], c.p[3]);
+        if (depth == 0) error = std::max(error, polygon * 1e-12);
+        if (!(polygon - chord > error) || depth >= 24) return (chord + polygon) / 2;
+        Cubic left, right;
+        splitCubic(c, 0.5, left, right);
+        return reference(left, error, depth + 1) + reference(right, error, depth + 1);
+    };
+    const struct {
+        const char* name;
+        Cubic curve;
+        double error;
+    } cases[] = {
+        {"arch", {{{0, 0}, {30, 60}, {70, 60}, {100, 0}}}, 0.01},
+        {"loop", {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}}, 0.1},
+        {"backwards", {{{100, 7}, {-3, 60}, {20, -60}, {-100, 0}}}, 0.05},
+        {"far out", {{{1e6, 1e6}, {1e6 + 30, 1e6}, {1e6, 1e6 + 20}, {1e6 + 50, 1e6 + 50}}}, 0.01},
+        {"huge", {{{-3e30, 1e30}, {2e30, 4e30}, {5e30, -1e30}, {9e30, 2e30}}}, 1e28},
+        {"past a float", {{{-3e38, 1e38}, {2e38, 4e38}, {5e38, -1e38}, {9e38, 2e38}}}, 1e36},
+        {"not a number", {{{0, 0}, {NAN, 3}, {10, 10}, {20, 0}}}, 0.1},
+    };
+    for (const auto& c : cases) {
+        const double expected = reference(c.curve, c.error, 0), measured = cubicLength(c.curve, c.error, 0);
+        EXPECT_TRUE(measured == expected || (std::isnan(measured) && std::isnan(expected)))
+            << c.name << ": " << measured << " against " << expected;
     }
 }
 

@@ -67,6 +67,29 @@ TEST(CollectionIndexSet, RangesAddedInAscendingOrderAppendOrJoinTheLastRange)
     }
 }
 
+TEST(CollectionIndexSet, IndexesGatheredAtOnceFormTheSameRanges)
+{
+    const struct {
+        std::vector<NSUInteger> indexes;
+        std::vector<NSRange> ranges;
+    } cases[] = {
+        {{}, {}},
+        {{7}, {{7, 1}}},
+        {{1, 3, 5}, {{1, 1}, {3, 1}, {5, 1}}},   // apart
+        {{4, 2, 3, 9, 8}, {{2, 3}, {8, 2}}},     // any order, neighbours joined
+        {{5, 5, 6, 5, 0, 0}, {{0, 1}, {5, 2}}},  // repeats
+        {{0, kNotFound - 1}, {{0, 1}, {kNotFound - 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        auto one = NSMutableIndexSet::indexSet();
+        for (NSUInteger i : c.indexes) one->addIndex(i);
+        auto gathered = NSIndexSet::indexSetWithIndexes(c.indexes);
+        EXPECT_EQ(gathered->ranges(), c.ranges) << c.indexes.size() << " indexes";
+        EXPECT_TRUE(gathered->isEqualToIndexSet(one));
+    }
+    EXPECT_THROW(NSIndexSet::indexSetWithIndexes({3, kNotFound, 1}), NSException);
+}
+
 TEST(CollectionIndexSet, NeighbourQueries)
 {
     auto s = setOf({{3, 2}, {10, 1}});
