@@ -1,17 +1,13 @@
 #include "AppKit/NSLayoutManager.h"
 
 #include <algorithm>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cmath>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSTextAttachment.h"
 #include "AppKit/NSTextView.h"
+#include "AppKit/ParagraphBreakMask.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSNumber.h"
@@ -21,57 +17,6 @@ NS_CLASS_DEFINE(NSLayoutManager)
 namespace {
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0x2028; }
-
-// A bit for each of the 64 UTF-16 units at `at` that breaks a paragraph
-// (LF, CR, U+2029).
-using BreakMask = uint64_t (*)(const char16_t* at);
-
-uint64_t breakMaskPortable(const char16_t* at)
-{
-    uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), ps = _mm_set1_epi16(0x2029);
-    auto breaks = [&](const char16_t* units) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)), _mm_cmpeq_epi16(v, ps));
-    };
-    for (int block = 0; block < 4; ++block) {
-        const char16_t* units = at + 16 * block;
-        const auto bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(breaks(units), breaks(units + 8))));
-        mask |= static_cast<uint64_t>(bits) << (16 * block);
-    }
-#else
-    for (int k = 0; k < 64; ++k)
-        if (at[k] == u'\n' || at[k] == u'\r' || at[k] == 0x2029) mask |= uint64_t{1} << k;
-#endif
-    return mask;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define PLUMBLINE_WIDE_BREAK_MASK 1
-// The same with 512-bit registers, where the processor has them: a long
-// text is scanned with a fifth of the instructions.
-__attribute__((target("avx512bw"))) uint64_t breakMaskWide(const char16_t* at)
-{
-    const __m512i lf = _mm512_set1_epi16(u'\n'), cr = _mm512_set1_epi16(u'\r'), ps = _mm512_set1_epi16(0x2029);
-    const __m512i low = _mm512_loadu_si512(at), high = _mm512_loadu_si512(at + 32);
-    const uint64_t lowMask =
-        _mm512_cmpeq_epi16_mask(low, lf) | _mm512_cmpeq_epi16_mask(low, cr) | _mm512_cmpeq_epi16_mask(low, ps);
-    const uint64_t highMask =
-        _mm512_cmpeq_epi16_mask(high, lf) | _mm512_cmpeq_epi16_mask(high, cr) | _mm512_cmpeq_epi16_mask(high, ps);
-    return lowMask | highMask << 32;
-}
-#endif
-
-BreakMask breakMask()
-{
-#if defined(PLUMBLINE_WIDE_BREAK_MASK)
-    static const BreakMask chosen = __builtin_cpu_supports("avx512bw") ? breakMaskWide : breakMaskPortable;
-    return chosen;
-#else
-    return breakMaskPortable;
-#endif
-}
 
 // Calls emit(end) for each paragraph of text[from, end) in turn, end being
 // where it ends (after its break; CR LF is one break; the last one may have
@@ -87,7 +32,7 @@ template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger fro
     };
     NSUInteger i = from;
     if (end - from >= 64) {
-        const BreakMask masks = breakMask();
+        const ParagraphBreakMask masks = paragraphBreakMask();
         for (; i + 64 <= end; i += 64)
             for (uint64_t mask = masks(text + i); mask; mask &= mask - 1)
                 if (!found(i + static_cast<NSUInteger>(__builtin_ctzll(mask)))) return;
