@@ -24,57 +24,17 @@
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSAutoreleasePool.h"
-#include "HeadlessApplication.h"
+#include "LongText.h"
 #include "ZAKAppKit/ZAKLineNumberRuler/ZAKLineNumberRuler.h"
 
 namespace {
 
-Ref<NSString> text(int lines)
-{
-    static std::map<int, Ref<NSString>> texts;
-    auto& s = texts[lines];
-    if (s) return s;
-    std::mt19937 random(7);
-    static const char16_t words[][12] = {u"the",  u"layout", u"of",  u"a",    u"long",    u"text", u"paragraph",
-                                         u"with", u"words",  u"and", u"some", u"numbers", u"1234", u"lines"};
-    std::u16string t;
-    for (int line = 0; line < lines; ++line) {
-        const size_t length = std::uniform_int_distribution<size_t>(0, 120)(random);
-        std::u16string l;
-        while (l.size() < length) {
-            l += words[random() % std::size(words)];
-            l += u' ';
-        }
-        l.resize(length);
-        t += l;
-        t += u'\n';
-    }
-    s = NSString::stringWithUTF16(t);
-    return s;
-}
-
-struct RulerView {
-    Ref<NSWindow> window;
-    Ref<NSScrollView> scroll;
-    Ref<NSTextView> textView;
+struct RulerView : bench::ScrolledTextView {
     Ref<ZAKLineNumberRuler> ruler;
 
     explicit RulerView(int lines)
+        : ScrolledTextView(bench::longTextString(lines))
     {
-        bench::useHeadlessApplication();
-        window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 800, 600), NSBorderlessWindowMask,
-                                                                  NSBackingStoreBuffered, false);
-        scroll = NSObject::alloc<NSScrollView>();
-        scroll->initWithFrame(NSMakeRect(0, 0, 800, 600));
-        scroll->setHasVerticalScroller(true);
-        window->contentView()->addSubview(scroll);
-        const NSSize size = scroll->contentView()->bounds().size;
-        textView = NSObject::alloc<NSTextView>();
-        textView->initWithFrame(NSMakeRect(0, 0, size.width, size.height));
-        textView->layoutManager()->setAllowsNonContiguousLayout(true);
-        textView->setFont(NSFont::fontWithName("DejaVu Sans"_ns, 12));
-        scroll->setDocumentView(textView);
-        textView->setString(text(lines));
         ruler = NSObject::alloc<ZAKLineNumberRuler>()->initWithScrollView(scroll);
         scroll->setVerticalRulerView(ruler);
         scroll->setHasVerticalRuler(true);
@@ -82,7 +42,6 @@ struct RulerView {
         window->orderFront(nullptr);
         settle();
     }
-    ~RulerView() { window->orderOut(nullptr); }
 
     // Runs what the edits left for the next turn (the ruler's thickness) and
     // draws the window.

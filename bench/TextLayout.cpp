@@ -27,68 +27,17 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSAutoreleasePool.h"
-#include "HeadlessApplication.h"
+#include "LongText.h"
 
 namespace {
 
-const std::u16string& text(int lines)
-{
-    static std::map<int, std::u16string> texts;
-    auto& t = texts[lines];
-    if (!t.empty()) return t;
-    std::mt19937 random(7);
-    static const char16_t words[][12] = {u"the",  u"layout", u"of",  u"a",    u"long",    u"text", u"paragraph",
-                                         u"with", u"words",  u"and", u"some", u"numbers", u"1234", u"lines"};
-    for (int line = 0; line < lines; ++line) {
-        size_t length = std::uniform_int_distribution<size_t>(0, 120)(random);
-        std::u16string l;
-        while (l.size() < length) {
-            l += words[random() % std::size(words)];
-            l += u' ';
-        }
-        l.resize(length);
-        t += l;
-        t += u'\n';
-    }
-    return t;
-}
-
-// The same text as a string object, made once outside the timings.
-Ref<NSString> string(int lines)
-{
-    static std::map<int, Ref<NSString>> strings;
-    auto& s = strings[lines];
-    if (!s) s = NSString::stringWithUTF16(text(lines));
-    return s;
-}
-
-Ref<NSFont> font() { return NSFont::fontWithName("DejaVu Sans"_ns, 12); }
-
-struct View {
-    Ref<NSWindow> window;
-    Ref<NSScrollView> scroll;
-    Ref<NSTextView> textView;
-
+struct View : bench::ScrolledTextView {
     explicit View(int lines)
+        : ScrolledTextView(bench::longTextString(lines))
     {
-        bench::useHeadlessApplication();
-        window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 800, 600), NSBorderlessWindowMask,
-                                                                  NSBackingStoreBuffered, false);
-        scroll = NSObject::alloc<NSScrollView>();
-        scroll->initWithFrame(NSMakeRect(0, 0, 800, 600));
-        scroll->setHasVerticalScroller(true);
-        window->contentView()->addSubview(scroll);
-        NSSize size = scroll->contentView()->bounds().size;
-        textView = NSObject::alloc<NSTextView>();
-        textView->initWithFrame(NSMakeRect(0, 0, size.width, size.height));
-        textView->layoutManager()->setAllowsNonContiguousLayout(true);
-        textView->setFont(font());
-        scroll->setDocumentView(textView);
-        textView->setString(string(lines));
         window->orderFront(nullptr);
         window->display();
     }
-    ~View() { window->orderOut(nullptr); }
     NSUInteger startOfLine(int line) const
     {
         const auto& t = textView->textStorage()->utf16();
@@ -100,8 +49,8 @@ struct View {
 
 void Baseline(benchmark::State& state)
 {
-    const std::u16string& t = text(100000);
-    auto cg = font()->cgFont();
+    const std::u16string& t = bench::longText(100000);
+    auto cg = bench::longTextFont()->cgFont();
     for (auto _ : state) {
         size_t breaks = 0;
         for (size_t p = 0; p < t.size();) {
@@ -120,8 +69,9 @@ BENCHMARK(Baseline)->Unit(benchmark::kMillisecond);
 
 void FullLayout(benchmark::State& state)
 {
-    auto storage = NSTextStorage::initWithString(NSString::stringWithUTF16(text(100000)),
-                                                 NSDictionary::dictionaryWithEntries({{NSFontAttributeName, font()}}));
+    auto storage = NSTextStorage::initWithString(
+        NSString::stringWithUTF16(bench::longText(100000)),
+        NSDictionary::dictionaryWithEntries({{NSFontAttributeName, bench::longTextFont()}}));
     for (auto _ : state) {
         auto manager = NSObject::make<NSLayoutManager>();
         auto container = NSTextContainer::initWithContainerSize(NSMakeSize(790, 1e9));
@@ -137,7 +87,7 @@ BENCHMARK(FullLayout)->Unit(benchmark::kMillisecond);
 void FirstDisplay(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
-    string(lines);
+    bench::longTextString(lines);
     for (auto _ : state) {
         // What the window server keeps until the end of an event goes with
         // the pool, as after each event of a running program; taking the
@@ -180,7 +130,7 @@ BENCHMARK_CAPTURE(Keystroke, lineBreak, "\n")->ArgsProduct({{1000, 100000}, {1}}
 void Scroll(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
-    string(lines);
+    bench::longTextString(lines);
     for (auto _ : state) {
         state.PauseTiming();
         auto pool = std::make_unique<NSAutoreleasePool>();
