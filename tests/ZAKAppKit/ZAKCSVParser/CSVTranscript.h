@@ -42,14 +42,17 @@ public:
 };
 
 // The transcript of reading the bytes through a stream, in chunks of the size.
+// A field limit of 0 keeps the parser's default.
 inline std::string transcriptOf(const std::string& bytes, NSStringEncoding encoding = NSUTF8StringEncoding,
-                                NSUInteger chunkSize = ZAKCSVParser::kDefaultChunkSize, Ref<NSError>* error = nullptr)
+                                NSUInteger chunkSize = ZAKCSVParser::kDefaultChunkSize, Ref<NSError>* error = nullptr,
+                                NSUInteger maximumFieldLength = 0)
 {
     auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(bytes.data(), bytes.size()));
     auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, encoding, nullptr);
     auto transcript = NSObject::make<CSVTranscript>();
     parser->setParserDelegate(transcript);
     parser->setChunkSize(chunkSize);
+    if (maximumFieldLength) parser->setMaximumFieldLength(maximumFieldLength);
     parser->parse();
     if (error) *error = transcript->error;
     return transcript->text;

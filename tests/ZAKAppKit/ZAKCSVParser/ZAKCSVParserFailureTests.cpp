@@ -166,15 +166,10 @@ TEST(ZAKCSVParserFailure, TheFieldLimitCanBeSetAndCountsUTF16Units)
     };
     for (const auto& c : cases) {
         for (NSUInteger chunk : {1u, 16384u}) {
-            auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(c.input.data(), c.input.size()));
-            auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
-            auto transcript = NSObject::make<CSVTranscript>();
-            parser->setParserDelegate(transcript);
-            parser->setChunkSize(chunk);
-            parser->setMaximumFieldLength(5);
-            parser->parse();
-            EXPECT_EQ(transcript->text, c.transcript) << c.note << " in chunks of " << chunk;
-            EXPECT_EQ(transcript->error ? text(transcript->error->localizedFailureReason()) : "", c.reason) << c.note;
+            Ref<NSError> error;
+            EXPECT_EQ(transcriptOf(c.input, NSUTF8StringEncoding, chunk, &error, 5), c.transcript)
+                << c.note << " in chunks of " << chunk;
+            EXPECT_EQ(error ? text(error->localizedFailureReason()) : "", c.reason) << c.note;
         }
     }
 }
@@ -190,15 +185,8 @@ TEST(ZAKCSVParserFailure, AFieldAtTheLimitIsReadAndOneUnitLongerFails)
         {"a\r\nbcd,e\r\n", "<1:[a];2:!4"},
     };
     for (const auto& [input, expected] : cases) {
-        for (NSUInteger chunk : {1u, 16384u}) {
-            auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(input.data(), input.size()));
-            auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
-            auto transcript = NSObject::make<CSVTranscript>();
-            parser->setParserDelegate(transcript);
-            parser->setChunkSize(chunk);
-            parser->setMaximumFieldLength(3);
-            parser->parse();
-            EXPECT_EQ(transcript->text, expected) << input << " in chunks of " << chunk;
-        }
+        for (NSUInteger chunk : {1u, 16384u})
+            EXPECT_EQ(transcriptOf(input, NSUTF8StringEncoding, chunk, nullptr, 3), expected)
+                << input << " in chunks of " << chunk;
     }
 }
