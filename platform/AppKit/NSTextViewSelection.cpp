@@ -18,6 +18,38 @@ using TextCharacters::startsCluster;
 
 // --- Selection ---
 
+void NSTextView::setNeedsDisplayForSelectionChange(NSRange old, NSRange now)
+{
+    auto manager = layoutManager();
+    if (!window() || !manager || !m_container) return;
+    // The lines either selection touches, when both lie in what is shown
+    // (those lines are laid out already); the whole view otherwise.
+    const NSPoint origin = textContainerOrigin();
+    const NSRange shown =
+        manager->glyphRangeForBoundingRect(NSOffsetRect(visibleRect(), -origin.x, -origin.y), m_container);
+    const NSUInteger glyphs = manager->numberOfGlyphs();
+    auto lines = [&](NSRange characters, NSRect& band) {
+        // A caret at the end of the text may sit on the extra line below.
+        if (NSMaxRange(characters) >= glyphs) return false;
+        const NSRange range = manager->glyphRangeForCharacterRange(characters, nullptr);
+        if (NSMaxRange(range) >= glyphs || range.location < shown.location || NSMaxRange(range) >= NSMaxRange(shown))
+            return false;
+        // A caret where a line wraps may be drawn at the end of the line before.
+        const NSUInteger top =
+            range.length == 0 && range.location > shown.location ? range.location - 1 : range.location;
+        const NSRect first = manager->lineFragmentRectForGlyphAtIndex(top, nullptr);
+        const NSRect last =
+            range.length > 0 ? manager->lineFragmentRectForGlyphAtIndex(NSMaxRange(range) - 1, nullptr) : first;
+        band = NSMakeRect(NSMinX(bounds()), origin.y + NSMinY(first) - 4, bounds().size.width,
+                          NSMaxY(last) - NSMinY(first) + 8);
+        return true;
+    };
+    NSRect before, after;
+    if (!lines(old, before) || !lines(now, after)) return setNeedsDisplay(true);
+    setNeedsDisplayInRect(before);
+    setNeedsDisplayInRect(after);
+}
+
 void NSTextView::setSelectedRange(NSRange range)
 {
     auto storage = textStorage();
@@ -43,7 +75,7 @@ void NSTextView::setSelectedRange(NSRange range)
         NSUInteger at = proposed.length > 0 ? proposed.location : (proposed.location > 0 ? proposed.location - 1 : 0);
         if (m_richText) m_typingAttributes = storage->attributesAtIndex(std::min(at, length - 1), nullptr);
     }
-    setNeedsDisplay(true);
+    setNeedsDisplayForSelectionChange(old, proposed);
     auto note = NSNotification::notificationWithName(NSTextViewDidChangeSelectionNotification, Ref<NSTextView>(this));
     if (auto* d = viewDelegate()) d->textViewDidChangeSelection(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);
