@@ -22,32 +22,32 @@ void NSTextView::setNeedsDisplayForSelectionChange(NSRange old, NSRange now)
 {
     auto manager = layoutManager();
     if (!window() || !manager || !m_container) return;
-    // The lines either selection touches, when both lie in what is shown
-    // (those lines are laid out already); the whole view otherwise.
+    // The shown lines either selection touches (they are laid out already);
+    // the whole view for a caret at the end of the text.
     const NSPoint origin = textContainerOrigin();
     const NSRange shown =
         manager->glyphRangeForBoundingRect(NSOffsetRect(visibleRect(), -origin.x, -origin.y), m_container);
     const NSUInteger glyphs = manager->numberOfGlyphs();
+    // Lines out of sight need no drawing; a caret stands at its glyph or at
+    // the end of the line before.
     auto lines = [&](NSRange characters, NSRect& band) {
+        band = NSZeroRect;
         // A caret at the end of the text may sit on the extra line below.
         if (NSMaxRange(characters) >= glyphs) return false;
-        const NSRange range = manager->glyphRangeForCharacterRange(characters, nullptr);
-        if (NSMaxRange(range) >= glyphs || range.location < shown.location || NSMaxRange(range) >= NSMaxRange(shown))
-            return false;
-        // A caret where a line wraps may be drawn at the end of the line before.
-        const NSUInteger top =
-            range.length == 0 && range.location > shown.location ? range.location - 1 : range.location;
-        const NSRect first = manager->lineFragmentRectForGlyphAtIndex(top, nullptr);
-        const NSRect last =
-            range.length > 0 ? manager->lineFragmentRectForGlyphAtIndex(NSMaxRange(range) - 1, nullptr) : first;
+        NSRange range = manager->glyphRangeForCharacterRange(characters, nullptr);
+        if (range.length == 0) range = NSMakeRange(range.location > 0 ? range.location - 1 : 0, 2);
+        range = NSIntersectionRange(range, shown);
+        if (range.length == 0) return true;
+        const NSRect first = manager->lineFragmentRectForGlyphAtIndex(range.location, nullptr);
+        const NSRect last = manager->lineFragmentRectForGlyphAtIndex(NSMaxRange(range) - 1, nullptr);
         band = NSMakeRect(NSMinX(bounds()), origin.y + NSMinY(first) - 4, bounds().size.width,
                           NSMaxY(last) - NSMinY(first) + 8);
         return true;
     };
     NSRect before, after;
     if (!lines(old, before) || !lines(now, after)) return setNeedsDisplay(true);
-    setNeedsDisplayInRect(before);
-    setNeedsDisplayInRect(after);
+    if (!NSIsEmptyRect(before)) setNeedsDisplayInRect(before);
+    if (!NSIsEmptyRect(after)) setNeedsDisplayInRect(after);
 }
 
 void NSTextView::setSelectedRange(NSRange range)
