@@ -221,7 +221,8 @@ Ref<NSEvent> keyEvent(const Scene& scene, const Ref<NSString>& characters, unsig
 }
 
 // Types a character at the caret and takes it back, each key followed by the
-// redisplay.
+// redisplay the run loop makes: what the key marked is drawn again, as a
+// user's keystroke costs.
 void typeAndTakeBack(benchmark::State& state, Scene& scene)
 {
     auto letter = keyEvent(scene, "a"_ns, 0);
@@ -229,7 +230,7 @@ void typeAndTakeBack(benchmark::State& state, Scene& scene)
     for (auto _ : state) {
         for (const auto& key : {letter, backspace}) {
             NSApp->sendEvent(key);
-            scene.window->display();
+            scene.window->displayIfNeeded();
             NSRunLoop::currentRunLoop()->runUntilIdle();
         }
     }

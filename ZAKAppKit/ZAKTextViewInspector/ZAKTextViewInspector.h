@@ -228,6 +228,7 @@ public:
     bool resignFirstResponder() override;
     void mouseDown(const Ref<NSEvent>& event) override;
     void drawRect(const NSRect& dirtyRect) override;
+    void setNeedsDisplayInRect(const NSRect& rect) override;
     Ref<NSArray> completionsForPartialWordRange(NSRange range, NSInteger* index) override;
 
     // The proposed selection confined to one value run; with update, the run

@@ -141,7 +141,11 @@ NSRange ZAKTextViewInspector::validateProposedRange(NSRange proposed, bool updat
         result = NSMakeRange(std::min(from, NSMaxRange(run)), to > from ? to - from : 0);
     }
     if (update) {
-        setNeedsDisplay(true);
+        // Within the same value only the raised editor and the selection's
+        // lines change (the selection marks its own).
+        if (run.location == m_currentEditedStartLocation && !NSIsEmptyRect(m_selectedRect))
+            setNeedsDisplayInRect(m_selectedRect);
+        else setNeedsDisplay(true);
         m_currentEditedStartLocation = run.location;
     }
     return result;

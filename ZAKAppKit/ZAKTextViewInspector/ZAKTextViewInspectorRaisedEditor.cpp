@@ -18,6 +18,19 @@ void ZAKTextViewInspector::drawRect(const NSRect& dirtyRect)
     drawRaisedEditorIfNecessaryInRect(dirtyRect);
 }
 
+// How far the raised editor's frame and shadow reach past the value's glyphs
+// (the shadow image's margin, the frame's inset and rounding).
+constexpr CGFloat kRaisedEditorReach = 18;
+
+void ZAKTextViewInspector::setNeedsDisplayInRect(const NSRect& rect)
+{
+    // A change near the raised editor moves its frame and shadow, which reach
+    // past the lines the change touched: their whole reach is drawn again.
+    const NSRect reach = NSInsetRect(m_selectedRect, -kRaisedEditorReach, -kRaisedEditorReach);
+    if (NSIsEmptyRect(m_selectedRect) || !NSIntersectsRect(rect, reach)) return NSTextView::setNeedsDisplayInRect(rect);
+    NSTextView::setNeedsDisplayInRect(NSUnionRect(NSInsetRect(rect, 0, -kRaisedEditorReach), reach));
+}
+
 void ZAKTextViewInspector::calcSelectedRect()
 {
     const NSRange glyphs = currentEditingGlyphRange();

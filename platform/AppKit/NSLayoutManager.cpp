@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSGraphicsContext.h"
@@ -17,6 +18,20 @@ NS_CLASS_DEFINE(NSLayoutManager)
 namespace {
 
 bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2029 || c == 0x2028; }
+
+// Marks the lines between two heights of a container for redrawing, the
+// whole width of its view, with room for glyphs that reach past their line.
+void markLinesForDisplay(const Ref<NSTextContainer>& container, CGFloat top, CGFloat bottom)
+{
+    auto view = container->textView();
+    if (!view) return;
+    constexpr CGFloat kOverhang = 4;
+    const NSRect bounds = view->bounds();
+    const CGFloat y = view->textContainerOrigin().y;
+    const CGFloat from = y + top - kOverhang;
+    const CGFloat to = std::min(y + bottom + kOverhang, NSMaxY(bounds));
+    if (to > from) view->setNeedsDisplayInRect(NSMakeRect(NSMinX(bounds), from, bounds.size.width, to - from));
+}
 
 // Calls emit(end) for each paragraph of text[from, end) in turn, end being
 // where it ends (after its break; CR LF is one break; the last one may have
@@ -509,6 +524,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     NSTypesetter::LayoutPosition position = first > runStart     ? afterOf(first - 1)
                                             : run == Run::Prefix ? NSTypesetter::LayoutPosition{}
                                                                  : NSTypesetter::LayoutPosition{0, m_island.top, false};
+    const CGFloat top = position.y;
     for (size_t k = first; k < after; ++k) layOutParagraph(k, position);
     const CGFloat dy = position.y - oldAfter.y;
     // What follows moves by what the edit added or took away, and only
@@ -532,6 +548,15 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
         if (m_extraValid && allLaidOut && m_extraContainer >= 0) m_extraRect.origin.y += dy, m_extraUsed.origin.y += dy;
         // The extra fragment depends on the text's last character.
         if (after == m_paragraphs.size() && allSplit()) m_extraValid = false;
+        // Only the edited lines change when the later ones stay where they
+        // were; otherwise everything from them down. A selection after them
+        // covers other characters now, so it is redrawn with what follows.
+        auto view = m_containers.front()->textView();
+        const NSRange selection = view ? view->selectedRange() : NSMakeRange(0, 0);
+        const bool laterUnchanged = dy == 0 && after < m_paragraphs.size() && NSMaxRange(selection) <= newTo;
+        markLinesForDisplay(m_containers.front(), top,
+                            laterUnchanged ? position.y : std::numeric_limits<CGFloat>::infinity());
+        return;
     }
     invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
 }

@@ -303,6 +303,8 @@ private:
     Ref<NSAttributedString> stored(NSRange range, const Ref<NSAttributedString>& text);
     // A one-line field editor slides its text left so the caret stays in view.
     void keepCaretInField();
+    // Marks what a move of the selection from one range to another changes.
+    void setNeedsDisplayForSelectionChange(NSRange old, NSRange now);
     // Collapses or extends the selection to an index (extend keeps the anchor).
     void moveTo(NSUInteger index, bool extend);
     NSUInteger caretIndex() const;

@@ -41,8 +41,8 @@ bool NSTextView::shouldChangeTextInRange(NSRange range, const Ref<NSString>& rep
 
 void NSTextView::didChangeText()
 {
+    // The layout manager marked what the edit changed.
     sizeToFit();
-    setNeedsDisplay(true);
     auto note = NSNotification::notificationWithName(NSTextDidChangeNotification, Ref<NSTextView>(this));
     if (auto* d = textDelegate()) d->textDidChange(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);

@@ -18,6 +18,38 @@ using TextCharacters::startsCluster;
 
 // --- Selection ---
 
+void NSTextView::setNeedsDisplayForSelectionChange(NSRange old, NSRange now)
+{
+    auto manager = layoutManager();
+    if (!window() || !manager || !m_container) return;
+    // The shown lines either selection touches (they are laid out already);
+    // the whole view for a caret at the end of the text.
+    const NSPoint origin = textContainerOrigin();
+    const NSRange shown =
+        manager->glyphRangeForBoundingRect(NSOffsetRect(visibleRect(), -origin.x, -origin.y), m_container);
+    const NSUInteger glyphs = manager->numberOfGlyphs();
+    // Lines out of sight need no drawing; a caret stands at its glyph or at
+    // the end of the line before.
+    auto lines = [&](NSRange characters, NSRect& band) {
+        band = NSZeroRect;
+        // A caret at the end of the text may sit on the extra line below.
+        if (NSMaxRange(characters) >= glyphs) return false;
+        NSRange range = manager->glyphRangeForCharacterRange(characters, nullptr);
+        if (range.length == 0) range = NSMakeRange(range.location > 0 ? range.location - 1 : 0, 2);
+        range = NSIntersectionRange(range, shown);
+        if (range.length == 0) return true;
+        const NSRect first = manager->lineFragmentRectForGlyphAtIndex(range.location, nullptr);
+        const NSRect last = manager->lineFragmentRectForGlyphAtIndex(NSMaxRange(range) - 1, nullptr);
+        band = NSMakeRect(NSMinX(bounds()), origin.y + NSMinY(first) - 4, bounds().size.width,
+                          NSMaxY(last) - NSMinY(first) + 8);
+        return true;
+    };
+    NSRect before, after;
+    if (!lines(old, before) || !lines(now, after)) return setNeedsDisplay(true);
+    if (!NSIsEmptyRect(before)) setNeedsDisplayInRect(before);
+    if (!NSIsEmptyRect(after)) setNeedsDisplayInRect(after);
+}
+
 void NSTextView::setSelectedRange(NSRange range)
 {
     auto storage = textStorage();
@@ -43,7 +75,7 @@ void NSTextView::setSelectedRange(NSRange range)
         NSUInteger at = proposed.length > 0 ? proposed.location : (proposed.location > 0 ? proposed.location - 1 : 0);
         if (m_richText) m_typingAttributes = storage->attributesAtIndex(std::min(at, length - 1), nullptr);
     }
-    setNeedsDisplay(true);
+    setNeedsDisplayForSelectionChange(old, proposed);
     auto note = NSNotification::notificationWithName(NSTextViewDidChangeSelectionNotification, Ref<NSTextView>(this));
     if (auto* d = viewDelegate()) d->textViewDidChangeSelection(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);

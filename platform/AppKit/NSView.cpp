@@ -369,7 +369,8 @@ void NSView::setNeedsDisplayInRect(const NSRect& rect)
     if (!w || isHiddenOrHasHiddenAncestor()) return;
     NSRect r = intersect(convertRectToView(rect, nullptr), visibleRectInWindow());
     if (NSIsEmptyRect(r)) return;
-    w->invalidateRectInBase(r);
+    // Whole pixels: a pixel drawn in part would blend the old picture in.
+    w->invalidateRectInBase(NSIntegralRect(r));
 }
 
 bool NSView::needsDisplay() const

@@ -3,6 +3,8 @@
 // pasteboard, validation, and undo after the text was changed by code.
 #include "WindowingFixture.h"
 
+#include <functional>
+
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSMenuItem.h"
 #include "AppKit/NSPasteboard.h"
@@ -10,6 +12,7 @@
 #include "AppKit/PopUpList.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSUndoManager.h"
+#include "WindowServer/WindowServer.h"
 
 class TextEditingTest : public WindowingTest {
 protected:
@@ -335,4 +338,43 @@ TEST_F(TextEditingTest, CompletionListsTheWordsThatBeginWithThePartialWord)
     const int beeps = server().beepCount();
     textView->complete(nullptr);
     EXPECT_EQ(server().beepCount(), beeps + 1);
+}
+
+// What an edit or a selection change marks for redrawing is all that
+// changes: the window drawn through the run loop shows the same pixels as
+// the window drawn whole afterwards.
+TEST_F(TextEditingTest, WhatTheRunLoopRedrawsAfterAnEditEqualsAFullRedraw)
+{
+    auto pixels = [&] {
+        auto surface = WindowServer::shared().surface(window->windowNumber());
+        EXPECT_TRUE(surface);
+        if (!surface) return std::vector<uint8_t>();
+        return std::vector<uint8_t>(surface->data(), surface->data() + surface->bytesPerRow() * surface->height());
+    };
+    struct Case {
+        const char* name;
+        NSRange selection;
+        std::function<void()> act;
+    };
+    const std::u16string text = u"First line\nSecond line, long enough to wrap once the view is narrow, with more "
+                                u"words after it\nThird\nFourth line\nLast";
+    const NSUInteger end = text.size();
+    const Case cases[] = {
+        {"letter typed mid-line", NSMakeRange(3, 0), [] { type(u"x"); }},
+        {"line break typed", NSMakeRange(16, 0), [] { key(kVK_Return); }},
+        {"selection moved", NSMakeRange(2, 5), [&] { textView->setSelectedRange(NSMakeRange(20, 40)); }},
+        {"text deleted at the end", NSMakeRange(end, 0), [] { key(kVK_Delete); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        textView->setString(NSString::stringWithUTF16(text));
+        textView->setSelectedRange(c.selection);
+        window->display();
+        pump();
+        c.act();
+        pump();
+        const std::vector<uint8_t> marked = pixels();
+        window->display();
+        EXPECT_TRUE(marked == pixels());
+    }
 }
