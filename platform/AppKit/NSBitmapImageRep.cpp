@@ -140,10 +140,7 @@ Ref<NSData> NSBitmapImageRep::representationUsingType(NSBitmapImageFileType type
 Id NSBitmapImageRep::copy() const
 {
     auto rep = alloc<NSBitmapImageRep>();
-    rep->m_size = m_size;
-    rep->m_pixelsWide = m_pixelsWide;
-    rep->m_pixelsHigh = m_pixelsHigh;
-    rep->m_hasAlpha = m_hasAlpha;
+    rep->copyDescriptionFrom(*this);
     rep->m_bytes = m_bytes;
     rep->m_bytesPerRow = m_bytesPerRow;
     rep->m_samplesPerPixel = m_samplesPerPixel;

@@ -26,6 +26,15 @@ public:
     bool drawInRect(const NSRect& rect) const;
 
 protected:
+    // What every representation describes (size, pixels, alpha), for copies.
+    void copyDescriptionFrom(const NSImageRep& other)
+    {
+        m_size = other.m_size;
+        m_pixelsWide = other.m_pixelsWide;
+        m_pixelsHigh = other.m_pixelsHigh;
+        m_hasAlpha = other.m_hasAlpha;
+    }
+
     NSSize m_size;
     NSInteger m_pixelsWide = 0, m_pixelsHigh = 0;
     bool m_hasAlpha = true;

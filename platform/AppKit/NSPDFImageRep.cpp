@@ -31,9 +31,6 @@ Id NSPDFImageRep::copy() const
 {
     auto rep = alloc<NSPDFImageRep>();
     rep->m_document = m_document;
-    rep->m_size = m_size;
-    rep->m_pixelsWide = m_pixelsWide;
-    rep->m_pixelsHigh = m_pixelsHigh;
-    rep->m_hasAlpha = m_hasAlpha;
+    rep->copyDescriptionFrom(*this);
     return rep;
 }
