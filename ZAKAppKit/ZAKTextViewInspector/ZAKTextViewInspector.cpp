@@ -13,6 +13,7 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCompoundField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorLayoutManager.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorListField.h"
@@ -64,6 +65,7 @@ void ZAKTextViewInspector::describeClass(NSClassMembers<ZAKTextViewInspector>& m
     m.action("doCompletion:", &Inspector::doCompletion);
     m.action("addListRow:", &Inspector::addListRow);
     m.action("removeListRow:", &Inspector::removeListRow);
+    m.action("windowKeyStateChanged:", &Inspector::windowKeyStateChanged);
 }
 
 // --- Set-up ---
@@ -122,6 +124,14 @@ void ZAKTextViewInspector::resetCursorRects()
 
 void ZAKTextViewInspector::viewWillMoveToWindow(const Ref<NSWindow>& window)
 {
+    // The raised editor casts its shadow only while its window is key.
+    auto center = NSNotificationCenter::defaultCenter();
+    const Ref<NSString> keyChanges[] = {NSString::stringWithUTF8String(NSWindowDidBecomeKeyNotification),
+                                        NSString::stringWithUTF8String(NSWindowDidResignKeyNotification)};
+    for (const auto& name : keyChanges) {
+        if (auto current = this->window()) center->removeObserver(Ref<Inspector>(this), name, current);
+        if (window) center->addObserver(Ref<Inspector>(this), "windowKeyStateChanged:", name, window);
+    }
     if (!window) return;
     if (auto current = this->window()) current->setAcceptsMouseMovedEvents(true);
 }

@@ -86,7 +86,8 @@ public:
     Ref<NSArray> acceptableDragTypes() const;
     // The text view's, then the arrow over every control.
     void resetCursorRects() override;
-    // The new window takes mouse-moved events.
+    // The new window takes mouse-moved events; its key changes show on the
+    // raised editor.
     void viewWillMoveToWindow(const Ref<NSWindow>& window) override;
 
     // --- Text attributes ---
@@ -228,7 +229,10 @@ public:
     bool resignFirstResponder() override;
     void mouseDown(const Ref<NSEvent>& event) override;
     void drawRect(const NSRect& dirtyRect) override;
-    void setNeedsDisplayInRect(const NSRect& rect) override;
+    // Before a display: marks what changed of the raised editor since the
+    // window last showed it (its frame and shadow reach past the lines an
+    // edit marks).
+    bool needsDisplay() const override;
     Ref<NSArray> completionsForPartialWordRange(NSRange range, NSInteger* index) override;
 
     // The proposed selection confined to one value run; with update, the run
@@ -246,6 +250,8 @@ public:
     // --- Raised editor (ZAKTextViewInspectorRaisedEditor.cpp) ---
     void calcSelectedRect();
     void drawRaisedEditorIfNecessaryInRect(const NSRect& rect);
+    // The editor casts its shadow only in the key window.
+    void windowKeyStateChanged(const Id& notification);
     Ref<NSImage> shadowImageAroundPath(const Ref<NSBezierPath>& path);
     Ref<NSBezierPath> rolloverForCharacterRange(NSRange range);
     void drawRolloverIfNecessaryInRect(const NSRect& rect);
@@ -316,13 +322,34 @@ private:
     void setSelectionOfText(NSRange range) { NSTextView::setSelectedRange(range); }
     // First responder of the key window: the raised editor casts its shadow.
     bool hasKeyboardFocus() const;
+    // The raised editor as drawn: its frame, and where its shadow image goes.
+    // The image's columns before `left` come from its left end, the rest
+    // from its right end (a shadow is the same all along between corners).
+    struct RaisedEditorLook {
+        bool shown = false;
+        NSRect frame = NSZeroRect;
+        NSPoint origin = NSZeroPoint;  // the image's top left
+        CGFloat width = 0, height = 0, left = 0;
+        unsigned long image = 0;  // which shadow image
+        NSRect ink = NSZeroRect;  // what it covers of the view
+        friend bool operator==(const RaisedEditorLook&, const RaisedEditorLook&) = default;
+    };
+    // The look of the editor around m_selectedRect; makes the shadow image
+    // it needs.
+    RaisedEditorLook raisedEditorLook();
+    void markRaisedEditorChange();
 
     NSUInteger m_currentEditedStartLocation = NSNotFound;
     Ref<NSBezierPath> m_rollover;
-    // The raised editor's last shadow image and what it was made for.
+    // The raised editor's last shadow image, what it was made for and the
+    // part of it that is not transparent (points from its top left).
     Ref<NSImage> m_shadowImage;
     NSSize m_shadowSize = NSZeroSize;
     bool m_shadowFocused = false;
+    unsigned long m_shadowImageCount = 0;
+    NSRect m_shadowInk = NSZeroRect;
+    // The editor as the window shows it.
+    RaisedEditorLook m_shownRaisedEditor;
     Ref<NSMutableArray> m_fieldsArray = NSMutableArray::array();
     Ref<NSMutableArray> m_visibleFieldsArray = NSMutableArray::array();
     NSInteger m_fieldEditingCounter = 0;

@@ -142,10 +142,8 @@ NSRange ZAKTextViewInspector::validateProposedRange(NSRange proposed, bool updat
     }
     if (update) {
         // Within the same value only the raised editor and the selection's
-        // lines change (the selection marks its own).
-        if (run.location == m_currentEditedStartLocation && !NSIsEmptyRect(m_selectedRect))
-            setNeedsDisplayInRect(m_selectedRect);
-        else setNeedsDisplay(true);
+        // lines change, and each marks its own.
+        if (run.location != m_currentEditedStartLocation || NSIsEmptyRect(m_selectedRect)) setNeedsDisplay(true);
         m_currentEditedStartLocation = run.location;
     }
     return result;

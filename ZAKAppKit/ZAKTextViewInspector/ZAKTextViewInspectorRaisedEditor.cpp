@@ -2,7 +2,9 @@
 // being edited, drawn over the text; the selection is drawn only inside it.
 // The rollover operations outline a range as a capsule; nothing in the
 // inspector uses them yet.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "AppKit/NSAffineTransform.h"
 #include "AppKit/NSGraphics.h"
@@ -18,17 +20,33 @@ void ZAKTextViewInspector::drawRect(const NSRect& dirtyRect)
     drawRaisedEditorIfNecessaryInRect(dirtyRect);
 }
 
-// How far the raised editor's frame and shadow reach past the value's glyphs
-// (the shadow image's margin, the frame's inset and rounding).
-constexpr CGFloat kRaisedEditorReach = 18;
-
-void ZAKTextViewInspector::setNeedsDisplayInRect(const NSRect& rect)
+bool ZAKTextViewInspector::needsDisplay() const
 {
-    // A change near the raised editor moves its frame and shadow, which reach
-    // past the lines the change touched: their whole reach is drawn again.
-    const NSRect reach = NSInsetRect(m_selectedRect, -kRaisedEditorReach, -kRaisedEditorReach);
-    if (NSIsEmptyRect(m_selectedRect) || !NSIntersectsRect(rect, reach)) return NSTextView::setNeedsDisplayInRect(rect);
-    NSTextView::setNeedsDisplayInRect(NSUnionRect(NSInsetRect(rect, 0, -kRaisedEditorReach), reach));
+    const_cast<ZAKTextViewInspector*>(this)->markRaisedEditorChange();
+    return NSTextView::needsDisplay();
+}
+
+void ZAKTextViewInspector::windowKeyStateChanged(const Id&) { markRaisedEditorChange(); }
+
+void ZAKTextViewInspector::markRaisedEditorChange()
+{
+    if (!window()) return;
+    calcSelectedRect();
+    const RaisedEditorLook look = raisedEditorLook(), shown = m_shownRaisedEditor;
+    if (look == shown) return;
+    m_shownRaisedEditor = look;
+    // An editor only wider or narrower (a keystroke in its value) draws the
+    // same image columns up to the nearer split point.
+    if (look.shown && shown.shown && look.image == shown.image && look.frame.origin == shown.frame.origin &&
+        look.frame.size.height == shown.frame.size.height) {
+        NSRect changed = NSUnionRect(look.ink, shown.ink);
+        const CGFloat from = look.origin.x + std::min(look.left, shown.left) - 1;
+        changed.size.width = std::max<CGFloat>(NSMaxX(changed) - std::max(from, NSMinX(changed)), 0);
+        changed.origin.x = std::max(from, changed.origin.x);
+        return setNeedsDisplayInRect(changed);
+    }
+    if (shown.shown) setNeedsDisplayInRect(shown.ink);
+    if (look.shown) setNeedsDisplayInRect(look.ink);
 }
 
 void ZAKTextViewInspector::calcSelectedRect()
@@ -53,11 +71,37 @@ void ZAKTextViewInspector::calcSelectedRect()
     m_selectedRect = NSOffsetRect(box, textContainerOrigin().x, textContainerOrigin().y);
 }
 
-void ZAKTextViewInspector::drawRaisedEditorIfNecessaryInRect(const NSRect&)
+namespace {
+
+// The part of an image that is not transparent, in points from its top left
+// (its pixels are its points).
+NSRect inkOfImage(const Ref<NSImage>& image)
 {
-    if (NSEqualRects(m_selectedRect, NSZeroRect)) return;
-    const NSRect frame = NSInsetRect(m_selectedRect, -2, -2);
-    const NSSize size = NSMakeSize(std::floor(frame.size.width + 0.5), std::floor(frame.size.height + 0.5));
+    auto pixels = image->CGImageForDrawing();
+    if (!pixels) return NSZeroRect;
+    const size_t width = pixels->width(), height = pixels->height();
+    size_t left = width, right = 0, top = height, bottom = 0;
+    for (size_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels->data() + y * pixels->bytesPerRow());
+        for (size_t x = 0; x < width; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = y + 1;
+        }
+    }
+    if (left >= right) return NSZeroRect;
+    return NSMakeRect(CGFloat(left), CGFloat(top), CGFloat(right - left), CGFloat(bottom - top));
+}
+
+}
+
+ZAKTextViewInspector::RaisedEditorLook ZAKTextViewInspector::raisedEditorLook()
+{
+    RaisedEditorLook look;
+    if (NSEqualRects(m_selectedRect, NSZeroRect)) return look;
+    look.shown = true;
+    look.frame = NSInsetRect(m_selectedRect, -2, -2);
+    const NSSize size = NSMakeSize(std::floor(look.frame.size.width + 0.5), std::floor(look.frame.size.height + 0.5));
     // A blur costs more than the text around it: the image is made once for
     // the widest frame of that height and focus. Away from its corners the
     // shadow of a rectangle is the same all along, so a narrower frame is its
@@ -72,22 +116,53 @@ void ZAKTextViewInspector::drawRaisedEditorIfNecessaryInRect(const NSRect&)
         m_shadowImage = shadowImageAroundPath(NSBezierPath::bezierPathWithRect(NSMakeRect(0, 0, width, size.height)));
         m_shadowSize = NSMakeSize(width, size.height);
         m_shadowFocused = focused;
+        m_shadowInk = inkOfImage(m_shadowImage);
+        ++m_shadowImageCount;
     }
     const NSSize made = m_shadowImage->size();
-    const CGFloat wanted = size.width + 30, left = std::floor(wanted / 2);
+    look.image = m_shadowImageCount;
+    look.origin = NSMakePoint(look.frame.origin.x - 15, look.frame.origin.y - 15);
+    look.width = size.width + 30;
+    look.height = made.height;
+    look.left = made.width == look.width ? look.width : std::floor(look.width / 2);
+    // The ink's margins at either end, around the drawn width; one point
+    // more all round for the placement on whole pixels.
+    const NSRect ink =
+        NSMakeRect(look.origin.x + m_shadowInk.origin.x, look.origin.y + m_shadowInk.origin.y,
+                   look.width - m_shadowInk.origin.x - (made.width - NSMaxX(m_shadowInk)), m_shadowInk.size.height);
+    look.ink = NSIsEmptyRect(m_shadowInk) ? NSZeroRect : NSInsetRect(ink, -1, -1);
+    return look;
+}
+
+void ZAKTextViewInspector::drawRaisedEditorIfNecessaryInRect(const NSRect&)
+{
+    const RaisedEditorLook look = raisedEditorLook();
+    if (!look.shown) return;
+    const NSSize made = m_shadowImage->size();
     NSGraphicsContext::saveGraphicsState();
     // The view is flipped: the image is drawn upside down into an upright place.
     auto transform = NSAffineTransform::transform();
-    transform->translateXBy(frame.origin.x - 15, frame.origin.y + made.height - 15);
+    transform->translateXBy(look.origin.x, look.origin.y + look.height);
     transform->scaleXBy(1, -1);
     transform->concat();
-    if (made.width == wanted) {
+    // On whole pixels the image's pixels are copied as they are, without
+    // being filtered.
+    auto context = NSGraphicsContext::currentContext();
+    if (auto* port = context ? context->graphicsPort() : nullptr) {
+        CGAffineTransform ctm = port->getCTM();
+        if (ctm.b == 0 && ctm.c == 0 && std::fabs(ctm.a) == 1 && std::fabs(ctm.d) == 1) {
+            ctm.tx = std::round(ctm.tx), ctm.ty = std::round(ctm.ty);
+            port->setCTM(ctm);
+        }
+    }
+    if (look.left == look.width) {
         m_shadowImage->drawAtPoint(NSZeroPoint, NSZeroRect, NSCompositingOperationSourceOver, 1.0);
     } else {
-        m_shadowImage->drawInRect(NSMakeRect(0, 0, left, made.height), NSMakeRect(0, 0, left, made.height),
+        const CGFloat right = look.width - look.left;
+        m_shadowImage->drawInRect(NSMakeRect(0, 0, look.left, made.height), NSMakeRect(0, 0, look.left, made.height),
                                   NSCompositingOperationSourceOver, 1.0);
-        m_shadowImage->drawInRect(NSMakeRect(left, 0, wanted - left, made.height),
-                                  NSMakeRect(made.width - (wanted - left), 0, wanted - left, made.height),
+        m_shadowImage->drawInRect(NSMakeRect(look.left, 0, right, made.height),
+                                  NSMakeRect(made.width - right, 0, right, made.height),
                                   NSCompositingOperationSourceOver, 1.0);
     }
     NSGraphicsContext::restoreGraphicsState();

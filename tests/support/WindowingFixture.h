@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
+#include <vector>
+
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
@@ -138,6 +141,25 @@ protected:
     }
 
     static uint32_t screenPixel(int x, int row) { return server().screenImage()->pixel(size_t(x), size_t(row)); }
+
+    // Whether what the run loop redraws after the action shows the same
+    // pixels as the window drawn whole afterwards (the action starting from
+    // a window drawn whole).
+    static bool runLoopRedrawEqualsFullRedraw(const Ref<NSWindow>& w, const std::function<void()>& act)
+    {
+        auto pixels = [&] {
+            auto surface = WindowServer::shared().surface(w->windowNumber());
+            if (!surface) return std::vector<uint8_t>();
+            return std::vector<uint8_t>(surface->data(), surface->data() + surface->bytesPerRow() * surface->height());
+        };
+        w->display();
+        pump();
+        act();
+        pump();
+        const std::vector<uint8_t> marked = pixels();
+        w->display();
+        return !marked.empty() && marked == pixels();
+    }
 
     void click(NSPoint p)
     {

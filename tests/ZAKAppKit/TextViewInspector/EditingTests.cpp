@@ -2,6 +2,7 @@
 // value, placeholders, write-back, Tab and Return, completion and the
 // raised editor.
 #include "AppKit/NSPasteboard.h"
+#include "AppKit/NSPopUpButton.h"
 #include "Foundation/NSNull.h"
 #include "InspectorFixture.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorIntegerField.h"
@@ -272,4 +273,61 @@ TEST_F(InspectorEditingTest, TheRaisedEditorFramesTheEditedValue)
     inspector->endEditing();
     pump();
     EXPECT_EQ(inspector->selectedRect(), NSZeroRect);
+}
+
+// What a keystroke, a move or a change of focus marks around the raised
+// editor is all that changes: the window drawn through the run loop shows
+// the same pixels as the window drawn whole afterwards, with a pop-up lying
+// under the editor's shadow and the shadow reaching past it.
+TEST_F(InspectorEditingTest, WhatTheRunLoopRedrawsAroundTheRaisedEditorEqualsAFullRedraw)
+{
+    model->setValueForKey("Bob Bobson of Long Street"_ns, "name"_ns);
+    model->setValueForKey("Main Street"_ns, "place"_ns);
+    auto name = textField("name", "Who", "Name");
+    name->setSupportNewLine(true);
+    auto popup = NSObject::alloc<NSPopUpButton>()->initWithFrame(NSMakeRect(0, 0, 126, 21), false);
+    popup->addItemsWithTitles(NSArray::arrayWithObjects({"One"_ns, "Two"_ns}));
+    inspector->beginFieldEditing();
+    inspector->addField(name);
+    inspector->addField(ZAKTextViewInspectorViewField::viewFieldWithIdentifier(
+        "kind"_ns, popup, ZAKTextViewInspectorFieldLabel::fieldLabelWithString("Kind"_ns)));
+    inspector->addField(textField("place", "Where", "Place"));
+    inspector->endFieldEditing();
+    pump();
+    clickCharacter(find(u"Bob"));
+    clickAfterText(u"Street");
+    pump();
+    // The shadow falls on the pop-up's top and beside it.
+    ASSERT_LT(NSMinY(popup->frame()), NSMaxY(inspector->selectedRect()) + 6);
+    ASSERT_GT(NSMaxX(inspector->selectedRect()), NSMaxX(popup->frame()) + 10);
+
+    auto other = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(600, 100, 100, 100), NSTitledWindowMask,
+                                                                  NSBackingStoreBuffered, false);
+    other->orderFront(nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    // Each case starts where the one before it left off.
+    const Case cases[] = {
+        {"letter typed", [] { type(u"x"); }},
+        {"letter taken back", [] { key(kKeyBackspace); }},
+        {"line break typed", [] { key(kKeyReturn); }},
+        {"line break taken back", [] { key(kKeyBackspace); }},
+        {"window no longer key", [&] { other->makeKeyWindow(); }},
+        {"window key again", [&] { window->makeKeyWindow(); }},
+        {"whole value deleted",
+         [&] {
+             inspector->setSelectedRange(NSMakeRange(find(u"Bob"), 26));
+             key(kKeyBackspace);
+         }},
+        {"next value", [] { key(kKeyTab); }},
+        {"editing ended", [] { key(kKeyReturn); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(runLoopRedrawEqualsFullRedraw(window, c.act));
+    }
+    EXPECT_EQ(inspector->selectedRect(), NSZeroRect);
+    EXPECT_EQ(model->objectForKey("name"_ns), nullptr);
 }

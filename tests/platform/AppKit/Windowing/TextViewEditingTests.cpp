@@ -345,12 +345,6 @@ TEST_F(TextEditingTest, CompletionListsTheWordsThatBeginWithThePartialWord)
 // the window drawn whole afterwards.
 TEST_F(TextEditingTest, WhatTheRunLoopRedrawsAfterAnEditEqualsAFullRedraw)
 {
-    auto pixels = [&] {
-        auto surface = WindowServer::shared().surface(window->windowNumber());
-        EXPECT_TRUE(surface);
-        if (!surface) return std::vector<uint8_t>();
-        return std::vector<uint8_t>(surface->data(), surface->data() + surface->bytesPerRow() * surface->height());
-    };
     struct Case {
         const char* name;
         NSRange selection;
@@ -369,12 +363,6 @@ TEST_F(TextEditingTest, WhatTheRunLoopRedrawsAfterAnEditEqualsAFullRedraw)
         SCOPED_TRACE(c.name);
         textView->setString(NSString::stringWithUTF16(text));
         textView->setSelectedRange(c.selection);
-        window->display();
-        pump();
-        c.act();
-        pump();
-        const std::vector<uint8_t> marked = pixels();
-        window->display();
-        EXPECT_TRUE(marked == pixels());
+        EXPECT_TRUE(runLoopRedrawEqualsFullRedraw(window, c.act));
     }
 }
