@@ -13,7 +13,6 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"
-#include "Foundation/NSNotificationCenter.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCompoundField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorLayoutManager.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorListField.h"
@@ -124,14 +123,7 @@ void ZAKTextViewInspector::resetCursorRects()
 
 void ZAKTextViewInspector::viewWillMoveToWindow(const Ref<NSWindow>& window)
 {
-    // The raised editor casts its shadow only while its window is key.
-    auto center = NSNotificationCenter::defaultCenter();
-    const Ref<NSString> keyChanges[] = {NSString::stringWithUTF8String(NSWindowDidBecomeKeyNotification),
-                                        NSString::stringWithUTF8String(NSWindowDidResignKeyNotification)};
-    for (const auto& name : keyChanges) {
-        if (auto current = this->window()) center->removeObserver(Ref<Inspector>(this), name, current);
-        if (window) center->addObserver(Ref<Inspector>(this), "windowKeyStateChanged:", name, window);
-    }
+    forgetShownRaisedEditor();
     if (!window) return;
     if (auto current = this->window()) current->setAcceptsMouseMovedEvents(true);
 }

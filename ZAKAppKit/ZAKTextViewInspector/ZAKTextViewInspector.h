@@ -86,8 +86,8 @@ public:
     Ref<NSArray> acceptableDragTypes() const;
     // The text view's, then the arrow over every control.
     void resetCursorRects() override;
-    // The new window takes mouse-moved events; its key changes show on the
-    // raised editor.
+    // The new window takes mouse-moved events (and draws the raised editor
+    // anew).
     void viewWillMoveToWindow(const Ref<NSWindow>& window) override;
 
     // --- Text attributes ---
@@ -338,6 +338,10 @@ private:
     // it needs.
     RaisedEditorLook raisedEditorLook();
     void markRaisedEditorChange();
+    // The window no longer shows the editor (the inspector leaves it).
+    void forgetShownRaisedEditor();
+    // While the window shows the editor, its key changes are watched.
+    void watchKeyStateOfWindow(bool watch);
 
     NSUInteger m_currentEditedStartLocation = NSNotFound;
     Ref<NSBezierPath> m_rollover;
@@ -350,6 +354,7 @@ private:
     NSRect m_shadowInk = NSZeroRect;
     // The editor as the window shows it.
     RaisedEditorLook m_shownRaisedEditor;
+    bool m_watchesKeyState = false;
     Ref<NSMutableArray> m_fieldsArray = NSMutableArray::array();
     Ref<NSMutableArray> m_visibleFieldsArray = NSMutableArray::array();
     NSInteger m_fieldEditingCounter = 0;

@@ -11,6 +11,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSShadow.h"
 #include "AppKit/NSWindow.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspector.h"
 
 void ZAKTextViewInspector::drawRect(const NSRect& dirtyRect)
@@ -28,6 +29,27 @@ bool ZAKTextViewInspector::needsDisplay() const
 
 void ZAKTextViewInspector::windowKeyStateChanged(const Id&) { markRaisedEditorChange(); }
 
+void ZAKTextViewInspector::watchKeyStateOfWindow(bool watch)
+{
+    auto w = window();
+    if (watch == m_watchesKeyState || !w) return;
+    m_watchesKeyState = watch;
+    // Only while an editor is shown: every post searches the centre's
+    // registrations.
+    auto center = NSNotificationCenter::defaultCenter();
+    const Ref<ZAKTextViewInspector> self(this);
+    for (const char* name : {NSWindowDidBecomeKeyNotification, NSWindowDidResignKeyNotification}) {
+        if (watch) center->addObserver(self, "windowKeyStateChanged:", NSString::stringWithUTF8String(name), w);
+        else center->removeObserver(self, NSString::stringWithUTF8String(name), w);
+    }
+}
+
+void ZAKTextViewInspector::forgetShownRaisedEditor()
+{
+    watchKeyStateOfWindow(false);
+    m_shownRaisedEditor = RaisedEditorLook();
+}
+
 void ZAKTextViewInspector::markRaisedEditorChange()
 {
     if (!window()) return;
@@ -35,6 +57,7 @@ void ZAKTextViewInspector::markRaisedEditorChange()
     const RaisedEditorLook look = raisedEditorLook(), shown = m_shownRaisedEditor;
     if (look == shown) return;
     m_shownRaisedEditor = look;
+    watchKeyStateOfWindow(look.shown);
     // An editor only wider or narrower (a keystroke in its value) draws the
     // same image columns up to the nearer split point.
     if (look.shown && shown.shown && look.image == shown.image && look.frame.origin == shown.frame.origin &&
