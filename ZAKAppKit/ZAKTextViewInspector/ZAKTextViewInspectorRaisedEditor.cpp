@@ -81,16 +81,17 @@ void ZAKTextViewInspector::calcSelectedRect()
         m_selectedRect = NSZeroRect;
         return;
     }
-    auto glyphRect = [&](NSUInteger g) { return manager->boundingRectForGlyphRange(NSMakeRange(g, 1), container); };
-    const NSRect first = glyphRect(glyphs.location), last = glyphRect(NSMaxRange(glyphs) - 1);
-    NSRect box = first;
-    for (NSUInteger g = glyphs.location + 1; g < NSMaxRange(glyphs); ++g) box = NSUnionRect(box, glyphRect(g));
+    // The union of the glyphs' boxes.
+    NSRect box = manager->boundingRectForGlyphRange(glyphs, container);
     // A value ending in a line break reaches onto the next line (the break's
     // own box may have no width, which a union would ignore).
     const NSRange characters = currentEditingCharRange();
-    if (textStorage()->utf16()[NSMaxRange(characters) - 1] == 0x2028)
+    if (textStorage()->utf16()[NSMaxRange(characters) - 1] == 0x2028) {
+        auto glyphRect = [&](NSUInteger g) { return manager->boundingRectForGlyphRange(NSMakeRange(g, 1), container); };
+        const NSRect first = glyphRect(glyphs.location), last = glyphRect(NSMaxRange(glyphs) - 1);
         box = NSUnionRect(box, NSMakeRect(first.origin.x, last.origin.y + first.size.height,
                                           std::max<CGFloat>(last.size.width, 1), last.size.height));
+    }
     m_selectedRect = NSOffsetRect(box, textContainerOrigin().x, textContainerOrigin().y);
 }
 
