@@ -47,14 +47,15 @@ struct LayerCanvas {
 void PlaceOnPath(benchmark::State& state)
 {
     auto layoutManager = NSBezierPathExt::textOnPathLayoutManager();
-    size_t placed = 0;
+    // Every placement is recorded; the recorder keeps its buffer between
+    // iterations so that the figure is the placing, not the buffer's growth.
+    auto recorder = NSObject::make<PlacementRecorder>();
     for (auto _ : state) {
-        auto recorder = NSObject::make<PlacementRecorder>();
+        recorder->placements.clear();
         auto storage = NSBezierPathExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
         NSBezierPathExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
-        placed = recorder->placements.size();
     }
-    state.counters["glyphs"] = double(placed);
+    state.counters["glyphs"] = double(recorder->placements.size());
 }
 
 void LayOutStraight(benchmark::State& state)
