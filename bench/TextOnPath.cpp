@@ -4,7 +4,9 @@
 //   bench_TextOnPath --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true
 //     --benchmark_report_aggregates_only=true
-// and compare the medians.
+// and compare the medians of one run of all rows: a filtered run leaves the
+// straight layout paying page faults that a full run does not (see
+// docs/TESTING.md on the allocator's thresholds).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
