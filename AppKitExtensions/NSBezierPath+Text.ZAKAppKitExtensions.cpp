@@ -250,9 +250,11 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
         NSPoint onPath;
         CGFloat slope = 0;
         bool rest = cursor.startAt(distance, onPath, slope);
-        // Near the end the rest of the path is measured as the trim would.
+        // Near the end the rest of the path is measured as the trim would,
+        // which is only within its error: the last glyph of a text that
+        // ends where the path ends (justified text) still fits.
         if (rest && !cursor.leavesAtLeast(distance, half + 1))
-            rest = length(bezierPathByTrimmingFromLength(path, distance)) >= half;
+            rest = length(bezierPathByTrimmingFromLength(path, distance)) >= half - kDefaultMaximumError;
         if (!rest) {
             NSLog("abort");
             fitted = false;

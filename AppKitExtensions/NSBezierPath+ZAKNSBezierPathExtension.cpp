@@ -16,7 +16,7 @@ namespace {
 using namespace CubicMaths;
 using Elements = std::vector<CGPathElement>;
 
-constexpr CGFloat kDefaultError = 0.1;
+constexpr CGFloat kDefaultError = NSBezierPathExt::kDefaultMaximumError;
 
 const Elements& elementsOf(const Ref<NSBezierPath>& path) { return path->elements().elements; }
 
