@@ -123,6 +123,19 @@ bool measureOrBound(const Piece& piece, CGFloat tolerance, int depth, bool bound
 
 void splitCubic(const Cubic& c, CGFloat t, Cubic& left, Cubic& right) { halve(c, t, left, right); }
 
+// Parts of a curve with finite points have finite points no farther out.
+CurveFacts curveFacts(const Cubic& c)
+{
+    CurveFacts facts;
+    for (const NSPoint& p : c.p) {
+        facts.bounded = facts.bounded && std::isfinite(p.x) && std::isfinite(p.y);
+        facts.magnitude = std::max({facts.magnitude, std::fabs(p.x), std::fabs(p.y)});
+    }
+    facts.bounded = facts.bounded && facts.magnitude < 1e300;
+    facts.plain = facts.bounded && facts.magnitude < kPlainMagnitude;
+    return facts;
+}
+
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth)
 {
     const bool plain = isPlain(c);
@@ -145,15 +158,9 @@ CGFloat cubicLength(const Cubic& c, CGFloat error, int depth)
 // lengths reuse what they share.
 void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& left, Cubic& right, SplitMemo* memo)
 {
-    // Parts of a curve with finite points have finite points no farther out.
-    CGFloat magnitude = 0;
-    bool bounded = true;
-    for (const NSPoint& p : c.p) {
-        bounded = bounded && std::isfinite(p.x) && std::isfinite(p.y);
-        magnitude = std::max({magnitude, std::fabs(p.x), std::fabs(p.y)});
-    }
-    bounded = bounded && magnitude < 1e300;
-    const bool plain = bounded && magnitude < kPlainMagnitude;
+    const CurveFacts facts = memo ? memo->factsOf(c) : curveFacts(c);
+    const CGFloat magnitude = facts.magnitude;
+    const bool bounded = facts.bounded, plain = facts.plain;
     CGFloat lower = 0, upper = 1, t = 0.5, splitAt = -1;
     auto splitHere = [&] {
         if (splitAt != t) halve(c, t, left, right);

@@ -32,6 +32,15 @@ void splitCubic(const Cubic& c, CGFloat t, Cubic& left, Cubic& right);
 // The curve's length within error, by halving; depth counts the halvings so far.
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth);
 
+// What splitting needs to know of a curve's points (and so of its parts'):
+// how far out they lie, whether all are finite and whether they are near
+// enough for the plain arithmetic.
+struct CurveFacts {
+    CGFloat magnitude = 0;
+    bool bounded = true, plain = true;
+};
+CurveFacts curveFacts(const Cubic& c);
+
 // What splits of one curve at several lengths learn about its left parts:
 // for each split position of the first levels of the bisection (a binary
 // tree of dyadic t, the root 1 at t = 0.5, node n's halves at 2n and 2n + 1),
@@ -65,8 +74,16 @@ public:
         m_entries[node].generation = m_generation;
         return m_entries[node];
     }
+    // The curve's facts, taken once per curve.
+    const CurveFacts& factsOf(const Cubic& c)
+    {
+        if (!m_factsKnown) m_facts = curveFacts(c);
+        m_factsKnown = true;
+        return m_facts;
+    }
     void forget()
     {
+        m_factsKnown = false;
         if (++m_generation != 0) return;
         // Round the clock: no stale entry may look current.
         m_entries.assign(m_entries.size(), Entry{});
@@ -76,6 +93,8 @@ public:
 private:
     std::vector<Entry> m_entries;
     unsigned m_generation = 1;
+    CurveFacts m_facts;
+    bool m_factsKnown = false;
 };
 
 // Splits a curve where its left part measures length within error; memo, when

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSParagraphStyle.h"
@@ -213,14 +214,25 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
     // One walk along the path for all glyphs, each placed where trimming
     // the path at its centre would put it.
     PathTrimCursor cursor(path);
-    // The glyphs of one line fragment share its rectangle and baseline.
-    NSRange fragmentGlyphs = NSMakeRange(0, 0);
+    // The glyphs of one line fragment share its rectangle and baseline, and
+    // their locations and advances are read together.
+    NSRange fragmentGlyphs = NSMakeRange(0, 0), read = NSMakeRange(0, 0);
     NSRect fragment = NSZeroRect;
     CGFloat baselineOffset = 0;
+    std::vector<NSPoint> locations;
+    std::vector<CGFloat> advances;
     for (NSUInteger i = glyphs.location; i < NSMaxRange(glyphs); ++i) {
         if (!NSLocationInRange(i, fragmentGlyphs)) {
             fragment = layoutManager->lineFragmentRectForGlyphAtIndex(i, &fragmentGlyphs);
             baselineOffset = layoutManager->baselineOffsetForGlyphAtIndex(i);
+            // A glyph outside the container, or without a fragment, has no box.
+            read = NSMakeRange(i, 0);
+            if (fragmentGlyphs.location != NSNotFound &&
+                layoutManager->textContainerForGlyphAtIndex(i, nullptr) == container)
+                read.length = std::min(NSMaxRange(fragmentGlyphs), NSMaxRange(glyphs)) - i;
+            locations.resize(read.length);
+            advances.resize(read.length);
+            layoutManager->getGlyphLocations(read, locations.data(), advances.data());
         }
         if (fragment.origin.y > 0) {
             fitted = false;
@@ -228,16 +240,21 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
         }
         // The glyph's box starts where it stands on the line: the fragment's
         // origin plus the glyph's location.
-        NSRect box = layoutManager->boundingRectForGlyphRange(NSMakeRange(i, 1), container);
+        NSRect box = NSLocationInRange(i, read)
+                         ? NSMakeRect(fragment.origin.x + locations[i - read.location].x, fragment.origin.y,
+                                      advances[i - read.location], fragment.size.height)
+                         : NSZeroRect;
         CGFloat half = box.size.width * 0.5;
         if (!(half > 0)) continue;
         CGFloat distance = box.origin.x + half;
         NSPoint onPath;
         CGFloat slope = 0;
         bool rest = cursor.startAt(distance, onPath, slope);
-        // Near the end the rest of the path is measured as the trim would.
+        // Near the end the rest of the path is measured as the trim would,
+        // which is only within its error: the last glyph of a text that
+        // ends where the path ends (justified text) still fits.
         if (rest && !cursor.leavesAtLeast(distance, half + 1))
-            rest = length(bezierPathByTrimmingFromLength(path, distance)) >= half;
+            rest = length(bezierPathByTrimmingFromLength(path, distance)) >= half - kDefaultMaximumError;
         if (!rest) {
             NSLog("abort");
             fitted = false;

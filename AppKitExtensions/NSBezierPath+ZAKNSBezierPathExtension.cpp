@@ -16,7 +16,7 @@ namespace {
 using namespace CubicMaths;
 using Elements = std::vector<CGPathElement>;
 
-constexpr CGFloat kDefaultError = 0.1;
+constexpr CGFloat kDefaultError = NSBezierPathExt::kDefaultMaximumError;
 
 const Elements& elementsOf(const Ref<NSBezierPath>& path) { return path->elements().elements; }
 
@@ -722,6 +722,8 @@ CGFloat PathTrimCursor::elementLength(size_t index, NSPoint current, NSPoint sta
 bool PathTrimCursor::leavesAtLeast(CGFloat distance, CGFloat wanted)
 {
     if (!m_path) return false;
+    // Most distances leave enough of the element the walk stands at.
+    if (m_elementLength >= 0 && !(m_walked + m_elementLength - distance < wanted)) return true;
     const Elements& elements = elementsOf(m_path);
     CGFloat total = m_walked;
     NSPoint current = m_current, start = m_start;

@@ -51,6 +51,9 @@ bool isRectangular(const Ref<NSBezierPath>& path);
 
 // --- Lengths ---
 
+// The maximum error of the methods that take none.
+constexpr CGFloat kDefaultMaximumError = 0.1;
+
 CGFloat length(const Ref<NSBezierPath>& path);
 // An error of 0 or less (or NaN) measures curves as finely as single
 // precision resolves, at most 24 halvings deep.

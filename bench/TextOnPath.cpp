@@ -4,7 +4,9 @@
 //   bench_TextOnPath --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true
 //     --benchmark_report_aggregates_only=true
-// and compare the medians.
+// and compare the medians of one run of all rows: a filtered run leaves the
+// straight layout paying page faults that a full run does not (see
+// docs/TESTING.md on the allocator's thresholds).
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -47,14 +49,15 @@ struct LayerCanvas {
 void PlaceOnPath(benchmark::State& state)
 {
     auto layoutManager = NSBezierPathExt::textOnPathLayoutManager();
-    size_t placed = 0;
+    // Every placement is recorded; the recorder keeps its buffer between
+    // iterations so that the figure is the placing, not the buffer's growth.
+    auto recorder = NSObject::make<PlacementRecorder>();
     for (auto _ : state) {
-        auto recorder = NSObject::make<PlacementRecorder>();
+        recorder->placements.clear();
         auto storage = NSBezierPathExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
         NSBezierPathExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
-        placed = recorder->placements.size();
     }
-    state.counters["glyphs"] = double(placed);
+    state.counters["glyphs"] = double(recorder->placements.size());
 }
 
 void LayOutStraight(benchmark::State& state)

@@ -983,6 +983,24 @@ NSPoint NSLayoutManager::locationForGlyphAtIndex(NSUInteger index)
     return fragmentOfGlyph(index) ? glyphPtr(index)->location : NSZeroPoint;
 }
 
+void NSLayoutManager::getGlyphLocations(NSRange range, NSPoint* locations, CGFloat* advances)
+{
+    for (NSUInteger i = range.location; i < NSMaxRange(range);) {
+        // A laid-out paragraph's glyphs are read directly, others one by one.
+        const size_t k = isValidGlyphIndex(i) ? paragraphIndex(i) : m_paragraphs.size();
+        if (k < m_paragraphs.size()) ensureParagraphLaidOut(k);
+        const bool direct = k < m_paragraphs.size() && isLaidOut(k) && m_paragraphs[k].s && holds(k, i);
+        const NSUInteger start = direct ? startOf(k) : 0;
+        const NSUInteger end = direct ? std::min(NSMaxRange(range), start + m_paragraphs[k].length) : i + 1;
+        for (; i < end; ++i) {
+            const Glyph* g = direct ? &m_paragraphs[k].s->glyphs[i - start] : nullptr;
+            locations[i - range.location] =
+                g ? (g->fragment >= 0 ? g->location : NSZeroPoint) : locationForGlyphAtIndex(i);
+            advances[i - range.location] = g ? g->advance : advanceForGlyphAtIndex(i);
+        }
+    }
+}
+
 CGFloat NSLayoutManager::baselineOffsetForGlyphAtIndex(NSUInteger index)
 {
     auto f = fragmentOfGlyph(index);

@@ -121,6 +121,9 @@ public:
     NSRect lineFragmentRectForGlyphAtIndex(NSUInteger index, NSRange* effectiveGlyphRange);
     NSRect lineFragmentUsedRectForGlyphAtIndex(NSUInteger index, NSRange* effectiveGlyphRange);
     NSPoint locationForGlyphAtIndex(NSUInteger index);
+    // locationForGlyphAtIndex and advanceForGlyphAtIndex of each glyph of a
+    // range, in one pass: for callers that walk a line glyph by glyph.
+    void getGlyphLocations(NSRange range, NSPoint* locations, CGFloat* advances);
     // The typesetter's baseline offset of the glyph's line fragment: from
     // the fragment's bottom up to the baseline.
     CGFloat baselineOffsetForGlyphAtIndex(NSUInteger index);

@@ -294,6 +294,17 @@ TEST(TextOnPath, JustifiedTextIsKernedToSpanThePath)
             EXPECT_EQ(recorder->placements.size(), storage->length()) << c.what;
         }
     }
+    // Along curves the rest of the path is measured by trimming, which only
+    // comes within its error of the whole length: the last glyph, ending at
+    // the path's very end, must still be placed.
+    for (int waves : {3, 10}) {
+        auto curve = TextOnPathSamples::gentleCurve(waves);
+        auto layoutManager = textOnPathLayoutManager();
+        auto storage = preadjustedTextStorageWithString(curve, justified("Hello, justified"), layoutManager);
+        auto recorder = NSObject::make<PlacementRecorder>();
+        EXPECT_TRUE(layoutStringOnPath(curve, storage, 0, recorder, layoutManager, nullptr)) << waves;
+        EXPECT_EQ(recorder->placements.size(), storage->length()) << waves;
+    }
 }
 
 TEST(TextOnPath, StrikethroughOnlyWithTheSharedLayoutManager)

@@ -147,6 +147,37 @@ TEST(TextLayout, GlyphLocationsAdvanceByShapedAdvances)
     }
 }
 
+// Read together on a text not laid out yet, locations and advances are
+// those of the one-glyph questions: across paragraphs, wrapped lines, a
+// right-to-left run and a tab, from within a paragraph, past the end, and
+// for lines that found no room in a short container.
+TEST(TextLayout, GlyphLocationsReadTogetherAreThoseReadOneByOne)
+{
+    const std::u16string text =
+        u"Lorem ipsum dolor sit amet\nabc \u05D0\u05D1\u05D2 def\tghi\n\nconsectetur adipiscing elit";
+    const struct {
+        const char* what;
+        CGFloat width, height;
+        NSRange range;
+    } cases[] = {
+        {"whole text, wrapped", 80, 1e6, NSMakeRange(0, text.size())},
+        {"from within a paragraph past the end", 1e6, 1e6, NSMakeRange(3, text.size() + 4)},
+        {"a short container", 80, 20, NSMakeRange(0, text.size())},
+    };
+    for (const auto& c : cases) {
+        Text t(text, c.width, 5);
+        t.container->setContainerSize({c.width, c.height});
+        std::vector<NSPoint> locations(c.range.length);
+        std::vector<CGFloat> advances(c.range.length);
+        t.manager->getGlyphLocations(c.range, locations.data(), advances.data());
+        for (NSUInteger i = 0; i < c.range.length; ++i) {
+            const NSUInteger glyph = c.range.location + i;
+            EXPECT_EQ(locations[i], t.manager->locationForGlyphAtIndex(glyph)) << c.what << " " << glyph;
+            EXPECT_EQ(advances[i], t.manager->advanceForGlyphAtIndex(glyph)) << c.what << " " << glyph;
+        }
+    }
+}
+
 TEST(TextLayout, RightToLeftRunReportsItsLevelAndIsDrawnRightToLeft)
 {
     Text t(u"ab \u05E9\u05DC\u05D5\u05DD cd");  // "ab shalom cd"
