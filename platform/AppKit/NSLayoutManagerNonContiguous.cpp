@@ -117,8 +117,11 @@ void NSLayoutManager::ensureParagraphsLaidOut(size_t first, size_t last)
     first = ensureParagraphLaidOut(first);
     last = paragraphIndex(lastStart);
     if (last < m_laidOut) return;
-    if (hasIsland() && first >= m_island.start && first < m_island.end) extendIslandTo(last);
-    if (!isLaidOut(last)) layOutThrough(last);
+    // Every paragraph between them, in the run that holds the first: from
+    // the start, layout goes through the island rather than past it.
+    const bool inIsland = hasIsland() && first >= m_island.start && first < m_island.end;
+    if (inIsland) extendIslandTo(last);
+    if (inIsland ? !isLaidOut(last) : last >= m_laidOut) layOutThrough(last);
 }
 
 void NSLayoutManager::layOutIsland(size_t paragraph, CGFloat top)

@@ -171,7 +171,6 @@ size_t NSLayoutManager::findParagraph(NSUInteger index)
     return m_cursor = low;
 }
 
-
 // --- The far part ---
 
 void NSLayoutManager::openFarPart(NSUInteger index)

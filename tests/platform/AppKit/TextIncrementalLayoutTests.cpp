@@ -360,6 +360,11 @@ TEST(IncrementalLayout, FarPlacesOfALongTextAreLaidOutAloneAtTheirEstimatedHeigh
     EXPECT_GT(NSMaxY(previous), NSMinY(page));
     EXPECT_LT(NSMinY(previous), NSMaxY(page));
 
+    // A selection from the top down to there has a rectangle on every line.
+    const NSRange selection = NSMakeRange(0, far);
+    EXPECT_EQ(laid.manager->rectArrayForCharacterRange(selection, selection, laid.container).size(),
+              full.manager->rectArrayForCharacterRange(selection, selection, full.container).size());
+
     // Once the layout from the start reaches it, it is where a full layout puts it.
     laid.manager->ensureLayoutForTextContainer(laid.container);
     EXPECT_EQ(describe(laid.manager->lineFragmentRectForGlyphAtIndex(far, nullptr)), describe(fullLine));
@@ -407,9 +412,26 @@ TEST(IncrementalLayout, PartsSplitFarAheadJoinUpExactly)
             kept.manager->lineFragmentRectForGlyphAtIndex(near, &nearLine);
             const NSUInteger lo = std::min(at, near), hi = std::max(at, near);
             kept.manager->ensureGlyphsForCharacterRange(NSMakeRange(lo, hi - lo));
-            if (random.below(3) == 0) kept.manager->ensureLayoutForCharacterRange(NSMakeRange(lo, hi - lo));
+            // Layout across the two, or from where layout from the start stands.
+            switch (random.below(4)) {
+            case 0: kept.manager->ensureLayoutForCharacterRange(NSMakeRange(lo, hi - lo)); break;
+            case 1: {
+                const NSUInteger from = std::min(kept.manager->firstUnlaidCharacterIndex(), lo);
+                kept.manager->ensureLayoutForCharacterRange(NSMakeRange(from, hi - from));
+                break;
+            }
+            default: break;
+            }
+            const NSRange selected = NSMakeRange(lo, std::min<NSUInteger>(hi - lo, 3000));
+            const auto rects = kept.manager->rectArrayForCharacterRange(selected, selected, kept.container);
 
             Laid fresh(kept.storage, 240);
+            const auto expectedRects = fresh.manager->rectArrayForCharacterRange(selected, selected, fresh.container);
+            ASSERT_EQ(rects.size(), expectedRects.size()) << "seed " << seed << " step " << step;
+            for (size_t r = 0; r < rects.size(); ++r) {
+                EXPECT_EQ(NSMinX(rects[r]), NSMinX(expectedRects[r]));
+                EXPECT_EQ(NSWidth(rects[r]), NSWidth(expectedRects[r]));
+            }
             for (NSUInteger i : {at, near, lo + (hi - lo) / 2}) {
                 NSRange keptRange, freshRange;
                 const NSRect rect = kept.manager->lineFragmentRectForGlyphAtIndex(i, &keptRange);
