@@ -8,7 +8,6 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSTextAttachment.h"
 #include "AppKit/NSTextView.h"
-#include "AppKit/ParagraphBreakMask.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSNumber.h"
@@ -31,30 +30,6 @@ void markLinesForDisplay(const Ref<NSTextContainer>& container, CGFloat top, CGF
     const CGFloat from = y + top - kOverhang;
     const CGFloat to = std::min(y + bottom + kOverhang, NSMaxY(bounds));
     if (to > from) view->setNeedsDisplayInRect(NSMakeRect(NSMinX(bounds), from, bounds.size.width, to - from));
-}
-
-// Calls emit(end) for each paragraph of text[from, end) in turn, end being
-// where it ends (after its break; CR LF is one break; the last one may have
-// none), until emit answers false. Long texts are scanned 64 units at a
-// time, every break of a block taken from one mask.
-template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger from, NSUInteger end, F&& emit)
-{
-    NSUInteger p = from;  // where the next paragraph starts
-    auto found = [&](NSUInteger at) {
-        if (at < p) return true;  // the LF of a CR LF already taken
-        p = text[at] == u'\r' && at + 1 < end && text[at + 1] == u'\n' ? at + 2 : at + 1;
-        return emit(p);
-    };
-    NSUInteger i = from;
-    if (end - from >= 64) {
-        const ParagraphBreakMask masks = paragraphBreakMask();
-        for (; i + 64 <= end; i += 64)
-            for (uint64_t mask = masks(text + i); mask; mask &= mask - 1)
-                if (!found(i + static_cast<NSUInteger>(__builtin_ctzll(mask)))) return;
-    }
-    for (; i < end; ++i)
-        if ((text[i] == u'\n' || text[i] == u'\r' || text[i] == 0x2029) && !found(i)) return;
-    if (p < end) emit(end);
 }
 
 Ref<NSFont> defaultFont()
@@ -190,124 +165,7 @@ CGFloat NSLayoutManager::defaultLineHeightForFont(const Ref<NSFont>& font) const
     return (font ? font : defaultFont())->defaultLineHeight();
 }
 
-// --- Paragraphs ---
-
-std::vector<NSLayoutManager::Paragraph> NSLayoutManager::paragraphsIn(NSUInteger start, NSUInteger end) const
-{
-    auto storage = textStorage();
-    std::vector<Paragraph> out;
-    if (!storage) return out;
-    const std::u16string& text = storage->utf16();
-    NSUInteger p = start;
-    forEachParagraphEnd(text.data(), start, end, [&](NSUInteger e) {
-        out.push_back(Paragraph{static_cast<NSInteger>(p), e - p, nullptr});
-        p = e;
-        return true;
-    });
-    return out;
-}
-
-void NSLayoutManager::startSplit()
-{
-    m_split = true;
-    auto storage = textStorage();
-    m_length = storage ? storage->length() : 0;
-    m_paragraphs.clear();
-    m_owedFrom = 0, m_owedCharacters = 0, m_owedY = 0;
-    m_splitEnd = 0;
-    m_laidOut = 0;
-    clearIsland();
-    m_cursor = 0;
-    m_extraValid = false;
-}
-
-// Splits at least this far past what is split, so that a query walking
-// through the text does not scan a paragraph at a time.
-static constexpr NSUInteger kSplitStep = 8192;
-
-void NSLayoutManager::splitThroughCharacter(NSUInteger index)
-{
-    splitParagraphs();
-    if (index < m_splitEnd || allSplit()) return;
-    auto storage = textStorage();
-    if (!storage) return;
-    const std::u16string& text = storage->utf16();
-    const NSUInteger length = std::min<NSUInteger>(m_length, text.size());
-    const NSUInteger until = std::min(std::max(index, m_splitEnd + kSplitStep), length);
-    // Room for as many paragraphs as the text split so far leads one to
-    // expect, so a far question does not move the table again and again.
-    if (m_splitEnd > 0 && until - m_splitEnd > kSplitStep) {
-        const size_t expected = m_paragraphs.size() +
-                                static_cast<size_t>((until - m_splitEnd) * m_paragraphs.size() / m_splitEnd * 9 / 8) +
-                                16;
-        if (expected > m_paragraphs.capacity()) m_paragraphs.reserve(expected);
-    }
-    // Every paragraph added comes after the last edit and owes what it owes.
-    const NSInteger owed = m_owedCharacters;
-    NSUInteger start = m_splitEnd;
-    forEachParagraphEnd(text.data(), start, length, [&](NSUInteger end) {
-        m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, end - start, nullptr});
-        start = end;
-        return end <= until;
-    });
-    m_splitEnd = start;
-}
-
-void NSLayoutManager::moveOwedTo(size_t paragraph)
-{
-    const size_t count = m_paragraphs.size();
-    paragraph = std::min(paragraph, count);
-    const size_t from = std::min(m_owedFrom, count);
-    auto settle = [this](size_t k, NSInteger characters, CGFloat y) {
-        Paragraph& p = m_paragraphs[k];
-        p.storedStart += characters;
-        if (!p.s || y == 0) return;
-        for (Fragment& f : p.s->fragments) f.rect.origin.y += y, f.used.origin.y += y;
-        p.s->after.y += y;
-    };
-    if (m_owedCharacters != 0 || m_owedY != 0) {
-        for (size_t k = from; k < paragraph; ++k) settle(k, m_owedCharacters, m_owedY);
-        for (size_t k = paragraph; k < from; ++k) settle(k, -m_owedCharacters, -m_owedY);
-    }
-    m_owedFrom = paragraph;
-    if (m_owedFrom == count) m_owedCharacters = 0, m_owedY = 0;
-}
-
-bool NSLayoutManager::splitTo(size_t paragraph)
-{
-    splitParagraphs();
-    while (paragraph >= m_paragraphs.size() && !allSplit()) {
-        const NSUInteger before = m_splitEnd;
-        splitThroughCharacter(m_splitEnd);
-        if (m_splitEnd == before) break;
-    }
-    return paragraph < m_paragraphs.size();
-}
-
-size_t NSLayoutManager::paragraphCount()
-{
-    splitParagraphs();
-    if (!allSplit()) splitThroughCharacter(m_length);
-    return m_paragraphs.size();
-}
-
-size_t NSLayoutManager::findParagraph(NSUInteger index)
-{
-    splitParagraphs();
-    if (m_length == 0) return 0;
-    splitThroughCharacter(std::min(index, m_length - 1));
-    if (m_paragraphs.empty()) return 0;
-    if (m_cursor < m_paragraphs.size() && holds(m_cursor, index)) return m_cursor;
-    if (m_cursor + 1 < m_paragraphs.size() && holds(m_cursor + 1, index)) return ++m_cursor;
-    // The last paragraph that starts at or before the index.
-    size_t low = 0, high = m_paragraphs.size();
-    while (high - low > 1) {
-        const size_t middle = low + (high - low) / 2;
-        if (startOf(middle) <= index) low = middle;
-        else high = middle;
-    }
-    return m_cursor = low;
-}
+// --- Paragraphs (split in NSLayoutManagerParagraphs.cpp) ---
 
 // Shapes each run of equal attributes within the paragraph on its own, so
 // that shaping a paragraph again gives what shaping the whole text gave.
@@ -420,6 +278,12 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     const NSUInteger oldEnd = static_cast<NSUInteger>(static_cast<NSInteger>(NSMaxRange(range)) - delta);
     if (m_paragraphs.empty() || oldLength == 0 || oldLength != m_length || range.location > oldLength)
         return invalidateAll();
+    // A far part stays when the edit lies wholly before the gap or after the
+    // far part's first character; one that reaches the gap goes with it.
+    if (hasGap()) {
+        const NSUInteger gapStart = startOf(m_gapAt), gapEnd = gapStart + m_paragraphs[m_gapAt].length;
+        if (oldEnd >= gapStart && range.location <= gapEnd) dropFarPart();
+    }
     // Until it is split, the text past the split part is only its length
     // (and the text there is the new one, so nothing is split on here).
     const NSUInteger splitEnd = m_splitEnd;
@@ -487,6 +351,7 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     m_splitEnd = static_cast<NSUInteger>(static_cast<NSInteger>(splitEnd) + delta);
     m_cursor = first;
     if (m_paragraphs.empty()) return invalidateAll();
+    if (hasGap() && m_gapAt > last) m_gapAt = static_cast<size_t>(static_cast<std::ptrdiff_t>(m_gapAt) + countChange);
     // However it ends, an island next to the laid-out start joins it.
     struct Join {
         NSLayoutManager* manager;
@@ -586,6 +451,7 @@ void NSLayoutManager::invalidateAll()
 {
     m_split = false;
     m_paragraphs.clear();
+    m_gapAt = SIZE_MAX;
     m_owedFrom = 0, m_owedCharacters = 0, m_owedY = 0;
     m_laidOut = 0;
     clearIsland();
@@ -597,9 +463,14 @@ void NSLayoutManager::ensureGlyphsForCharacterRange(NSRange range)
 {
     splitParagraphs();
     if (m_length == 0) return;
-    size_t first = paragraphIndex(range.location);
-    size_t last = paragraphIndex(NSMaxRange(range) > 0 ? NSMaxRange(range) - 1 : 0);
-    for (size_t k = first; k <= last && k < m_paragraphs.size(); ++k) shape(k);
+    // Paragraph by paragraph, so that a gap between is split as it is met.
+    const NSUInteger end = std::min(NSMaxRange(range), m_length);
+    NSUInteger i = std::min(range.location, m_length - 1);
+    do {
+        const size_t k = paragraphIndex(i);
+        shape(k);
+        i = startOf(k) + m_paragraphs[k].length;
+    } while (i < end);
 }
 
 void NSLayoutManager::ensureLayoutForTextContainer(const Ref<NSTextContainer>&) { ensureLayout(); }
@@ -664,8 +535,16 @@ void NSLayoutManager::layOutThrough(size_t target)
     if (m_containers.empty()) return;
     if (all) paragraphCount();
     else splitTo(target);
-    const size_t end = all ? m_paragraphs.size() : std::min(target + 1, m_paragraphs.size());
+    size_t end = all ? m_paragraphs.size() : std::min(target + 1, m_paragraphs.size());
     while (m_laidOut < end) {
+        // Layout from the start splits the gap as it reaches it.
+        if (hasGap() && m_laidOut == m_gapAt) {
+            const size_t gap = m_gapAt;
+            const std::ptrdiff_t shift = splitGapFront(startOf(gap));
+            if (!all && target > gap) target = static_cast<size_t>(static_cast<std::ptrdiff_t>(target) + shift);
+            end = all ? m_paragraphs.size() : std::min(target + 1, m_paragraphs.size());
+            continue;
+        }
         // Layout that reaches the part laid out further on takes it over.
         if (hasIsland() && m_laidOut == m_island.start) {
             mergeIsland();
@@ -848,8 +727,7 @@ void NSLayoutManager::setExtraLineFragmentRect(const NSRect& rect, const NSRect&
 std::optional<NSLayoutManager::Fragment> NSLayoutManager::fragmentOfGlyph(NSUInteger index)
 {
     if (!isValidGlyphIndex(index)) return std::nullopt;
-    size_t k = paragraphIndex(index);
-    ensureParagraphLaidOut(k);
+    const size_t k = ensureParagraphLaidOut(paragraphIndex(index));
     if (!isLaidOut(k)) return std::nullopt;
     int f = m_paragraphs[k].s->glyphs[index - startOf(k)].fragment;
     if (f < 0) return std::nullopt;
@@ -1158,8 +1036,8 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
         if (atEnd && n > 0 && islandsAllowed()) {
             // Far past what is laid out, the caret goes on the extra
             // fragment below the last paragraph, laid out on its own.
-            const size_t last = paragraphCount() - 1;
-            ensureParagraphLaidOut(last);
+            // The last paragraph, split to (or opened as a far part).
+            const size_t last = ensureParagraphLaidOut(paragraphIndex(n - 1));
             if (hasIsland() && m_island.end == m_paragraphs.size()) {
                 NSTypesetter::LayoutPosition position = afterOf(last);
                 Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
@@ -1199,6 +1077,8 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
     if (range.location >= last) return rects;
     size_t first = paragraphIndex(range.location), lastParagraph = paragraphIndex(last - 1);
     ensureParagraphsLaidOut(first, lastParagraph);
+    // Layout may have split a gap between them.
+    first = paragraphIndex(range.location), lastParagraph = paragraphIndex(last - 1);
     std::vector<Fragment> fragments;
     forEachFragment(first, lastParagraph + 1, [&](const Fragment& f) {
         fragments.push_back(f);

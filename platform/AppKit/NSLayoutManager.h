@@ -235,15 +235,42 @@ private:
     void invalidateAll();
     // The text is split into paragraphs only as far as layout and questions
     // need: m_paragraphs holds the characters [0, m_splitEnd), which ends
-    // with a paragraph's end.
+    // with a paragraph's end. A question far past that point splits only
+    // around its place (the far part), and one record, the gap, stands for
+    // the characters between, split when layout or questions reach them;
+    // records after the gap get higher numbers as it is split.
     void splitParagraphs()
     {
         if (!m_split) startSplit();
     }
     void startSplit();
-    bool allSplit() const { return m_splitEnd >= m_length; }
-    // Splits on until the paragraph exists or the text ends; whether it exists.
+    bool hasGap() const { return m_gapAt != SIZE_MAX; }
+    bool allSplit() const { return !hasGap() && m_splitEnd >= m_length; }
+    // Splits on until the paragraph exists (and is not the gap) or the text
+    // ends; whether it exists.
     bool splitTo(size_t paragraph);
+    // Opens a far part at the character's paragraph, past a gap.
+    void openFarPart(NSUInteger index);
+    // Splits the gap where the character lies: from its front or back when
+    // near them, else the far part moves there.
+    void splitGapAt(NSUInteger index);
+    // Splits the gap's front through the character (at least a step); how
+    // far the records after the gap moved.
+    std::ptrdiff_t splitGapFront(NSUInteger index);
+    // Splits the gap's back down to the character and at least `count`
+    // paragraphs; how far the records after the gap moved.
+    std::ptrdiff_t splitGapBack(NSUInteger index, size_t count);
+    // Records taken from the gap went in: later numbers move.
+    void gapSplit(size_t gap, size_t added, bool closed, bool owes);
+    // Forgets the gap and the far part after it.
+    void dropFarPart();
+    // Paragraphs expected in [from, to): the gap counts at the paragraphs
+    // per character split so far.
+    CGFloat paragraphsBetween(size_t from, size_t to) const;
+    CGFloat paragraphsPerCharacter() const;
+    // The paragraph about `count` paragraphs after `from`, split (or a far
+    // part opened) as needed.
+    size_t paragraphAfter(size_t from, CGFloat count);
     // Splits on until the character's paragraph exists.
     void splitThroughCharacter(NSUInteger index);
     // Splits the whole text; the number of paragraphs.
@@ -329,14 +356,16 @@ private:
     // The first laid-out paragraph that reaches below y, in the part that
     // holds y.
     size_t firstParagraphReaching(CGFloat y) const;
-    // Lays out the paragraph, directly when it lies far ahead and that is allowed.
-    void ensureParagraphLaidOut(size_t paragraph);
+    // Lays out the paragraph, directly when it lies far ahead and that is
+    // allowed; its number then (splitting the gap renumbers).
+    size_t ensureParagraphLaidOut(size_t paragraph);
     void ensureParagraphsLaidOut(size_t first, size_t last);
     // Lays out what reaches into [top, bottom) of the container.
     void layOutRect(int container, CGFloat top, CGFloat bottom);
     void layOutIsland(size_t paragraph, CGFloat top);
     void extendIslandTo(size_t paragraph);
-    void extendIslandBackTo(size_t paragraph);
+    // Lays out up to `count` paragraphs above the island.
+    void extendIslandBack(size_t count);
     void mergeIsland();
     // Takes the island over once what is laid out from the start reaches it.
     void joinIsland();
@@ -385,6 +414,7 @@ private:
     NSUInteger m_length = 0;    // of the text, once split has started
     NSUInteger m_splitEnd = 0;  // characters split into m_paragraphs
     size_t m_laidOut = 0;       // paragraphs [0, m_laidOut) are laid out
+    size_t m_gapAt = SIZE_MAX;  // the gap's record, when there is one
     Island m_island;
     size_t m_layingParagraph = 0;
     size_t m_cursor = 0;  // the paragraph found last

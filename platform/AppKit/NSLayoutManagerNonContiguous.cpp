@@ -57,34 +57,29 @@ CGFloat NSLayoutManager::estimatedTop(size_t paragraph) const
         // Between the two, evenly.
         const CGFloat gap = std::max<CGFloat>(0, m_island.top - prefixBottom());
         return prefixBottom() +
-               gap * static_cast<CGFloat>(paragraph - m_laidOut) / static_cast<CGFloat>(m_island.start - m_laidOut);
+               gap * paragraphsBetween(m_laidOut, paragraph) / paragraphsBetween(m_laidOut, m_island.start);
     }
     if (hasIsland() && paragraph >= m_island.end)
-        return islandBottom() + averageParagraphHeight() * static_cast<CGFloat>(paragraph - m_island.end);
-    return prefixBottom() + averageParagraphHeight() * static_cast<CGFloat>(paragraph - m_laidOut);
+        return islandBottom() + averageParagraphHeight() * paragraphsBetween(m_island.end, paragraph);
+    return prefixBottom() + averageParagraphHeight() * paragraphsBetween(m_laidOut, paragraph);
 }
 
 size_t NSLayoutManager::estimatedParagraphAt(CGFloat y)
 {
-    auto clamped = [&](CGFloat k, size_t lo, size_t hi) {
-        return static_cast<size_t>(
-            std::clamp<CGFloat>(std::floor(k), static_cast<CGFloat>(lo), static_cast<CGFloat>(hi)));
-    };
     if (hasIsland() && y < m_island.top) {
         const CGFloat gap = m_island.top - prefixBottom();
         if (gap <= 0 || m_island.start == m_laidOut) return m_laidOut;
-        return clamped(static_cast<CGFloat>(m_laidOut) +
-                           (y - prefixBottom()) / gap * static_cast<CGFloat>(m_island.start - m_laidOut),
-                       m_laidOut, m_island.start - 1);
+        // Found by its character, so splitting the gap cannot move it.
+        const NSUInteger islandStart = startOf(m_island.start);
+        const size_t k =
+            paragraphAfter(m_laidOut, (y - prefixBottom()) / gap * paragraphsBetween(m_laidOut, m_island.start));
+        return startOf(k) < islandStart ? k : paragraphIndex(islandStart - 1);
     }
     const size_t from = hasIsland() ? m_island.end : m_laidOut;
     const CGFloat top = hasIsland() ? islandBottom() : prefixBottom();
-    const CGFloat estimate = static_cast<CGFloat>(from) + (y - top) / averageParagraphHeight();
-    // The text is split as far as the estimate reaches.
-    splitTo(clamped(estimate, from, SIZE_MAX / 2));
-    const size_t n = m_paragraphs.size();
-    if (from >= n) return n - 1;
-    return clamped(estimate, from, n - 1);
+    // The text is split (or a far part opened) as far as the estimate reaches.
+    const size_t k = paragraphAfter(from, (y - top) / averageParagraphHeight());
+    return std::min(k, m_paragraphs.size() - 1);
 }
 
 size_t NSLayoutManager::firstParagraphReaching(CGFloat y) const
@@ -100,20 +95,33 @@ size_t NSLayoutManager::firstParagraphReaching(CGFloat y) const
     return low;
 }
 
-void NSLayoutManager::ensureParagraphLaidOut(size_t paragraph)
+size_t NSLayoutManager::ensureParagraphLaidOut(size_t paragraph)
 {
     splitParagraphs();
-    if (paragraph >= m_paragraphs.size() || isLaidOut(paragraph)) return;
-    if (islandsAllowed() && farAhead(paragraph)) layOutIsland(paragraph, estimatedTop(paragraph));
-    if (!isLaidOut(paragraph)) layOutThrough(paragraph);
+    if (paragraph >= m_paragraphs.size() || isLaidOut(paragraph)) return paragraph;
+    const NSUInteger at = startOf(paragraph);
+    if (islandsAllowed() && farAhead(paragraph)) {
+        layOutIsland(paragraph, estimatedTop(paragraph));
+        paragraph = paragraphIndex(at);
+    }
+    if (!isLaidOut(paragraph)) {
+        layOutThrough(paragraph);
+        paragraph = paragraphIndex(at);
+    }
+    return paragraph;
 }
 
 void NSLayoutManager::ensureParagraphsLaidOut(size_t first, size_t last)
 {
-    ensureParagraphLaidOut(first);
+    const NSUInteger lastStart = startOf(last);
+    first = ensureParagraphLaidOut(first);
+    last = paragraphIndex(lastStart);
     if (last < m_laidOut) return;
-    if (hasIsland() && first >= m_island.start && first < m_island.end) extendIslandTo(last);
-    if (!isLaidOut(last)) layOutThrough(last);
+    // Every paragraph between them, in the run that holds the first: from
+    // the start, layout goes through the island rather than past it.
+    const bool inIsland = hasIsland() && first >= m_island.start && first < m_island.end;
+    if (inIsland) extendIslandTo(last);
+    if (inIsland ? !isLaidOut(last) : last >= m_laidOut) layOutThrough(last);
 }
 
 void NSLayoutManager::layOutIsland(size_t paragraph, CGFloat top)
@@ -123,8 +131,11 @@ void NSLayoutManager::layOutIsland(size_t paragraph, CGFloat top)
         if (paragraph >= m_island.end && between(m_island.end, paragraph) <= kNearCharacters)
             return extendIslandTo(paragraph);
         if (paragraph < m_island.start && paragraph >= m_laidOut &&
-            between(paragraph, m_island.start) <= kNearCharacters)
-            return extendIslandBackTo(paragraph);
+            between(paragraph, m_island.start) <= kNearCharacters) {
+            // A short gap between them is split whole.
+            if (hasGap() && paragraph < m_gapAt && m_gapAt < m_island.start) splitGapBack(startOf(m_gapAt), 0);
+            return extendIslandBack(m_island.start - paragraph);
+        }
     }
     clearIsland();
     NSTypesetter::LayoutPosition position{0, top, false};
@@ -139,6 +150,12 @@ void NSLayoutManager::extendIslandTo(size_t paragraph)
     splitTo(paragraph);
     paragraph = std::min(paragraph, m_paragraphs.size() - 1);
     while (hasIsland() && m_island.end <= paragraph) {
+        if (hasGap() && m_island.end == m_gapAt) {
+            const size_t gap = m_gapAt;
+            const std::ptrdiff_t shift = splitGapFront(startOf(gap));
+            if (paragraph > gap) paragraph = static_cast<size_t>(static_cast<std::ptrdiff_t>(paragraph) + shift);
+            continue;
+        }
         NSTypesetter::LayoutPosition position = afterOf(m_island.end - 1);
         layOutParagraph(m_island.end, position);
         if (position.full) return clearIsland();
@@ -148,10 +165,16 @@ void NSLayoutManager::extendIslandTo(size_t paragraph)
 
 // Earlier paragraphs go above the island, which stays where it is unless
 // they would reach into what is laid out from the start.
-void NSLayoutManager::extendIslandBackTo(size_t paragraph)
+void NSLayoutManager::extendIslandBack(size_t count)
 {
-    paragraph = std::max(paragraph, m_laidOut);
-    if (!hasIsland() || paragraph >= m_island.start) return;
+    if (!hasIsland()) return;
+    // An island past the gap grows into it from its back.
+    const bool pastGap = hasGap() && m_island.start > m_gapAt;
+    if (pastGap && m_island.start - m_gapAt - 1 < count)
+        splitGapBack(startOf(m_island.start), count - (m_island.start - m_gapAt - 1));
+    const size_t floor = hasGap() && m_island.start > m_gapAt ? m_gapAt + 1 : m_laidOut;
+    const size_t paragraph = m_island.start - std::min(count, m_island.start - floor);
+    if (paragraph >= m_island.start) return;
     NSTypesetter::LayoutPosition position;
     for (size_t k = paragraph; k < m_island.start; ++k) layOutParagraph(k, position);
     if (position.full) return clearIsland();
@@ -198,8 +221,7 @@ void NSLayoutManager::layOutRect(int container, CGFloat top, CGFloat bottom)
     if (!farAhead(paragraph)) return layOutBelow(container, bottom);
     if (!isLaidOut(paragraph)) layOutIsland(paragraph, estimatedTop(paragraph));
     // Up to the top of the rectangle, then down to its bottom.
-    while (hasIsland() && m_island.top > top && m_island.start > m_laidOut)
-        extendIslandBackTo(m_island.start > kIslandStep ? m_island.start - kIslandStep : 0);
+    while (hasIsland() && m_island.top > top && m_island.start > m_laidOut) extendIslandBack(kIslandStep);
     while (hasIsland() && islandBottom() < bottom && splitTo(m_island.end))
         extendIslandTo(m_island.end + kIslandStep - 1);
     if (!hasIsland()) layOutBelow(container, bottom);
@@ -226,7 +248,8 @@ void NSLayoutManager::layOutIdleSlice()
     m_idleScheduled = false;
     if (!hasNonContiguousLayout()) return;
     const bool hadIsland = hasIsland();
-    const size_t islandStart = m_island.start;
+    // Found again by its character: splitting the gap renumbers paragraphs.
+    const NSUInteger islandStart = hadIsland ? startOf(m_island.start) : 0;
     const CGFloat islandTop = m_island.top;
     // A slice takes a few milliseconds, so input waits less than a frame.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
@@ -240,8 +263,10 @@ void NSLayoutManager::layOutIdleSlice()
     // Where the island went: a view showing it scrolls with it, so the text
     // under the reader stays.
     CGFloat dy = 0;
-    if (hadIsland && islandStart < m_laidOut) dy = (islandStart > 0 ? afterOf(islandStart - 1).y : 0) - islandTop;
-    else if (hadIsland && hasIsland()) dy = m_island.top - islandTop;
+    if (hadIsland && islandStart < firstUnlaidCharacterIndex()) {
+        const size_t k = paragraphIndex(islandStart);
+        dy = (k > 0 ? afterOf(k - 1).y : 0) - islandTop;
+    } else if (hadIsland && hasIsland()) dy = m_island.top - islandTop;
     if (done || dy != 0)
         for (const auto& c : std::vector<Ref<NSTextContainer>>(m_containers)) {
             auto view = c->textView();
@@ -276,10 +301,8 @@ std::optional<NSRect> NSLayoutManager::estimatedUsedRect()
     const size_t from = hasIsland() ? m_island.end : m_laidOut;
     // Paragraphs not split yet are counted at the characters per paragraph
     // split so far.
-    CGFloat paragraphs = static_cast<CGFloat>(m_paragraphs.size() - std::min(from, m_paragraphs.size()));
-    if (!allSplit() && m_splitEnd > 0)
-        paragraphs += static_cast<CGFloat>(m_length - m_splitEnd) * static_cast<CGFloat>(m_paragraphs.size()) /
-                      static_cast<CGFloat>(m_splitEnd);
+    CGFloat paragraphs = paragraphsBetween(from, m_paragraphs.size());
+    if (m_splitEnd < m_length) paragraphs += static_cast<CGFloat>(m_length - m_splitEnd) * paragraphsPerCharacter();
     const CGFloat bottom =
         (hasIsland() ? islandBottom() : prefixBottom()) + averageParagraphHeight() * std::ceil(paragraphs);
     used.size.height = std::max<CGFloat>(used.size.height, bottom - used.origin.y);

@@ -360,10 +360,115 @@ TEST(IncrementalLayout, FarPlacesOfALongTextAreLaidOutAloneAtTheirEstimatedHeigh
     EXPECT_GT(NSMaxY(previous), NSMinY(page));
     EXPECT_LT(NSMinY(previous), NSMaxY(page));
 
+    // A selection from the top down to there has a rectangle on every line.
+    const NSRange selection = NSMakeRange(0, far);
+    EXPECT_EQ(laid.manager->rectArrayForCharacterRange(selection, selection, laid.container).size(),
+              full.manager->rectArrayForCharacterRange(selection, selection, full.container).size());
+
     // Once the layout from the start reaches it, it is where a full layout puts it.
     laid.manager->ensureLayoutForTextContainer(laid.container);
     EXPECT_EQ(describe(laid.manager->lineFragmentRectForGlyphAtIndex(far, nullptr)), describe(fullLine));
     EXPECT_EQ(describe(laid.manager->usedRectForTextContainer(laid.container)), describe(fullUsed));
+}
+
+// A question far past what is split splits only around its place; the
+// characters between are split when layout or later questions reach them,
+// from either side. Far questions, edits before, inside, across and after
+// the part not split yet, questions in between and layout from the start
+// all leave every answer what a full layout gives.
+TEST(IncrementalLayout, PartsSplitFarAheadJoinUpExactly)
+{
+    for (unsigned seed : {21u, 22u, 23u}) {
+        RandomText random(seed);
+        Laid kept(random.piece(7000), 240, true);
+        kept.manager->glyphRangeForBoundingRect(NSMakeRect(0, 0, 240, 300), kept.container);
+        NSUInteger far = 0;
+        for (int step = 0; step < 24; ++step) {
+            const NSUInteger n = kept.storage->length();
+            // A place far ahead, one between it and the start, or anywhere.
+            NSUInteger at = random.below(n);
+            switch (random.below(4)) {
+            case 0: at = n - 1 - random.below(std::min<NSUInteger>(n, 6000)); break;
+            case 1: at = far / 2 + random.below(far / 2 + 1); break;
+            case 2: {
+                const NSRect used = kept.manager->usedRectForTextContainer(kept.container);
+                const CGFloat y = static_cast<CGFloat>(random.below(static_cast<size_t>(NSMaxY(used)) + 1));
+                const NSRange shown =
+                    kept.manager->glyphRangeForBoundingRect(NSMakeRect(0, y, 240, 300), kept.container);
+                if (shown.length > 0) at = shown.location + random.below(shown.length);
+                break;
+            }
+            default: break;
+            }
+            at = std::min(at, n - 1);
+            far = std::max(far, at);
+            NSRange line;
+            kept.manager->lineFragmentRectForGlyphAtIndex(at, &line);
+            // A second place near the first, before it or after it, and a
+            // range across the two.
+            const NSUInteger near =
+                std::min<NSUInteger>(n - 1, at + random.below(9000) - std::min<NSUInteger>(at, 4500));
+            NSRange nearLine;
+            kept.manager->lineFragmentRectForGlyphAtIndex(near, &nearLine);
+            const NSUInteger lo = std::min(at, near), hi = std::max(at, near);
+            kept.manager->ensureGlyphsForCharacterRange(NSMakeRange(lo, hi - lo));
+            // Layout across the two, or from where layout from the start stands.
+            switch (random.below(4)) {
+            case 0: kept.manager->ensureLayoutForCharacterRange(NSMakeRange(lo, hi - lo)); break;
+            case 1: {
+                const NSUInteger from = std::min(kept.manager->firstUnlaidCharacterIndex(), lo);
+                kept.manager->ensureLayoutForCharacterRange(NSMakeRange(from, hi - from));
+                break;
+            }
+            default: break;
+            }
+            const NSRange selected = NSMakeRange(lo, std::min<NSUInteger>(hi - lo, 3000));
+            const auto rects = kept.manager->rectArrayForCharacterRange(selected, selected, kept.container);
+
+            Laid fresh(kept.storage, 240);
+            const auto expectedRects = fresh.manager->rectArrayForCharacterRange(selected, selected, fresh.container);
+            ASSERT_EQ(rects.size(), expectedRects.size()) << "seed " << seed << " step " << step;
+            for (size_t r = 0; r < rects.size(); ++r) {
+                EXPECT_EQ(NSMinX(rects[r]), NSMinX(expectedRects[r]));
+                EXPECT_EQ(NSWidth(rects[r]), NSWidth(expectedRects[r]));
+            }
+            for (NSUInteger i : {at, near, lo + (hi - lo) / 2}) {
+                NSRange keptRange, freshRange;
+                const NSRect rect = kept.manager->lineFragmentRectForGlyphAtIndex(i, &keptRange);
+                const NSRect expected = fresh.manager->lineFragmentRectForGlyphAtIndex(i, &freshRange);
+                ASSERT_EQ(keptRange.location, freshRange.location)
+                    << "seed " << seed << " step " << step << " at " << i;
+                ASSERT_EQ(keptRange.length, freshRange.length) << "seed " << seed << " step " << step << " at " << i;
+                EXPECT_EQ(NSHeight(rect), NSHeight(expected));
+                EXPECT_EQ(kept.manager->locationForGlyphAtIndex(i).x, fresh.manager->locationForGlyphAtIndex(i).x);
+                EXPECT_EQ(kept.manager->glyphAtIndex(i), fresh.manager->glyphAtIndex(i));
+            }
+
+            // Edits at the far place, between it and the start, or wide ones.
+            const NSUInteger m = kept.storage->length();
+            switch (random.below(4)) {
+            case 0:
+                kept.storage->replaceCharactersInRange(NSMakeRange(std::min(m, at + random.below(20)), 0),
+                                                       random.piece(1 + random.below(3)));
+                break;
+            case 1:
+                kept.storage->replaceCharactersInRange(NSMakeRange(random.below(at + 1), 0), random.piece(2));
+                break;
+            case 2: {
+                const NSUInteger from = random.below(at + 1);
+                kept.storage->replaceCharactersInRange(
+                    NSMakeRange(from, std::min<NSUInteger>(m - from, random.below(8000))), random.piece(3));
+                break;
+            }
+            default: random.edit(kept.storage); break;
+            }
+        }
+        // Laid out from the start to the end, everything is exact.
+        Laid fresh(kept.storage, 240);
+        ASSERT_EQ(firstDifference(snapshot(*kept.manager, kept.container), snapshot(*fresh.manager, fresh.container)),
+                  "")
+            << "seed " << seed;
+    }
 }
 
 TEST(LineBreaking, IteratorsAreMadeOnceAndReused)
