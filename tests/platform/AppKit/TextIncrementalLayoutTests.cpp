@@ -360,6 +360,19 @@ TEST(IncrementalLayout, FarPlacesOfALongTextAreLaidOutAloneAtTheirEstimatedHeigh
     EXPECT_GT(NSMaxY(previous), NSMinY(page));
     EXPECT_LT(NSMinY(previous), NSMaxY(page));
 
+    // The caret after the final line break sits on the empty last line, laid
+    // out alone too.
+    const auto caret = laid.manager->rectArrayForCharacterRange(NSMakeRange(text.size(), 0),
+                                                                NSMakeRange(text.size(), 0), laid.container);
+    const auto fullCaret = full.manager->rectArrayForCharacterRange(NSMakeRange(text.size(), 0),
+                                                                    NSMakeRange(text.size(), 0), full.container);
+    ASSERT_EQ(caret.size(), 1u);
+    ASSERT_EQ(fullCaret.size(), 1u);
+    EXPECT_EQ(NSMinX(caret[0]), NSMinX(fullCaret[0]));
+    EXPECT_EQ(NSHeight(caret[0]), NSHeight(fullCaret[0]));
+    EXPECT_NEAR(NSMinY(caret[0]), NSMinY(fullCaret[0]), NSHeight(fullUsed) * 0.2);
+    EXPECT_LT(laid.manager->firstUnlaidCharacterIndex(), text.size() / 100);
+
     // A selection from the top down to there has a rectangle on every line.
     const NSRange selection = NSMakeRange(0, far);
     EXPECT_EQ(laid.manager->rectArrayForCharacterRange(selection, selection, laid.container).size(),
