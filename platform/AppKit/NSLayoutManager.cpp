@@ -1142,13 +1142,13 @@ void NSLayoutManager::showCGGlyphs(const NSGlyph* glyphs, const NSPoint* positio
     if (!context || count == 0) return;
     auto color =
         attributes ? dynamic_ref_cast<NSColor>(attributes->objectForKey(NSForegroundColorAttributeName)) : nullptr;
-    std::vector<uint32_t> g(glyphs, glyphs + count);
-    std::vector<CGPoint> p(positions, positions + count);
-    context->saveGState();
     static const CGRGBA black = NSColor::blackColor()->rgba();
+    // Only the fill changes, so only the fill is put back: text drawn a glyph
+    // at a time would otherwise save the whole state for every glyph.
+    CGPaint fill = context->gstate().fill;
     context->setFillColor(color ? color->rgba() : black);
-    context->showGlyphs(font->cgFont(), font->pointSize(), g, p, {});
-    context->restoreGState();
+    context->showGlyphs(font->cgFont(), font->pointSize(), {glyphs, count}, {positions, count}, {});
+    context->setFillPaint(fill);
 }
 
 void NSLayoutManager::showAttachmentCell(const Ref<NSTextAttachmentCell>& cell, const NSRect& rect,

@@ -38,8 +38,8 @@ public:
     void drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoint start, CGPoint end, uint32_t options) override;
     void drawRadialGradient(const std::vector<CGGradientStop>& stops, CGPoint startCenter, CGFloat startRadius,
                             CGPoint endCenter, CGFloat endRadius, uint32_t options) override;
-    void showGlyphs(const Ref<CGFont>& font, CGFloat size, const std::vector<uint32_t>& glyphs,
-                    const std::vector<CGPoint>& positions, const std::u16string& text) override;
+    void showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
+                    std::span<const CGPoint> positions, const std::u16string& text) override;
     void flush() override;
 
     // Images drawn one image pixel to one device pixel take a shorter way
