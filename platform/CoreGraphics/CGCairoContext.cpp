@@ -121,18 +121,21 @@ void CGCairoContext::attachSurface(cairo_surface_t* surface, CGSize deviceSize)
 
 CGSize CGCairoContext::deviceSize() const { return m_deviceSize; }
 
-void CGCairoContext::didSave()
-{
-    cairo_save(m_cr);
-    m_clipStack.push_back(m_clipOnWholePixels);
-}
+void CGCairoContext::didSave() { m_clipStack.push_back({m_clipOnWholePixels}); }
 
 void CGCairoContext::didRestore()
 {
-    cairo_restore(m_cr);
     if (m_clipStack.empty()) return;
-    m_clipOnWholePixels = m_clipStack.back();
+    if (m_clipStack.back().cairoSaved) cairo_restore(m_cr);
+    m_clipOnWholePixels = m_clipStack.back().onWholePixels;
     m_clipStack.pop_back();
+}
+
+void CGCairoContext::willChangeClip()
+{
+    if (m_clipStack.empty() || m_clipStack.back().cairoSaved) return;
+    cairo_save(m_cr);
+    m_clipStack.back().cairoSaved = true;
 }
 
 void CGCairoContext::flush() { cairo_surface_flush(cairo_get_target(m_cr)); }
@@ -287,6 +290,7 @@ void CGCairoContext::compositeByFormula(const Painter& draw, const Painter& cove
 void CGCairoContext::clipToPath(const CGPathElements& path, CGPathFillRule rule)
 {
     m_hasKeptPath = false;
+    willChangeClip();
     m_clipOnWholePixels = m_clipOnWholePixels && coversWholePixels(path, gstate().ctm);
     applyState(m_cr);
     appendPath(m_cr, path);
@@ -297,6 +301,7 @@ void CGCairoContext::clipToPath(const CGPathElements& path, CGPathFillRule rule)
 void CGCairoContext::replaceClip(const CGPathElements& path, CGPathFillRule rule)
 {
     m_hasKeptPath = false;
+    willChangeClip();
     cairo_reset_clip(m_cr);
     m_clipOnWholePixels = true;
     if (hasBaseClip()) {

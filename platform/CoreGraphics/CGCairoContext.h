@@ -95,7 +95,15 @@ private:
     bool m_keptCoverage = true;
     // The clip leaves every pixel wholly in or out; saved with the state.
     bool m_clipOnWholePixels = true;
-    std::vector<bool> m_clipStack;
+    // The clip is the only Cairo state that drawing does not set anew each
+    // time, so Cairo's state is saved only once a level changes the clip:
+    // text drawn a glyph at a time saves and restores for every glyph.
+    struct SavedClip {
+        bool onWholePixels;
+        bool cairoSaved = false;
+    };
+    std::vector<SavedClip> m_clipStack;
+    void willChangeClip();
 };
 
 // Bitmap contexts. Only 8-bit premultiplied ARGB in native order (bitmap info
