@@ -11,16 +11,19 @@ void HSKTextOnPathGlyphDrawer::layoutManagerWillPlaceGlyphAtIndexAtLocationPathA
     CGFloat yOffset)
 {
     auto context = NSGraphicsContext::currentContext();
-    if (!layoutManager || !context) return;
-    NSGraphicsContext::saveGraphicsState();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    if (!layoutManager || !port) return;
+    // Drawing the glyph leaves the current context as it is, so only the
+    // port's state needs saving.
+    port->saveGState();
     // What an NSAffineTransform translated and then rotated would concatenate,
     // without making one for every glyph.
-    context->graphicsPort()->concatCTM(CGAffineTransformRotate(
+    port->concatCTM(CGAffineTransformRotate(
         CGAffineTransformTranslate(CGAffineTransformIdentity, location.x, location.y), pathAngle));
     NSPoint inLine = layoutManager->locationForGlyphAtIndex(glyphIndex);
     NSRange one{glyphIndex, 1};
     NSPoint origin = NSMakePoint(-inLine.x, -yOffset);
     layoutManager->drawBackgroundForGlyphRange(one, origin);
     layoutManager->drawGlyphsForGlyphRange(one, origin);
-    NSGraphicsContext::restoreGraphicsState();
+    port->restoreGState();
 }

@@ -1,8 +1,10 @@
 #include "AppKit/NSLayoutManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory_resource>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSGraphicsContext.h"
@@ -1142,13 +1144,13 @@ void NSLayoutManager::showCGGlyphs(const NSGlyph* glyphs, const NSPoint* positio
     if (!context || count == 0) return;
     auto color =
         attributes ? dynamic_ref_cast<NSColor>(attributes->objectForKey(NSForegroundColorAttributeName)) : nullptr;
-    std::vector<uint32_t> g(glyphs, glyphs + count);
-    std::vector<CGPoint> p(positions, positions + count);
-    context->saveGState();
     static const CGRGBA black = NSColor::blackColor()->rgba();
+    // Only the fill changes, so only the fill is put back: text drawn a glyph
+    // at a time would otherwise save the whole state for every glyph.
+    CGPaint fill = context->gstate().fill;
     context->setFillColor(color ? color->rgba() : black);
-    context->showGlyphs(font->cgFont(), font->pointSize(), g, p, {});
-    context->restoreGState();
+    context->showGlyphs(font->cgFont(), font->pointSize(), {glyphs, count}, {positions, count}, {});
+    context->setFillPaint(fill);
 }
 
 void NSLayoutManager::showAttachmentCell(const Ref<NSTextAttachmentCell>& cell, const NSRect& rect,
@@ -1166,6 +1168,12 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange range, NSPoint origin)
     if (!storage) return;
     const std::u16string& text = storage->utf16();
     NSUInteger end = std::min<NSUInteger>(NSMaxRange(range), numberOfGlyphs());
+    // Text drawn a glyph at a time (along a path) calls this for every glyph:
+    // short runs are gathered on the stack.
+    std::array<std::byte, 2048> nearby;
+    std::pmr::monotonic_buffer_resource arena(nearby.data(), nearby.size());
+    std::pmr::vector<NSGlyph> glyphs(&arena);
+    std::pmr::vector<NSPoint> positions(&arena);
     NSUInteger i = range.location;
     while (i < end) {
         auto f = fragmentOfGlyph(i);
@@ -1183,13 +1191,14 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange range, NSPoint origin)
         NSRange run = NSMakeRange(i, j - i);
 
         Ref<NSFont> font = fontIn(attributes);
-        std::vector<NSGlyph> glyphs;
-        std::vector<NSPoint> positions;
+        glyphs.clear();
+        positions.clear();
         for (NSUInteger k = run.location; k < NSMaxRange(run); ++k) {
             const Glyph& glyph = *glyphPtr(k);
             NSPoint at = NSMakePoint(origin.x + f->rect.origin.x + glyph.location.x,
                                      origin.y + f->rect.origin.y + glyph.location.y);
-            if (auto cell = attachmentCellForGlyphAtIndex(k)) {
+            // Only an attachment's null glyph can have a cell.
+            if (auto cell = glyph.glyph == NSNullGlyph ? attachmentCellForGlyphAtIndex(k) : nullptr) {
                 NSRect frame =
                     cell->cellFrameForTextContainer(m_containers[static_cast<size_t>(f->container)],
                                                     proposedLineFragmentForAttachment(k, f->rect), glyph.location, k);

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -120,18 +121,21 @@ void CGCairoContext::attachSurface(cairo_surface_t* surface, CGSize deviceSize)
 
 CGSize CGCairoContext::deviceSize() const { return m_deviceSize; }
 
-void CGCairoContext::didSave()
-{
-    cairo_save(m_cr);
-    m_clipStack.push_back(m_clipOnWholePixels);
-}
+void CGCairoContext::didSave() { m_clipStack.push_back({m_clipOnWholePixels}); }
 
 void CGCairoContext::didRestore()
 {
-    cairo_restore(m_cr);
     if (m_clipStack.empty()) return;
-    m_clipOnWholePixels = m_clipStack.back();
+    if (m_clipStack.back().cairoSaved) cairo_restore(m_cr);
+    m_clipOnWholePixels = m_clipStack.back().onWholePixels;
     m_clipStack.pop_back();
+}
+
+void CGCairoContext::willChangeClip()
+{
+    if (m_clipStack.empty() || m_clipStack.back().cairoSaved) return;
+    cairo_save(m_cr);
+    m_clipStack.back().cairoSaved = true;
 }
 
 void CGCairoContext::flush() { cairo_surface_flush(cairo_get_target(m_cr)); }
@@ -286,6 +290,7 @@ void CGCairoContext::compositeByFormula(const Painter& draw, const Painter& cove
 void CGCairoContext::clipToPath(const CGPathElements& path, CGPathFillRule rule)
 {
     m_hasKeptPath = false;
+    willChangeClip();
     m_clipOnWholePixels = m_clipOnWholePixels && coversWholePixels(path, gstate().ctm);
     applyState(m_cr);
     appendPath(m_cr, path);
@@ -296,6 +301,7 @@ void CGCairoContext::clipToPath(const CGPathElements& path, CGPathFillRule rule)
 void CGCairoContext::replaceClip(const CGPathElements& path, CGPathFillRule rule)
 {
     m_hasKeptPath = false;
+    willChangeClip();
     cairo_reset_clip(m_cr);
     m_clipOnWholePixels = true;
     if (hasBaseClip()) {
@@ -618,38 +624,64 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
     render(draw, [](cairo_t* cr) { cairo_paint(cr); });
 }
 
-void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, const std::vector<uint32_t>& glyphs,
-                                const std::vector<CGPoint>& positions, const std::u16string&)
+namespace {
+
+// Unhinted outlines at their true advances, grey or aliased; made once, as
+// text is often drawn a glyph at a time.
+const cairo_font_options_t* glyphFontOptions(bool antialias)
+{
+    struct Options {
+        cairo_font_options_t* smooth = make(CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_t* aliased = make(CAIRO_ANTIALIAS_NONE);
+        ~Options()
+        {
+            cairo_font_options_destroy(smooth);
+            cairo_font_options_destroy(aliased);
+        }
+        static cairo_font_options_t* make(cairo_antialias_t antialias)
+        {
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+            cairo_font_options_set_antialias(options, antialias);
+            return options;
+        }
+    };
+    static const Options options;
+    return antialias ? options.smooth : options.aliased;
+}
+
+}
+
+void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
+                                std::span<const CGPoint> positions, const std::u16string&)
 {
     m_hasKeptPath = false;
     if (!font || glyphs.empty()) return;
-    std::vector<cairo_glyph_t> list(glyphs.size());
+    // Short runs, down to single glyphs, are the common case: no allocation.
+    std::array<cairo_glyph_t, 32> nearby;
+    std::vector<cairo_glyph_t> spilled;
+    cairo_glyph_t* list = nearby.data();
+    if (glyphs.size() > nearby.size()) {
+        spilled.resize(glyphs.size());
+        list = spilled.data();
+    }
     for (size_t i = 0; i < glyphs.size(); ++i) list[i] = {glyphs[i], positions[i].x, positions[i].y};
     // Cairo's glyphs are upright in a y-down space; a y-up user space flips them.
     CGFloat ySize = userSpaceIsYUp() ? -size : size;
-    bool antialias = gstate().antialias;
-    auto setup = [&](cairo_t* cr) {
+    const cairo_font_options_t* options = glyphFontOptions(gstate().antialias);
+    auto show = [&](cairo_t* cr, bool paint) {
         cairo_set_font_face(cr, font->cairoFace());
         cairo_matrix_t fm;
         cairo_matrix_init_scale(&fm, size, ySize);
         cairo_set_font_matrix(cr, &fm);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
         cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
+        if (paint) setPaint(cr, gstate().fill);
+        cairo_show_glyphs(cr, list, static_cast<int>(glyphs.size()));
     };
-    auto draw = [&](cairo_t* cr) {
-        setup(cr);
-        setPaint(cr, gstate().fill);
-        cairo_show_glyphs(cr, list.data(), static_cast<int>(list.size()));
-    };
-    auto coverage = [&](cairo_t* cr) {
-        setup(cr);
-        cairo_show_glyphs(cr, list.data(), static_cast<int>(list.size()));
-    };
-    render(draw, coverage);
+    // Each painter holds one reference, which std::function keeps without
+    // allocating.
+    render([&show](cairo_t* cr) { show(cr, true); }, [&show](cairo_t* cr) { show(cr, false); });
 }
 
 Ref<CGContext> CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,

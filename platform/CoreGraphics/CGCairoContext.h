@@ -38,8 +38,8 @@ public:
     void drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoint start, CGPoint end, uint32_t options) override;
     void drawRadialGradient(const std::vector<CGGradientStop>& stops, CGPoint startCenter, CGFloat startRadius,
                             CGPoint endCenter, CGFloat endRadius, uint32_t options) override;
-    void showGlyphs(const Ref<CGFont>& font, CGFloat size, const std::vector<uint32_t>& glyphs,
-                    const std::vector<CGPoint>& positions, const std::u16string& text) override;
+    void showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
+                    std::span<const CGPoint> positions, const std::u16string& text) override;
     void flush() override;
 
     // Images drawn one image pixel to one device pixel take a shorter way
@@ -95,7 +95,15 @@ private:
     bool m_keptCoverage = true;
     // The clip leaves every pixel wholly in or out; saved with the state.
     bool m_clipOnWholePixels = true;
-    std::vector<bool> m_clipStack;
+    // The clip is the only Cairo state that drawing does not set anew each
+    // time, so Cairo's state is saved only once a level changes the clip:
+    // text drawn a glyph at a time saves and restores for every glyph.
+    struct SavedClip {
+        bool onWholePixels;
+        bool cairoSaved = false;
+    };
+    std::vector<SavedClip> m_clipStack;
+    void willChangeClip();
 };
 
 // Bitmap contexts. Only 8-bit premultiplied ARGB in native order (bitmap info

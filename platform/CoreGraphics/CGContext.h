@@ -7,6 +7,7 @@
 //
 // The transform is the full user-to-device matrix; device space is a y-down
 // pixel image.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,8 @@ public:
     // Glyphs at baseline positions in user space, upright on the device
     // whichever way the user space is flipped, in the fill paint. The text is
     // what they show (for the recording).
-    virtual void showGlyphs(const Ref<CGFont>& font, CGFloat size, const std::vector<uint32_t>& glyphs,
-                            const std::vector<CGPoint>& positions, const std::u16string& text) = 0;
+    virtual void showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
+                            std::span<const CGPoint> positions, const std::u16string& text) = 0;
     // Makes pending drawing visible in the backing store.
     virtual void flush() { }
 

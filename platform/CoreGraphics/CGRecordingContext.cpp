@@ -94,13 +94,13 @@ void CGRecordingContext::drawRadialGradient(const std::vector<CGGradientStop>& s
     op.options = options;
 }
 
-void CGRecordingContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, const std::vector<uint32_t>& glyphs,
-                                    const std::vector<CGPoint>& positions, const std::u16string& text)
+void CGRecordingContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
+                                    std::span<const CGPoint> positions, const std::u16string& text)
 {
     auto& op = record(CGRecordedOperation::Kind::Glyphs);
     op.font = font;
     op.fontSize = size;
-    op.glyphs = glyphs;
-    op.positions = positions;
+    op.glyphs.assign(glyphs.begin(), glyphs.end());
+    op.positions.assign(positions.begin(), positions.end());
     op.text = text;
 }

@@ -56,8 +56,8 @@ public:
                             uint32_t options) override;
     void drawRadialGradient(const std::vector<CGGradientStop>& stops, CGPoint startCenter, CGFloat startRadius,
                             CGPoint endCenter, CGFloat endRadius, uint32_t options) override;
-    void showGlyphs(const Ref<CGFont>& font, CGFloat size, const std::vector<uint32_t>& glyphs,
-                    const std::vector<CGPoint>& positions, const std::u16string& text) override;
+    void showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
+                    std::span<const CGPoint> positions, const std::u16string& text) override;
 
 private:
     CGRecordedOperation& record(CGRecordedOperation::Kind kind);

@@ -6,6 +6,7 @@
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSBezierPath.h"
+#include "AppKit/NSColor.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSLayoutManager.h"
 #include "AppKit/NSParagraphStyle.h"
@@ -206,6 +207,29 @@ TEST(TextLayout, RightToLeftRunReportsItsLevelAndIsDrawnRightToLeft)
         for (size_t k = 0; k + 1 < op.positions.size(); ++k) EXPECT_GT(op.positions[k].x, op.positions[k + 1].x);
     }
     EXPECT_TRUE(found);
+}
+
+TEST(TextLayout, GlyphsShowInTheirForegroundColourAndLeaveTheFillAsItWas)
+{
+    auto red = NSColor::colorWithCalibratedRed(1, 0, 0, 1);
+    Text t(u"red plain");
+    t.storage->addAttribute(NSForegroundColorAttributeName, red, NSMakeRange(0, 3));
+
+    auto rec = CGRecordingContext::create({400, 100});
+    // A pattern fill, which setting a colour would drop.
+    const CGPaint before{{0, 0, 1, 1}, CGImage::create(2, 2)};
+    rec->setFillPaint(before);
+    {
+        Current current(rec);
+        t.manager->drawGlyphsForGlyphRange(NSMakeRange(0, t.manager->numberOfGlyphs()), {0, 0});
+    }
+    std::vector<CGRGBA> colours;
+    for (const auto& op : rec->operations())
+        if (op.kind == CGRecordedOperation::Kind::Glyphs) colours.push_back(op.paint.color);
+    EXPECT_EQ(colours, (std::vector<CGRGBA>{red->rgba(), NSColor::blackColor()->rgba()}));
+    EXPECT_EQ(rec->gstate().fill.color, before.color);
+    EXPECT_EQ(rec->gstate().fill.pattern, before.pattern);
+    EXPECT_EQ(rec->gstateDepth(), 0u);
 }
 
 TEST(TextLayout, GlyphIndexForPointInvertsTheGlyphLocations)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGRecordingContext.h"
@@ -229,6 +230,44 @@ TEST(Images, BitmapContextsAreYUpAndDrawIntoTheCallersMemory)
     EXPECT_EQ(copy->pixel(0, 1), 0xffff0000u);
     EXPECT_FALSE(CGBitmapContextCreate(nullptr, 4, 2, 8, 0, CGColorSpaceCreateDeviceRGB(), 1));
     EXPECT_TRUE(CGBitmapContextCreate(nullptr, 4, 2, 8, 0, CGColorSpaceCreateDeviceRGB(), 0x2002));
+}
+
+TEST(Clipping, EachRestoreBringsBackTheClipItsLevelHad)
+{
+    auto ctx = canvas(10, 1);
+    int step = 0;
+    // Paints the row in a colour of its own and shows where the paint reached.
+    auto paint = [&] {
+        CGFloat blue = ++step / 10.0;
+        ctx->setFillColor({0, 0, blue, 1});
+        ctx->fillRect(CGRectMake(0, 0, 10, 1));
+        ctx->flush();
+        std::string reached;
+        for (size_t x = 0; x < 10; ++x) reached += std::abs(at(ctx->image(), x, 0).b - blue) < 0.01 ? '#' : '.';
+        return reached;
+    };
+    CGPathElements right;
+    right.moveTo({7, 0});
+    right.lineTo({9, 0});
+    right.lineTo({9, 1});
+    right.lineTo({7, 1});
+    right.close();
+
+    ctx->saveGState();
+    ctx->clipToRect(CGRectMake(0, 0, 6, 1));
+    EXPECT_EQ(paint(), "######....");
+    ctx->saveGState();  // a level that leaves the clip alone at first
+    ctx->saveGState();
+    ctx->clipToRect(CGRectMake(2, 0, 2, 1));
+    EXPECT_EQ(paint(), "..##......");
+    ctx->restoreGState();
+    EXPECT_EQ(paint(), "######....");
+    ctx->replaceClip(right, CGPathFillRule::NonZero);
+    EXPECT_EQ(paint(), ".......##.");
+    ctx->restoreGState();
+    EXPECT_EQ(paint(), "######....");
+    ctx->restoreGState();
+    EXPECT_EQ(paint(), "##########");
 }
 
 TEST(Recording, LogsOperationsWithTheirState)
