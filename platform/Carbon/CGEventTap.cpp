@@ -16,6 +16,12 @@ CGPoint quartzLocation(NSPoint location)
     return {location.x, main.origin.y + main.size.height - location.y};
 }
 
+// The tap behind a port, or null for a port of another kind.
+CGEventTap* eventTapOf(const CFMachPortRef& port)
+{
+    return port && port->isKindOfClass(CGEventTap::classRecord()) ? static_cast<CGEventTap*>(port.get()) : nullptr;
+}
+
 }
 
 Ref<CGEventTap> CGEventTap::create(CGEventTapLocation, CGEventTapPlacement, CGEventTapOptions options,
@@ -64,10 +70,11 @@ CFMachPortRef CGEventTapCreate(CGEventTapLocation tap, CGEventTapPlacement place
 
 void CGEventTapEnable(const CFMachPortRef& tap, bool enable)
 {
-    if (tap && tap->isKindOfClass(CGEventTap::classRecord())) static_ref_cast<CGEventTap>(tap)->setEnabled(enable);
+    if (auto* eventTap = eventTapOf(tap)) eventTap->setEnabled(enable);
 }
 
 bool CGEventTapIsEnabled(const CFMachPortRef& tap)
 {
-    return tap && tap->isKindOfClass(CGEventTap::classRecord()) && static_ref_cast<CGEventTap>(tap)->isEnabled();
+    const auto* eventTap = eventTapOf(tap);
+    return eventTap && eventTap->isEnabled();
 }

@@ -33,7 +33,8 @@ inline std::vector<std::string> split(std::string_view input, std::string_view s
 
 [[noreturn]] inline void broken(const char* what, std::string_view detail = {})
 {
-    std::fprintf(stderr, "broken invariant: %s: %.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    std::fprintf(stderr, "broken invariant: %s: %.*s\n", what, static_cast<int>(detail.size()),
+                 detail.empty() ? "" : detail.data());
     std::abort();
 }
 
