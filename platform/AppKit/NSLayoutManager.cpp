@@ -867,8 +867,8 @@ void NSLayoutManager::getGlyphLocations(NSRange range, NSPoint* locations, CGFlo
 {
     for (NSUInteger i = range.location; i < NSMaxRange(range);) {
         // A laid-out paragraph's glyphs are read directly, others one by one.
-        const size_t k = isValidGlyphIndex(i) ? paragraphIndex(i) : m_paragraphs.size();
-        if (k < m_paragraphs.size()) ensureParagraphLaidOut(k);
+        // Laying out may split the text further and renumber the paragraph.
+        const size_t k = isValidGlyphIndex(i) ? ensureParagraphLaidOut(paragraphIndex(i)) : m_paragraphs.size();
         const bool direct = k < m_paragraphs.size() && isLaidOut(k) && m_paragraphs[k].s && holds(k, i);
         const NSUInteger start = direct ? startOf(k) : 0;
         const NSUInteger end = direct ? std::min(NSMaxRange(range), start + m_paragraphs[k].length) : i + 1;
