@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -240,6 +241,22 @@ void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& le
     }
     t = answer;
     splitHere();
+}
+
+void splitCubicsAtLengths(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
+                          std::span<Cubic> lefts, std::span<Cubic> rights)
+{
+#if defined(__x86_64__)
+    static const bool lanes = __builtin_cpu_supports("avx2");
+    if (lanes) return splitCubicsAtLengthsInLanes(curves, lengths, error, lefts, rights);
+#endif
+    // One curve after another, what one split learns kept for the next
+    // split of the same curve.
+    SplitMemo memo;
+    for (size_t i = 0; i < curves.size(); ++i) {
+        if (i > 0 && std::memcmp(&curves[i], &curves[i - 1], sizeof(Cubic)) != 0) memo.forget();
+        splitCubicAtLength(curves[i], lengths[i], error, lefts[i], rights[i], &memo);
+    }
 }
 
 }

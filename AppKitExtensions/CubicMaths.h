@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -101,5 +102,14 @@ private:
 // given, keeps what the split learns of this one curve for later splits.
 void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& left, Cubic& right,
                         SplitMemo* memo = nullptr);
+
+// splitCubicAtLength for each curve at its length, the same splits, several
+// curves side by side.
+void splitCubicsAtLengths(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
+                          std::span<Cubic> lefts, std::span<Cubic> rights);
+// Its form for x86-64 processors with 256-bit vectors (AVX2), four curves at
+// a time; splitCubicsAtLengths calls it where the processor has them.
+void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
+                                 std::span<Cubic> lefts, std::span<Cubic> rights);
 
 }

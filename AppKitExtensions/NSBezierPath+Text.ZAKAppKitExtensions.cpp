@@ -212,7 +212,8 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
     Ref<NSMutableArray> records;
     if (cache) records = NSMutableArray::array();
     // One walk along the path for all glyphs, each placed where trimming
-    // the path at its centre would put it.
+    // the path at its centre would put it; the starts of a run of glyphs
+    // are found together.
     PathTrimCursor cursor(path);
     // The glyphs of one line fragment share its rectangle and baseline, and
     // their locations and advances are read together.
@@ -221,6 +222,21 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
     CGFloat baselineOffset = 0;
     std::vector<NSPoint> locations;
     std::vector<CGFloat> advances;
+    // The glyphs with a box whose starts are found together, from the
+    // fragment's glyphs in order, and the next of them to place.
+    constexpr size_t kRun = 256;
+    std::vector<NSUInteger> runGlyphs;
+    std::vector<CGFloat> runDistances;
+    std::vector<PathTrimCursor::Start> runStarts;
+    size_t runNext = 0;
+    auto boxOf = [&](NSUInteger i) {
+        // The glyph's box starts where it stands on the line: the
+        // fragment's origin plus the glyph's location.
+        return NSLocationInRange(i, read)
+                   ? NSMakeRect(fragment.origin.x + locations[i - read.location].x, fragment.origin.y,
+                                advances[i - read.location], fragment.size.height)
+                   : NSZeroRect;
+    };
     for (NSUInteger i = glyphs.location; i < NSMaxRange(glyphs); ++i) {
         if (!NSLocationInRange(i, fragmentGlyphs)) {
             fragment = layoutManager->lineFragmentRectForGlyphAtIndex(i, &fragmentGlyphs);
@@ -238,18 +254,28 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
             fitted = false;
             break;
         }
-        // The glyph's box starts where it stands on the line: the fragment's
-        // origin plus the glyph's location.
-        NSRect box = NSLocationInRange(i, read)
-                         ? NSMakeRect(fragment.origin.x + locations[i - read.location].x, fragment.origin.y,
-                                      advances[i - read.location], fragment.size.height)
-                         : NSZeroRect;
+        NSRect box = boxOf(i);
         CGFloat half = box.size.width * 0.5;
         if (!(half > 0)) continue;
         CGFloat distance = box.origin.x + half;
-        NSPoint onPath;
-        CGFloat slope = 0;
-        bool rest = cursor.startAt(distance, onPath, slope);
+        if (runNext == runGlyphs.size() || runGlyphs[runNext] != i) {
+            runGlyphs.clear();
+            runDistances.clear();
+            for (NSUInteger g = i; g < NSMaxRange(read) && runGlyphs.size() < kRun; ++g) {
+                const NSRect glyphBox = boxOf(g);
+                const CGFloat glyphHalf = glyphBox.size.width * 0.5;
+                if (!(glyphHalf > 0)) continue;
+                runGlyphs.push_back(g);
+                runDistances.push_back(glyphBox.origin.x + glyphHalf);
+            }
+            runStarts.resize(runGlyphs.size());
+            cursor.startAtEach(runDistances, runStarts);
+            runNext = 0;
+        }
+        const PathTrimCursor::Start& start = runStarts[runNext++];
+        NSPoint onPath = start.point;
+        CGFloat slope = start.slope;
+        bool rest = start.onPath;
         // Near the end the rest of the path is measured as the trim would,
         // which is only within its error: the last glyph of a text that
         // ends where the path ends (justified text) still fits.

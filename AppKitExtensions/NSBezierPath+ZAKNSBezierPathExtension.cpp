@@ -666,42 +666,67 @@ PathTrimCursor::PathTrimCursor(const Ref<NSBezierPath>& path)
 
 bool PathTrimCursor::startAt(CGFloat distance, NSPoint& point, CGFloat& slope)
 {
-    if (!m_path || m_path->isEmpty()) return false;
-    const Elements& elements = elementsOf(m_path);
-    // The trim leaves the path as it is.
-    if (!(distance > 0)) {
-        point = elements[0].points[0];
-        slope = slopeStartingPath(m_path);
-        return m_path->elementCount() >= 2;
-    }
-    // The same measures, in the same order, as the trim.
-    for (; m_index < elements.size(); ++m_index, m_elementLength = -1, m_measured.forget()) {
-        const CGPathElement& e = elements[m_index];
-        if (e.kind == CGPathElementKind::MoveTo) {
-            m_current = m_start = e.points[0];
+    Start start;
+    startAtEach(std::span(&distance, 1), std::span(&start, 1));
+    point = start.point;
+    slope = start.slope;
+    return start.onPath;
+}
+
+void PathTrimCursor::startAtEach(std::span<const CGFloat> distances, std::span<Start> starts)
+{
+    CurveSplits& splits = m_splits;
+    splits.curves.clear();
+    splits.lengths.clear();
+    splits.starts.clear();
+    const Elements* elements = m_path && !m_path->isEmpty() ? &elementsOf(m_path) : nullptr;
+    for (size_t k = 0; k < distances.size(); ++k) {
+        Start& start = starts[k];
+        start = Start{};
+        const CGFloat distance = distances[k];
+        if (!elements) continue;
+        // The trim leaves the path as it is.
+        if (!(distance > 0)) {
+            start = {(*elements)[0].points[0], slopeStartingPath(m_path), m_path->elementCount() >= 2};
             continue;
         }
-        NSPoint end = e.kind == CGPathElementKind::LineTo  ? e.points[0]
-                      : e.kind == CGPathElementKind::Close ? m_start
-                                                           : e.points[2];
-        if (m_elementLength < 0) m_elementLength = elementLength(m_index, m_current, m_start);
-        if (m_walked + m_elementLength > distance) {
-            if (e.kind == CGPathElementKind::CurveTo) {
-                Cubic left, right;
-                splitCubicAtLength(cubicFrom(m_current, e), distance - m_walked, usableError(kDefaultError), left,
-                                   right, &m_measured);
-                point = right.p[0];
-                slope = slopeBetween(point, right.p[1]);
-            } else {
-                point = pointAlong(m_current, end, (distance - m_walked) / m_elementLength);
-                slope = slopeBetween(point, end);
+        // The same measures, in the same order, as the trim; the splits of
+        // the curves wait for the end, to be made side by side.
+        for (; m_index < elements->size(); ++m_index, m_elementLength = -1) {
+            const CGPathElement& e = (*elements)[m_index];
+            if (e.kind == CGPathElementKind::MoveTo) {
+                m_current = m_start = e.points[0];
+                continue;
             }
-            return true;
+            NSPoint end = e.kind == CGPathElementKind::LineTo  ? e.points[0]
+                          : e.kind == CGPathElementKind::Close ? m_start
+                                                               : e.points[2];
+            if (m_elementLength < 0) m_elementLength = elementLength(m_index, m_current, m_start);
+            if (m_walked + m_elementLength > distance) {
+                start.onPath = true;
+                if (e.kind == CGPathElementKind::CurveTo) {
+                    splits.curves.push_back(cubicFrom(m_current, e));
+                    splits.lengths.push_back(distance - m_walked);
+                    splits.starts.push_back(k);
+                } else {
+                    start.point = pointAlong(m_current, end, (distance - m_walked) / m_elementLength);
+                    start.slope = slopeBetween(start.point, end);
+                }
+                break;
+            }
+            m_walked += m_elementLength;
+            m_current = end;
         }
-        m_walked += m_elementLength;
-        m_current = end;
     }
-    return false;
+    const size_t count = splits.curves.size();
+    splits.lefts.resize(count);
+    splits.rights.resize(count);
+    splitCubicsAtLengths(splits.curves, splits.lengths, usableError(kDefaultError), splits.lefts, splits.rights);
+    for (size_t i = 0; i < count; ++i) {
+        Start& start = starts[splits.starts[i]];
+        start.point = splits.rights[i].p[0];
+        start.slope = slopeBetween(start.point, splits.rights[i].p[1]);
+    }
 }
 
 CGFloat PathTrimCursor::elementLength(size_t index, NSPoint current, NSPoint start)

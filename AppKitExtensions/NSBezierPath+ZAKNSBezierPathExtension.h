@@ -10,6 +10,7 @@
 // widened. Slopes are radians, startAngle and endAngle degrees. After a
 // close-path the current point is the subpath's start. Methods without a
 // maximum error use 0.1.
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,14 @@ public:
     // Distances must not decrease. False when nothing of the path is left
     // beyond the distance.
     bool startAt(CGFloat distance, NSPoint& point, CGFloat& slope);
+    // startAt for each of several distances, in order, the curves they fall
+    // on split side by side.
+    struct Start {
+        NSPoint point{};
+        CGFloat slope = 0;
+        bool onPath = false;
+    };
+    void startAtEach(std::span<const CGFloat> distances, std::span<Start> starts);
     // Whether the path's length (as length() measures it) exceeds the
     // distance by wanted or more; measures only as far ahead as it must.
     bool leavesAtLeast(CGFloat distance, CGFloat wanted);
@@ -115,8 +124,12 @@ private:
     CGFloat m_elementLength = -1;  // its length, once measured
     // Lengths measured ahead of the walk, by element (-1: not yet).
     std::vector<CGFloat> m_lengthsAhead;
-    // What splitting it has learnt, shared by the distances that fall on it.
-    CubicMaths::SplitMemo m_measured;
+    // The curve splits startAtEach gathers, kept between calls.
+    struct CurveSplits {
+        std::vector<CubicMaths::Cubic> curves, lefts, rights;
+        std::vector<CGFloat> lengths;
+        std::vector<size_t> starts;
+    } m_splits;
     NSPoint m_current{}, m_start{};
 };
 

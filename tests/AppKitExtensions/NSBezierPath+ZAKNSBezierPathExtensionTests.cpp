@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AppKitExtensions/CubicMaths.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
@@ -443,4 +444,64 @@ TEST(PathTrimming, SplittingACurveAtALengthEndsWhereThePlainBisectionEnds)
             }
         }
     }
+}
+
+// Splitting many curves at once runs them side by side (in vector lanes where
+// the processor has them): each split must be the one the curve gets alone,
+// whatever its neighbours are doing, for runs of lengths on one curve, curves
+// that change from one length to the next, curves with special points, and
+// lengths past either end.
+TEST(PathTrimming, SplittingCurvesSideBySideGivesEachItsOwnSplit)
+{
+    using namespace CubicMaths;
+    const Cubic shapes[] = {
+        {{{0, 0}, {13.3, 3}, {26.7, -1}, {40, 2}}},                                  // a gentle wave
+        {{{0, 0}, {30, 60}, {70, 60}, {100, 0}}},                                    // an arch
+        {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}},                                  // a loop
+        {{{0, 0}, {50, 0}, {50, 0}, {100, 0}}},                                      // straight
+        {{{1e6, 1e6}, {1e6 + 0.3, 1e6}, {1e6, 1e6 + 0.2}, {1e6 + 0.5, 1e6 + 0.5}}},  // tiny, far out
+        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},                                          // a point
+        {{{0, 0}, {NAN, 3}, {10, 10}, {20, 0}}},                                     // not a number
+        {{{-3e38, 1e38}, {2e38, 4e38}, {5e38, -1e38}, {9e38, 2e38}}},                // past a float
+    };
+    std::vector<Cubic> curves;
+    std::vector<CGFloat> lengths;
+    for (int round = 0; round < 3; ++round)
+        for (const Cubic& c : shapes) {
+            const double total = cubicLength(c, 0.05, 0);
+            // A run on one curve, as the glyphs of a text give them.
+            for (int step = 0; step <= 60; ++step)
+                for (int repeat = 0; repeat <= round; ++repeat) {
+                    curves.push_back(c);
+                    lengths.push_back(total * (step + 0.37 * round) / 50);
+                }
+            for (double odd : {0.0, -1.0, double(NAN), double(INFINITY)}) {
+                curves.push_back(c);
+                lengths.push_back(odd);
+            }
+        }
+    std::vector<Cubic> lefts(curves.size()), rights(curves.size());
+    auto sameCubic = [](const Cubic& a, const Cubic& b) {
+        for (int i = 0; i < 4; ++i)
+            for (double d : {a.p[i].x - b.p[i].x, a.p[i].y - b.p[i].y})
+                if (!(d == 0 || std::isnan(d))) return false;
+        return true;
+    };
+    auto check = [&](const char* form) {
+        for (size_t i = 0; i < curves.size(); ++i) {
+            Cubic left, right;
+            splitCubicAtLength(curves[i], lengths[i], 0.1, left, right);
+            EXPECT_TRUE(sameCubic(lefts[i], left) && sameCubic(rights[i], right))
+                << form << ": curve " << curves[i].p[1].x << " at " << lengths[i] << " (query " << i << ")";
+        }
+    };
+    splitCubicsAtLengths(curves, lengths, 0.1, lefts, rights);
+    check("side by side");
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        std::fill(lefts.begin(), lefts.end(), Cubic{});
+        splitCubicsAtLengthsInLanes(curves, lengths, 0.1, lefts, rights);
+        check("in lanes");
+    }
+#endif
 }

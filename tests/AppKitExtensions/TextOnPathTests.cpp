@@ -140,24 +140,46 @@ TEST(TextOnPath, GlyphsSitOnThePathAndTheCacheReplaysThem)
 
 TEST(TextOnPath, OneWalkPlacesWhereTrimmingAtEachDistanceWould)
 {
-    // Glyphs are placed by walking the path once; each distance must land
-    // where trimming the whole path there puts its start, curves, element
-    // ends and the end of the path included.
+    // Glyphs are placed by walking the path once, the curves of a run of
+    // glyphs split side by side; each distance must land exactly where
+    // trimming the whole path there puts its start: on curves, element ends,
+    // lines, a close, a second subpath, a curve too far out for the plain
+    // arithmetic, and the end of the path.
     auto path = TextOnPathSamples::gentleCurve(60);
-    CGFloat total = length(path);
-    PathTrimCursor cursor(path);
-    for (CGFloat distance : {0.0, 1e-9, 7.3, 40.0, 40.0, 41.5, 399.99, 1000.0, 1777.7, total - 1e-6}) {
+    path->lineToPoint(NSMakePoint(2500, 300));
+    path->closePath();
+    path->moveToPoint(NSMakePoint(1e38, 0));
+    path->curveToPoint(NSMakePoint(3e38, 1e38), NSMakePoint(1.5e38, 2e37), NSMakePoint(2e38, 1e38));
+    const CGFloat total = length(path);
+    const CGFloat gentle = length(TextOnPathSamples::gentleCurve(60));
+    std::vector<CGFloat> distances = {0.0,        1e-9,         7.3,          40.0,        40.0,
+                                      41.5,       399.99,       1000.0,       1777.7,      gentle - 1e-6,
+                                      gentle + 3, gentle + 900, total - 5e37, total - 1e30};
+    for (CGFloat d = 2000; d < gentle; d += 6.7) distances.push_back(d);
+    std::sort(distances.begin(), distances.end());
+    auto expectTrimmed = [&](CGFloat distance, NSPoint point, CGFloat slope) {
+        auto trimmed = bezierPathByTrimmingFromLength(path, distance);
+        EXPECT_EQ(point.x, firstPoint(trimmed).x) << distance;
+        EXPECT_EQ(point.y, firstPoint(trimmed).y) << distance;
+        EXPECT_EQ(slope, slopeStartingPath(trimmed)) << distance;
+    };
+    PathTrimCursor oneByOne(path);
+    for (CGFloat distance : distances) {
         NSPoint point{};
         CGFloat slope = 0;
-        ASSERT_TRUE(cursor.startAt(distance, point, slope)) << distance;
-        auto trimmed = bezierPathByTrimmingFromLength(path, distance);
-        EXPECT_NEAR(point.x, firstPoint(trimmed).x, 1e-9) << distance;
-        EXPECT_NEAR(point.y, firstPoint(trimmed).y, 1e-9) << distance;
-        EXPECT_NEAR(slope, slopeStartingPath(trimmed), 1e-9) << distance;
+        ASSERT_TRUE(oneByOne.startAt(distance, point, slope)) << distance;
+        expectTrimmed(distance, point, slope);
+    }
+    PathTrimCursor together(path);
+    std::vector<PathTrimCursor::Start> starts(distances.size());
+    together.startAtEach(distances, starts);
+    for (size_t i = 0; i < distances.size(); ++i) {
+        ASSERT_TRUE(starts[i].onPath) << distances[i];
+        expectTrimmed(distances[i], starts[i].point, starts[i].slope);
     }
     NSPoint point{};
     CGFloat slope = 0;
-    EXPECT_FALSE(cursor.startAt(total + 1, point, slope));
+    EXPECT_FALSE(oneByOne.startAt(total * 1.5, point, slope));
 }
 
 // Near the end of a path a glyph is placed only when enough of the path is
