@@ -140,6 +140,10 @@ CurveFacts curveFacts(const Cubic& c)
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth)
 {
     const bool plain = isPlain(c);
+#if defined(__x86_64__)
+    static const bool lanes = __builtin_cpu_supports("avx2");
+    if (plain && lanes) return cubicLengthInLanes(c, error, depth);
+#endif
     const Piece piece = pieceOf(c, plain);
     // Doubles hold the length to about a million-millionth of the curve's
     // size; asking for more (an error of 0) would only split every curve

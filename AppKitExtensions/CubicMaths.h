@@ -111,5 +111,7 @@ void splitCubicsAtLengths(std::span<const Cubic> curves, std::span<const CGFloat
 // a time; splitCubicsAtLengths calls it where the processor has them.
 void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
                                  std::span<Cubic> lefts, std::span<Cubic> rights);
+// cubicLength for a plain curve, its four distances at a time (AVX2).
+CGFloat cubicLengthInLanes(const Cubic& c, CGFloat error, int depth);
 
 }

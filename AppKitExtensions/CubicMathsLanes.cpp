@@ -1,25 +1,31 @@
-// Splitting many curves at lengths, four at a time in the lanes of 256-bit
+// Splitting many curves at lengths, eight at a time in the lanes of 256-bit
 // vectors. One split is a chain of dependent steps (a de Casteljau split,
-// four distances, a comparison), each waiting on the one before; four splits
-// side by side keep the processor busy where one leaves it waiting. Every
-// lane does the arithmetic of splitCubicAtLength, operation for operation,
-// so that each split is the one that function gives: a step splits the
-// lane's curve at its t, or halves the node's left part when the node's range
-// cannot tell (the next level of the measure); a lane whose halves still
-// cannot tell takes the measure itself on its own.
+// four distances, a comparison), each waiting on the one before, so eight
+// side by side keep the processor busy where one leaves it waiting.
+//
+// A step's turn depends only on whether the exact measure (splitCubicAtLength's
+// arithmetic: single-precision distances, halving until chord and polygon
+// agree) lies more than the error from the length, and almost always it lies
+// far from either edge. So the lanes take the steps in single precision, on
+// each curve moved to its first point, and widen every range by a bound on
+// how far single precision can lie from the exact arithmetic; only a turn
+// those ranges cannot tell is taken by the exact arithmetic, for that lane
+// and node, and a split whose steps go deeper than single precision's t is
+// made whole by splitCubicAtLength. The split returned is always the exact
+// one at the t the steps arrive at, so each is the one splitCubicAtLength
+// gives.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "AppKitExtensions/CubicMaths.h"
 
 #if defined(__x86_64__)
 
-// Only splitCubicsAtLengths calls in here, and only where the processor has
-// these instructions.
+// Only splitCubicsAtLengths and cubicLength call in here, and only where the
+// processor has these instructions.
 #pragma GCC target("avx2")
 #include <immintrin.h>
 
@@ -27,102 +33,19 @@ namespace CubicMaths {
 
 namespace {
 
-constexpr int kLanes = 4;
 constexpr CGFloat kRelativeErrorFloor = 1e-12;
-constexpr int kMaxSplitSteps = 64;
 constexpr int kMaxCurveDepth = 24;
+
+// --- The exact arithmetic, one curve at a time ---
 
 // A double rounded to single precision and widened again.
 inline __m256d toFloat(__m256d v) { return _mm256_cvtps_pd(_mm256_cvtpd_ps(v)); }
 
-// straightDistance for plain points.
-inline __m256d distance(__m256d ax, __m256d ay, __m256d bx, __m256d by)
+// straightDistance for plain points, four at a time.
+inline __m256d exactDistances(__m256d ax, __m256d ay, __m256d bx, __m256d by)
 {
     const __m256d dx = toFloat(_mm256_sub_pd(bx, ax)), dy = toFloat(_mm256_sub_pd(by, ay));
     return toFloat(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy))));
-}
-
-// Chord and control polygon of four curves given by their points.
-inline void pieces(const __m256d x[4], const __m256d y[4], __m256d& chord, __m256d& polygon)
-{
-    chord = distance(x[0], y[0], x[3], y[3]);
-    polygon = _mm256_add_pd(_mm256_add_pd(distance(x[0], y[0], x[1], y[1]), distance(x[1], y[1], x[2], y[2])),
-                            distance(x[2], y[2], x[3], y[3]));
-}
-
-inline __m256d mix(__m256d a, __m256d b, __m256d t)
-{
-    return _mm256_add_pd(_mm256_mul_pd(a, _mm256_sub_pd(_mm256_set1_pd(1), t)), _mm256_mul_pd(b, t));
-}
-
-// De Casteljau at t, lane by lane.
-inline void halve(const __m256d p[4], __m256d t, __m256d left[4], __m256d right[4])
-{
-    const __m256d q0 = mix(p[0], p[1], t), q1 = mix(p[1], p[2], t), q2 = mix(p[2], p[3], t);
-    const __m256d r0 = mix(q0, q1, t), r1 = mix(q1, q2, t);
-    const __m256d s = mix(r0, r1, t);
-    left[0] = p[0];
-    left[1] = q0;
-    left[2] = r0;
-    left[3] = s;
-    right[0] = s;
-    right[1] = r1;
-    right[2] = q2;
-    right[3] = p[3];
-}
-
-// Lane masks: all bits set where a comparison holds.
-inline __m256d lessThan(__m256d a, __m256d b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-inline __m256d greaterThan(__m256d a, __m256d b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-inline __m256d select(__m256d mask, __m256d yes, __m256d no) { return _mm256_blendv_pd(no, yes, mask); }
-inline __m256d both(__m256d a, __m256d b) { return _mm256_and_pd(a, b); }
-inline __m256d either(__m256d a, __m256d b) { return _mm256_or_pd(a, b); }
-inline __m256d bothNot(__m256d notThis, __m256d butThis) { return _mm256_andnot_pd(notThis, butThis); }
-inline int lanesOf(__m256d mask) { return _mm256_movemask_pd(mask); }
-
-// Where a step of the bisection goes, lane by lane; a lane is in at most one.
-struct Turns {
-    __m256d longer, shorter, stop, undecided;
-};
-
-inline Turns select(__m256d mask, const Turns& yes, const Turns& no)
-{
-    return {select(mask, yes.longer, no.longer), select(mask, yes.shorter, no.shorter), select(mask, yes.stop, no.stop),
-            select(mask, yes.undecided, no.undecided)};
-}
-
-// The turn an exact measure gives.
-inline Turns exactTurns(__m256d measured, __m256d length, __m256d error)
-{
-    const __m256d stop =
-        both(lessThan(_mm256_sub_pd(length, measured), error), lessThan(_mm256_sub_pd(measured, length), error));
-    const __m256d longer = bothNot(stop, greaterThan(length, measured));
-    return {longer, bothNot(either(stop, longer), _mm256_castsi256_pd(_mm256_set1_epi64x(-1))), stop,
-            _mm256_setzero_pd()};
-}
-
-// The turn a range of measures gives, when it can tell.
-inline Turns rangeTurns(__m256d low, __m256d high, __m256d length, __m256d error)
-{
-    const __m256d longer = greaterThan(_mm256_sub_pd(length, high), error);
-    const __m256d shorter = bothNot(longer, greaterThan(_mm256_sub_pd(low, length), error));
-    const __m256d within =
-        both(lessThan(_mm256_sub_pd(length, low), error), lessThan(_mm256_sub_pd(high, length), error));
-    const __m256d stop = bothNot(either(longer, shorter), within);
-    const __m256d undecided =
-        bothNot(either(either(longer, shorter), stop), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
-    return {longer, shorter, stop, undecided};
-}
-
-// measureOrBound for plain pieces: the range, and where it is the measure.
-inline __m256d ranges(__m256d chord, __m256d polygon, __m256d tolerance, __m256d magnitude, __m256d& low, __m256d& high)
-{
-    const __m256d exact = _mm256_cmp_pd(_mm256_sub_pd(polygon, chord), tolerance, _CMP_NGT_UQ);
-    const __m256d measured = _mm256_mul_pd(_mm256_add_pd(chord, polygon), _mm256_set1_pd(0.5));
-    const __m256d slack = _mm256_mul_pd(_mm256_set1_pd(1e-6), _mm256_add_pd(polygon, magnitude));
-    low = select(exact, measured, _mm256_sub_pd(chord, slack));
-    high = select(exact, measured, _mm256_add_pd(polygon, slack));
-    return exact;
 }
 
 // One curve's chord and polygon, its four distances side by side.
@@ -134,8 +57,8 @@ inline void pieceOf(const Cubic& c, CGFloat& chord, CGFloat& polygon)
     // From p0, p0, p1, p2 to p3, p1, p2, p3.
     constexpr int from = 0 | 0 << 2 | 2 << 4 | 1 << 6, to = 3 | 2 << 2 | 1 << 4 | 3 << 6;
     alignas(32) double d[4];
-    _mm256_store_pd(d, distance(_mm256_permute4x64_pd(x, from), _mm256_permute4x64_pd(y, from),
-                                _mm256_permute4x64_pd(x, to), _mm256_permute4x64_pd(y, to)));
+    _mm256_store_pd(d, exactDistances(_mm256_permute4x64_pd(x, from), _mm256_permute4x64_pd(y, from),
+                                      _mm256_permute4x64_pd(x, to), _mm256_permute4x64_pd(y, to)));
     chord = d[0];
     polygon = d[1] + d[2] + d[3];
 }
@@ -201,90 +124,184 @@ void takeTopNodes(const Cubic& c, CGFloat error, CGFloat magnitude, TopNodes& to
     }
 }
 
-// Four curves' points, coordinate by coordinate.
-struct Points {
-    __m256d v[8];  // x0..x3, y0..y3
-};
+// --- The lanes, in single precision ---
 
-inline Points select(__m256d mask, const Points& yes, const Points& no)
+// The exact turn at the node at t: -1 shorter, 1 longer, 0 stop. The scalar
+// bisection's ranges only ever tell what the measure itself tells, so the
+// measure decides here at once.
+int exactTurnAt(const Cubic& c, CGFloat t, CGFloat length, CGFloat error)
 {
-    Points p;
-    for (int j = 0; j < 8; ++j) p.v[j] = select(mask, yes.v[j], no.v[j]);
-    return p;
+    Cubic left, right;
+    halveOne(c, t, left, right);
+    CGFloat chord, polygon;
+    pieceOf(left, chord, polygon);
+    const CGFloat tolerance = std::max(error / 2, polygon * kRelativeErrorFloor);
+    const CGFloat measured = measureOf(left, chord, polygon, tolerance, 0);
+    return std::fabs(length - measured) < error ? 0 : length > measured ? 1 : -1;
 }
 
+// In the lanes "near" marks single-precision arithmetic, whose results lie
+// near the exact arithmetic's, within the bounds the ranges are widened by.
+using Floats = __m256;
+constexpr int kNearLanes = 8;
+constexpr float kUnit = 0x1p-24f;  // single precision's rounding unit
+// Past this many steps t has more bits than single precision holds.
+constexpr int kNearSteps = 20;
+
+inline Floats mixNear(Floats a, Floats b, Floats t)
+{
+    return _mm256_add_ps(_mm256_mul_ps(a, _mm256_sub_ps(_mm256_set1_ps(1), t)), _mm256_mul_ps(b, t));
+}
+
+inline void halveNear(const Floats p[4], Floats t, Floats left[4], Floats right[4])
+{
+    const Floats q0 = mixNear(p[0], p[1], t), q1 = mixNear(p[1], p[2], t), q2 = mixNear(p[2], p[3], t);
+    const Floats r0 = mixNear(q0, q1, t), r1 = mixNear(q1, q2, t);
+    const Floats s = mixNear(r0, r1, t);
+    left[0] = p[0];
+    left[1] = q0;
+    left[2] = r0;
+    left[3] = s;
+    right[0] = s;
+    right[1] = r1;
+    right[2] = q2;
+    right[3] = p[3];
+}
+
+inline Floats distanceNear(Floats ax, Floats ay, Floats bx, Floats by)
+{
+    const Floats dx = _mm256_sub_ps(bx, ax), dy = _mm256_sub_ps(by, ay);
+    return _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)));
+}
+
+inline void piecesNear(const Floats x[4], const Floats y[4], Floats& chord, Floats& polygon)
+{
+    chord = distanceNear(x[0], y[0], x[3], y[3]);
+    polygon = _mm256_add_ps(_mm256_add_ps(distanceNear(x[0], y[0], x[1], y[1]), distanceNear(x[1], y[1], x[2], y[2])),
+                            distanceNear(x[2], y[2], x[3], y[3]));
+}
+
+// A lane mask of four lanes of eight, widened to double's lanes.
+inline __m256d widened(__m256i mask, int half)
+{
+    return _mm256_castsi256_pd(
+        _mm256_cvtepi32_epi64(half ? _mm256_extracti128_si256(mask, 1) : _mm256_castsi256_si128(mask)));
+}
+
+inline Floats lessThanNear(Floats a, Floats b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+inline Floats greaterThanNear(Floats a, Floats b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+inline Floats selectNear(Floats mask, Floats yes, Floats no) { return _mm256_blendv_ps(no, yes, mask); }
+
+// The range a piece's exact measure lies in, from its near piece: points
+// within pointError of the exact arithmetic's give distances within
+// 2.83 pointError + 8 units of theirs (the exact arithmetic's own rounding to
+// single precision included), and a polygon, three of them summed, within
+// three times that; the bound counts more. Where the measure surely stops at
+// the piece the range is its midpoint's; else chord to polygon with the
+// measure's slack.
+inline void rangeNear(Floats chord, Floats polygon, Floats pointError, Floats tolerance, Floats magnitude, Floats& low,
+                      Floats& high, Floats& stops, Floats& unsure)
+{
+    // The tolerance itself is rounded to single precision.
+    const Floats below = _mm256_mul_ps(tolerance, _mm256_set1_ps(1 - 4 * kUnit));
+    const Floats above = _mm256_mul_ps(tolerance, _mm256_set1_ps(1 + 4 * kUnit));
+    const Floats bound = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(9), pointError),
+                                       _mm256_mul_ps(_mm256_set1_ps(16 * kUnit), _mm256_add_ps(chord, polygon)));
+    const Floats gap = _mm256_sub_ps(polygon, chord), twice = _mm256_add_ps(bound, bound);
+    stops = lessThanNear(_mm256_add_ps(gap, twice), below);
+    unsure = _mm256_andnot_ps(stops, _mm256_cmp_ps(_mm256_sub_ps(gap, twice), above, _CMP_NGT_UQ));
+    const Floats middle = _mm256_mul_ps(_mm256_add_ps(chord, polygon), _mm256_set1_ps(0.5f));
+    const Floats slack =
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(1e-6f * (1 + 8 * kUnit)), _mm256_add_ps(polygon, magnitude)), twice);
+    low = selectNear(stops, _mm256_sub_ps(middle, bound), _mm256_sub_ps(chord, slack));
+    high = selectNear(stops, _mm256_add_ps(middle, bound), _mm256_add_ps(polygon, slack));
+}
+
+}
+
+CGFloat cubicLengthInLanes(const Cubic& c, CGFloat error, int depth)
+{
+    CGFloat chord, polygon;
+    pieceOf(c, chord, polygon);
+    if (depth == 0) error = std::max(error, polygon * kRelativeErrorFloor);
+    return measureOf(c, chord, polygon, error, depth);
 }
 
 void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
                                  std::span<Cubic> lefts, std::span<Cubic> rights)
 {
+    constexpr int K = kNearLanes;
     const size_t count = curves.size();
-    // Each lane's split, in columns: the curve, the bisection and, while a
-    // step narrows its range, the node's two parts.
-    alignas(32) double curve[8][kLanes] = {}, left[8][kLanes] = {}, right[8][kLanes] = {};
-    alignas(32) double t[kLanes], lower[kLanes], upper[kLanes], length[kLanes], magnitude[kLanes], tolerance[kLanes],
-        steps[kLanes], narrowing[kLanes], busy[kLanes];
-    size_t query[kLanes] = {};
+    // Each lane's split, in columns: the curve moved to its first point and
+    // the node's left part while a step narrows, in single precision; the
+    // bisection; the bound on how far the lane's points lie from the exact
+    // arithmetic's after one split (and a second, narrowing one).
+    alignas(32) float curve[8][K] = {}, part[8][K] = {};
+    alignas(32) float t[K], length[K], magnitude[K], nodeError[K], halvesError[K], narrowing[K], busy[K];
+    alignas(32) double exactT[K], exactLower[K], exactUpper[K];
+    alignas(32) int32_t steps[K] = {};
+    size_t query[K] = {};
     size_t next = 0;
-    const double set = std::bit_cast<double>(~uint64_t(0));
+    const float set = std::bit_cast<float>(~uint32_t(0));
+    const double halfError = error / 2;
 
-    auto load = [](const double(&column)[8][kLanes]) {
-        Points p;
-        for (int j = 0; j < 8; ++j) p.v[j] = _mm256_load_pd(column[j]);
-        return p;
-    };
-    auto store = [](double(&column)[8][kLanes], const Points& p) {
-        for (int j = 0; j < 8; ++j) _mm256_store_pd(column[j], p.v[j]);
-    };
-    auto setColumn = [](double(&column)[8][kLanes], int k, const Cubic& c) {
+    // The whole split made by the scalar code, for what single precision
+    // cannot follow.
+    auto exactly = [&](size_t i) { splitCubicAtLength(curves[i], lengths[i], error, lefts[i], rights[i]); };
+    // What a lane needs of a curve, taken once for a run of lengths on it.
+    struct Prepared {
+        size_t query = SIZE_MAX;
+        bool near = false;
+        float points[8];
+        float magnitude, nodeError, halvesError;
+        TopNodes top;
+    } prepared;
+    auto prepare = [&](size_t i) {
+        const Cubic& c = curves[i];
+        if (prepared.query != SIZE_MAX && std::memcmp(&curves[prepared.query], &c, sizeof(Cubic)) == 0) return;
+        prepared.query = i;
+        const CurveFacts facts = curveFacts(c);
+        CGFloat scale = 0;
+        for (const NSPoint& p : c.p) scale = std::max({scale, std::fabs(p.x - c.p[0].x), std::fabs(p.y - c.p[0].y)});
+        // Single precision holds the curve and the measure's floor on the
+        // error (error / 2 beyond doubt).
+        prepared.near = facts.plain && scale < 1e15 && scale > 1e-15 && error < 1e30 &&
+                        (4 * scale + 1) * 4 * kRelativeErrorFloor < halfError;
+        if (!prepared.near) return;
         for (int j = 0; j < 4; ++j) {
-            column[j][k] = c.p[j].x;
-            column[4 + j][k] = c.p[j].y;
+            prepared.points[j] = float(c.p[j].x - c.p[0].x);
+            prepared.points[4 + j] = float(c.p[j].y - c.p[0].y);
         }
+        prepared.magnitude = float(facts.magnitude);
+        // Moving to the first point and rounding (2 units), three levels of
+        // splitting (2 units each), and the exact arithmetic's own rounding
+        // of the points.
+        const double exactPoints = 32 * 0x1p-53 * facts.magnitude;
+        prepared.nodeError = float((10 * kUnit) * scale + exactPoints);
+        prepared.halvesError = float((18 * kUnit) * scale + 2 * exactPoints);
+        takeTopNodes(c, error, facts.magnitude, prepared.top);
     };
-    // The top nodes of the curves, one set per run of queries on the same
-    // curve (the lengths along one curve come together).
-    std::vector<TopNodes> tops;
-    size_t topOf = 0, topQuery = SIZE_MAX;
-    // Starts the next plain query in lane k, its first steps taken on the
-    // curve's top nodes; curves whose points are not plain take the scalar
-    // path, which knows their special cases.
     auto fill = [&](int k) {
         for (; next < count; ++next) {
-            const Cubic& c = curves[next];
-            if (topQuery == SIZE_MAX || std::memcmp(&curves[topQuery], &c, sizeof(Cubic)) != 0) {
-                const CurveFacts facts = curveFacts(c);
-                if (!facts.plain) {
-                    splitCubicAtLength(c, lengths[next], error, lefts[next], rights[next]);
-                    continue;
-                }
-                topQuery = next;
-                topOf = tops.size();
-                tops.emplace_back();
-                tops.back().magnitude = facts.magnitude;
-                takeTopNodes(c, error, facts.magnitude, tops.back());
-            }
-            const TopNodes& top = tops[topOf];
+            prepare(next);
             const CGFloat l = lengths[next];
+            if (!prepared.near || !(std::fabs(l) < 1e30)) {
+                exactly(next);
+                continue;
+            }
+            // The first steps, on the curve's top nodes, in the exact
+            // arithmetic; a node whose range cannot tell takes the measure.
             CGFloat tk = 0.5, lowerK = 0, upperK = 1;
             int node = 0, stepsK = 0;
-            bool ended = false, narrow = false;
-            // The bisection through the top nodes, as a lane would take it.
+            bool ended = false;
             while (node < kTopNodes) {
-                const TopNode& n = top.nodes[node];
+                const TopNode& n = prepared.top.nodes[node];
                 int turn;
-                if (n.exact) {
-                    turn = std::fabs(l - n.low) < error ? 0 : l > n.low ? 1 : -1;
-                } else if (l - n.high > error) {
-                    turn = 1;
-                } else if (n.low - l > error) {
-                    turn = -1;
-                } else if (l - n.low < error && n.high - l < error) {
-                    turn = 0;
-                } else {
-                    narrow = true;
-                    break;
-                }
+                if (n.exact) turn = std::fabs(l - n.low) < error ? 0 : l > n.low ? 1 : -1;
+                else if (l - n.high > error) turn = 1;
+                else if (n.low - l > error) turn = -1;
+                else if (l - n.low < error && n.high - l < error) turn = 0;
+                else turn = exactTurnAt(curves[next], tk, l, error);
                 if (turn == 0) {
                     lefts[next] = n.left;
                     rights[next] = n.right;
@@ -302,138 +319,147 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
                 node = node == 0 ? (turn > 0 ? 2 : 1) : kTopNodes;
             }
             if (ended) continue;
-            setColumn(curve, k, c);
-            t[k] = tk;
-            lower[k] = lowerK;
-            upper[k] = upperK;
-            length[k] = l;
-            magnitude[k] = top.magnitude;
+            for (int j = 0; j < 8; ++j) curve[j][k] = prepared.points[j];
+            t[k] = float(tk);
+            exactT[k] = tk;
+            exactLower[k] = lowerK;
+            exactUpper[k] = upperK;
+            length[k] = float(l);
+            magnitude[k] = prepared.magnitude;
+            nodeError[k] = prepared.nodeError;
+            halvesError[k] = prepared.halvesError;
             steps[k] = stepsK;
             narrowing[k] = 0;
-            tolerance[k] = 0;
-            if (narrow) {
-                // The node's range cannot tell: the lane narrows it first.
-                const TopNode& n = top.nodes[node];
-                setColumn(left, k, n.left);
-                setColumn(right, k, n.right);
-                tolerance[k] = n.tolerance;
-                narrowing[k] = set;
-            }
             busy[k] = set;
             query[k] = next++;
             return;
         }
-        t[k] = 0.5;
-        length[k] = magnitude[k] = tolerance[k] = steps[k] = lower[k] = 0;
-        upper[k] = 1;
-        narrowing[k] = busy[k] = 0;
+        busy[k] = 0;
+        narrowing[k] = 0;
+        t[k] = 0.5f;
+        length[k] = magnitude[k] = nodeError[k] = halvesError[k] = 0;
     };
-    auto cubicAt = [](const double(&column)[8][kLanes], int k) {
-        Cubic c;
-        for (int j = 0; j < 4; ++j) c.p[j] = {column[j][k], column[4 + j][k]};
-        return c;
-    };
-    for (int k = 0; k < kLanes; ++k) fill(k);
+    for (int k = 0; k < K; ++k) fill(k);
 
-    const __m256d errors = _mm256_set1_pd(error), halfError = _mm256_set1_pd(error / 2);
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1), maxSteps = _mm256_set1_pd(kMaxSplitSteps);
+    const Floats errors = _mm256_set1_ps(float(error)), tolerance = _mm256_set1_ps(float(halfError));
     for (;;) {
-        const __m256d active = _mm256_load_pd(busy);
-        if (lanesOf(active) == 0) break;
-        // A lane narrowing its range halves the node's left part; the others
-        // split their curve at t.
-        const __m256d halves = _mm256_load_pd(narrowing);
-        const Points node = load(left);
-        const Points input = select(halves, node, load(curve));
-        const __m256d at = select(halves, half, _mm256_load_pd(t));
-        Points first, second;
-        for (int j = 0; j < 8; j += 4) halve(&input.v[j], at, &first.v[j], &second.v[j]);
-        __m256d chordA, polygonA, chordB = _mm256_setzero_pd(), polygonB = _mm256_setzero_pd();
-        pieces(&first.v[0], &first.v[4], chordA, polygonA);
-        // The second halves' pieces matter only to a narrowing lane.
-        const bool anyNarrowing = lanesOf(both(halves, active)) != 0;
-        if (anyNarrowing) pieces(&second.v[0], &second.v[4], chordB, polygonB);
+        const Floats active = _mm256_load_ps(busy);
+        if (_mm256_movemask_ps(active) == 0) break;
+        const Floats halves = _mm256_load_ps(narrowing);
+        const bool anyHalves = _mm256_movemask_ps(_mm256_and_ps(halves, active)) != 0;
+        Floats in[8];
+        for (int j = 0; j < 8; ++j)
+            in[j] = anyHalves ? selectNear(halves, _mm256_load_ps(part[j]), _mm256_load_ps(curve[j]))
+                              : _mm256_load_ps(curve[j]);
+        const Floats at = selectNear(halves, _mm256_set1_ps(0.5f), _mm256_load_ps(t));
+        Floats first[8], second[8];
+        halveNear(&in[0], at, &first[0], &second[0]);
+        halveNear(&in[4], at, &first[4], &second[4]);
+        Floats chordA, polygonA, chordB = _mm256_setzero_ps(), polygonB = _mm256_setzero_ps();
+        piecesNear(&first[0], &first[4], chordA, polygonA);
+        if (anyHalves) piecesNear(&second[0], &second[4], chordB, polygonB);
 
-        const __m256d lengthV = _mm256_load_pd(length), magnitudeV = _mm256_load_pd(magnitude);
-        // A node's step: the range of its left part, with the measure's own
-        // floor on the error taken from the whole part.
-        const __m256d floor = _mm256_mul_pd(polygonA, _mm256_set1_pd(kRelativeErrorFloor));
-        const __m256d nodeTolerance = _mm256_max_pd(halfError, floor);
-        const __m256d tolerances = select(halves, _mm256_load_pd(tolerance), nodeTolerance);
-        __m256d low, high;
-        const __m256d exact = ranges(chordA, polygonA, tolerances, magnitudeV, low, high);
-        const Turns nodeTurns = select(exact, exactTurns(low, lengthV, errors), rangeTurns(low, high, lengthV, errors));
-        // A narrowing step: the ranges of the left part's halves.
-        __m256d lowB, highB;
-        const __m256d exactB = ranges(chordB, polygonB, tolerances, magnitudeV, lowB, highB);
-        const __m256d sumLow = _mm256_add_pd(low, lowB), sumHigh = _mm256_add_pd(high, highB);
-        const Turns narrowTurns = select(both(exact, exactB), exactTurns(sumLow, lengthV, errors),
-                                         rangeTurns(sumLow, sumHigh, lengthV, errors));
-        Turns turns = select(halves, narrowTurns, nodeTurns);
-
-        // A narrowing step that still cannot tell takes the measure itself.
-        const int measuring = lanesOf(both(both(halves, turns.undecided), active));
-        if (measuring) {
-            alignas(32) double measured[kLanes], points[2][8][kLanes], chords[2][kLanes], polygons[2][kLanes];
-            _mm256_store_pd(measured, sumLow);
-            _mm256_store_pd(chords[0], chordA);
-            _mm256_store_pd(polygons[0], polygonA);
-            _mm256_store_pd(chords[1], chordB);
-            _mm256_store_pd(polygons[1], polygonB);
-            for (int j = 0; j < 8; ++j) {
-                _mm256_store_pd(points[0][j], first.v[j]);
-                _mm256_store_pd(points[1][j], second.v[j]);
-            }
-            for (int k = 0; k < kLanes; ++k)
-                if (measuring & (1 << k))
-                    measured[k] = measureOf(cubicAt(points[0], k), chords[0][k], polygons[0][k], tolerance[k], 1) +
-                                  measureOf(cubicAt(points[1], k), chords[1][k], polygons[1][k], tolerance[k], 1);
-            const __m256d measuredLanes = _mm256_castsi256_pd(_mm256_set_epi64x(
-                measuring & 8 ? -1 : 0, measuring & 4 ? -1 : 0, measuring & 2 ? -1 : 0, measuring & 1 ? -1 : 0));
-            turns = select(measuredLanes, exactTurns(_mm256_load_pd(measured), lengthV, errors), turns);
+        const Floats lengthV = _mm256_load_ps(length), magnitudeV = _mm256_load_ps(magnitude);
+        const Floats pointError = selectNear(halves, _mm256_load_ps(halvesError), _mm256_load_ps(nodeError));
+        Floats low, high, stopsA, unsureA;
+        rangeNear(chordA, polygonA, pointError, tolerance, magnitudeV, low, high, stopsA, unsureA);
+        Floats leafOrUnsure = _mm256_andnot_ps(halves, _mm256_or_ps(stopsA, unsureA));
+        if (anyHalves) {
+            Floats lowB, highB, stopsB, unsureB;
+            rangeNear(chordB, polygonB, pointError, tolerance, magnitudeV, lowB, highB, stopsB, unsureB);
+            low = selectNear(halves, _mm256_add_ps(low, lowB), low);
+            high = selectNear(halves, _mm256_add_ps(high, highB), high);
+            // A narrowed step whose halves' stops are unsure goes exact
+            // when it cannot tell.
+            leafOrUnsure = _mm256_or_ps(leafOrUnsure, _mm256_and_ps(halves, _mm256_or_ps(unsureA, unsureB)));
         }
-
-        // Lanes whose node's range cannot tell narrow it next, keeping the
-        // node's split.
-        const __m256d startsNarrowing = bothNot(halves, both(turns.undecided, active));
-        if (lanesOf(startsNarrowing)) {
-            store(left, select(startsNarrowing, first, node));
-            store(right, select(startsNarrowing, second, load(right)));
-            _mm256_store_pd(tolerance, select(startsNarrowing, nodeTolerance, _mm256_load_pd(tolerance)));
-        }
-        _mm256_store_pd(narrowing, startsNarrowing);
-
-        // The bisection's step.
-        const __m256d tV = _mm256_load_pd(t), lowerV = _mm256_load_pd(lower), upperV = _mm256_load_pd(upper);
-        const __m256d decided = bothNot(turns.undecided, active);
-        const __m256d nextT = select(turns.longer, _mm256_mul_pd(_mm256_add_pd(tV, upperV), half),
-                                     _mm256_mul_pd(_mm256_add_pd(tV, lowerV), half));
-        const __m256d stepsV = _mm256_add_pd(_mm256_load_pd(steps), _mm256_and_pd(decided, one));
-        const __m256d done = both(decided, either(either(turns.stop, _mm256_cmp_pd(nextT, tV, _CMP_EQ_OQ)),
-                                                  _mm256_cmp_pd(stepsV, maxSteps, _CMP_EQ_OQ)));
-        const __m256d moves = bothNot(done, decided);
-        _mm256_store_pd(t, select(moves, nextT, tV));
-        _mm256_store_pd(lower, select(both(moves, turns.longer), tV, lowerV));
-        _mm256_store_pd(upper, select(both(moves, turns.shorter), tV, upperV));
-        _mm256_store_pd(steps, stepsV);
-
-        // Lanes that end take their split (this step's for a node's own
-        // step, the kept one for a narrowing step) and the next query.
-        const int ending = lanesOf(done);
-        if (ending) {
-            const Points endLeft = select(halves, node, first), endRight = select(halves, load(right), second);
-            alignas(32) double points[2][8][kLanes];
-            for (int j = 0; j < 8; ++j) {
-                _mm256_store_pd(points[0][j], endLeft.v[j]);
-                _mm256_store_pd(points[1][j], endRight.v[j]);
+        // Comparisons in single precision, with room for their rounding and
+        // for the length's and the error's.
+        const Floats room =
+            _mm256_mul_ps(_mm256_set1_ps(8 * kUnit),
+                          _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), lengthV),
+                                                      _mm256_andnot_ps(_mm256_set1_ps(-0.f), high)),
+                                        _mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), low), errors)));
+        low = _mm256_sub_ps(low, room);
+        high = _mm256_add_ps(high, room);
+        const Floats longer = greaterThanNear(_mm256_sub_ps(lengthV, high), errors);
+        const Floats shorter = _mm256_andnot_ps(longer, greaterThanNear(_mm256_sub_ps(low, lengthV), errors));
+        const Floats stop = _mm256_andnot_ps(_mm256_or_ps(longer, shorter),
+                                             _mm256_and_ps(lessThanNear(_mm256_sub_ps(lengthV, low), errors),
+                                                           lessThanNear(_mm256_sub_ps(high, lengthV), errors)));
+        const Floats decided = _mm256_and_ps(_mm256_or_ps(_mm256_or_ps(longer, shorter), stop), active);
+        const Floats undecided = _mm256_andnot_ps(decided, active);
+        // A node that cannot tell narrows when its left part surely halves;
+        // otherwise, and for a narrowed step that cannot tell, the exact
+        // arithmetic takes the turn.
+        const Floats startsNarrowing = _mm256_andnot_ps(_mm256_or_ps(halves, leafOrUnsure), undecided);
+        const int exactLanes = _mm256_movemask_ps(_mm256_andnot_ps(startsNarrowing, undecided));
+        // Turns lane by lane: 1 longer, -1 shorter, 0 stop; the exact
+        // arithmetic's where the ranges could not tell.
+        alignas(32) int32_t turn[K], taken[K];
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(turn),
+            _mm256_castps_si256(selectNear(longer, _mm256_castsi256_ps(_mm256_set1_epi32(1)),
+                                           _mm256_and_ps(shorter, _mm256_castsi256_ps(_mm256_set1_epi32(-1))))));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(taken), _mm256_castps_si256(decided));
+        if (exactLanes)
+            for (int k = 0; k < K; ++k) {
+                if (!(exactLanes & (1 << k))) continue;
+                const size_t i = query[k];
+                turn[k] = exactTurnAt(curves[i], exactT[k], lengths[i], error);
+                taken[k] = -1;
             }
-            for (int k = 0; k < kLanes; ++k) {
-                if (!(ending & (1 << k))) continue;
-                lefts[query[k]] = cubicAt(points[0], k);
-                rights[query[k]] = cubicAt(points[1], k);
-                fill(k);
-            }
+        if (_mm256_movemask_ps(startsNarrowing)) {
+            for (int j = 0; j < 8; ++j)
+                _mm256_store_ps(part[j], selectNear(startsNarrowing, first[j], _mm256_load_ps(part[j])));
         }
+        _mm256_store_ps(narrowing, startsNarrowing);
+        // The bisection's step in double, four lanes at a time, so that the
+        // split is made at the exact t; single precision's t follows it.
+        const __m256i turns = _mm256_load_si256(reinterpret_cast<const __m256i*>(turn));
+        const __m256i takenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(taken));
+        __m256i stepsV = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(steps)), takenLanes);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(steps), stepsV);
+        const __m256i longerI = _mm256_and_si256(takenLanes, _mm256_cmpgt_epi32(turns, _mm256_setzero_si256()));
+        const __m256i shorterI = _mm256_and_si256(takenLanes, _mm256_cmpgt_epi32(_mm256_setzero_si256(), turns));
+        const __m256i stopI = _mm256_andnot_si256(_mm256_or_si256(longerI, shorterI), takenLanes);
+        int ending = 0;
+        __m128 nearT[2];
+        for (int h = 0; h < 2; ++h) {
+            double* tH = exactT + 4 * h;
+            double* lowerH = exactLower + 4 * h;
+            double* upperH = exactUpper + 4 * h;
+            const __m256d tD = _mm256_load_pd(tH), lowerD = _mm256_load_pd(lowerH), upperD = _mm256_load_pd(upperH);
+            const __m256d longerD = widened(longerI, h), shorterD = widened(shorterI, h), stopD = widened(stopI, h);
+            const __m256d takenD = widened(takenLanes, h);
+            const __m256d half = _mm256_set1_pd(0.5);
+            const __m256d nextT = _mm256_blendv_pd(_mm256_mul_pd(_mm256_add_pd(tD, lowerD), half),
+                                                   _mm256_mul_pd(_mm256_add_pd(tD, upperD), half), longerD);
+            const __m256d done = _mm256_and_pd(takenD, _mm256_or_pd(stopD, _mm256_cmp_pd(nextT, tD, _CMP_EQ_OQ)));
+            const __m256d moves = _mm256_andnot_pd(done, takenD);
+            const __m256d newT = _mm256_blendv_pd(tD, nextT, moves);
+            _mm256_store_pd(tH, newT);
+            _mm256_store_pd(lowerH, _mm256_blendv_pd(lowerD, tD, _mm256_and_pd(moves, longerD)));
+            _mm256_store_pd(upperH, _mm256_blendv_pd(upperD, tD, _mm256_and_pd(moves, shorterD)));
+            nearT[h] = _mm256_cvtpd_ps(newT);
+            ending |= _mm256_movemask_pd(done) << (4 * h);
+        }
+        _mm256_store_ps(t, _mm256_set_m128(nearT[1], nearT[0]));
+        // Deeper than single precision's t: the scalar split.
+        const int deep =
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(stepsV, _mm256_set1_epi32(kNearSteps - 1)))) &
+            ~ending & _mm256_movemask_ps(active);
+        if (ending | deep)
+            for (int k = 0; k < K; ++k) {
+                const size_t i = query[k];
+                if (ending & (1 << k)) {
+                    halveOne(curves[i], exactT[k], lefts[i], rights[i]);
+                    fill(k);
+                } else if (deep & (1 << k)) {
+                    exactly(i);
+                    fill(k);
+                }
+            }
     }
 }
 

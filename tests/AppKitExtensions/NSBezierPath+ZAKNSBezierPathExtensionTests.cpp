@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -504,4 +505,48 @@ TEST(PathTrimming, SplittingCurvesSideBySideGivesEachItsOwnSplit)
         check("in lanes");
     }
 #endif
+}
+
+// Side by side, most turns of the bisection are taken in single precision
+// with room for its rounding, and the rest exactly. Lengths placed on the
+// very edges of the error around a node's measure, on curves of many sizes
+// and far from the origin, must still give the scalar split.
+TEST(PathTrimming, SplitsSideBySideHoldAtTheEdgesOfTheError)
+{
+    using namespace CubicMaths;
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (double error : {0.1, 1e-3}) {
+        std::vector<Cubic> curves;
+        std::vector<CGFloat> lengths;
+        for (int n = 0; n < 24; ++n) {
+            const double scale = std::pow(10.0, 2 * (unit(random) + 1) - 1), offset = 1e6 * unit(random);
+            Cubic c;
+            for (NSPoint& p : c.p) p = {offset + scale * unit(random), offset / 3 + scale * unit(random)};
+            const double total = cubicLength(c, error / 2, 0);
+            for (double t : {0.5, 0.25, 0.75, 0.375, 0.625, 0.8125}) {
+                Cubic left, right;
+                splitCubic(c, t, left, right);
+                const double measured = cubicLength(left, error / 2, 0);
+                for (double edge : {measured - error, measured + error})
+                    for (double nudge : {0.0, 1e-12, -1e-12, 1e-9, -1e-9, 1e-6 * error, -1e-6 * error}) {
+                        curves.push_back(c);
+                        lengths.push_back(edge + nudge * std::max(1.0, std::fabs(edge)));
+                    }
+            }
+            for (int k = 0; k < 8; ++k) {
+                curves.push_back(c);
+                lengths.push_back(total * (k + 0.5) / 8);
+            }
+        }
+        std::vector<Cubic> lefts(curves.size()), rights(curves.size());
+        splitCubicsAtLengths(curves, lengths, error, lefts, rights);
+        for (size_t i = 0; i < curves.size(); ++i) {
+            Cubic left, right;
+            splitCubicAtLength(curves[i], lengths[i], error, left, right);
+            bool same = true;
+            for (int k = 0; k < 4; ++k) same = same && lefts[i].p[k] == left.p[k] && rights[i].p[k] == right.p[k];
+            EXPECT_TRUE(same) << "error " << error << ", query " << i << " at " << lengths[i];
+        }
+    }
 }
