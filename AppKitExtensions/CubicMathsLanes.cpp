@@ -217,6 +217,54 @@ inline void rangeNear(Floats chord, Floats polygon, Floats pointError, Floats to
     high = selectNear(stops, _mm256_add_ps(middle, bound), _mm256_add_ps(polygon, slack));
 }
 
+// The measure of a part in single precision, within bound of the exact
+// measure: false when a piece's stop is too close to tell. The part's points
+// (moved to the curve's first point) lie within pointError of the exact
+// arithmetic's; each halving moves them by up to 8 units of the curve's
+// scale more.
+struct NearMeasure {
+    float below, above, scale;  // the tolerance widened both ways; the curve's size
+    float value = 0, bound = 0;
+    int pieces = 0;
+
+    bool add(const float x[4], const float y[4], float chord, float polygon, int depth, float pointError)
+    {
+        const float pieceBound = 9 * pointError + 16 * kUnit * (chord + polygon);
+        const float gap = polygon - chord;
+        if (depth >= kMaxCurveDepth || gap + 2 * pieceBound < below) {
+            value += (chord + polygon) * 0.5f;
+            bound += pieceBound;
+            ++pieces;
+            return true;
+        }
+        if (!(gap - 2 * pieceBound > above)) return false;
+        // Both halves at once: their eight distances in one vector.
+        float hx[2][4], hy[2][4];
+        auto mix = [](float a, float b) { return a * (1 - 0.5f) + b * 0.5f; };
+        for (int axis = 0; axis < 2; ++axis) {
+            const float* p = axis ? y : x;
+            float(*h)[4] = axis ? hy : hx;
+            const float q0 = mix(p[0], p[1]), q1 = mix(p[1], p[2]), q2 = mix(p[2], p[3]);
+            const float r0 = mix(q0, q1), r1 = mix(q1, q2), s = mix(r0, r1);
+            h[0][0] = p[0], h[0][1] = q0, h[0][2] = r0, h[0][3] = s;
+            h[1][0] = s, h[1][1] = r1, h[1][2] = q2, h[1][3] = p[3];
+        }
+        // From p0, p0, p1, p2 to p3, p1, p2, p3 of each half.
+        const __m256 ax =
+            _mm256_setr_ps(hx[0][0], hx[0][0], hx[0][1], hx[0][2], hx[1][0], hx[1][0], hx[1][1], hx[1][2]);
+        const __m256 ay =
+            _mm256_setr_ps(hy[0][0], hy[0][0], hy[0][1], hy[0][2], hy[1][0], hy[1][0], hy[1][1], hy[1][2]);
+        const __m256 bx =
+            _mm256_setr_ps(hx[0][3], hx[0][1], hx[0][2], hx[0][3], hx[1][3], hx[1][1], hx[1][2], hx[1][3]);
+        const __m256 by =
+            _mm256_setr_ps(hy[0][3], hy[0][1], hy[0][2], hy[0][3], hy[1][3], hy[1][1], hy[1][2], hy[1][3]);
+        alignas(32) float d[8];
+        _mm256_store_ps(d, distanceNear(ax, ay, bx, by));
+        const float halvedError = pointError + 8 * kUnit * scale;
+        return add(hx[0], hy[0], d[0], d[1] + d[2] + d[3], depth + 1, halvedError) &&
+               add(hx[1], hy[1], d[4], d[5] + d[6] + d[7], depth + 1, halvedError);
+    }
+};
 }
 
 CGFloat cubicLengthInLanes(const Cubic& c, CGFloat error, int depth)
@@ -237,7 +285,7 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
     // bisection; the bound on how far the lane's points lie from the exact
     // arithmetic's after one split (and a second, narrowing one).
     alignas(32) float curve[8][K] = {}, part[8][K] = {};
-    alignas(32) float t[K], length[K], magnitude[K], nodeError[K], halvesError[K], narrowing[K], busy[K];
+    alignas(32) float t[K], length[K], magnitude[K], scale[K], nodeError[K], halvesError[K], narrowing[K], busy[K];
     alignas(32) double exactT[K], exactLower[K], exactUpper[K];
     alignas(32) int32_t steps[K] = {};
     size_t query[K] = {};
@@ -253,7 +301,7 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
         size_t query = SIZE_MAX;
         bool near = false;
         float points[8];
-        float magnitude, nodeError, halvesError;
+        float magnitude, scale, nodeError, halvesError;
         TopNodes top;
     } prepared;
     auto prepare = [&](size_t i) {
@@ -261,24 +309,25 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
         if (prepared.query != SIZE_MAX && std::memcmp(&curves[prepared.query], &c, sizeof(Cubic)) == 0) return;
         prepared.query = i;
         const CurveFacts facts = curveFacts(c);
-        CGFloat scale = 0;
-        for (const NSPoint& p : c.p) scale = std::max({scale, std::fabs(p.x - c.p[0].x), std::fabs(p.y - c.p[0].y)});
+        CGFloat size = 0;
+        for (const NSPoint& p : c.p) size = std::max({size, std::fabs(p.x - c.p[0].x), std::fabs(p.y - c.p[0].y)});
         // Single precision holds the curve and the measure's floor on the
         // error (error / 2 beyond doubt).
-        prepared.near = facts.plain && scale < 1e15 && scale > 1e-15 && error < 1e30 &&
-                        (4 * scale + 1) * 4 * kRelativeErrorFloor < halfError;
+        prepared.near = facts.plain && size < 1e15 && size > 1e-15 && error < 1e30 &&
+                        (4 * size + 1) * 4 * kRelativeErrorFloor < halfError;
         if (!prepared.near) return;
         for (int j = 0; j < 4; ++j) {
             prepared.points[j] = float(c.p[j].x - c.p[0].x);
             prepared.points[4 + j] = float(c.p[j].y - c.p[0].y);
         }
         prepared.magnitude = float(facts.magnitude);
+        prepared.scale = float(size);
         // Moving to the first point and rounding (2 units), three levels of
         // splitting (2 units each), and the exact arithmetic's own rounding
         // of the points.
         const double exactPoints = 32 * 0x1p-53 * facts.magnitude;
-        prepared.nodeError = float((10 * kUnit) * scale + exactPoints);
-        prepared.halvesError = float((18 * kUnit) * scale + 2 * exactPoints);
+        prepared.nodeError = float((10 * kUnit) * size + exactPoints);
+        prepared.halvesError = float((18 * kUnit) * size + 2 * exactPoints);
         takeTopNodes(c, error, facts.magnitude, prepared.top);
     };
     auto fill = [&](int k) {
@@ -326,6 +375,7 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
             exactUpper[k] = upperK;
             length[k] = float(l);
             magnitude[k] = prepared.magnitude;
+            scale[k] = prepared.scale;
             nodeError[k] = prepared.nodeError;
             halvesError[k] = prepared.halvesError;
             steps[k] = stepsK;
@@ -402,13 +452,57 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
             _mm256_castps_si256(selectNear(longer, _mm256_castsi256_ps(_mm256_set1_epi32(1)),
                                            _mm256_and_ps(shorter, _mm256_castsi256_ps(_mm256_set1_epi32(-1))))));
         _mm256_store_si256(reinterpret_cast<__m256i*>(taken), _mm256_castps_si256(decided));
-        if (exactLanes)
+        if (exactLanes) {
+            // A narrowed step that cannot tell takes the whole measure, in
+            // single precision first: its halves' halves and so on, with
+            // the bound on all of them.
+            const int measuring = exactLanes & _mm256_movemask_ps(halves);
+            alignas(32) float halvesOut[2][8][K], chords[2][K], polygons[2][K];
+            if (measuring) {
+                for (int j = 0; j < 8; ++j) {
+                    _mm256_store_ps(halvesOut[0][j], first[j]);
+                    _mm256_store_ps(halvesOut[1][j], second[j]);
+                }
+                _mm256_store_ps(chords[0], chordA);
+                _mm256_store_ps(polygons[0], polygonA);
+                _mm256_store_ps(chords[1], chordB);
+                _mm256_store_ps(polygons[1], polygonB);
+            }
             for (int k = 0; k < K; ++k) {
                 if (!(exactLanes & (1 << k))) continue;
                 const size_t i = query[k];
-                turn[k] = exactTurnAt(curves[i], exactT[k], lengths[i], error);
                 taken[k] = -1;
+                if (measuring & (1 << k)) {
+                    const float halfErrorNear = float(halfError);
+                    NearMeasure m{halfErrorNear * (1 - 4 * kUnit), halfErrorNear * (1 + 4 * kUnit), scale[k]};
+                    float ax[4], ay[4], bx[4], by[4];
+                    for (int j = 0; j < 4; ++j) {
+                        ax[j] = halvesOut[0][j][k], ay[j] = halvesOut[0][4 + j][k];
+                        bx[j] = halvesOut[1][j][k], by[j] = halvesOut[1][4 + j][k];
+                    }
+                    if (m.add(ax, ay, chords[0][k], polygons[0][k], 1, halvesError[k]) &&
+                        m.add(bx, by, chords[1][k], polygons[1][k], 1, halvesError[k])) {
+                        // The sums' own rounding, and the comparisons'.
+                        const float bound = m.bound + (m.pieces + 4) * kUnit * m.value +
+                                            8 * kUnit * (std::fabs(length[k]) + m.value + float(error));
+                        const float l = length[k], e = float(error);
+                        if (l - (m.value + bound) > e) {
+                            turn[k] = 1;
+                            continue;
+                        }
+                        if ((m.value - bound) - l > e) {
+                            turn[k] = -1;
+                            continue;
+                        }
+                        if (l - (m.value - bound) < e && (m.value + bound) - l < e) {
+                            turn[k] = 0;
+                            continue;
+                        }
+                    }
+                }
+                turn[k] = exactTurnAt(curves[i], exactT[k], lengths[i], error);
             }
+        }
         if (_mm256_movemask_ps(startsNarrowing)) {
             for (int j = 0; j < 8; ++j)
                 _mm256_store_ps(part[j], selectNear(startsNarrowing, first[j], _mm256_load_ps(part[j])));
