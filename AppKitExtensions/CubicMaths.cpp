@@ -13,9 +13,6 @@ namespace CubicMaths {
 
 namespace {
 
-// Deeper halvings cannot change a length measured in single precision.
-constexpr int kMaxCurveDepth = 24;
-constexpr CGFloat kRelativeErrorFloor = 1e-12;
 // Bisection steps when splitting a curve at a length: past this t no longer
 // changes in double precision.
 constexpr int kMaxSplitSteps = 64;

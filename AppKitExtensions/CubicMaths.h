@@ -15,6 +15,12 @@ struct Cubic {
     NSPoint p[4];
 };
 
+// The measure halves no deeper: deeper halvings cannot change a length
+// measured in single precision. Its error is at least this fraction of the
+// curve's control polygon, what doubles can tell.
+constexpr int kMaxCurveDepth = 24;
+constexpr CGFloat kRelativeErrorFloor = 1e-12;
+
 // Straight distances in single precision, widened. NaN coordinates measure
 // 0, so that a length is always a number. The arithmetic is hypotf's (the
 // squares of floats are exact in double, one rounding to float), inline:

@@ -33,9 +33,6 @@ namespace CubicMaths {
 
 namespace {
 
-constexpr CGFloat kRelativeErrorFloor = 1e-12;
-constexpr int kMaxCurveDepth = 24;
-
 // --- The exact arithmetic, one curve at a time ---
 
 // A double rounded to single precision and widened again.
@@ -79,24 +76,20 @@ inline void halveOne(const Cubic& c, CGFloat t, Cubic& left, Cubic& right)
 // and the range of its left part's measure.
 struct TopNode {
     Cubic left, right;
-    CGFloat low, high, tolerance;
+    CGFloat low, high;
     bool exact;
 };
 constexpr int kTopNodes = 3;
 struct TopNodes {
     TopNode nodes[kTopNodes];  // root, then its shorter and longer children
-    CGFloat magnitude;         // of the curve's points
 };
 
 // The measure of a curve whose piece is known, as measure takes it.
 CGFloat measureOf(const Cubic& c, CGFloat chord, CGFloat polygon, CGFloat tolerance, int depth)
 {
     if (!(polygon - chord > tolerance) || depth >= kMaxCurveDepth) return (chord + polygon) / 2;
-    auto mix = [](NSPoint a, NSPoint b) { return NSPoint{a.x * (1 - 0.5) + b.x * 0.5, a.y * (1 - 0.5) + b.y * 0.5}; };
-    const NSPoint q0 = mix(c.p[0], c.p[1]), q1 = mix(c.p[1], c.p[2]), q2 = mix(c.p[2], c.p[3]);
-    const NSPoint r0 = mix(q0, q1), r1 = mix(q1, q2);
-    const NSPoint s = mix(r0, r1);
-    const Cubic left{{c.p[0], q0, r0, s}}, right{{s, r1, q2, c.p[3]}};
+    Cubic left, right;
+    halveOne(c, 0.5, left, right);
     CGFloat chordL, polygonL, chordR, polygonR;
     pieceOf(left, chordL, polygonL);
     pieceOf(right, chordR, polygonR);
@@ -112,8 +105,8 @@ void takeTopNodes(const Cubic& c, CGFloat error, CGFloat magnitude, TopNodes& to
         halveOne(c, at[i], node.left, node.right);
         CGFloat chord, polygon;
         pieceOf(node.left, chord, polygon);
-        node.tolerance = std::max(error / 2, polygon * kRelativeErrorFloor);
-        node.exact = !(polygon - chord > node.tolerance);
+        const CGFloat tolerance = std::max(error / 2, polygon * kRelativeErrorFloor);
+        node.exact = !(polygon - chord > tolerance);
         if (node.exact) {
             node.low = node.high = (chord + polygon) / 2;
         } else {
