@@ -244,6 +244,17 @@ void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& le
     splitHere();
 }
 
+void cubicLengths(std::span<const Cubic> curves, CGFloat error, std::span<CGFloat> lengths)
+{
+#if defined(__x86_64__)
+    static const bool lanes = __builtin_cpu_supports("avx2");
+    bool plain = lanes;
+    for (const Cubic& c : curves) plain = plain && isPlain(c);
+    if (plain) return cubicLengthsInLanes(curves, error, lengths);
+#endif
+    for (size_t i = 0; i < curves.size(); ++i) lengths[i] = cubicLength(curves[i], error, 0);
+}
+
 void splitCubicsAtLengths(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
                           std::span<Cubic> lefts, std::span<Cubic> rights)
 {

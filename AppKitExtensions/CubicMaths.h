@@ -38,6 +38,9 @@ void splitCubic(const Cubic& c, CGFloat t, Cubic& left, Cubic& right);
 
 // The curve's length within error, by halving; depth counts the halvings so far.
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth);
+// cubicLength(curve, error, 0) of each curve, the curves' pieces taken
+// together where the processor allows.
+void cubicLengths(std::span<const Cubic> curves, CGFloat error, std::span<CGFloat> lengths);
 
 // What splitting needs to know of a curve's points (and so of its parts'):
 // how far out they lie, whether all are finite and whether they are near
@@ -119,5 +122,8 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
                                  std::span<Cubic> lefts, std::span<Cubic> rights);
 // cubicLength for a plain curve, its four distances at a time (AVX2).
 CGFloat cubicLengthInLanes(const Cubic& c, CGFloat error, int depth);
+// cubicLength(curve, error, 0) for each of several plain curves, their
+// pieces level by level (AVX2).
+void cubicLengthsInLanes(std::span<const Cubic> curves, CGFloat error, std::span<CGFloat> lengths);
 
 }

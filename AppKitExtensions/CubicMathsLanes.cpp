@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "AppKitExtensions/CubicMaths.h"
 
@@ -266,6 +267,52 @@ CGFloat cubicLengthInLanes(const Cubic& c, CGFloat error, int depth)
     pieceOf(c, chord, polygon);
     if (depth == 0) error = std::max(error, polygon * kRelativeErrorFloor);
     return measureOf(c, chord, polygon, error, depth);
+}
+
+void cubicLengthsInLanes(std::span<const Cubic> curves, CGFloat error, std::span<CGFloat> lengths)
+{
+    // All the curves' measures level by level: the pieces of a level are
+    // taken together, so that their distances do not wait on one another as
+    // one curve's descent, piece after piece, would. Then each measure is
+    // summed over its tree in the recursion's order. Pieces past the room
+    // are measured by the recursion itself.
+    struct Node {
+        Cubic curve;
+        CGFloat chord, polygon, tolerance;
+        int depth, halves;
+    };
+    constexpr size_t kRoom = 4096;
+    std::vector<Node> nodes(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+        Node& n = nodes[i];
+        n.curve = curves[i];
+        pieceOf(n.curve, n.chord, n.polygon);
+        n.tolerance = std::max(error, n.polygon * kRelativeErrorFloor);
+        n.depth = 0;
+        n.halves = -1;
+    }
+    auto stops = [](const Node& n) { return !(n.polygon - n.chord > n.tolerance) || n.depth >= kMaxCurveDepth; };
+    for (size_t level = 0, end = nodes.size(); level < end; level = end, end = nodes.size()) {
+        for (size_t i = level; i < end && nodes.size() + 2 <= kRoom; ++i) {
+            if (stops(nodes[i])) continue;
+            const size_t first = nodes.size();
+            nodes[i].halves = int(first);
+            nodes.resize(first + 2);
+            Node &n = nodes[i], &a = nodes[first], &b = nodes[first + 1];
+            halveOne(n.curve, 0.5, a.curve, b.curve);
+            a.tolerance = b.tolerance = n.tolerance;
+            a.depth = b.depth = n.depth + 1;
+            a.halves = b.halves = -1;
+        }
+        for (size_t i = end; i < nodes.size(); ++i) pieceOf(nodes[i].curve, nodes[i].chord, nodes[i].polygon);
+    }
+    auto measured = [&](auto& self, size_t i) -> CGFloat {
+        const Node& n = nodes[i];
+        if (stops(n)) return (n.chord + n.polygon) / 2;
+        if (n.halves < 0) return measureOf(n.curve, n.chord, n.polygon, n.tolerance, n.depth);
+        return self(self, size_t(n.halves)) + self(self, size_t(n.halves) + 1);
+    };
+    for (size_t i = 0; i < curves.size(); ++i) lengths[i] = measured(measured, i);
 }
 
 void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,

@@ -732,14 +732,36 @@ void PathTrimCursor::startAtEach(std::span<const CGFloat> distances, std::span<S
 CGFloat PathTrimCursor::elementLength(size_t index, NSPoint current, NSPoint start)
 {
     if (index < m_lengthsAhead.size() && m_lengthsAhead[index] >= 0) return m_lengthsAhead[index];
-    const CGPathElement& e = elementsOf(m_path)[index];
+    const Elements& elements = elementsOf(m_path);
+    const CGPathElement& e = elements[index];
     switch (e.kind) {
     case CGPathElementKind::MoveTo: return 0;
     case CGPathElementKind::LineTo: return straightDistance(current, e.points[0]);
     case CGPathElementKind::Close: return straightDistance(current, start);
     case CGPathElementKind::CurveTo: break;
     }
-    return cubicLength(cubicFrom(current, e), usableError(kDefaultError), 0);
+    // The walk goes on along the next curves too: they are measured together.
+    constexpr size_t kCurvesAhead = 32;
+    std::vector<Cubic>& curves = m_ahead.curves;
+    std::vector<size_t>& indexes = m_ahead.indexes;
+    curves.clear();
+    indexes.clear();
+    NSPoint point = current;
+    for (size_t i = index; i < elements.size() && curves.size() < kCurvesAhead; ++i) {
+        const CGPathElement& ahead = elements[i];
+        if (ahead.kind == CGPathElementKind::CurveTo) {
+            curves.push_back(cubicFrom(point, ahead));
+            indexes.push_back(i);
+        }
+        if (ahead.kind == CGPathElementKind::MoveTo) break;
+        point = endPointOf(elements, i);
+    }
+    std::vector<CGFloat>& measured = m_ahead.lengths;
+    measured.resize(curves.size());
+    cubicLengths(curves, usableError(kDefaultError), measured);
+    if (m_lengthsAhead.empty()) m_lengthsAhead.assign(elements.size(), -1);
+    for (size_t k = 0; k < curves.size(); ++k) m_lengthsAhead[indexes[k]] = measured[k];
+    return m_lengthsAhead[index];
 }
 
 // The lengths are summed in the order length() sums them, so that the

@@ -124,6 +124,12 @@ private:
     CGFloat m_elementLength = -1;  // its length, once measured
     // Lengths measured ahead of the walk, by element (-1: not yet).
     std::vector<CGFloat> m_lengthsAhead;
+    // The curves elementLength measures together, kept between calls.
+    struct CurvesAhead {
+        std::vector<CubicMaths::Cubic> curves;
+        std::vector<size_t> indexes;
+        std::vector<CGFloat> lengths;
+    } m_ahead;
     // The curve splits startAtEach gathers, kept between calls.
     struct CurveSplits {
         std::vector<CubicMaths::Cubic> curves, lefts, rights;

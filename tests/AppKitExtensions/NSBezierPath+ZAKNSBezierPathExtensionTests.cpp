@@ -498,6 +498,24 @@ TEST(PathTrimming, SplittingCurvesSideBySideGivesEachItsOwnSplit)
     };
     splitCubicsAtLengths(curves, lengths, 0.1, lefts, rights);
     check("side by side");
+    // Whole curves measured together, as a walk along a path measures the
+    // curves ahead, are measured as each alone.
+    for (double error : {0.1, 1e-3}) {
+        std::vector<CGFloat> together(curves.size());
+        cubicLengths(curves, error, together);
+        for (size_t i = 0; i < curves.size(); ++i) {
+            const double alone = cubicLength(curves[i], error, 0);
+            EXPECT_TRUE(together[i] == alone || (std::isnan(together[i]) && std::isnan(alone)))
+                << "curve " << curves[i].p[1].x << " error " << error;
+        }
+        std::vector<Cubic> plainCurves;
+        for (const Cubic& c : curves)
+            if (curveFacts(c).plain) plainCurves.push_back(c);
+        std::vector<CGFloat> plainTogether(plainCurves.size());
+        cubicLengths(plainCurves, error, plainTogether);
+        for (size_t i = 0; i < plainCurves.size(); ++i)
+            EXPECT_EQ(plainTogether[i], cubicLength(plainCurves[i], error, 0)) << "plain curve " << i;
+    }
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx2")) {
         std::fill(lefts.begin(), lefts.end(), Cubic{});
