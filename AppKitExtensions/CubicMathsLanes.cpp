@@ -282,7 +282,9 @@ void cubicLengthsInLanes(std::span<const Cubic> curves, CGFloat error, std::span
         int depth, halves;
     };
     constexpr size_t kRoom = 4096;
-    std::vector<Node> nodes(curves.size());
+    std::vector<Node> nodes;
+    nodes.reserve(std::min(kRoom, 8 * curves.size()));
+    nodes.resize(curves.size());
     for (size_t i = 0; i < curves.size(); ++i) {
         Node& n = nodes[i];
         n.curve = curves[i];
