@@ -72,19 +72,6 @@ inline void halveOne(const Cubic& c, CGFloat t, Cubic& left, Cubic& right)
     right = {{s, r1, q2, c.p[3]}};
 }
 
-// The first levels of a curve's bisection tree (t = 1/2, then 1/4 and 3/4),
-// taken once for all the lengths that split the curve: each node's split
-// and the range of its left part's measure.
-struct TopNode {
-    Cubic left, right;
-    CGFloat low, high;
-    bool exact;
-};
-constexpr int kTopNodes = 3;
-struct TopNodes {
-    TopNode nodes[kTopNodes];  // root, then its shorter and longer children
-};
-
 // The measure of a curve whose piece is known, as measure takes it.
 CGFloat measureOf(const Cubic& c, CGFloat chord, CGFloat polygon, CGFloat tolerance, int depth)
 {
@@ -96,26 +83,6 @@ CGFloat measureOf(const Cubic& c, CGFloat chord, CGFloat polygon, CGFloat tolera
     pieceOf(right, chordR, polygonR);
     return measureOf(left, chordL, polygonL, tolerance, depth + 1) +
            measureOf(right, chordR, polygonR, tolerance, depth + 1);
-}
-
-void takeTopNodes(const Cubic& c, CGFloat error, CGFloat magnitude, TopNodes& top)
-{
-    const CGFloat at[kTopNodes] = {0.5, 0.25, 0.75};
-    for (int i = 0; i < kTopNodes; ++i) {
-        TopNode& node = top.nodes[i];
-        halveOne(c, at[i], node.left, node.right);
-        CGFloat chord, polygon;
-        pieceOf(node.left, chord, polygon);
-        const CGFloat tolerance = std::max(error / 2, polygon * kRelativeErrorFloor);
-        node.exact = !(polygon - chord > tolerance);
-        if (node.exact) {
-            node.low = node.high = (chord + polygon) / 2;
-        } else {
-            const CGFloat slack = 1e-6 * (polygon + magnitude);
-            node.low = chord - slack;
-            node.high = polygon + slack;
-        }
-    }
 }
 
 // --- The lanes, in single precision ---
@@ -214,8 +181,8 @@ inline void rangeNear(Floats chord, Floats polygon, Floats pointError, Floats to
 // The measure of a part in single precision, within bound of the exact
 // measure: false when a piece's stop is too close to tell. The part's points
 // (moved to the curve's first point) lie within pointError of the exact
-// arithmetic's; each halving moves them by up to 8 units of the curve's
-// scale more.
+// arithmetic's; each halving moves them by up to 4 units of the curve's
+// scale more (halving at 1/2 rounds only the three levels' sums).
 struct NearMeasure {
     float below, above, scale;  // the tolerance widened both ways; the curve's size
     float value = 0, bound = 0;
@@ -254,7 +221,7 @@ struct NearMeasure {
             _mm256_setr_ps(hy[0][3], hy[0][1], hy[0][2], hy[0][3], hy[1][3], hy[1][1], hy[1][2], hy[1][3]);
         alignas(32) float d[8];
         _mm256_store_ps(d, distanceNear(ax, ay, bx, by));
-        const float halvedError = pointError + 8 * kUnit * scale;
+        const float halvedError = pointError + 4 * kUnit * scale;
         return add(hx[0], hy[0], d[0], d[1] + d[2] + d[3], depth + 1, halvedError) &&
                add(hx[1], hy[1], d[4], d[5] + d[6] + d[7], depth + 1, halvedError);
     }
@@ -344,7 +311,6 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
         bool near = false;
         float points[8];
         float magnitude, scale, nodeError, halvesError;
-        TopNodes top;
     } prepared;
     auto prepare = [&](size_t i) {
         const Cubic& c = curves[i];
@@ -364,13 +330,13 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
         }
         prepared.magnitude = float(facts.magnitude);
         prepared.scale = float(size);
-        // Moving to the first point and rounding (2 units), three levels of
-        // splitting (2 units each), and the exact arithmetic's own rounding
-        // of the points.
+        // Moving to the first point and rounding (1 unit), three levels of
+        // splitting at t (2 units each) and, for the halves, three more at
+        // 1/2 (1 unit each), with room; and the exact arithmetic's own
+        // rounding of the points.
         const double exactPoints = 32 * 0x1p-53 * facts.magnitude;
         prepared.nodeError = float((10 * kUnit) * size + exactPoints);
-        prepared.halvesError = float((18 * kUnit) * size + 2 * exactPoints);
-        takeTopNodes(c, error, facts.magnitude, prepared.top);
+        prepared.halvesError = float((14 * kUnit) * size + 2 * exactPoints);
     };
     auto fill = [&](int k) {
         for (; next < count; ++next) {
@@ -380,47 +346,17 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
                 exactly(next);
                 continue;
             }
-            // The first steps, on the curve's top nodes, in the exact
-            // arithmetic; a node whose range cannot tell takes the measure.
-            CGFloat tk = 0.5, lowerK = 0, upperK = 1;
-            int node = 0, stepsK = 0;
-            bool ended = false;
-            while (node < kTopNodes) {
-                const TopNode& n = prepared.top.nodes[node];
-                int turn;
-                if (n.exact) turn = std::fabs(l - n.low) < error ? 0 : l > n.low ? 1 : -1;
-                else if (l - n.high > error) turn = 1;
-                else if (n.low - l > error) turn = -1;
-                else if (l - n.low < error && n.high - l < error) turn = 0;
-                else turn = exactTurnAt(curves[next], tk, l, error);
-                if (turn == 0) {
-                    lefts[next] = n.left;
-                    rights[next] = n.right;
-                    ended = true;
-                    break;
-                }
-                ++stepsK;
-                if (turn > 0) {
-                    lowerK = tk;
-                    tk = (tk + upperK) / 2;
-                } else {
-                    upperK = tk;
-                    tk = (tk + lowerK) / 2;
-                }
-                node = node == 0 ? (turn > 0 ? 2 : 1) : kTopNodes;
-            }
-            if (ended) continue;
             for (int j = 0; j < 8; ++j) curve[j][k] = prepared.points[j];
-            t[k] = float(tk);
-            exactT[k] = tk;
-            exactLower[k] = lowerK;
-            exactUpper[k] = upperK;
+            t[k] = 0.5f;
+            exactT[k] = 0.5;
+            exactLower[k] = 0;
+            exactUpper[k] = 1;
             length[k] = float(l);
             magnitude[k] = prepared.magnitude;
             scale[k] = prepared.scale;
             nodeError[k] = prepared.nodeError;
             halvesError[k] = prepared.halvesError;
-            steps[k] = stepsK;
+            steps[k] = 0;
             narrowing[k] = 0;
             busy[k] = set;
             query[k] = next++;
