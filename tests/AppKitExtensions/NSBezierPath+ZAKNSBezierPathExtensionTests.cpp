@@ -397,6 +397,23 @@ TEST(PathTrimming, CurveMeasuresAreSumsOfStraightDistances)
     }
 }
 
+namespace {
+
+// Curves the splitting tests share: ordinary, degenerate and special.
+std::vector<CubicMaths::Cubic> splitCurves()
+{
+    return {
+        {{{0, 0}, {30, 60}, {70, 60}, {100, 0}}},                                    // an arch
+        {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}},                                  // a loop
+        {{{0, 0}, {50, 0}, {50, 0}, {100, 0}}},                                      // straight
+        {{{1e6, 1e6}, {1e6 + 0.3, 1e6}, {1e6, 1e6 + 0.2}, {1e6 + 0.5, 1e6 + 0.5}}},  // tiny, far out
+        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},                                          // a point
+        {{{0, 0}, {NAN, 3}, {10, 10}, {20, 0}}},                                     // not a number
+    };
+}
+
+}
+
 // Splitting a curve at a length skips the measures its steps can do without;
 // it must still take each step of the plain bisection and end where it ends.
 TEST(PathTrimming, SplittingACurveAtALengthEndsWhereThePlainBisectionEnds)
@@ -416,15 +433,7 @@ TEST(PathTrimming, SplittingACurveAtALengthEndsWhereThePlainBisectionEnds)
         }
         return std::make_pair(left, right);
     };
-    const Cubic curves[] = {
-        {{{0, 0}, {30, 60}, {70, 60}, {100, 0}}},                                    // an arch
-        {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}},                                  // a loop
-        {{{0, 0}, {50, 0}, {50, 0}, {100, 0}}},                                      // straight
-        {{{1e6, 1e6}, {1e6 + 0.3, 1e6}, {1e6, 1e6 + 0.2}, {1e6 + 0.5, 1e6 + 0.5}}},  // tiny, far out
-        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},                                          // a point
-        {{{0, 0}, {NAN, 3}, {10, 10}, {20, 0}}},                                     // not a number
-    };
-    for (const Cubic& c : curves) {
+    for (const Cubic& c : splitCurves()) {
         for (double error : {0.1, 1e-3, 1e-6}) {
             const double total = cubicLength(c, error / 2, 0);
             SplitMemo memo;
@@ -455,16 +464,9 @@ TEST(PathTrimming, SplittingACurveAtALengthEndsWhereThePlainBisectionEnds)
 TEST(PathTrimming, SplittingCurvesSideBySideGivesEachItsOwnSplit)
 {
     using namespace CubicMaths;
-    const Cubic shapes[] = {
-        {{{0, 0}, {13.3, 3}, {26.7, -1}, {40, 2}}},                                  // a gentle wave
-        {{{0, 0}, {30, 60}, {70, 60}, {100, 0}}},                                    // an arch
-        {{{0, 0}, {100, 100}, {0, 100}, {100, 0}}},                                  // a loop
-        {{{0, 0}, {50, 0}, {50, 0}, {100, 0}}},                                      // straight
-        {{{1e6, 1e6}, {1e6 + 0.3, 1e6}, {1e6, 1e6 + 0.2}, {1e6 + 0.5, 1e6 + 0.5}}},  // tiny, far out
-        {{{5, 5}, {5, 5}, {5, 5}, {5, 5}}},                                          // a point
-        {{{0, 0}, {NAN, 3}, {10, 10}, {20, 0}}},                                     // not a number
-        {{{-3e38, 1e38}, {2e38, 4e38}, {5e38, -1e38}, {9e38, 2e38}}},                // past a float
-    };
+    std::vector<Cubic> shapes = splitCurves();
+    shapes.push_back({{{0, 0}, {13.3, 3}, {26.7, -1}, {40, 2}}});                    // a gentle wave
+    shapes.push_back({{{-3e38, 1e38}, {2e38, 4e38}, {5e38, -1e38}, {9e38, 2e38}}});  // past a float
     std::vector<Cubic> curves;
     std::vector<CGFloat> lengths;
     for (int round = 0; round < 3; ++round)
