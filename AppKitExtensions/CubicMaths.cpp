@@ -134,12 +134,24 @@ CurveFacts curveFacts(const Cubic& c)
     return facts;
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// Whether the processor runs the forms in lanes (AVX2), asked once.
+bool haveLanes()
+{
+    static const bool lanes = __builtin_cpu_supports("avx2");
+    return lanes;
+}
+
+}
+#endif
+
 CGFloat cubicLength(const Cubic& c, CGFloat error, int depth)
 {
     const bool plain = isPlain(c);
 #if defined(__x86_64__)
-    static const bool lanes = __builtin_cpu_supports("avx2");
-    if (plain && lanes) return cubicLengthInLanes(c, error, depth);
+    if (plain && haveLanes()) return cubicLengthInLanes(c, error, depth);
 #endif
     const Piece piece = pieceOf(c, plain);
     // Doubles hold the length to about a million-millionth of the curve's
@@ -247,8 +259,7 @@ void splitCubicAtLength(const Cubic& c, CGFloat length, CGFloat error, Cubic& le
 void cubicLengths(std::span<const Cubic> curves, CGFloat error, std::span<CGFloat> lengths)
 {
 #if defined(__x86_64__)
-    static const bool lanes = __builtin_cpu_supports("avx2");
-    bool plain = lanes;
+    bool plain = haveLanes();
     for (const Cubic& c : curves) plain = plain && isPlain(c);
     if (plain) return cubicLengthsInLanes(curves, error, lengths);
 #endif
@@ -259,8 +270,7 @@ void splitCubicsAtLengths(std::span<const Cubic> curves, std::span<const CGFloat
                           std::span<Cubic> lefts, std::span<Cubic> rights)
 {
 #if defined(__x86_64__)
-    static const bool lanes = __builtin_cpu_supports("avx2");
-    if (lanes) return splitCubicsAtLengthsInLanes(curves, lengths, error, lefts, rights);
+    if (haveLanes()) return splitCubicsAtLengthsInLanes(curves, lengths, error, lefts, rights);
 #endif
     // One curve after another, what one split learns kept for the next
     // split of the same curve.
