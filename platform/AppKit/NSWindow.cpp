@@ -55,7 +55,7 @@ void NSWindow::describeClass(NSClassMembers<NSWindow>& m)
     m.property("title", &NSWindow::title, &NSWindow::setTitle);
     m.property("alphaValue", &NSWindow::alphaValue, &NSWindow::setAlphaValue);
     // Outlets an interface file connects.
-    m.property("delegate", &NSWindow::delegate, &NSWindow::setDelegate);
+    m.outlet("delegate", &NSWindow::setDelegate);
     m.property("contentView", &NSWindow::contentView, &NSWindow::setContentView);
     m.property("initialFirstResponder", &NSWindow::initialFirstResponder, &NSWindow::setInitialFirstResponder);
 }
