@@ -116,9 +116,12 @@ bool FMTArrayFormatter::getObjectValue(Id* object, const Ref<NSString>& string, 
         const std::u16string conjunction = conjunctionInUse->utf16() + separator;
         std::u16string& last = pieces.back();
         const std::u16string between = separator + conjunction;
-        if (pieces.size() > 1 && last.starts_with(conjunction)) {
+        // Each form is tried first where the formatter writes it.
+        const bool afterDelimiter = pieces.size() > 1 && last.starts_with(conjunction);
+        const size_t at = last.find(between);
+        if (afterDelimiter && (m_usesSerialDelimiter || at == std::u16string::npos)) {
             last.erase(0, conjunction.size());
-        } else if (size_t at = last.find(between); at != std::u16string::npos) {
+        } else if (at != std::u16string::npos) {
             std::u16string after = last.substr(at + between.size());
             last.resize(at);
             pieces.push_back(std::move(after));

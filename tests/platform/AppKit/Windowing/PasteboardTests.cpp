@@ -185,3 +185,19 @@ TEST_F(PasteboardTest, ATypeWithAnEmptyNameIsRefusedSoBothSidesSeeTheSameTypes)
     ASSERT_EQ(reader->types()->count(), 1u);
     EXPECT_EQ(reader->stringForType("kept"_ns)->UTF8String(), "here");
 }
+
+TEST_F(PasteboardTest, TypeNamesFromAnotherProcessNameOnlyFilesOfTheFolder)
+{
+    // Another process wrote the folder: a line that climbs out of it through
+    // a folder it made, and a type named twice.
+    const std::string folder = runtime.path() + "/plumbline-ipc/pasteboards/shared";
+    std::filesystem::create_directories(folder + "/data-x");
+    writeFile(runtime.path() + "/secret", "outside");
+    writeFile(folder + "/data-a", "one");
+    writeFile(folder + "/types", "token\nx/../../../../secret\na\na\n");
+
+    auto reader = NSPasteboard::pasteboardWithName("shared"_ns);
+    ASSERT_EQ(reader->types()->count(), 1u);
+    EXPECT_EQ(static_ref_cast<NSString>(reader->types()->objectAtIndex(0))->UTF8String(), "a");
+    EXPECT_EQ(reader->stringForType("a"_ns)->UTF8String(), "one");
+}
