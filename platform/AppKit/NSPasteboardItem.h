@@ -41,12 +41,14 @@ public:
     Ref<NSString> availableTypeFromArray(const Ref<NSArray>& types) const;
     bool hasType(const Ref<NSString>& type) const;
 
-    // Each adds the type (or replaces its value). NO for nil arguments or a
+    // Each adds the type (or replaces its value). NO for nil arguments, a
+    // type with an empty name (no other process could read it back) or a
     // value that is not a property list.
     bool setDataForType(const Ref<NSData>& data, const Ref<NSString>& type);
     bool setStringForType(const Ref<NSString>& string, const Ref<NSString>& type);
     bool setPropertyListForType(const Id& propertyList, const Ref<NSString>& type);
-    // Promises the types; the provider (not retained) is asked on first read.
+    // Promises the types, leaving out any with an empty name; the provider
+    // (not retained) is asked on first read.
     bool setDataProviderForTypes(NSPasteboardItemDataProvider* provider, const Ref<NSArray>& types);
 
     // nil when the type is absent or its promise was not kept.

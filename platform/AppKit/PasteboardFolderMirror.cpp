@@ -106,11 +106,15 @@ public:
         PasteboardItemData item;
         std::string line;
         while (std::getline(lines, line)) {
-            if (line.empty()) continue;
+            // Only a line as a writer writes it names a file of the folder
+            // ("a/../b" would not), and each type is taken once.
+            const std::string type = PercentEscapes::decode(line);
+            if (line.empty() || percentEncoded(type) != line) continue;
+            if (std::any_of(item.begin(), item.end(), [&](const auto& taken) { return taken.first == type; })) continue;
             auto data = readFile(m_folder / ("data-" + line));
             // A type without its file was promised and never given: it is
             // not offered.
-            if (data) item.emplace_back(PercentEscapes::decode(line), std::move(*data));
+            if (data) item.emplace_back(type, std::move(*data));
         }
         return std::vector<PasteboardItemData>{std::move(item)};
     }

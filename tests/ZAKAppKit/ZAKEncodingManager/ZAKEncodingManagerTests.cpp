@@ -144,6 +144,11 @@ TEST(ZAKEncodingManagerNames, JudgesFilesByTheirMarkOrTheirUTF8)
         {"\xFF\xFE\0\0a\0\0\0"s, NSUTF32StringEncoding},
         {"na\xC3\xAFve caf\xC3\xA9", NSUTF8StringEncoding},
         {"caf\xE9 na\xEFve", NSMacOSRomanStringEncoding},  // Latin 1: the default C-string encoding
+        // Invalid UTF-8 is never UTF-8, also when it could be a character
+        // cut short at the end.
+        {"caf\xE9", NSMacOSRomanStringEncoding},
+        {"a\xF0\x9F\x98", NSMacOSRomanStringEncoding},
+        {"a\xE2\x82", NSMacOSRomanStringEncoding},
         {"", NSUTF8StringEncoding},
     };
     int n = 0;
@@ -152,6 +157,10 @@ TEST(ZAKEncodingManagerNames, JudgesFilesByTheirMarkOrTheirUTF8)
         writeFile(path, bytes);
         EXPECT_EQ(ZAKEncodingManager::encodingForFile(NSString::stringWithUTF8String(path)), encoding) << bytes;
     }
+    // Past the read limit a character may be cut: the file is still UTF-8.
+    std::string long_(999999, 'a');
+    writeFile(folder / "long", long_ + "\xC3\xA9" + "tail");
+    EXPECT_EQ(ZAKEncodingManager::encodingForFile(folder.ns("long")), NSUTF8StringEncoding);
     EXPECT_EQ(ZAKEncodingManager::encodingForFile(folder.ns("missing")), NSUTF8StringEncoding);
     EXPECT_EQ(ZAKEncodingManager::encodingForFile(folder.ns()), NSUTF8StringEncoding) << "a folder";
 }
