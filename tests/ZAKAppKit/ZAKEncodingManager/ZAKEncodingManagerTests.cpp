@@ -211,6 +211,15 @@ TEST_F(EncodingManagerTest, PopUpsListTheEnabledEncodings)
     expected.insert(expected.end(), {"[" + name(NSISOLatin1StringEncoding) + "]", "-", customise});
     EXPECT_EQ(items(plain), expected);
     EXPECT_FALSE(plain->hasDefaultEntry());
+    // Neither the separator nor the customising item is ever selected; the
+    // last encoding is.
+    const NSInteger count = plain->numberOfItems();
+    for (NSInteger refused : {count - 2, count - 1}) {
+        plain->selectItemAtIndex(refused);
+        EXPECT_EQ(items(plain), expected) << refused;
+    }
+    plain->selectItemAtIndex(count - 3);
+    EXPECT_EQ(plain->indexOfSelectedItem(), count - 3);
 
     // An empty list: only the customising item, never selected.
     ZAKEncodingManager::sharedInstance()->clearAll(nullptr);
