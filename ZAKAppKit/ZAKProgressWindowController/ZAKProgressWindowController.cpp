@@ -79,6 +79,8 @@ Ref<NSString> ZAKProgressWindowController::defaultTitle() const
 void ZAKProgressWindowController::windowDidLoad()
 {
     NSWindowController::windowDidLoad();
+    if (m_imageView) m_imageColumnX = m_imageView->frame().origin.x;
+    if (m_infoTextField) m_textColumnX = m_infoTextField->frame().origin.x;
     if (m_progressIndicator) {
         m_defaultProgressIndicatorWidth = m_progressIndicator->frame().size.width;
         m_progressIndicator->setUsesThreadedAnimation(true);
@@ -248,6 +250,7 @@ void ZAKProgressWindowController::updateGUI()
     auto descriptor = currentProgressDescriptor();
     auto w = loadedWindow();
     if (!descriptor || !w) return;
+    placeTextColumn(w, descriptor->image() != nullptr);
     if (auto indicator = m_progressIndicator) {
         if (!descriptor->isIndeterminate()) {
             if (indicator->isIndeterminate()) {
@@ -265,7 +268,8 @@ void ZAKProgressWindowController::updateGUI()
         }
         NSRect frame = indicator->frame();
         if (descriptor->allowCancel()) {
-            frame.size.width = m_defaultProgressIndicatorWidth;
+            // The default width, from wherever the text column starts now.
+            frame.size.width = m_defaultProgressIndicatorWidth + (m_textColumnX - frame.origin.x);
         } else if (m_cancelButton) {
             const NSRect button = m_cancelButton->frame();
             frame.size.width = button.origin.x + button.size.width - frame.origin.x;
@@ -277,6 +281,26 @@ void ZAKProgressWindowController::updateGUI()
         m_cancelButton->setEnabled(descriptor->allowCancel());
     }
     w->displayIfNeeded();
+}
+
+// Without an image the texts and the indicator move left into the image's
+// place instead of leaving an empty gap; they keep their right edges.
+void ZAKProgressWindowController::placeTextColumn(const Ref<NSWindow>& w, bool withImage)
+{
+    if (!m_imageView || m_imageColumnX >= m_textColumnX) return;
+    m_imageView->setHidden(!withImage);
+    const CGFloat left = withImage ? m_textColumnX : m_imageColumnX;
+    const CGFloat now = withImage ? m_imageColumnX : m_textColumnX;
+    const auto views = w->contentView()->subviews();
+    for (const auto& view : views) {
+        if (view == Ref<NSView>(m_imageView) || view == Ref<NSView>(m_cancelButton)) continue;
+        NSRect f = view->frame();
+        if (f.origin.x != now) continue;
+        f.size.width += f.origin.x - left;
+        f.origin.x = left;
+        view->setFrame(f);
+        view->setNeedsDisplay(true);
+    }
 }
 
 // --- Observing the work ---

@@ -85,6 +85,7 @@ public:
     Ref<NSButton> cancelButton() const { return m_cancelButton; }
 
 private:
+    void placeTextColumn(const Ref<NSWindow>& w, bool withImage);
     void commonInit();
     Ref<NSString> defaultTitle() const;
     Ref<ZAKProgressDescriptor> setUp(const Ref<ZAKProgressDescriptor>& descriptor);
@@ -106,6 +107,9 @@ private:
     bool m_isCancelled = false;
     CompletionBlock m_completionBlock;
     double m_defaultProgressIndicatorWidth = 0;
+    // Where the interface file puts the image and the texts beside it.
+    CGFloat m_imageColumnX = 0;
+    CGFloat m_textColumnX = 0;
     // The observer tokens; the count's notices come on worker threads, so
     // registering and removing them is serialised.
     mutable std::mutex m_observerLock;

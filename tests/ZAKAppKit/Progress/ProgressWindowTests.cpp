@@ -119,8 +119,30 @@ TEST_F(ProgressWindow, CancelButtonAndIndicatorShareTheLine)
     controller->setupAsIndeterminateWithTitle("Copying"_ns, true);
     EXPECT_FALSE(button->isHidden());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(indicator->frame().size.width, defaultWidth);
+    // Its right edge where the file puts it, its left edge at the texts'.
+    EXPECT_EQ(NSMaxX(indicator->frame()), 100 + defaultWidth);
+    EXPECT_EQ(indicator->frame().origin.x, controller->infoTextField()->frame().origin.x);
     EXPECT_TRUE(indicator->isAnimating());
+}
+
+TEST_F(ProgressWindow, WithoutAnImageTheTextsTakeItsPlace)
+{
+    controller->window();
+    auto image = controller->imageView();
+    auto info = controller->infoTextField();
+    const CGFloat imageX = image->frame().origin.x, right = NSMaxX(info->frame());
+    controller->setupAsIndeterminateWithTitle("Copying"_ns, true);
+    EXPECT_TRUE(image->isHidden());
+    EXPECT_EQ(info->frame().origin.x, imageX);
+    EXPECT_EQ(controller->progressDescriptionTextField()->frame().origin.x, imageX);
+    EXPECT_EQ(controller->progressIndicator()->frame().origin.x, imageX);
+    EXPECT_EQ(NSMaxX(info->frame()), right);
+
+    controller->currentProgressDescriptor()->setImage(NSImage::initWithSize(NSMakeSize(64, 64)));
+    controller->updateGUI();
+    EXPECT_FALSE(image->isHidden());
+    EXPECT_GT(info->frame().origin.x, NSMaxX(image->frame()));
+    EXPECT_EQ(NSMaxX(info->frame()), right);
 }
 
 TEST_F(ProgressWindow, StackedReportsShowTheTopmostDescriptor)

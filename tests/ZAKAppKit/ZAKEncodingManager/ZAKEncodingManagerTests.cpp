@@ -7,10 +7,12 @@
 
 #include "AppKit/MenuView.h"
 #include "AppKit/NSMatrix.h"
+#include "AppKit/NSScrollView.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSUserDefaults.h"
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
+#include "WindowServer/USKeyboardLayout.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKEncodingManager/ZAKEncodingManager.h"
 #include "ZAKAppKit/ZAKEncodingManager/ZAKEncodingPopUpButton.h"
@@ -290,6 +292,42 @@ TEST_F(EncodingManagerTest, TickingAnEncodingStoresTheListAndRefillsEveryPopUp)
     EXPECT_EQ(matrix->cellAtRow(row, 0)->state(), NSOffState);
     EXPECT_LT(utf8->indexOfItemWithTag(NSISOLatin1StringEncoding), 0);
     EXPECT_EQ(utf8->titleOfSelectedItem()->UTF8String(), name(NSUTF8StringEncoding));
+}
+
+TEST_F(EncodingManagerTest, ThePanelsListScrollsAndThePanelResizes)
+{
+    auto manager = ZAKEncodingManager::sharedInstance();
+    manager->showPanel(nullptr);
+    pump();
+    auto matrix = manager->encodingMatrix();
+    ASSERT_TRUE(matrix);
+    auto scrollView = matrix->enclosingScrollView();
+    ASSERT_TRUE(scrollView);
+    EXPECT_TRUE(scrollView->hasVerticalScroller());
+    auto clip = scrollView->contentView();
+    const NSRect list =
+        matrix->window()->convertRectToScreen(scrollView->convertRectToView(scrollView->bounds(), nullptr));
+    auto top = [&] { return matrix->visibleRect().origin.y; };
+    const CGFloat start = top();
+
+    server().injectScroll(NSMakePoint(NSMidX(list), NSMidY(list)), 0, -3);
+    pump();
+    const CGFloat wheeled = top();
+    EXPECT_NE(wheeled, start);
+    matrix->window()->makeFirstResponder(matrix);
+    key(kVK_PageDown);
+    pump();
+    EXPECT_GT(std::abs(top() - wheeled), clip->bounds().size.height / 2);
+
+    auto panel = matrix->window();
+    EXPECT_TRUE(panel->styleMask() & NSResizableWindowMask);
+    const CGFloat before = scrollView->frame().size.height;
+    NSRect frame = panel->frame();
+    frame.size.height += 100;
+    frame.size.width += 40;
+    panel->setFrame(frame, true);
+    EXPECT_EQ(scrollView->frame().size.height, before + 100);
+    EXPECT_EQ(scrollView->frame().size.width, 360);
 }
 
 // In a process of its own, whose resources lack the panel's file.
