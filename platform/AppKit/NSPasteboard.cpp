@@ -142,10 +142,12 @@ void NSPasteboard::takeOwner(const Id& owner)
         if (auto* o = dynamic_cast<NSPasteboardOwner*>(previous.get())) o->pasteboardChangedOwner(Ref(this));
 }
 
+bool NSPasteboard::publish() { return !m_mirror || m_mirror->publish(*m_mirrorSource); }
+
 void NSPasteboard::changed()
 {
     ++m_changeCount;
-    if (m_mirror) m_mirror->publish(*m_mirrorSource);
+    publish();
 }
 
 NSInteger NSPasteboard::clearContents()
@@ -189,7 +191,7 @@ NSInteger NSPasteboard::addTypes(const Ref<NSArray>& types, const Id& owner)
     for (auto& type : added)
         if (!item.hasType(type)) fresh.push_back(type);
     item.setDataProviderForTypes(m_ownerProvider.get(), NSArray::arrayWithVector(std::move(fresh)));
-    if (m_mirror) m_mirror->publish(*m_mirrorSource);
+    publish();
     return m_changeCount;
 }
 
@@ -244,14 +246,10 @@ bool NSPasteboard::writeObjects(const Ref<NSArray>& objects)
         m_items.push_back(item);
         wrote = true;
     }
-    if (wrote && m_mirror) m_mirror->publish(*m_mirrorSource);
-    return wrote;
+    return wrote && publish();
 }
 
-void NSPasteboard::itemChanged(const Ref<NSPasteboardItem>&, const Ref<NSString>&)
-{
-    if (m_mirror) m_mirror->publish(*m_mirrorSource);
-}
+bool NSPasteboard::itemChanged(const Ref<NSPasteboardItem>&, const Ref<NSString>&) { return publish(); }
 
 // --- Reading ---
 
@@ -261,11 +259,16 @@ void NSPasteboard::refresh()
     auto outside = m_mirror->fetch();
     if (!outside) return;
     std::vector<Ref<NSPasteboardItem>> items;
-    for (const auto& flavors : *outside) {
+    for (auto& flavors : *outside) {
         auto item = make<NSPasteboardItem>();
-        for (const auto& [type, bytes] : flavors)
-            item->setDataForType(NSData::dataWithBytes(bytes.data(), bytes.size()),
-                                 NSString::stringWithUTF8String(type));
+        for (auto& flavor : flavors) {
+            item->setDataReaderForType(
+                [read = std::move(flavor.read)]() -> Ref<NSData> {
+                    auto bytes = read();
+                    return bytes ? NSData::dataWithBytes(bytes->data(), bytes->size()) : nullptr;
+                },
+                NSString::stringWithUTF8String(flavor.type));
+        }
         items.push_back(item);
     }
     takeOutsideContents(std::move(items));

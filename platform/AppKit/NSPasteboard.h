@@ -9,7 +9,9 @@
 // live in the process and keep live objects; so does the selection
 // pasteboard, mirrored to PRIMARY on X11. Every other name (and each
 // unique pasteboard) is shared between processes as a folder under
-// $XDG_RUNTIME_DIR, one file per type, written atomically.
+// $XDG_RUNTIME_DIR, one file per type, written atomically and read one type
+// at a time when first asked for (PasteboardFolderMirror.h). A write the
+// folder could not take answers NO (the outside keeps what it had).
 //
 // The classic calls (declareTypes:owner:, setData:forType:, ...) work on the
 // first item; writeObjects: adds items.
@@ -98,7 +100,8 @@ public:
     void releaseGlobally();
 
     // --- For the pasteboard's mirrors and items ---
-    void itemChanged(const Ref<NSPasteboardItem>& item, const Ref<NSString>& type);
+    // Answers NO when the change could not be made visible outside.
+    bool itemChanged(const Ref<NSPasteboardItem>& item, const Ref<NSString>& type);
     // Replaces the contents by what came from outside (another program).
     void takeOutsideContents(std::vector<Ref<NSPasteboardItem>> items);
     const std::vector<Ref<NSPasteboardItem>>& itemsWithoutRefresh() const { return m_items; }
@@ -113,6 +116,7 @@ private:
 
     void refresh();
     void changed();
+    bool publish();
     NSPasteboardItem& firstItem();
     void takeOwner(const Id& owner);
 

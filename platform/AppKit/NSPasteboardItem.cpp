@@ -25,7 +25,7 @@ const NSPasteboardItem::Entry* NSPasteboardItem::find(const Ref<NSString>& type)
 NSPasteboardItem::Entry& NSPasteboardItem::entryFor(const Ref<NSString>& type)
 {
     if (auto* e = find(type)) return *e;
-    m_entries.push_back({static_ref_cast<NSString>(type->copy()), nullptr, nullptr});
+    m_entries.push_back({static_ref_cast<NSString>(type->copy()), nullptr, nullptr, nullptr});
     return m_entries.back();
 }
 
@@ -54,7 +54,8 @@ bool NSPasteboardItem::setDataForType(const Ref<NSData>& data, const Ref<NSStrin
     auto& e = entryFor(type);
     e.data = static_ref_cast<NSData>(data->copy());
     e.provider = nullptr;
-    if (auto board = m_pasteboard.get()) board->itemChanged(Ref<NSPasteboardItem>(this), type);
+    e.reader = nullptr;
+    if (auto board = m_pasteboard.get()) return board->itemChanged(Ref<NSPasteboardItem>(this), type);
     return true;
 }
 
@@ -82,14 +83,35 @@ bool NSPasteboardItem::setDataProviderForTypes(NSPasteboardItemDataProvider* pro
         auto& e = entryFor(type);
         e.data = nullptr;
         e.provider = provider;
+        e.reader = nullptr;
     }
     return true;
+}
+
+void NSPasteboardItem::setDataReaderForType(std::function<Ref<NSData>()> reader, const Ref<NSString>& type)
+{
+    if (!reader || !type) return;
+    auto& e = entryFor(type);
+    e.data = nullptr;
+    e.provider = nullptr;
+    e.reader = std::move(reader);
+}
+
+const Ref<NSData>& NSPasteboardItem::readIfNeeded(Entry& e)
+{
+    if (e.reader) {
+        auto reader = std::move(e.reader);
+        e.reader = nullptr;
+        e.data = reader();
+    }
+    return e.data;
 }
 
 Ref<NSData> NSPasteboardItem::dataForType(const Ref<NSString>& type)
 {
     auto* e = find(type);
     if (!e) return nullptr;
+    readIfNeeded(*e);
     if (!e->data && e->provider) {
         auto* provider = e->provider;
         // A provider is asked once; what it does not put there stays absent.
@@ -117,8 +139,9 @@ Id NSPasteboardItem::propertyListForType(const Ref<NSString>& type)
 
 Id NSPasteboardItem::pasteboardPropertyListForType(const Ref<NSString>& type) const
 {
-    auto* e = find(type);
-    return e ? e->data : nullptr;
+    // Data from outside is this item's own, only not read yet.
+    auto* e = const_cast<NSPasteboardItem*>(this)->find(type);
+    return e ? readIfNeeded(*e) : nullptr;
 }
 
 void NSPasteboardItem::attachToPasteboard(NSPasteboard* pasteboard) { m_pasteboard = pasteboard; }

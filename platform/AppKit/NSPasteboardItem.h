@@ -3,6 +3,7 @@
 // or with a promise that a provider keeps (asked on first read).
 // Strings are kept as UTF-8 and property lists as XML property lists, so
 // every value reads back in each of the three forms.
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,14 +43,19 @@ public:
     bool hasType(const Ref<NSString>& type) const;
 
     // Each adds the type (or replaces its value). NO for nil arguments, a
-    // type with an empty name (no other process could read it back) or a
-    // value that is not a property list.
+    // type with an empty name (no other process could read it back), a value
+    // that is not a property list, or a pasteboard that could not make the
+    // value visible outside the process.
     bool setDataForType(const Ref<NSData>& data, const Ref<NSString>& type);
     bool setStringForType(const Ref<NSString>& string, const Ref<NSString>& type);
     bool setPropertyListForType(const Id& propertyList, const Ref<NSString>& type);
     // Promises the types, leaving out any with an empty name; the provider
     // (not retained) is asked on first read.
     bool setDataProviderForTypes(NSPasteboardItemDataProvider* provider, const Ref<NSArray>& types);
+    // For data from outside the process: the reader is asked once, on the
+    // type's first read, and its answer is kept without the pasteboard
+    // counting a change.
+    void setDataReaderForType(std::function<Ref<NSData>()> reader, const Ref<NSString>& type);
 
     // nil when the type is absent or its promise was not kept.
     Ref<NSData> dataForType(const Ref<NSString>& type);
@@ -76,7 +82,10 @@ private:
         Ref<NSString> type;
         Ref<NSData> data;
         NSPasteboardItemDataProvider* provider = nullptr;
+        std::function<Ref<NSData>()> reader;
     };
+    // The entry's data, read from outside first when it is still to come.
+    static const Ref<NSData>& readIfNeeded(Entry& e);
     Entry* find(const Ref<NSString>& type);
     const Entry* find(const Ref<NSString>& type) const;
     Entry& entryFor(const Ref<NSString>& type);

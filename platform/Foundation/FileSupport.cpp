@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 
 #include "Foundation/NSFileManager.h"
 
@@ -158,44 +159,160 @@ int keepDamagedBytes(const std::string& path, const void* bytes, size_t length, 
     return 0;
 }
 
-int readFile(const std::string& path, std::vector<uint8_t>& out)
+namespace {
+
+// Reads to the end, at most `limit` bytes; answers 0 or an errno value.
+template <typename Bytes> int readAll(int fd, size_t limit, Bytes& out)
 {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
     struct stat info { };
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return EISDIR;
+    if (::fstat(fd, &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (info.st_size > 0) {
+        if (static_cast<unsigned long long>(info.st_size) > limit) return EFBIG;
+        out.reserve(static_cast<size_t>(info.st_size));
     }
-    if (info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
-    uint8_t chunk[65536];
+    char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
+        if (n == 0) return 0;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            out.clear();
-            return error;
-        }
+        if (n < 0) return errno;
+        // The file may grow while it is read.
+        if (static_cast<size_t>(n) > limit - out.size()) return EFBIG;
         out.insert(out.end(), chunk, chunk + n);
     }
+}
+
+template <typename Bytes> int readOpened(int fd, size_t limit, Bytes& out)
+{
+    out.clear();
+    if (fd < 0) return errno;
+    int error = readAll(fd, limit, out);
     ::close(fd);
+    if (error) {
+        out.clear();
+        out.shrink_to_fit();
+    }
+    return error;
+}
+
+}
+
+int readFile(const std::string& path, std::vector<uint8_t>& out)
+{
+    return readOpened(::open(path.c_str(), O_RDONLY | O_CLOEXEC), SIZE_MAX, out);
+}
+
+int readRegularFile(int directory, const std::string& name, size_t limit, std::string& out)
+{
+    out.clear();
+    int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        return error;
+    }
+    return readOpened(fd, limit, out);
+}
+
+int openPrivateFolder(int directory, const std::string& name, bool create)
+{
+    if (create && ::mkdirat(directory, name.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+    int fd = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st { };
+        const bool link = ::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        errno = link ? ELOOP : error;
+        return -1;
+    }
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+namespace {
+
+// Deeper than anything this program makes; a bound on the descriptors held.
+constexpr int kDeepestTree = 16;
+
+int removeTree(int directory, const std::string& name, int depth)
+{
+    if (::unlinkat(directory, name.c_str(), 0) == 0 || errno == ENOENT) return 0;
+    // Linux answers EISDIR for a folder.
+    if (errno != EISDIR) return errno;
+    if (depth >= kDeepestTree) return ELOOP;
+    int fd = ::openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view n = entry->d_name;
+        if (n != "." && n != "..") names.emplace_back(n);
+    }
+    int error = 0;
+    for (const auto& n : names)
+        if (int e = removeTree(::dirfd(dir), n, depth + 1); e && !error) error = e;
+    ::closedir(dir);
+    if (error) return error;
+    if (::unlinkat(directory, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return errno;
     return 0;
+}
+
+}
+
+int removeTree(int directory, const std::string& name) { return removeTree(directory, name, 0); }
+
+std::string sharedFileProblem(int error)
+{
+    switch (error) {
+    case ELOOP: return "is a link";
+    case EISDIR: return "is a folder";
+    case ENOTDIR: return "is not a folder";
+    case ENODEV: return "is not a regular file";
+    case EFBIG: return "is too large";
+    case EPERM: return "belongs to another user or may be written by others";
+    default: return errnoText(error);
+    }
 }
 
 namespace {
 
 std::string temporaryPrefix(const std::string& path) { return "." + lastComponent(path) + ".tmp-"; }
 
+// A new file for writing beside `name`, named temporaryPrefix + 6 letters.
+int createTemporaryFile(int directory, const std::string& name, std::string& temporary)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryPrefix(name);
+        for (int i = 0; i < 6; ++i) temporary += kLetters[pick(random)];
+        int fd = ::openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
-int writeAtomically(const std::string& path, const void* bytes, size_t length, unsigned mode)
+}
+
+int writeAtomicallyAt(int directory, const std::string& name, const void* bytes, size_t length, unsigned mode)
 {
-    std::string temporary = join(deletingLastComponent(path), temporaryPrefix(path) + "XXXXXX");
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    int fd = createTemporaryFile(directory, name, temporary);
     if (fd < 0) return errno;
     // Held until the file is closed, so that removeStaleTemporaryFiles can
     // tell a file being written from one a killed process left.
@@ -204,19 +321,24 @@ int writeAtomically(const std::string& path, const void* bytes, size_t length, u
     if (!error && ::fchmod(fd, mode) != 0) error = errno;
     if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
-    if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (!error && ::renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) error = errno;
     if (error) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(directory, temporary.c_str(), 0);
         return error;
     }
     // Make the rename itself durable.
-    std::string directory = deletingLastComponent(path);
-    int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    ::fsync(directory);
     return 0;
+}
+
+int writeAtomically(const std::string& path, const void* bytes, size_t length, unsigned mode)
+{
+    const std::string directory = deletingLastComponent(path);
+    int dirFd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno;
+    const int error = writeAtomicallyAt(dirFd, lastComponent(path), bytes, length, mode);
+    ::close(dirFd);
+    return error;
 }
 
 int removeStaleTemporaryFiles(const std::string& path)

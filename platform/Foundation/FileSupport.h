@@ -40,8 +40,12 @@ std::string environment(const char* name);
 int makeDirectories(const std::string& path, unsigned mode = 0755);
 // Writes the bytes to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`, so a reader sees the old or the new contents and
-// never a mix. Answers 0 or an errno value.
+// never a mix. A failure (a full disk) leaves the old contents in place and
+// no temporary file behind. Answers 0 or an errno value.
 int writeAtomically(const std::string& path, const void* bytes, size_t length, unsigned mode = 0644);
+// The same for the file `name` in the folder open as `directory`; nothing
+// written follows a link, so the folder may be one other processes reach.
+int writeAtomicallyAt(int directory, const std::string& name, const void* bytes, size_t length, unsigned mode = 0644);
 // Removes the temporary files writeAtomically left beside `path` when its
 // process was killed mid-write. A file still being written holds a lock and
 // is left alone. Answers how many were removed.
@@ -58,6 +62,25 @@ int keepDamagedBytes(const std::string& path, const void* bytes, size_t length, 
 // The whole contents of a file; a directory answers EISDIR. Answers 0 or an
 // errno value, leaving `out` empty on failure.
 int readFile(const std::string& path, std::vector<uint8_t>& out);
+
+// --- Files others may have placed (shared folders) ---
+// These never follow a link in the name they are given and never block on a
+// FIFO or a device; `directory` is a folder descriptor (or AT_FDCWD).
+
+// The contents of the regular file `name`, at most `limit` bytes. Answers 0,
+// or ELOOP (a link), EISDIR (a folder), ENODEV (a FIFO, socket or device),
+// EFBIG (more than `limit` bytes) or another errno value, leaving `out` empty.
+int readRegularFile(int directory, const std::string& name, size_t limit, std::string& out);
+// A descriptor of the folder `name`, made with mode 0700 when missing and
+// `create` is set. Only a folder this user owns and nobody else may write is
+// answered: -1 otherwise, with errno ELOOP (a link), ENOTDIR (not a folder),
+// EPERM (another user's, or writable by others) or that of the failure.
+int openPrivateFolder(int directory, const std::string& name, bool create);
+// Removes `name` and, when it is a folder, everything in it; links are
+// removed, never followed. Answers 0 or an errno value (0 when missing).
+int removeTree(int directory, const std::string& name);
+// Words for the errno values of the calls above, e.g. "is a link".
+std::string sharedFileProblem(int error);
 
 // The text of errno values, independent of the locale.
 std::string errnoText(int error);

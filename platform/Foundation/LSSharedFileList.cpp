@@ -1,7 +1,5 @@
 #include "Foundation/LSSharedFileList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "Foundation/FileSupport.h"
 
 namespace {
 
@@ -179,17 +179,9 @@ bool LSSharedFileList::insertItemLast(const std::string& identifier, const std::
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
     const std::string target = m_folder + "/" + identifier + ".desktop";
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    std::string text = "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
-                       "\nExec=" + escapeValue(execValueForPath(executable)) + "\n";
-    bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ok = fchmod(fd, 0644) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    const std::string text = "[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
+                             "\nExec=" + escapeValue(execValueForPath(executable)) + "\n";
+    return FileSupport::writeAtomically(target, text.data(), text.size(), 0644) == 0;
 }
 
 bool LSSharedFileList::removeItem(const LSSharedFileListItem& item) const

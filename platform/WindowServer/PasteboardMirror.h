@@ -3,6 +3,7 @@
 // folder under $XDG_RUNTIME_DIR, the X11 CLIPBOARD or PRIMARY selection), in
 // plain types: type names and bytes. The pasteboard's first item is what
 // goes out; what comes in becomes the pasteboard's items.
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,14 +26,27 @@ public:
     virtual std::optional<std::string> givenDataForType(const std::string& type) const = 0;
 };
 
-// One item from outside: its types with their bytes, in order.
-using PasteboardItemData = std::vector<std::pair<std::string, std::string>>;
+// One type of an item from outside. Its bytes are read when the type is
+// first asked for, once; nothing when they cannot be had.
+struct PasteboardFlavor {
+    std::string type;
+    std::function<std::optional<std::string>()> read;
+
+    static PasteboardFlavor withBytes(std::string type, std::string bytes)
+    {
+        return {std::move(type), [bytes = std::move(bytes)] { return std::optional<std::string>(bytes); }};
+    }
+};
+
+// One item from outside: its types, in order.
+using PasteboardItemData = std::vector<PasteboardFlavor>;
 
 class PasteboardMirror {
 public:
     virtual ~PasteboardMirror() = default;
-    // The contents changed in the process: make them visible outside.
-    virtual void publish(PasteboardSource& pasteboard) = 0;
+    // The contents changed in the process: make them visible outside. NO
+    // when they could not be (the outside keeps what it had).
+    virtual bool publish(PasteboardSource& pasteboard) = 0;
     // Before a read: the outside's items when they changed since the last
     // publish or fetch, else nothing.
     virtual std::optional<std::vector<PasteboardItemData>> fetch() = 0;

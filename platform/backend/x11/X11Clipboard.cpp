@@ -21,12 +21,13 @@ public:
         , m_selection(selection)
     { }
     ~SelectionMirror() override { m_clipboard.disown(m_selection); }
-    void publish(PasteboardSource& board) override
+    bool publish(PasteboardSource& board) override
     {
         const auto types = board.types();
         if (std::find(types.begin(), types.end(), kPasteboardTypeUTF8Text) != types.end())
             m_clipboard.own(m_selection, board);
         else m_clipboard.disown(m_selection);
+        return true;
     }
     std::optional<std::vector<PasteboardItemData>> fetch() override { return m_clipboard.read(m_selection); }
 
@@ -268,5 +269,5 @@ std::optional<std::vector<PasteboardItemData>> X11Clipboard::read(xcb_atom_t sel
             data->append(*part);
         }
     }
-    return std::vector<PasteboardItemData>{{{kPasteboardTypeUTF8Text, std::move(*data)}}};
+    return std::vector<PasteboardItemData>{{PasteboardFlavor::withBytes(kPasteboardTypeUTF8Text, std::move(*data))}};
 }
