@@ -40,7 +40,7 @@ ZAKProgressWindowController::~ZAKProgressWindowController()
 {
     // Tokens only: a report that comes later finds no observer.
     auto center = NSNotificationCenter::defaultCenter();
-    for (const Id& token : {m_beginObserver, m_updateObserver, m_endObserver})
+    for (const Id& token : {m_beginObserver, m_updateObserver, m_endObserver, m_terminateObserver})
         if (token) center->removeObserver(token);
 }
 
@@ -68,6 +68,17 @@ void ZAKProgressWindowController::commonInit()
     m_opQueue->addObserver(Id(this), "operationCount"_ns, 0, nullptr);
     m_observingQueue = true;
     m_progressDescriptors->addObject(alloc<ZAKProgressDescriptor>()->initWithTitle(defaultTitle(), nullptr, false));
+    // Quitting cancels the work in progress as the Cancel button would: the
+    // process would otherwise wait at exit for workers nobody stops.
+    Weak<ZAKProgressWindowController> weakSelf(this);
+    m_terminateObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSString::stringWithUTF8String(NSApplicationWillTerminateNotification), nullptr, nullptr,
+        [weakSelf](const Ref<NSNotification>&) {
+            auto self = weakSelf.get();
+            if (!self) return;
+            self->m_applicationTerminating = true;
+            if (self->m_opQueue->operationCount() > 0) self->cancel();
+        });
 }
 
 Ref<NSString> ZAKProgressWindowController::defaultTitle() const
@@ -372,6 +383,9 @@ void ZAKProgressWindowController::observeValueForKeyPathOfObjectChangeContext(co
         return;
     }
     if (DispatchQueue::currentIsMain()) return handleCompletion();
+    // The main thread is quitting and runs no more blocks: waiting for it
+    // would hold the worker, and the exit that waits for the workers.
+    if (m_applicationTerminating) return;
     Ref<ZAKProgressWindowController> self(this);
     DispatchQueue::main()->sync([self] { self->handleCompletion(); });
 }

@@ -8,7 +8,8 @@
 //
 // Reports are applied on the main thread; the observers are registered while
 // the queue holds operations and removed on cancel, at completion and at
-// destruction, so each report takes effect once.
+// destruction, so each report takes effect once. Quitting cancels the work.
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -115,5 +116,7 @@ private:
     mutable std::mutex m_observerLock;
     bool m_shouldProcessNotfications = false;
     Id m_beginObserver, m_updateObserver, m_endObserver;
+    Id m_terminateObserver;
+    std::atomic<bool> m_applicationTerminating{false};
     bool m_observingQueue = false;
 };

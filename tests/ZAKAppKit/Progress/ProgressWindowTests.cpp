@@ -209,6 +209,28 @@ TEST_F(ProgressWindow, SheetEndsWhenTheQueueRunsEmpty)
     EXPECT_FALSE(controller->completionBlock());
 }
 
+// Quitting with the sheet up cancels the work, and the worker that ends
+// then does not wait for the main thread, which runs no more blocks.
+TEST_F(ProgressWindow, QuittingCancelsTheWorkWithoutWaitingForTheMainThread)
+{
+    auto parent = makeWindow(NSMakeRect(300, 300, 600, 400), NSColor::whiteColor());
+    controller->setupAsIndeterminateWithTitle("Exporting"_ns, true);
+    Gate started;
+    controller->operationQueue()->addOperationWithBlock([&] {
+        auto d = Post::postWillBeginProcessing(center(), "Writing"_ns, nullptr, true);
+        started.open();
+        for (int i = 0; i < 600 && !d->isCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Post::postDidEndProcessingWithProgressDescriptor(center(), d);
+    });
+    controller->beginProgressSheetForWindow(parent, nullptr);
+    started.wait();
+    runUntil([&] { return shownTitle() == "Writing"; });
+    center()->postNotification(NSNotification::notificationWithName(
+        NSString::stringWithUTF8String(NSApplicationWillTerminateNotification), NSApp));
+    EXPECT_TRUE(test_support::waitUntil([&] { return controller->operationQueue()->operationCount() == 0; },
+                                        std::chrono::seconds(10)));
+}
+
 TEST_F(ProgressWindow, ModalRunReturnsAtCompletionAndCancelReachesTheBlock)
 {
     auto scanning = controller->setupAsIndeterminateWithTitle("Scanning"_ns, true);
