@@ -1,7 +1,8 @@
 // Gallery pages under a real X server, looked at as a user would: the
 // progress sheet dims the window it hangs from, as the alert sheet does; the
 // date control's labels share the fields' baseline; the themed check boxes
-// share the buttons' centre line.
+// share the buttons' centre line; the corner between two scrollers wears
+// their track's grey.
 #include "E2EFixture.h"
 
 namespace e2e {
@@ -44,7 +45,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_gallery > 0) EXPECT_EQ(session().terminate(m_gallery, std::chrono::seconds(20)), 0) << galleryLog();
+        if (m_gallery > 0) {
+            EXPECT_EQ(session().terminate(m_gallery, std::chrono::seconds(20)), 0) << galleryLog();
+        }
         ProgramTest::TearDown();
     }
 
@@ -113,6 +116,19 @@ TEST_F(GalleryLookEndToEnd, TheProgressSheetDimsItsWindow)
         "dimmed", [&](const Shot& shot) { return (shot.pixel(x, y) >> 16) < 0xb0; }, std::chrono::seconds(20));
     ASSERT_TRUE(dimmed.valid()) << galleryLog();
     EXPECT_LT(dimmed.pixel(x, y) >> 16, 0xb0u) << std::hex << dimmed.pixel(x, y);
+}
+
+TEST_F(GalleryLookEndToEnd, TheCornerBetweenScrollersIsNotWhite)
+{
+    // Content 560 x 280 under the toolbar; the scroll view's bottom right
+    // corner is 15 points square at (305, 20) up from the bottom left.
+    const auto [left, top] =
+        showPage("framework-controls", "Gallery: Framework controls", 280,
+                 [](const Shot& shot, int l, int t) { return !isBackground(shot.pixel(l + 312, t + 252)); });
+    ASSERT_TRUE(m_shot.valid()) << galleryLog();
+    const uint32_t corner = m_shot.pixel(left + 312, top + 252);
+    EXPECT_LT(corner >> 16, 0xfau) << std::hex << corner;
+    EXPECT_GT(corner >> 16, 0xe0u) << std::hex << corner;
 }
 
 }  // namespace e2e
