@@ -444,8 +444,8 @@ cairo_font_face_t* CGFont::cairoFace() const
     if (!r.library || FT_New_Face(r.library, m_file.c_str(), m_index, &drawing) != 0) return nullptr;
     cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(drawing, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     static cairo_user_data_key_t ownedFace;
-    if (cairo_font_face_set_user_data(face, &ownedFace, drawing,
-                                      reinterpret_cast<cairo_destroy_func_t>(FT_Done_Face)) != CAIRO_STATUS_SUCCESS) {
+    const cairo_destroy_func_t closeFace = [](void* owned) { FT_Done_Face(static_cast<FT_Face>(owned)); };
+    if (cairo_font_face_set_user_data(face, &ownedFace, drawing, closeFace) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(face);
         FT_Done_Face(drawing);
         return nullptr;
