@@ -184,6 +184,24 @@ TEST_F(ZAKCSVExportTest, CellsThatLookLikeSyntaxReadBack)
     EXPECT_EQ(collector->rows, rows) << written();
 }
 
+TEST_F(ZAKCSVExportTest, RowsInUnicodeWithAMarkReadBack)
+{
+    // One byte-order mark at the start of the file, none before later rows.
+    for (NSStringEncoding encoding : {NSUnicodeStringEncoding, NSUTF32StringEncoding}) {
+        const Rows rows = {{"a", "b"}, {"c"}, {"d\xC3\xA9"}};
+        auto w = writer();
+        w->setEncoding(encoding);
+        w->writeRows(arrayOf(rows));
+        auto parser =
+            NSObject::alloc<ZAKCSVParser>()->initWithContentsOfCSVFile(m_folder.ns("out.csv"), encoding, nullptr);
+        auto collector = NSObject::make<RowCollector>();
+        parser->setParserDelegate(collector);
+        parser->parse();
+        EXPECT_FALSE(collector->failed) << encoding;
+        EXPECT_EQ(collector->rows, rows) << encoding;
+    }
+}
+
 TEST_F(ZAKCSVExportTest, RowsReadBackAsTheyWereWritten)
 {
     // Cells of the characters that matter to the format, and of those that
