@@ -116,6 +116,7 @@ private:
     void detectLineEnd(size_t from);
     bool moreInputMayCome() const;
     size_t composedCharacterLength();
+    bool isSyntax(char16_t c) const;
     bool nextCharacter(size_t& start, size_t& length);
     void raisePendingFailure();
     NSUInteger lineOfReadPosition() const;

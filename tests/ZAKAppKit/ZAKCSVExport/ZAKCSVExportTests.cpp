@@ -165,14 +165,16 @@ TEST_F(ZAKCSVExportTest, RowsThatCannotBeEncodedRaiseBeforeAnythingIsWritten)
 
 TEST_F(ZAKCSVExportTest, CellsThatLookLikeSyntaxReadBack)
 {
-    // CR LF ends (the default), trailing backslashes, a leading U+FEFF, and
-    // characters other than CR and LF that end lines elsewhere.
+    // CR LF ends (the default), trailing backslashes, a leading U+FEFF,
+    // characters other than CR and LF that end lines elsewhere, and cells
+    // that end in a prefix (U+0600) or begin with a mark.
     const Rows rows = {{"a\\", "b"},
                        {"\xEF\xBB\xBF"
                         "c",
                         "d\\"},
                        {"e\ff", "g\xC2\x85h", "\xE2\x80\xA9"},
-                       {"\\"}};
+                       {"\\"},
+                       {"x\xD8\x80", "\xCC\x81y", "\xD8\x80"}};
     auto w = writer();
     w->writeRows(arrayOf(rows));
     auto parser = NSObject::alloc<ZAKCSVParser>()->initWithContentsOfCSVFile(m_folder.ns("out.csv"),
@@ -206,9 +208,25 @@ TEST_F(ZAKCSVExportTest, RowsReadBackAsTheyWereWritten)
 {
     // Cells of the characters that matter to the format, and of those that
     // look like line breaks or a byte-order mark but are text.
-    const std::string alphabet[] = {"a",           "Z",  "7", " ",  "\t",           ",",  ";",  "\r",
-                                    "\n",          "\"", "#", "\\", "\xEF\xBB\xBF", "\f", "\v", "\xC2\x85",
-                                    "\xE2\x80\xA8"};
+    const std::string alphabet[] = {"a",
+                                    "Z",
+                                    "7",
+                                    " ",
+                                    "\t",
+                                    ",",
+                                    ";",
+                                    "\r",
+                                    "\n",
+                                    "\"",
+                                    "#",
+                                    "\\",
+                                    "\xEF\xBB\xBF",
+                                    "\f",
+                                    "\v",
+                                    "\xC2\x85",
+                                    "\xE2\x80\xA8",
+                                    "\xD8\x80",
+                                    "\xCC\x81"};
     std::mt19937 random(19);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     int lost = 0;
