@@ -26,9 +26,14 @@
 #if defined(__x86_64__)
 
 // Only splitCubicsAtLengths and cubicLength call in here, and only where the
-// processor has these instructions.
-#pragma GCC target("avx2")
+// processor has these instructions. Every function from here on is compiled
+// for them; clang takes the target as an attribute, GCC as a pragma.
 #include <immintrin.h>
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC target("avx2")
+#endif
 
 namespace CubicMaths {
 
@@ -536,5 +541,9 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
 }
 
 }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #endif

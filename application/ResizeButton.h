@@ -10,5 +10,7 @@ protected:
 public:
     // No click tracking, so the drag arrives as mouseDragged.
     void mouseDown(const Ref<NSEvent>&) override { }
+    // A handle for the mouse, never a key view.
+    bool acceptsFirstResponder() const override { return false; }
     void mouseDragged(const Ref<NSEvent>& event) override;
 };

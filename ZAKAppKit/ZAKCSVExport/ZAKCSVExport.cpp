@@ -16,7 +16,9 @@ bool needsQuotes(std::u16string_view text)
         case u'\t':
         case u'\n':
         case u'\r':
-        case u' ': return true;
+        case u' ':
+        // Outside quotes the reader takes a backslash as an escape.
+        case u'\\': return true;
         default: break;
         }
     }
@@ -75,13 +77,18 @@ void ZAKCSVExport::writeRow(const Ref<NSArray>& row)
         Ref<NSString> text = cellText(cells[i]);
         Ref<NSString> escaped = escapeString(text);
         bool quoted = escaped->length() != text->length();
-        // Lines that begin with "#" are comments, and an empty line merges
-        // into the next: both would lose the row.
-        if (i == 0 && !quoted && (text->hasPrefix("#"_ns) || (cells.size() == 1 && !text->length())))
+        // Lines that begin with "#" are comments, an empty line merges into
+        // the next, and a U+FEFF at the start of a file is read as a
+        // byte-order mark: each would lose part of the row.
+        if (i == 0 && !quoted &&
+            (text->hasPrefix("#"_ns) || text->hasPrefix(u"\uFEFF"_ns) || (cells.size() == 1 && !text->length())))
             escaped = NSString::stringWithFormat("\"%@\"", text);
         if (i > 0) line->appendString(m_delimiterString);
         line->appendString(escaped);
     }
+    // A row without cells reads back as one empty cell; written as nothing
+    // it would merge into the next row.
+    if (cells.empty()) line->appendString("\"\""_ns);
     line->appendString(m_lineEndString);
     Ref<NSData> bytes = encodeString(line);
     if (!bytes)

@@ -3,11 +3,13 @@
 // per row, in the format the CSV reader reads back.
 //
 // A cell is quoted when it holds a double quote (doubled inside), a comma, a
-// semicolon, a tab, a line break or a space, or when forceQuotes is set; a
-// row's first cell is also quoted when it begins with "#" (the reader would
-// take the line for a comment), and so is the one empty cell of a row (the
-// reader would merge the empty line into the next). Cells that are not
-// strings answer stringRepresentation, sent by name.
+// semicolon, a tab, a CR or LF, a space or a backslash, or when forceQuotes
+// is set; a row's first cell is also quoted when it begins with "#" (the
+// reader would take the line for a comment) or U+FEFF (read as a byte-order
+// mark at the start of a file), and so is the one empty cell of a row (the
+// reader would merge the empty line into the next); a row without cells is
+// written as one empty quoted cell. Cells that are not strings answer
+// stringRepresentation, sent by name.
 //
 // The separator and line end in use are "," and CR until writeRows applies
 // separatorType and lineEndType. A row that cannot be encoded, or any row

@@ -6,7 +6,12 @@
 
 namespace ZAKCSVCharacters {
 
-inline bool isLineBreak(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+// Only CR and LF end lines: the writer quotes exactly the cells that hold
+// them, so any other character is field text.
+inline bool isLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// What trimming spaces also takes from a field's ends.
+inline bool isVerticalSpace(char16_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 inline bool isControl(char16_t c)
 {

@@ -3,10 +3,11 @@
 // string and reports it to a delegate: the document, each line, each field.
 //
 // The format: one delimiter character; fields quoted with double quotes,
-// a doubled quote standing for one (anywhere in a field); backslash escapes
-// that protect the next character and stay in the field; lines that begin
-// with "#" are comments. Line breaks are CR, LF or CR LF, mixed as they
-// come. Input arrives in chunks and is decoded in the given encoding; the
+// a doubled quote standing for one (anywhere in a field); outside quotes,
+// backslash escapes that protect the next character and stay in the field
+// (inside quotes a backslash is text); lines that begin with "#" are
+// comments. Line breaks are CR, LF or CR LF, mixed as they come; no other
+// character breaks a line. Input arrives in chunks and is decoded in the given encoding; the
 // 16- and 32-bit Unicode encodings read a byte-order mark, and one leading
 // UTF-8 mark is dropped.
 //
@@ -81,8 +82,8 @@ public:
     const Ref<NSError>& error() const { return m_error; }
     const Ref<NSString>& csvFile() const { return m_csvFile; }
     bool encodingErrorOccured() const { return m_encodingError; }
-    // 0 CR LF, 1 CR, 2 LF, from the first decoded text that has a line
-    // break; NSNotFound before one was seen.
+    // 0 CR LF, 1 CR, 2 LF, from the first line break of the input, however
+    // it was cut into chunks; NSNotFound before one was seen.
     NSInteger detectedLineEnd() const { return m_detectedLineEnd; }
     // The bytes read and not yet decoded.
     const Ref<NSMutableData>& currentChunk() const { return m_currentChunk; }

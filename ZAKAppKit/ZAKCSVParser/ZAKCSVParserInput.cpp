@@ -89,28 +89,32 @@ void ZAKCSVParser::extractStringFromCurrentChunk()
         m_pendingFailure = PendingFailure::Decode;
         m_failureOffset = m_bytesDecoded;
     }
-    if (m_detectedLineEnd == NSNotFound && m_currentChunkString.size() > before) detectLineEnd(before);
+    if (m_detectedLineEnd == NSNotFound && (m_currentChunkString.size() > before || m_lineEndAfterCR))
+        detectLineEnd(before);
 }
 
-// The first line break of the text decides: LF is 2, CR is 1, and a CR
-// becomes CR LF (0) when an LF follows it in the same piece. A CR at the very
-// end of a piece waits for the next piece, so the cut between chunks does
-// not change the answer.
+// The first line break of the text decides: LF is 2, CR is 1, and CR LF is
+// 0. A CR at the end of the text so far waits for the next unit or the end
+// of the input, so where the chunks are cut does not change the answer.
 void ZAKCSVParser::detectLineEnd(size_t from)
 {
-    NSInteger found = m_lineEndAfterCR ? 1 : NSNotFound;
-    m_lineEndAfterCR = false;
     for (size_t i = from; i < m_currentChunkString.size(); ++i) {
-        char16_t c = m_currentChunkString[i];
-        if (c == u'\r' && found == NSNotFound) found = 1;
-        else if (c == u'\n' && found == NSNotFound) found = 2;
-        else if (c == u'\n' && found == 1) found = 0;
+        const char16_t c = m_currentChunkString[i];
+        if (m_lineEndAfterCR) {
+            m_lineEndAfterCR = false;
+            m_detectedLineEnd = c == u'\n' ? 0 : 1;
+            return;
+        }
+        if (c == u'\r') m_lineEndAfterCR = true;
+        else if (c == u'\n') {
+            m_detectedLineEnd = 2;
+            return;
+        }
     }
-    if (found == 1 && m_currentChunkString.back() == u'\r' && moreInputMayCome()) {
-        m_lineEndAfterCR = true;
-        return;
+    if (m_lineEndAfterCR && !moreInputMayCome()) {
+        m_lineEndAfterCR = false;
+        m_detectedLineEnd = 1;
     }
-    if (found != NSNotFound) m_detectedLineEnd = found;
 }
 
 // The length of the composed character sequence at the read position, or 0

@@ -11,7 +11,10 @@ using namespace ZAKCSVCharacters;
 
 namespace {
 
-bool isWhitespaceOrLineBreak(char16_t c) { return c == u'\t' || isLineBreak(c) || u_charType(c) == U_SPACE_SEPARATOR; }
+bool isWhitespaceOrLineBreak(char16_t c)
+{
+    return c == u'\t' || isVerticalSpace(c) || u_charType(c) == U_SPACE_SEPARATOR;
+}
 
 }
 
@@ -152,6 +155,8 @@ bool ZAKCSVParser::takeWholeField(char16_t& previous)
 void ZAKCSVParser::processComposedCharacter(size_t start, size_t length, char16_t previous)
 {
     char16_t u = m_currentChunkString[start];
+    // The LF of a CR LF belongs to the line end the CR made.
+    if (m_state == BetweenLines && u == u'\n' && previous == u'\r') return;
     if (m_state == BetweenLines) {
         if (length == 1 && u == u'#') setState(InComment);
         else beginCurrentLine();
@@ -176,7 +181,9 @@ void ZAKCSVParser::processComposedCharacter(size_t start, size_t length, char16_
         if (m_state == InLine) {
             beginCurrentField();
             m_balancedEscapes = false;
-        } else if (m_state == InField) {
+        } else if (m_state == InField && m_balancedQuotes) {
+            // Inside quotes a backslash is text: the writer quotes cells
+            // that hold one, a trailing one included.
             m_balancedEscapes = !m_balancedEscapes;
         }
     } else if (isLineBreak(u) && !isLineBreak(previous)) {

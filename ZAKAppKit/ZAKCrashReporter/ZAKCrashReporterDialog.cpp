@@ -19,9 +19,9 @@ void ZAKCrashReporter::setDescribeTextView(const Ref<NSTextView>& view) { m_desc
 
 void ZAKCrashReporter::describeClass(NSClassMembers<ZAKCrashReporter>& m)
 {
-    m.property("reporterWindow", &ZAKCrashReporter::reporterWindow, &ZAKCrashReporter::setReporterWindow);
-    m.property("reportTextView", &ZAKCrashReporter::reportTextView, &ZAKCrashReporter::setReportTextView);
-    m.property("describeTextView", &ZAKCrashReporter::describeTextView, &ZAKCrashReporter::setDescribeTextView);
+    m.outlet("reporterWindow", &ZAKCrashReporter::setReporterWindow);
+    m.outlet("reportTextView", &ZAKCrashReporter::setReportTextView);
+    m.outlet("describeTextView", &ZAKCrashReporter::setDescribeTextView);
     m.action("sendActionAbort:", &ZAKCrashReporter::sendActionAbort);
 }
 

@@ -65,7 +65,7 @@ ZAKEncodingManager::~ZAKEncodingManager() = default;
 
 void ZAKEncodingManager::describeClass(NSClassMembers<ZAKEncodingManager>& m)
 {
-    m.property("encodingMatrix", &ZAKEncodingManager::encodingMatrix, &ZAKEncodingManager::setEncodingMatrix);
+    m.outlet("encodingMatrix", &ZAKEncodingManager::setEncodingMatrix);
     m.action("showPanel:", &ZAKEncodingManager::showPanel);
     m.action("encodingListChanged:", &ZAKEncodingManager::encodingListChanged);
     m.action("clearAll:", &ZAKEncodingManager::clearAll);

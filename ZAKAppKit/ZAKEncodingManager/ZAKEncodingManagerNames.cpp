@@ -2,6 +2,8 @@
 // the charset detection log.
 #include <unicode/ucsdet.h>
 
+#include <algorithm>
+
 #include "AppKit/NSAttributedStringDocumentReading.h"
 #include "Foundation/CFStringEncoding.h"
 #include "Foundation/NSInputStream.h"
@@ -24,6 +26,22 @@ Ref<NSString> ZAKEncodingManager::MIMEEncodingForStringEncoding(NSStringEncoding
     return cf == kCFStringEncodingInvalidId ? nullptr : CFStringConvertEncodingToIANACharSetName(cf);
 }
 
+namespace {
+
+// The bytes at the end that begin a UTF-8 character and stop before it ends.
+NSUInteger cutCharacterLength(const uint8_t* bytes, NSUInteger length)
+{
+    for (NSUInteger back = 1; back <= std::min<NSUInteger>(3, length); ++back) {
+        const uint8_t b = bytes[length - back];
+        if ((b & 0xC0) == 0x80) continue;
+        const NSUInteger needed = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
+        return needed > back ? back : 0;
+    }
+    return 0;
+}
+
+}
+
 NSStringEncoding ZAKEncodingManager::encodingForFile(const Ref<NSString>& path)
 {
     constexpr NSUInteger kLimit = 1000000;
@@ -42,6 +60,9 @@ NSStringEncoding ZAKEncodingManager::encodingForFile(const Ref<NSString>& path)
     }
     stream->close();
     if (!filled) return NSUTF8StringEncoding;
+    // A file longer than the limit may be cut inside a UTF-8 character: the
+    // judge sees whole characters only (invalid bytes stay, and still count).
+    if (filled == kLimit) filled -= cutCharacterLength(buffer->bytes(), filled);
     buffer->setLength(filled);
     Ref<NSDictionary> attributes;
     if (!NSAttributedStringWithDocumentData(buffer, nullptr, &attributes, nullptr) || !attributes)

@@ -9,7 +9,8 @@ NS_CLASS_DEFINE(ZAKEncodingPopUpButton)
 
 void ZAKEncodingPopUpButtonCell::selectItemAtIndex(NSInteger index)
 {
-    if (index + 2 > numberOfItems()) return;
+    // The separator and the customising item close the list.
+    if (index + 2 >= numberOfItems()) return;
     NSPopUpButtonCell::selectItemAtIndex(index);
 }
 

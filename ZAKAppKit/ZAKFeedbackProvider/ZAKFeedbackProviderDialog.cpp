@@ -28,12 +28,11 @@ void runAlert(const char* title, const Ref<NSString>& message)
 
 void ZAKFeedbackProvider::describeClass(NSClassMembers<ZAKFeedbackProvider>& m)
 {
-    m.property("feedbackWindow", &ZAKFeedbackProvider::feedbackWindow, &ZAKFeedbackProvider::setFeedbackWindow);
-    m.property("subjectField", &ZAKFeedbackProvider::subjectField, &ZAKFeedbackProvider::setSubjectField);
-    m.property("emailAdress", &ZAKFeedbackProvider::emailAdress, &ZAKFeedbackProvider::setEmailAdress);
-    m.property("messageText", &ZAKFeedbackProvider::messageText, &ZAKFeedbackProvider::setMessageText);
-    m.property("sendMeACopyButton", &ZAKFeedbackProvider::sendMeACopyButton,
-               &ZAKFeedbackProvider::setSendMeACopyButton);
+    m.outlet("feedbackWindow", &ZAKFeedbackProvider::setFeedbackWindow);
+    m.outlet("subjectField", &ZAKFeedbackProvider::setSubjectField);
+    m.outlet("emailAdress", &ZAKFeedbackProvider::setEmailAdress);
+    m.outlet("messageText", &ZAKFeedbackProvider::setMessageText);
+    m.outlet("sendMeACopyButton", &ZAKFeedbackProvider::setSendMeACopyButton);
     m.action("sendFeedbackButtonAction:", &ZAKFeedbackProvider::sendFeedbackButtonAction);
     m.action("closeFeedbackWindow:", &ZAKFeedbackProvider::closeFeedbackWindow);
     m.action("openURL:", &ZAKFeedbackProvider::openURL);

@@ -44,11 +44,13 @@ void ZAKPrefPaneIcon::setCategory(const Ref<NSString>& category)
 void ZAKPrefPaneIcon::setImage(const Ref<NSImage>& image)
 {
     // Drawn into a flipped 32 x 32 image, then kept as a fresh image of its
-    // pixels, so the entry never shares the caller's image.
+    // pixels, so the entry never shares the caller's image. Drawn respecting
+    // the flip, so the rendition stays upright like the toolbar's picture.
     auto drawn = NSImage::initWithSize(NSMakeSize(kIconSide, kIconSide));
     drawn->setFlipped(true);
     drawn->lockFocus();
-    if (image) image->drawInRect(NSMakeRect(0, 0, kIconSide, kIconSide), NSZeroRect, NSCompositeCopy, 1.0);
+    if (image)
+        image->drawInRect(NSMakeRect(0, 0, kIconSide, kIconSide), NSZeroRect, NSCompositeCopy, 1.0, true, nullptr);
     drawn->unlockFocus();
     m_image = NSImage::initWithData(drawn->TIFFRepresentation());
 }

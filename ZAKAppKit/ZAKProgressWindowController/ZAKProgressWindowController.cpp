@@ -40,7 +40,7 @@ ZAKProgressWindowController::~ZAKProgressWindowController()
 {
     // Tokens only: a report that comes later finds no observer.
     auto center = NSNotificationCenter::defaultCenter();
-    for (const Id& token : {m_beginObserver, m_updateObserver, m_endObserver})
+    for (const Id& token : {m_beginObserver, m_updateObserver, m_endObserver, m_terminateObserver})
         if (token) center->removeObserver(token);
 }
 
@@ -68,6 +68,17 @@ void ZAKProgressWindowController::commonInit()
     m_opQueue->addObserver(Id(this), "operationCount"_ns, 0, nullptr);
     m_observingQueue = true;
     m_progressDescriptors->addObject(alloc<ZAKProgressDescriptor>()->initWithTitle(defaultTitle(), nullptr, false));
+    // Quitting cancels the work in progress as the Cancel button would: the
+    // process would otherwise wait at exit for workers nobody stops.
+    Weak<ZAKProgressWindowController> weakSelf(this);
+    m_terminateObserver = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSString::stringWithUTF8String(NSApplicationWillTerminateNotification), nullptr, nullptr,
+        [weakSelf](const Ref<NSNotification>&) {
+            auto self = weakSelf.get();
+            if (!self) return;
+            self->m_applicationTerminating = true;
+            if (self->m_opQueue->operationCount() > 0) self->cancel();
+        });
 }
 
 Ref<NSString> ZAKProgressWindowController::defaultTitle() const
@@ -79,6 +90,8 @@ Ref<NSString> ZAKProgressWindowController::defaultTitle() const
 void ZAKProgressWindowController::windowDidLoad()
 {
     NSWindowController::windowDidLoad();
+    if (m_imageView) m_imageColumnX = m_imageView->frame().origin.x;
+    if (m_infoTextField) m_textColumnX = m_infoTextField->frame().origin.x;
     if (m_progressIndicator) {
         m_defaultProgressIndicatorWidth = m_progressIndicator->frame().size.width;
         m_progressIndicator->setUsesThreadedAnimation(true);
@@ -248,6 +261,7 @@ void ZAKProgressWindowController::updateGUI()
     auto descriptor = currentProgressDescriptor();
     auto w = loadedWindow();
     if (!descriptor || !w) return;
+    placeTextColumn(w, descriptor->image() != nullptr);
     if (auto indicator = m_progressIndicator) {
         if (!descriptor->isIndeterminate()) {
             if (indicator->isIndeterminate()) {
@@ -265,7 +279,8 @@ void ZAKProgressWindowController::updateGUI()
         }
         NSRect frame = indicator->frame();
         if (descriptor->allowCancel()) {
-            frame.size.width = m_defaultProgressIndicatorWidth;
+            // The default width, from wherever the text column starts now.
+            frame.size.width = m_defaultProgressIndicatorWidth + (m_textColumnX - frame.origin.x);
         } else if (m_cancelButton) {
             const NSRect button = m_cancelButton->frame();
             frame.size.width = button.origin.x + button.size.width - frame.origin.x;
@@ -277,6 +292,26 @@ void ZAKProgressWindowController::updateGUI()
         m_cancelButton->setEnabled(descriptor->allowCancel());
     }
     w->displayIfNeeded();
+}
+
+// Without an image the texts and the indicator move left into the image's
+// place instead of leaving an empty gap; they keep their right edges.
+void ZAKProgressWindowController::placeTextColumn(const Ref<NSWindow>& w, bool withImage)
+{
+    if (!m_imageView || m_imageColumnX >= m_textColumnX) return;
+    m_imageView->setHidden(!withImage);
+    const CGFloat left = withImage ? m_textColumnX : m_imageColumnX;
+    const CGFloat now = withImage ? m_imageColumnX : m_textColumnX;
+    const auto views = w->contentView()->subviews();
+    for (const auto& view : views) {
+        if (view == Ref<NSView>(m_imageView) || view == Ref<NSView>(m_cancelButton)) continue;
+        NSRect f = view->frame();
+        if (f.origin.x != now) continue;
+        f.size.width += f.origin.x - left;
+        f.origin.x = left;
+        view->setFrame(f);
+        view->setNeedsDisplay(true);
+    }
 }
 
 // --- Observing the work ---
@@ -348,6 +383,9 @@ void ZAKProgressWindowController::observeValueForKeyPathOfObjectChangeContext(co
         return;
     }
     if (DispatchQueue::currentIsMain()) return handleCompletion();
+    // The main thread is quitting and runs no more blocks: waiting for it
+    // would hold the worker, and the exit that waits for the workers.
+    if (m_applicationTerminating) return;
     Ref<ZAKProgressWindowController> self(this);
     DispatchQueue::main()->sync([self] { self->handleCompletion(); });
 }

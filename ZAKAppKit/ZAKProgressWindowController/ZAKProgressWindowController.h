@@ -8,7 +8,8 @@
 //
 // Reports are applied on the main thread; the observers are registered while
 // the queue holds operations and removed on cancel, at completion and at
-// destruction, so each report takes effect once.
+// destruction, so each report takes effect once. Quitting cancels the work.
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -85,6 +86,7 @@ public:
     Ref<NSButton> cancelButton() const { return m_cancelButton; }
 
 private:
+    void placeTextColumn(const Ref<NSWindow>& w, bool withImage);
     void commonInit();
     Ref<NSString> defaultTitle() const;
     Ref<ZAKProgressDescriptor> setUp(const Ref<ZAKProgressDescriptor>& descriptor);
@@ -106,10 +108,15 @@ private:
     bool m_isCancelled = false;
     CompletionBlock m_completionBlock;
     double m_defaultProgressIndicatorWidth = 0;
+    // Where the interface file puts the image and the texts beside it.
+    CGFloat m_imageColumnX = 0;
+    CGFloat m_textColumnX = 0;
     // The observer tokens; the count's notices come on worker threads, so
     // registering and removing them is serialised.
     mutable std::mutex m_observerLock;
     bool m_shouldProcessNotfications = false;
     Id m_beginObserver, m_updateObserver, m_endObserver;
+    Id m_terminateObserver;
+    std::atomic<bool> m_applicationTerminating{false};
     bool m_observingQueue = false;
 };

@@ -100,7 +100,14 @@ NSRect ZAKSplitViewToolbarButtonCell::drawTitle(const Ref<NSAttributedString>& t
     auto button = dynamic_ref_cast<ZAKSplitViewToolbarButton>(controlView);
     auto text = button ? button->attributedTitle() : nullptr;
     if (!text || text->length() == 0) return NSButtonCell::drawTitle(title, frame, controlView);
+    // Drawn from the top of its line, the title is centred on the frame's
+    // middle: the line the images are centred on.
     NSRect r = frame;
+    const CGFloat height = std::ceil(NSAttributedStringExt::size(text).height);
+    if (height < r.size.height) {
+        r.origin.y += std::floor((r.size.height - height) / 2);
+        r.size.height = height;
+    }
     if (isHighlighted()) r.origin.y += 1;
     NSAttributedStringExt::drawWithRect(
         text, r, NSStringDrawingOptions(NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingUsesFontLeading));

@@ -126,7 +126,13 @@ NSRect ZAKTButtonCell::drawTitle(const Ref<NSAttributedString>& title, const NSR
 {
     auto theme = this->theme();
     if (!theme) return NSButtonCell::drawTitle(title, frame, controlView);
-    const NSUInteger mask = Drawing::stateMask(*this);
+    return drawTitleInColor(title, frame, controlView,
+                            theme->textColorForBackgroundStyle(backgroundStyle(), Drawing::stateMask(*this)));
+}
+
+NSRect ZAKTButtonCell::drawTitleInColor(const Ref<NSAttributedString>& title, const NSRect& frame,
+                                        const Ref<NSView>& controlView, const Ref<NSColor>& colour)
+{
     NSRect t = frame;
     if (m_buttonType != NSSwitchButton && m_buttonType != NSRadioButton) {
         t.origin.x += 5;
@@ -141,8 +147,7 @@ NSRect ZAKTButtonCell::drawTitle(const Ref<NSAttributedString>& title, const NSR
     if (hasAlternate && (pressedShowsAlternate || onShowsAlternate))
         text->setAttributedString(attributedAlternateTitle());
     if (text->length() > 0) {
-        text->addAttribute(NSForegroundColorAttributeName, theme->textColorForBackgroundStyle(backgroundStyle(), mask),
-                           NSMakeRange(0, text->length()));
+        text->addAttribute(NSForegroundColorAttributeName, colour, NSMakeRange(0, text->length()));
         NSButtonCell::drawTitle(text, t, controlView);
     }
     return t;

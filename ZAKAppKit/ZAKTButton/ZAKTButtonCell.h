@@ -66,7 +66,12 @@ private:
     NSUInteger painterFillMask() const;
     void outlinePath(const ZAKTheme& theme, const Ref<class NSBezierPath>& path, NSUInteger mask,
                      bool shadowWhenEnabled) const;
-    void paintTitleAndImage(const NSRect& titleRect, const NSRect& imageRect);
+    bool isPressedFace() const;
+    void shadeFace(const Ref<class NSBezierPath>& path) const;
+    void paintTitleAndImage(const ZAKTheme& theme, const NSRect& titleRect, const NSRect& imageRect);
+    // The themed title steps with the foreground colour given.
+    NSRect drawTitleInColor(const Ref<NSAttributedString>& title, const NSRect& frame, const Ref<NSView>& controlView,
+                            const Ref<NSColor>& colour);
 
     Ref<NSString> m_themeKey;
     NSUInteger m_buttonType = 0;

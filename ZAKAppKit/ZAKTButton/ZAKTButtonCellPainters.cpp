@@ -36,12 +36,27 @@ bool classIsNamed(const NSObject& object, const char* name)
     return cls.name() == name || (cls.superclass() && cls.superclass()->name() == name);
 }
 
+// A disabled button's lines fade to the theme's disabled alpha, so the
+// button reads as disabled also where the theme strokes every state alike.
+Ref<NSColor> lineColor(const ZAKTheme& theme, const Ref<NSColor>& colour, NSUInteger mask)
+{
+    if (!colour || !(mask & ZAKThemeStateDisabled)) return colour;
+    return colour->colorWithAlphaComponent(
+        std::min(colour->alphaComponent(), CGFloat(theme.alphaValueForStateMask(ZAKThemeStateDisabled))));
+}
+
 void strokeEdge(const ZAKTheme& theme, const Ref<NSBezierPath>& path, NSUInteger mask)
 {
-    theme.strokeColorForStateMask(mask)->setStroke();
+    lineColor(theme, theme.strokeColorForStateMask(mask), mask)->setStroke();
     path->setLineWidth(1);
     path->stroke();
 }
+
+// Pressing shades the face and the on state tints it with the selection
+// colour, over whatever the theme filled: several themes answer one gradient
+// for every state.
+constexpr CGFloat kPressedShade = 0.22;
+constexpr CGFloat kOnTint = 0.4;
 
 }
 
@@ -61,15 +76,34 @@ void ZAKTButtonCell::outlinePath(const ZAKTheme& theme, const Ref<NSBezierPath>&
     NSGraphicsContext::saveGraphicsState();
     if (isEnabled() && (shadowWhenEnabled || theme.applyShadows()))
         if (auto shadow = theme.dropShadow()) shadow->set();
-    theme.darkStrokeColorForStateMask(mask)->setStroke();
+    lineColor(theme, theme.darkStrokeColorForStateMask(mask), mask)->setStroke();
     path->setLineWidth(1);
     path->stroke();
     NSGraphicsContext::restoreGraphicsState();
 }
 
-void ZAKTButtonCell::paintTitleAndImage(const NSRect& titleRect, const NSRect& imageRect)
+bool ZAKTButtonCell::isPressedFace() const { return isEnabled() && isHighlighted(); }
+
+void ZAKTButtonCell::shadeFace(const Ref<NSBezierPath>& path) const
 {
-    if (imagePosition() != NSImageOnly) drawTitle(attributedTitle(), titleRect, controlView());
+    if (!isEnabled()) return;
+    if (isPressedFace()) NSColor::blackColor()->colorWithAlphaComponent(kPressedShade)->setFill();
+    else if (showsStateBy() != 0 && state() == NSOnState)
+        NSColor::alternateSelectedControlColor()->colorWithAlphaComponent(kOnTint)->setFill();
+    else return;
+    path->fill();
+}
+
+void ZAKTButtonCell::paintTitleAndImage(const ZAKTheme& theme, const NSRect& titleRect, const NSRect& imageRect)
+{
+    if (imagePosition() != NSImageOnly) {
+        // The shaded face takes the selected-text colour: the pressed title
+        // colour of the dark themes is meant for a light flat fill.
+        if (isPressedFace())
+            drawTitleInColor(attributedTitle(), titleRect, controlView(),
+                             theme.selectedTextColorForBackgroundStyle(backgroundStyle(), Drawing::stateMask(*this)));
+        else drawTitle(attributedTitle(), titleRect, controlView());
+    }
     if (imagePosition() != NSNoImage) drawImage(image(), imageRect, controlView());
 }
 
@@ -83,8 +117,9 @@ void ZAKTButtonCell::drawTexturedRoundedButtonInFrame(const NSRect& f)
     const NSUInteger mask = Drawing::stateMask(*this);
     outlinePath(*theme, path, mask, false);
     if (auto gradient = theme->gradientForStateMask(painterFillMask())) gradient->drawInBezierPath(path, 90);
+    shadeFace(path);
     strokeEdge(*theme, path, mask);
-    paintTitleAndImage(s, s);
+    paintTitleAndImage(*theme, s, s);
 }
 
 void ZAKTButtonCell::drawRoundRectButtonInFrame(const NSRect& f)
@@ -101,8 +136,9 @@ void ZAKTButtonCell::drawRoundRectButtonInFrame(const NSRect& f)
     const NSUInteger mask = Drawing::stateMask(*this);
     outlinePath(*theme, path, mask, false);
     if (auto gradient = theme->gradientForStateMask(painterFillMask())) gradient->drawInBezierPath(path, 90);
+    shadeFace(path);
     strokeEdge(*theme, path, mask);
-    paintTitleAndImage(NSOffsetRect(s, 0, 1), s);
+    paintTitleAndImage(*theme, NSOffsetRect(s, 0, 1), s);
 }
 
 void ZAKTButtonCell::drawSmallSquareButtonInFrame(const NSRect& f)
@@ -116,8 +152,9 @@ void ZAKTButtonCell::drawSmallSquareButtonInFrame(const NSRect& f)
     const NSUInteger mask = Drawing::stateMask(*this);
     outlinePath(*theme, path, mask, true);
     if (auto gradient = theme->complexGradientForStateMask(painterFillMask())) gradient->drawInBezierPath(path, 90);
+    shadeFace(path);
     strokeEdge(*theme, path, mask);
-    paintTitleAndImage(s, s);
+    paintTitleAndImage(*theme, s, s);
 }
 
 void ZAKTButtonCell::drawRoundedButtonInFrame(const NSRect& f)
@@ -134,7 +171,7 @@ void ZAKTButtonCell::drawRoundedButtonInFrame(const NSRect& f)
         theme->fillColorForStateMask(painterFillMask())->setFill();
         path->fill();
     }
-    paintTitleAndImage(controlSize() == Regular ? s : NSOffsetRect(s, 0, 1), s);
+    paintTitleAndImage(*theme, controlSize() == Regular ? s : NSOffsetRect(s, 0, 1), s);
 }
 
 void ZAKTButtonCell::drawRecessedButtonInFrame(const NSRect& f)
@@ -156,7 +193,7 @@ void ZAKTButtonCell::drawRecessedButtonInFrame(const NSRect& f)
         theme->fillColorForStateMask(fill)->setFill();
         path->fill();
     }
-    paintTitleAndImage(controlSize() == Regular ? s : NSOffsetRect(s, 0, 1), s);
+    paintTitleAndImage(*theme, controlSize() == Regular ? s : NSOffsetRect(s, 0, 1), s);
 }
 
 void ZAKTButtonCell::drawCheckInFrame(const NSRect& f, bool isRadio)

@@ -2,6 +2,7 @@
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSFont.h"
+#include "AppKit/NSGraphics.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSStringDrawing.h"
 #include "Foundation/NSClass.h"
@@ -90,6 +91,13 @@ void ZAKTSegmentedCell::drawSegment(NSInteger segment, const NSRect& frame, cons
     else if (segment == selectedSegment()) mask = ZAKThemeStateHighlighted;
     if (auto gradient = t->gradientForStateMask(mask))
         gradient->drawInBezierPath(NSBezierPath::bezierPathWithRect(frame), 90);
+    // The light themes answer one gradient for every state; their pressed
+    // fill marks the selected segment. The dark ones change the gradient.
+    if ((mask & ZAKThemeStateHighlighted) && t->backgroundStyle() == ZAKBackgroundStyleLight)
+        if (auto fill = t->fillColorForStateMask(mask)) {
+            fill->setFill();
+            NSRectFillUsingOperation(frame, NSCompositingOperationSourceOver);
+        }
     auto stroke = t->strokeColorForStateMask(0);
     if (stroke && segment != segmentCount() - 1) {
         stroke->set();

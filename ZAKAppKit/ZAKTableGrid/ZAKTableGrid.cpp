@@ -151,7 +151,9 @@ void ZAKTableGrid::setDelegate(const Id& delegate)
         {ZAKTableGridDidMoveColumnsNotification, &ZAKTableGridDelegate::tableGridDidMoveColumns},
         {ZAKTableGridDidMoveRowsNotification, &ZAKTableGridDelegate::tableGridDidMoveRows},
     };
-    for (const auto& [name, handler] : notes) {
+    for (const auto& [name, entryHandler] : notes) {
+        // A lambda may not capture a structured binding under every compiler.
+        const Handler handler = entryHandler;
         m_delegateTokens.push_back(
             centre->addObserverForName(name, Id(this), nullptr, [weak, handler](const Ref<NSNotification>& note) {
                 if (auto* d = dynamic_cast<ZAKTableGridDelegate*>(weak.get().get())) (d->*handler)(note);

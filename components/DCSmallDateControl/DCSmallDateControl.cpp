@@ -8,6 +8,7 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSFont.h"
 #include "AppKit/NSGraphics.h"
+#include "AppKit/NSStringDrawing.h"
 #include "AppKit/NSWindow.h"
 #include "Carbon/IntlResources.h"
 #include "Foundation/CFStringEncoding.h"
@@ -420,16 +421,43 @@ std::optional<bool> DCSmallDateControl::textViewShouldChangeTextInRangeReplaceme
     const NSUInteger n = text ? text->length() : 0;
     for (NSUInteger i = 0; i < n; ++i)
         if (!digits->characterIsMember(text->characterAtIndex(i))) return false;
+    auto before = view->string();
+    const NSUInteger end = std::min<NSUInteger>(before->length(), range.location + range.length);
+    auto after = before->substringToIndex(std::min<NSUInteger>(range.location, before->length()))
+                     ->stringByAppendingString(text ? text : ""_ns)
+                     ->stringByAppendingString(before->substringFromIndex(end));
+    const NSInteger value = after->integerValue();
+    const NSInteger lowest = minimumOfPart(Part(part)), highest = maximumOfPart(Part(part));
+    // A value no further digit can bring into range (month 15, day 40, a
+    // full year below 1000) is refused at once, with a beep, rather than
+    // shown and dropped when the edit ends.
+    if (n > 0 && (value > highest || (after->length() >= longest && value < lowest))) {
+        NSBeep();
+        return false;
+    }
     if (auto s = stepper()) {
-        auto before = view->string();
-        const NSUInteger end = std::min<NSUInteger>(before->length(), range.location + range.length);
-        auto after = before->substringToIndex(std::min<NSUInteger>(range.location, before->length()))
-                         ->stringByAppendingString(text ? text : ""_ns)
-                         ->stringByAppendingString(before->substringFromIndex(end));
-        const NSInteger value = after->integerValue();
-        const bool inRange = value >= minimumOfPart(Part(part)) && value <= maximumOfPart(Part(part));
+        const bool inRange = value >= lowest && value <= highest;
         s->setDoubleValue(inRange ? double(value) : m_stepperMidValue);
     }
+    return true;
+}
+
+// Up and Down step the field being edited, wrapping at the ends of its
+// range, as the stepper does.
+std::optional<bool> DCSmallDateControl::textViewDoCommandBySelector(const Ref<NSTextView>& view, const SEL& selector)
+{
+    const bool up = selector == "moveUp:", down = selector == "moveDown:";
+    if (!up && !down) return std::nullopt;
+    const auto part = Part(partOf(m_selected));
+    const NSInteger lowest = minimumOfPart(part), highest = maximumOfPart(part);
+    NSInteger value = view->string()->integerValue();
+    if (value < lowest || value > highest) value = valueOfPart(part);
+    value += up ? 1 : -1;
+    if (value > highest) value = lowest;
+    if (value < lowest) value = highest;
+    setValueOfPart(part, value);
+    updateCells();
+    updateStepperValue();
     return true;
 }
 
@@ -563,8 +591,28 @@ void DCSmallDateControl::drawRect(const NSRect&)
         NSBezierPath::setDefaultLineWidth(previous);
     }
 
-    for (NSInteger i = 0; i < m_colonCellsCount; ++i)
-        m_colonCells[size_t(i)]->drawWithFrame(m_colonRects[size_t(i)], Ref<NSView>(this));
     for (NSInteger i = 0; i < m_cellsCount; ++i)
         m_cells[size_t(i)]->drawWithFrame(m_rects[size_t(i)], Ref<NSView>(this));
+    // Each separator sits midway between the digits around it, on whole
+    // points: the right-aligned fields leave their slack on the left, so the
+    // separators' own rectangles would crowd the digits before them. Drawn
+    // last, over the fields' white.
+    for (NSInteger i = 0; i < m_colonCellsCount && i + 1 < m_cellsCount; ++i)
+        m_colonCells[size_t(i)]->drawWithFrame(separatorDrawingRect(i), Ref<NSView>(this));
+}
+
+NSRect DCSmallDateControl::separatorDrawingRect(NSInteger i) const
+{
+    auto attributes = NSDictionary::dictionaryWithObjectsAndKeys({fieldFont(), NSFontAttributeName});
+    auto textWidth = [&](const Ref<NSString>& s) {
+        return s ? NSStringExt::sizeWithAttributes(s, attributes).width : 0;
+    };
+    auto before = m_cells[size_t(i)], after = m_cells[size_t(i + 1)];
+    const double end = NSMaxX(before->titleRectForBounds(m_rects[size_t(i)]));
+    const double start = NSMaxX(after->titleRectForBounds(m_rects[size_t(i + 1)])) - textWidth(after->stringValue());
+    NSRect r = m_colonRects[size_t(i)];
+    const NSRect title = m_colonCells[size_t(i)]->titleRectForBounds(r);
+    const double inset = title.origin.x - r.origin.x;
+    r.origin.x = std::round((end + start) / 2 - textWidth(m_dateSeparatorStr) / 2) - inset;
+    return r;
 }

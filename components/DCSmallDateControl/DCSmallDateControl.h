@@ -58,6 +58,9 @@ public:
     Ref<NSTextFieldCell> cellAt(NSInteger index) const { return m_cells[size_t(index)]; }
     NSRect rectAt(NSInteger index) const { return m_rects[size_t(index)]; }
     NSRect separatorRectAt(NSInteger index) const { return m_colonRects[size_t(index)]; }
+    // Where a separator is drawn: its rectangle moved to centre its text
+    // between the texts of the fields around it.
+    NSRect separatorDrawingRect(NSInteger index) const;
     // Reads the system's date order and separator again and rebuilds.
     void determineDateFormatInfo();
     void updateCells();
@@ -96,6 +99,7 @@ public:
     // --- Field editor delegate ---
     std::optional<bool> textViewShouldChangeTextInRangeReplacementString(const Ref<NSTextView>& view, NSRange range,
                                                                          const Ref<NSString>& replacement) override;
+    std::optional<bool> textViewDoCommandBySelector(const Ref<NSTextView>& view, const SEL& selector) override;
     void textDidEndEditing(const Ref<NSNotification>& note) override;
     void textDidBeginEditing(const Ref<NSNotification>&) override { }
     void textDidChange(const Ref<NSNotification>&) override { }

@@ -1,5 +1,8 @@
 #include "FormatKit/FMTArrayFormatter.h"
 
+#include <string>
+#include <vector>
+
 #include "FormatKit/FMTFormatKit.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSCoder.h"
@@ -92,18 +95,41 @@ bool FMTArrayFormatter::getObjectValue(Id* object, const Ref<NSString>& string, 
         if (error) *error = FMTLocalizedString("Couldn\u2019t convert to NSArray");
         return false;
     }
-    auto pieces = NSMutableArray::arrayWithArray(string->componentsSeparatedByString(m_delimiter));
-    auto lastPiece = dynamic_ref_cast<NSString>(pieces->lastObject());
-    if (m_conjunction && m_conjunction->length() && lastPiece) {
-        const NSRange conjunction = lastPiece->rangeOfString(m_conjunction, NSLiteralSearch);
-        if (conjunction.location != NSUInteger(NSNotFound)) {
-            auto replaced = NSMutableString::stringWithString(lastPiece);
-            replaced->replaceCharactersInRange(conjunction, m_delimiter);
-            pieces->removeLastObject();
-            pieces->addObjectsFromArray(replaced->componentsSeparatedByString(m_delimiter));
+    const std::u16string& text = string->utf16();
+    const std::u16string& delimiter = m_delimiter->utf16();
+    const std::u16string separator = m_separator ? m_separator->utf16() : std::u16string();
+    // The pieces between delimiters, each after the first without the one
+    // separator that follows a delimiter.
+    std::vector<std::u16string> pieces;
+    for (size_t start = 0;;) {
+        size_t end = text.find(delimiter, start);
+        std::u16string piece = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (!pieces.empty() && !separator.empty() && piece.starts_with(separator)) piece.erase(0, separator.size());
+        pieces.push_back(std::move(piece));
+        if (end == std::u16string::npos) break;
+        start = end + delimiter.size();
+    }
+    // A sentence joins its last element with the conjunction: after a
+    // delimiter ("a, b, and c") or between separators ("a and b").
+    Ref<NSString> conjunctionInUse = m_usesAbbreviatedConjunction ? m_abbreviatedConjunction : m_conjunction;
+    if (m_arrayStyle != FMTArrayPlainStyle && conjunctionInUse && conjunctionInUse->length()) {
+        const std::u16string conjunction = conjunctionInUse->utf16() + separator;
+        std::u16string& last = pieces.back();
+        const std::u16string between = separator + conjunction;
+        // Each form is tried first where the formatter writes it.
+        const bool afterDelimiter = pieces.size() > 1 && last.starts_with(conjunction);
+        const size_t at = last.find(between);
+        if (afterDelimiter && (m_usesSerialDelimiter || at == std::u16string::npos)) {
+            last.erase(0, conjunction.size());
+        } else if (at != std::u16string::npos) {
+            std::u16string after = last.substr(at + between.size());
+            last.resize(at);
+            pieces.push_back(std::move(after));
         }
     }
-    if (object) *object = NSArray::arrayWithArray(pieces);
+    auto array = NSMutableArray::array();
+    for (auto& piece : pieces) array->addObject(NSString::stringWithUTF16(std::move(piece)));
+    if (object) *object = NSArray::arrayWithArray(array);
     return true;
 }
 

@@ -45,8 +45,9 @@ public:
     Ref<NSArray> arrayFromString(const Ref<NSString>& string);
 
     Ref<NSString> stringForObjectValue(const Id& object) override;
-    // Splits at the delimiter and at the conjunction of the last piece; the
-    // separators stay in the pieces.
+    // The inverse of stringFromArray: splits at each delimiter (and drops the
+    // separator after it) and, in a sentence, at the conjunction before the
+    // last element, so that what it reads writes back as the same text.
     bool getObjectValue(Id* object, const Ref<NSString>& string, Ref<NSString>* error) override;
 
     void encodeWithCoder(NSCoder* coder) const override;

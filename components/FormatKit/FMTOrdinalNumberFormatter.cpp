@@ -1,9 +1,14 @@
 #include "FormatKit/FMTOrdinalNumberFormatter.h"
 
+#include <unicode/uchar.h>
+
+#include <limits>
+#include <optional>
+#include <string_view>
+
 #include "FormatKit/FMTFormatKit.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSCoder.h"
-#include "Foundation/NSScanner.h"
 
 NS_CLASS_DEFINE(FMTOrdinalNumberFormatter)
 
@@ -46,16 +51,73 @@ Ref<NSString> FMTOrdinalNumberFormatter::stringForObjectValue(const Id& object)
     return number ? stringFromNumber(number) : nullptr;
 }
 
+namespace {
+
+// Marks that keep a sign with its number in right-to-left text.
+bool isDirectionMark(char16_t c) { return c == 0x061C || c == 0x200E || c == 0x200F; }
+
+// The integer at the start of the text, in the digits of any script (the
+// formatter writes the locale's own), after an optional sign; nullopt when
+// there is none or it does not fit.
+std::optional<NSInteger> leadingInteger(std::u16string_view text)
+{
+    size_t i = 0;
+    auto skip = [&](auto&& what) {
+        while (i < text.size() && what(text[i])) ++i;
+    };
+    skip([](char16_t c) { return u_isUWhiteSpace(c) || isDirectionMark(c); });
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+' || text[i] == 0x2212)) {
+        negative = text[i] != u'+';
+        ++i;
+        skip(isDirectionMark);
+    }
+    const size_t first = i;
+    // Accumulated as a negative number, which reaches the most negative value.
+    NSInteger value = 0;
+    for (; i < text.size() && u_charType(text[i]) == U_DECIMAL_DIGIT_NUMBER; ++i) {
+        const NSInteger digit = u_charDigitValue(text[i]);
+        if (value < (std::numeric_limits<NSInteger>::min() + digit) / 10) return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (i == first) return std::nullopt;
+    if (negative) return value;
+    if (value == std::numeric_limits<NSInteger>::min()) return std::nullopt;
+    return -value;
+}
+
+}
+
 bool FMTOrdinalNumberFormatter::getObjectValue(Id* object, const Ref<NSString>& string, Ref<NSString>* error)
 {
-    NSInteger value = 0;
-    if (!string || !NSScanner::scannerWithString(string)->scanInteger(&value)) {
-        if (object) *object = nullptr;
+    if (object) *object = nullptr;
+    if (error) *error = nullptr;
+    std::u16string_view text = string ? std::u16string_view(string->utf16()) : std::u16string_view();
+    // Chinese writes its indicator before the number.
+    if (string && languageCode() == u"zh") {
+        Ref<NSString> indicator =
+            m_ordinalIndicator ? m_ordinalIndicator : zhHansOrdinalIndicatorStringFromNumber(nullptr);
+        std::u16string_view prefix = indicator->utf16();
+        size_t start = text.find_first_not_of(u" \t");
+        if (start != std::u16string_view::npos && !prefix.empty() && text.substr(start).starts_with(prefix))
+            text.remove_prefix(start + prefix.size());
+    }
+    const std::optional<NSInteger> value = leadingInteger(text);
+    if (!value) {
         if (error) *error = FMTLocalizedString("String did not contain a valid ordinal number");
         return false;
     }
-    if (object) *object = NSNumber::numberWithInteger(value);
-    if (error) *error = nullptr;
+    auto number = NSNumber::numberWithInteger(*value);
+    // The limits hold for what is read as for what is written.
+    if (Ref<NSNumber> low = minimum(); low && number->compare(low) < 0) {
+        if (error) *error = FMTLocalizedString("The number is less than the minimum");
+        return false;
+    }
+    if (Ref<NSNumber> high = maximum(); high && number->compare(high) > 0) {
+        if (error) *error = FMTLocalizedString("The number is greater than the maximum");
+        return false;
+    }
+    if (object) *object = number;
     return true;
 }
 

@@ -31,7 +31,9 @@ public:
 
     Ref<NSString> stringFromNumber(const Ref<NSNumber>& number) override;
     Ref<NSString> stringForObjectValue(const Id& object) override;
-    // An integer scanned from the start of the string ("21st" reads 21).
+    // An integer read from the start of the string, in any script's digits
+    // ("21st" reads 21, "٣." 3, "第3" in Chinese 3), within minimum and
+    // maximum.
     bool getObjectValue(Id* object, const Ref<NSString>& string, Ref<NSString>* error) override;
 
     // The indicator by the locale's language ("." for languages without a rule).

@@ -1,5 +1,6 @@
 #include "KeyRecorder/KRValidator.h"
 
+#include "AppKit/MenuKeyEquivalents.h"
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSMenuItem.h"
 #include "Carbon/SymbolicHotKeys.h"
@@ -36,15 +37,6 @@ NSUInteger number(const Id& value)
 {
     const auto n = dynamic_ref_cast<NSNumber>(value);
     return n ? n->unsignedIntegerValue() : 0;
-}
-
-bool menuMaskMatches(NSUInteger mask, NSUInteger carbonFlags)
-{
-    const std::pair<NSUInteger, NSUInteger> pairs[] = {
-        {0x40000, 0x1000}, {0x20000, 0x200}, {0x100000, 0x100}, {0x80000, 0x800}};
-    for (const auto& [cocoa, carbon] : pairs)
-        if (bool(mask & cocoa) != bool(carbonFlags & carbon)) return false;
-    return true;
 }
 
 }
@@ -131,8 +123,13 @@ bool KRValidator::isKeyCodeAndFlagsTakenInMenu(int64_t keyCode, NSUInteger carbo
         if (!equivalent || equivalent->length() == 0) continue;
         const Ref<NSString> name = KRKeyNameForCode(keyCode);
         if (!name || !equivalent->uppercaseString()->isEqualToString(name)) continue;
-        const NSUInteger mask = item->keyEquivalentModifierMask();
-        if (!menuMaskMatches(mask, carbonFlags)) continue;
+        // What the menu answers to, as it matches keys: a capital letter asks
+        // for Shift, Command answers to Control as well.
+        NSUInteger mask = item->keyEquivalentModifierMask();
+        if (equivalent->length() == 1 && equivalent->characterAtIndex(0) >= u'A' &&
+            equivalent->characterAtIndex(0) <= u'Z')
+            mask |= NSShiftKeyMask;
+        if (!MenuKeyEquivalents::answers(mask, KRModifiersFromCarbon(carbonFlags))) continue;
         if (error) {
             const Ref<NSString> title = item->title();
             *error = takenError(
@@ -140,7 +137,7 @@ bool KRValidator::isKeyCodeAndFlagsTakenInMenu(int64_t keyCode, NSUInteger carbo
                 NSString::stringWithFormat(
                     KRLocalizedString(
                         "The key combination \"%@\" can't be used because it's already used by the menu item \"%@\"."),
-                    KRSpelledComboForCocoa(mask, keyCode), title ? title : NSString::string()));
+                    KRSpelledComboForCarbon(carbonFlags, keyCode), title ? title : NSString::string()));
         }
         return true;
     }

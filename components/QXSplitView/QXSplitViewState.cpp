@@ -1,7 +1,8 @@
 // Saved layouts: one short string per split view in the user defaults, under
 // "QXSplitView <H|V> <autosave name>" — the number of subviews (hidden ones
 // included), then per subview its dimension plus fraction, negative when
-// collapsed, with "H" when hidden. Nested split views are saved under their
+// collapsed, with "H" when hidden (a pane that may not collapse opens at
+// least at its minimum, also from 0 or less). Nested split views are saved under their
 // parent's name followed by "[<index>]".
 #include <cmath>
 
@@ -93,11 +94,16 @@ bool QXSplitView::setStateFromString(const Ref<NSString>& string)
         if (!pane) continue;
         auto part = static_ref_cast<NSString>(parts->objectAtIndex(i + 1));
         const double v = layoutValue(part);
-        const double a = std::fabs(v);
+        // A pane that may not collapse opens at its remembered size, and at
+        // least at its minimum, where another would be collapsed (a size
+        // under one point would leave it collapsed too).
+        const bool mayCollapse = pane->canCollapse();
+        const bool collapse = v <= 0 && mayCollapse;
+        const double a = mayCollapse ? std::fabs(v) : std::max(std::fabs(v), pane->minDimension());
         NSRect f = frame();
         setAlong(f.size, horizontal, std::floor(a));
         pane->QX___setFrame(f, a - std::floor(a), false);
-        if (v <= 0) pane->QX___collapse();
+        if (collapse) pane->QX___collapse();
         pane->QX___setHidden(part->hasSuffix("H"_ns));
     }
     setMustAdjust();

@@ -50,6 +50,22 @@ std::atomic<int32_t> g_matchTimeLimit{RXLDefaultMatchTimeLimit};
 constexpr int32_t kMatchStackLimit = 8 * 1024 * 1024;
 const unichar kEmptyText[1] = {0};
 
+// Steps of ICU's match engine taken by the current match attempt on this
+// thread: ICU calls back once per step, and once each time a search moves on
+// to the next place a match may start.
+thread_local int32_t t_attemptSteps = 0;
+
+UBool U_CALLCONV countMatchStep(const void* limit, int32_t)
+{
+    return ++t_attemptSteps < static_cast<int32_t>(reinterpret_cast<intptr_t>(limit));
+}
+
+UBool U_CALLCONV startMatchAttempt(const void*, int64_t)
+{
+    t_attemptSteps = 0;
+    return true;
+}
+
 uint32_t lookasideSlot(const NSString* regex, RXLRegexOptions options)
 {
     const uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(regex));
@@ -401,7 +417,7 @@ bool rxl_cachedRange(NSString* regex, RXLRegexOptions options, NSString* subject
             // ICU was just given the text: the first match is the next one.
             e->icuAtStart = false;
             e->lastFindRange = range;
-            if (uregex_findNext(e->icu_regex, &status) && U_SUCCESS(status)) {
+            if (rxl_find(e->icu_regex, -1, status) && U_SUCCESS(status)) {
                 const int32_t start = uregex_start(e->icu_regex, 0, &status);
                 const int32_t end = uregex_end(e->icu_regex, 0, &status);
                 if (U_SUCCESS(status) && start >= 0) {
@@ -439,8 +455,23 @@ void rxl_forgetSubject(const NSString* subject, NSUInteger length, uint64_t hash
 
 void rxl_applyMatchLimits(URegularExpression* regex, UErrorCode& status)
 {
-    uregex_setTimeLimit(regex, g_matchTimeLimit.load(std::memory_order_relaxed), &status);
+    // ICU's own limit counts every step since the text was set, so a replace
+    // of many quick matches over a long text would run out of it. The steps
+    // are counted here instead, from the start of each match attempt.
+    const int32_t limit = g_matchTimeLimit.load(std::memory_order_relaxed);
+    uregex_setTimeLimit(regex, 0, &status);
+    uregex_setMatchCallback(regex, limit > 0 ? countMatchStep : nullptr,
+                            reinterpret_cast<const void*>(static_cast<intptr_t>(limit)), &status);
+    uregex_setFindProgressCallback(regex, limit > 0 ? startMatchAttempt : nullptr, nullptr, &status);
     uregex_setStackLimit(regex, kMatchStackLimit, &status);
+}
+
+bool rxl_find(URegularExpression* regex, int32_t start, UErrorCode& status)
+{
+    t_attemptSteps = 0;
+    const bool found = start < 0 ? uregex_findNext(regex, &status) : uregex_find(regex, start, &status);
+    if (status == U_REGEX_STOPPED_BY_CALLER) status = U_REGEX_TIME_OUT;
+    return found;
 }
 
 namespace NSStringExt {

@@ -125,7 +125,7 @@ void replaceAll(RXLCachedRegex& e, const unichar* replacement, int32_t replaceme
     };
 
     out.resize(std::min(textLength + static_cast<size_t>(replacementLength) * 2 + 16, kLimit));
-    while (uregex_findNext(e.icu_regex, &status)) {
+    while (rxl_find(e.icu_regex, -1, status)) {
         ++count;
         const int32_t start = uregex_start(e.icu_regex, 0, &status);
         const int32_t end = uregex_end(e.icu_regex, 0, &status);
@@ -241,8 +241,7 @@ bool rxl_search(RXLCachedRegex& e, NSRange& range, bool advance, bool mayContinu
             (mayContinue && e.lastMatchRange.location != kNotFound && start == positionAfter(e, e.lastMatchRange)) ||
             (e.icuAtStart && start == 0);
         e.icuAtStart = false;
-        found = continues ? uregex_findNext(e.icu_regex, &status)
-                          : uregex_find(e.icu_regex, static_cast<int32_t>(start), &status);
+        found = rxl_find(e.icu_regex, continues ? -1 : static_cast<int32_t>(start), status);
         if (found && U_SUCCESS(status)) {
             e.lastMatchRange = groupRange(e, 0, status);
         }

@@ -153,6 +153,10 @@ Ref<NSDictionary> rxl_assertionInfo(const char* function, const char* file, long
 // Sets the process's time limit and a bounded backtracking stack on a fresh
 // or cloned matcher (RXLCache.cpp).
 void rxl_applyMatchLimits(URegularExpression* regex, UErrorCode& status);
+// The next match from `start`, or after the previous match when `start` is
+// negative. The time limit holds for each match attempt; running out of it
+// gives U_REGEX_TIME_OUT.
+bool rxl_find(URegularExpression* regex, int32_t start, UErrorCode& status);
 
 // --- The cache (RXLCache.cpp); call with the lock held ---
 RXLCachedRegex* rxl_getCachedRegex(const RXLCaller& caller, NSString* regex, RXLRegexOptions options,

@@ -64,10 +64,11 @@ namespace NSStringExt {
 void clearStringCache();
 void flushCachedRegexData(const Ref<NSString>& receiver);
 
-// No pattern may hang its caller: a match that runs longer than this many
-// steps of ICU's match engine (roughly a millisecond each) stops with the
+// No pattern may hang its caller: a match attempt that runs longer than this
+// many steps of ICU's match engine (roughly a millisecond each) stops with the
 // error U_REGEX_TIME_OUT, raised or handed back like any other regular-
-// expression error. 0 lets matches run as long as they take. The setting
+// expression error. Each attempt, at each place a match may start, has the
+// whole limit: many quick matches over a long text never add up to it. 0 lets matches run as long as they take. The setting
 // holds for the whole process and empties the cache.
 void setRegexMatchTimeLimit(int32_t steps);
 int32_t regexMatchTimeLimit();

@@ -4,6 +4,7 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSEvent.h"
+#include "AppKit/NSPanel.h"
 #include "AppKit/NSPasteboard.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -51,6 +52,24 @@ WSSizeLimits AppKitWindowServerClient::windowSizeLimits(WSWindowID window) const
     auto w = NSWindow::windowWithNumber(window);
     if (!w) return {};
     return {w->minSize(), w->maxSize()};
+}
+
+// Titled panels are dialogs (alerts, preferences), floating ones utility
+// windows; other windows are what their level and style make them.
+WSWindowType AppKitWindowServerClient::windowKind(WSWindowID window) const
+{
+    auto panel = dynamic_ref_cast<NSPanel>(NSWindow::windowWithNumber(window));
+    if (!panel || !(panel->styleMask() & NSTitledWindowMask)) return WSWindowType::automatic;
+    return panel->isFloatingPanel() ? WSWindowType::utility : WSWindowType::dialog;
+}
+
+// A dialog belongs to the application's main window when it has one.
+WSWindowID AppKitWindowServerClient::windowTransientParent(WSWindowID window) const
+{
+    if (windowKind(window) != WSWindowType::dialog || !NSApp) return 0;
+    auto main = NSApp->mainWindow();
+    if (!main || main->windowNumber() == NSInteger(window) || !main->isVisible()) return 0;
+    return WSWindowID(main->windowNumber());
 }
 
 void AppKitWindowServerClient::windowFrameChanged(WSWindowID window, const NSRect& frame)

@@ -13,6 +13,8 @@ public:
     bool windowTakesFocus(WSWindowID window) const override;
     bool windowZoomable(WSWindowID window) const override;
     WSSizeLimits windowSizeLimits(WSWindowID window) const override;
+    WSWindowType windowKind(WSWindowID window) const override;
+    WSWindowID windowTransientParent(WSWindowID window) const override;
     void eventArrived(const WSEvent& event) override;
     void windowFrameChanged(WSWindowID window, const NSRect& frame) override;
     void windowCloseRequested(WSWindowID window) override;

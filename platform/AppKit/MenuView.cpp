@@ -1,5 +1,6 @@
 #include "AppKit/MenuView.h"
 
+#include "AppKit/MenuKeyEquivalents.h"
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSEvent.h"
@@ -31,30 +32,6 @@ CGFloat textWidth(const Ref<NSString>& text, const Ref<NSDictionary>& attributes
     return std::ceil(NSStringExt::sizeWithAttributes(text, attributes).width);
 }
 
-// The glyph for a key that has no printable character of its own, or 0.
-char16_t glyphForKey(char16_t key)
-{
-    switch (key) {
-    case u'\r':
-    case u'\n': return u'\u21A9';    // ↩
-    case u'\x03': return u'\u2324';  // ⌤ (Enter)
-    case u'\t': return u'\u21E5';    // ⇥
-    case u'\x1b': return u'\u238B';  // ⎋
-    case u'\b':
-    case u'\x7f': return u'\u232B';              // ⌫
-    case NSDeleteFunctionKey: return u'\u2326';  // ⌦
-    case NSUpArrowFunctionKey: return u'\u2191';
-    case NSDownArrowFunctionKey: return u'\u2193';
-    case NSLeftArrowFunctionKey: return u'\u2190';
-    case NSRightArrowFunctionKey: return u'\u2192';
-    case NSHomeFunctionKey: return u'\u2196';
-    case NSEndFunctionKey: return u'\u2198';
-    case NSPageUpFunctionKey: return u'\u21DE';
-    case NSPageDownFunctionKey: return u'\u21DF';
-    default: return 0;
-    }
-}
-
 }
 
 Ref<MenuView> MenuView::initWithMenu(const Ref<NSMenu>& menu)
@@ -67,26 +44,7 @@ Ref<MenuView> MenuView::initWithMenu(const Ref<NSMenu>& menu)
 
 Ref<NSString> MenuView::keyEquivalentText(const Ref<NSMenuItem>& item)
 {
-    const Ref<NSString> key = item ? item->keyEquivalent() : nullptr;
-    if (!key || !key->length()) return nullptr;
-    NSUInteger mask = item->keyEquivalentModifierMask();
-    std::u16string name = key->utf16();
-    if (name.size() == 1) {
-        const char16_t c = name[0];
-        if (c >= u'A' && c <= u'Z') mask |= NSShiftKeyMask;
-        if (c >= u'a' && c <= u'z') name[0] = char16_t(c - u'a' + u'A');
-        else if (c == u' ') name = u"Space";
-        else if (c >= NSF1FunctionKey && c < NSF1FunctionKey + 35) {
-            const std::string f = "F" + std::to_string(c - NSF1FunctionKey + 1);
-            name.assign(f.begin(), f.end());
-        } else if (char16_t glyph = glyphForKey(c)) name[0] = glyph;
-    }
-    std::u16string text;
-    if (mask & NSControlKeyMask) text += u'\u2303';
-    if (mask & NSAlternateKeyMask) text += u'\u2325';
-    if (mask & NSShiftKeyMask) text += u'\u21E7';
-    if (mask & NSCommandKeyMask) text += u'\u2318';
-    return NSString::stringWithUTF16(text + name);
+    return item ? MenuKeyEquivalents::text(item->keyEquivalent(), item->keyEquivalentModifierMask()) : nullptr;
 }
 
 Ref<NSDictionary> MenuView::attributes(CGFloat grey)

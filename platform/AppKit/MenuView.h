@@ -3,7 +3,7 @@
 // points to item indexes. Flipped: item 0 is at the top.
 //
 // Each row has a state column (check mark or dash), the title, and on the
-// right either the key equivalent ("⇧⌘N") or, for an item with a submenu,
+// right either the key equivalent ("Shift+Ctrl+N") or, for an item with a submenu,
 // a small right-pointing triangle. The menu is as wide as its widest row,
 // and never narrower than kMinWidth.
 #include "AppKit/NSMenu.h"
@@ -32,9 +32,8 @@ public:
     Ref<MenuView> initWithMenu(const Ref<NSMenu>& menu);
     Ref<NSMenu> menu() const { return m_menu; }
 
-    // The key equivalent as the menu shows it: the modifier glyphs in the
-    // platform's order (⌃⌥⇧⌘) then the key, letters in capitals (a capital
-    // letter implies Shift), special keys as their glyphs; nil for none.
+    // The key equivalent as the menu shows it, the desktop's way ("Ctrl+,",
+    // MenuKeyEquivalents::text); nil for none.
     static Ref<NSString> keyEquivalentText(const Ref<NSMenuItem>& item);
 
     // The size that shows every item whole.

@@ -83,8 +83,8 @@ void NSApplication::describeClass(NSClassMembers<NSApplication>& m)
     m.action("hide:", &NSApplication::hide);
     m.action("orderFrontStandardAboutPanel:", &NSApplication::orderFrontStandardAboutPanel);
     // Outlets an interface file connects.
-    m.property("delegate", &NSApplication::delegate, &NSApplication::setDelegate);
-    m.property("mainMenu", &NSApplication::mainMenu, &NSApplication::setMainMenu);
+    m.outlet("delegate", &NSApplication::setDelegate);
+    m.outlet("mainMenu", &NSApplication::setMainMenu);
 }
 
 NSApplication::NSApplication() = default;

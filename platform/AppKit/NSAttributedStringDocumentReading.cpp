@@ -33,10 +33,10 @@ NSStringEncoding encodingOfBytes(const uint8_t* b, NSUInteger n)
                    (b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0)))
         return NSUTF32StringEncoding;
     if (n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) return NSUnicodeStringEncoding;
+    // UTF-8 only when every byte decodes: a character cut short at the end
+    // of the document is invalid too.
     std::u16string ignored;
-    if (NSStringAppendDecodablePrefix(b, n, NSUTF8StringEncoding, ignored).invalidOffset ==
-        static_cast<NSUInteger>(NSNotFound))
-        return NSUTF8StringEncoding;
+    if (NSStringAppendDecodablePrefix(b, n, NSUTF8StringEncoding, ignored).usedLength == n) return NSUTF8StringEncoding;
     return NSString::defaultCStringEncoding();
 }
 
@@ -56,12 +56,6 @@ Ref<NSAttributedString> NSAttributedStringWithDocumentData(const Ref<NSData>& da
         options ? dynamic_ref_cast<NSNumber>(options->objectForKey(NSCharacterEncodingDocumentOption())) : nullptr;
     NSStringEncoding encoding = given ? given->unsignedIntegerValue() : encodingOfBytes(data->bytes(), data->length());
     Ref<NSString> text = NSString::stringWithData(data, encoding);
-    if (!text && !given && encoding == NSUTF8StringEncoding) {
-        // Valid up to a character cut short at the end: read what is whole.
-        std::u16string whole;
-        NSStringAppendDecodablePrefix(data->bytes(), data->length(), encoding, whole);
-        text = NSString::stringWithUTF16(std::move(whole));
-    }
     if (!text) {
         if (error) *error = NSError::errorWithDomain(NSCocoaErrorDomain(), NSFileReadUnknownError, nullptr);
         return nullptr;

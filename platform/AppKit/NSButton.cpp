@@ -127,6 +127,14 @@ void NSButton::setKeyEquivalentModifierMask(NSUInteger mask)
     if (auto c = buttonCell()) c->setKeyEquivalentModifierMask(mask);
 }
 
+void NSButton::keyDown(const Ref<NSEvent>& event)
+{
+    const NSUInteger held = event->modifierFlags() & (NSControlKeyMask | NSAlternateKeyMask | NSCommandKeyMask);
+    auto key = event->charactersIgnoringModifiers();
+    if (isEnabled() && !held && key && key->isEqualToString(" "_ns)) return performClick(Ref<NSButton>(this));
+    NSControl::keyDown(event);
+}
+
 bool NSButton::performKeyEquivalent(const Ref<NSEvent>& event)
 {
     auto c = buttonCell();

@@ -53,6 +53,9 @@ public:
     void setKeyEquivalentModifierMask(NSUInteger mask);
 
     bool performKeyEquivalent(const Ref<NSEvent>& event) override;
+    // Space presses the focused button (a check box toggles).
+    void keyDown(const Ref<NSEvent>& event) override;
+    bool takesFocusFromClick() const override { return false; }
 
     static void describeClass(NSClassMembers<NSButton>& m);
 };

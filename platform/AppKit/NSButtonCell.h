@@ -158,7 +158,6 @@ public:
     // Check boxes, radio buttons and on/off types change state on a click;
     // a radio button only turns on.
     void didClickInside() override;
-    bool acceptsFirstResponder() const override { return false; }
 
     NSSize cellSizeForBounds(const NSRect& bounds) const override;
     NSRect titleRectForBounds(const NSRect& bounds) const override;

@@ -44,9 +44,6 @@ enum NSCellStyleMask : NSUInteger {
     NSChangeBackgroundCellMask = 8,
 };
 
-// Whether a focus ring is drawn round the first responder.
-enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeNone = 1, NSFocusRingTypeExterior = 2 };
-
 // The flags setCellAttribute:to: reaches (the platform's numbers).
 enum NSCellAttribute : NSUInteger {
     NSCellDisabled = 0,
@@ -190,6 +187,9 @@ public:
         redisplay();
     }
     NSFocusRingType focusRingType() const { return m_focusRingType; }
+    // What the control's focus ring goes round: the whole cell, unless the
+    // cell draws a ring of its own and answers an empty rectangle.
+    virtual NSRect focusRingMaskBoundsForFrame(const NSRect& cellFrame, const Ref<NSView>&) const { return cellFrame; }
     void setFocusRingType(NSFocusRingType type)
     {
         m_focusRingType = type;

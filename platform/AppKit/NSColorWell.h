@@ -39,7 +39,9 @@ public:
 
     void drawRect(const NSRect& dirtyRect) override;
     void mouseDown(const Ref<NSEvent>& event) override;
-    bool acceptsFirstResponder() const override { return false; }
+    bool takesFocusFromClick() const override { return false; }
+    NSRect focusRingMaskBounds() const override { return bounds(); }
+    bool acceptsFirstResponder() const override { return isEnabled(); }
 
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;

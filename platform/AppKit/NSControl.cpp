@@ -178,6 +178,12 @@ void NSControl::drawRect(const NSRect&)
     if (m_cell) m_cell->drawWithFrame(bounds(), this);
 }
 
+NSRect NSControl::focusRingMaskBounds() const
+{
+    return m_cell ? m_cell->focusRingMaskBoundsForFrame(bounds(), Ref<NSView>(const_cast<NSControl*>(this)))
+                  : NSZeroRect;
+}
+
 bool NSControl::acceptsFirstResponder() const
 {
     return m_cell && !m_cell->refusesFirstResponder() && m_cell->acceptsFirstResponder();

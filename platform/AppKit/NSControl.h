@@ -156,11 +156,14 @@ public:
     {
         if (m_cell) m_cell->setTag(tag);
     }
-    NSFocusRingType focusRingType() const { return m_cell ? m_cell->focusRingType() : NSFocusRingTypeDefault; }
-    void setFocusRingType(NSFocusRingType type)
+    // The cell keeps the ring's type and says where the ring goes.
+    NSFocusRingType focusRingType() const override { return m_cell ? m_cell->focusRingType() : NSFocusRingTypeDefault; }
+    void setFocusRingType(NSFocusRingType type) override
     {
         if (m_cell) m_cell->setFocusRingType(type);
+        noteFocusRingMaskChanged();
     }
+    NSRect focusRingMaskBounds() const override;
     bool refusesFirstResponder() const { return m_cell && m_cell->refusesFirstResponder(); }
     void setRefusesFirstResponder(bool flag)
     {

@@ -24,15 +24,16 @@ NSLevelIndicatorCell::IsHighlightedHook& isHighlightedHook()
     return hook;
 }
 
-Ref<NSBezierPath> starPath(const NSRect& slot)
+// Pointing up on screen: in a flipped view y grows downwards.
+Ref<NSBezierPath> starPath(const NSRect& slot, bool flipped)
 {
-    const CGFloat cx = NSMidX(slot), cy = NSMidY(slot);
+    const CGFloat cx = NSMidX(slot), cy = NSMidY(slot), up = flipped ? -1 : 1;
     const CGFloat outer = slot.size.width / 2 - 0.5, inner = outer * 0.4;
     auto path = NSBezierPath::bezierPath();
     for (int i = 0; i < 10; ++i) {
         const CGFloat r = i % 2 ? inner : outer;
         const CGFloat angle = CGFloat(M_PI) / 2 + CGFloat(i) * CGFloat(M_PI) / 5;
-        const NSPoint p = NSMakePoint(cx + r * std::cos(angle), cy + r * std::sin(angle));
+        const NSPoint p = NSMakePoint(cx + r * std::cos(angle), cy + up * r * std::sin(angle));
         if (i == 0) path->moveToPoint(p);
         else path->lineToPoint(p);
     }
@@ -144,35 +145,37 @@ NSSize NSLevelIndicatorCell::cellSizeForBounds(const NSRect&) const
     return NSMakeSize(100, 16);
 }
 
-void NSLevelIndicatorCell::drawWithFrame(const NSRect& frame, const Ref<NSView>&)
+void NSLevelIndicatorCell::drawWithFrame(const NSRect& frame, const Ref<NSView>& controlView)
 {
-    if (m_style == NSRatingLevelIndicatorStyle) drawRating(frame);
+    if (m_style == NSRatingLevelIndicatorStyle) drawRating(frame, controlView && controlView->isFlipped());
     else drawBar(frame);
 }
 
-// Filled stars up to the value; an editable rating marks the free places
-// with dots. Highlighted (on a selected row) the stars are white.
-void NSLevelIndicatorCell::drawRating(const NSRect& frame)
+// Filled stars up to the value; an editable or highlighted rating marks the
+// free places with dots. On a dark background (a selected row) the stars
+// are white.
+void NSLevelIndicatorCell::drawRating(const NSRect& frame, bool flipped)
 {
-    const bool highlighted = isHighlighted();
+    const bool onDark = backgroundStyle() == NSBackgroundStyleDark;
+    const bool showsFreePlaces = m_editable || isHighlighted();
     const CGFloat alpha = m_enabled ? 1 : 0.5;
     const NSInteger places = NSInteger(std::max(0.0, std::ceil(m_maxValue)));
     const NSInteger filled = NSInteger(std::llround(m_value));
     for (NSInteger i = 0; i < places; ++i) {
         const NSRect slot = ratingStarRect(i, frame);
         if (i < filled) {
-            auto star = starPath(slot);
-            (highlighted ? NSColor::colorWithCalibratedWhite(1, alpha) : NSColor::colorWithCalibratedWhite(0.25, alpha))
+            auto star = starPath(slot, flipped);
+            (onDark ? NSColor::colorWithCalibratedWhite(1, alpha) : NSColor::colorWithCalibratedWhite(0.25, alpha))
                 ->setFill();
             star->fill();
-            if (highlighted) {
+            if (onDark) {
                 NSColor::colorWithCalibratedWhite(0.35, alpha)->setStroke();
                 star->setLineWidth(0.75);
                 star->stroke();
             }
-        } else if (m_editable) {
+        } else if (showsFreePlaces) {
             const NSRect dot = NSMakeRect(NSMidX(slot) - 1.5, NSMidY(slot) - 1.5, 3, 3);
-            (highlighted ? NSColor::colorWithCalibratedWhite(1, alpha) : NSColor::colorWithCalibratedWhite(0.55, alpha))
+            (onDark ? NSColor::colorWithCalibratedWhite(1, alpha) : NSColor::colorWithCalibratedWhite(0.55, alpha))
                 ->setFill();
             NSBezierPath::bezierPathWithOvalInRect(dot)->fill();
         }

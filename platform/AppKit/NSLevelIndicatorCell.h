@@ -79,7 +79,7 @@ protected:
     void copyValuesFrom(const NSCell& other) override;
 
 private:
-    void drawRating(const NSRect& frame);
+    void drawRating(const NSRect& frame, bool flipped);
     void drawBar(const NSRect& frame);
 
     NSLevelIndicatorStyle m_style = NSRelevancyLevelIndicatorStyle;

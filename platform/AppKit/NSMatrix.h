@@ -89,6 +89,8 @@ public:
     void mouseDown(const Ref<NSEvent>& event) override;
     void keyDown(const Ref<NSEvent>& event) override;
     bool acceptsFirstResponder() const override { return isEnabled(); }
+    // The ring goes round the whole matrix: arrows move within it.
+    NSRect focusRingMaskBounds() const override { return bounds(); }
 
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;

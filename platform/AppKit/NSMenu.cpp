@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "AppKit/MenuKeyEquivalents.h"
 #include "AppKit/MenuWindow.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSMenuItemValidation.h"
@@ -44,24 +45,23 @@ bool validate(const Id& target, const Ref<NSMenuItem>& item)
 bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
 
-constexpr NSUInteger kKeyModifiers = NSShiftKeyMask | NSControlKeyMask | NSAlternateKeyMask | NSCommandKeyMask;
-
 // An upper-case letter as key equivalent asks for Shift; Shift that only
-// produced a punctuation character ("?") is not asked for.
+// produced a punctuation character ("?") is not asked for. The modifiers
+// answer as a desktop's menus do (MenuKeyEquivalents).
 bool keyMatches(const Ref<NSMenuItem>& item, const Ref<NSEvent>& event)
 {
     const auto& key = item->keyEquivalent()->utf16();
     auto chars = event->charactersIgnoringModifiers();
     if (key.size() != 1 || !chars || chars->utf16().size() != 1) return false;
     char16_t k = key[0], c = chars->utf16()[0];
-    NSUInteger wanted = item->keyEquivalentModifierMask() & kKeyModifiers;
-    NSUInteger have = event->modifierFlags() & kKeyModifiers;
+    NSUInteger wanted = item->keyEquivalentModifierMask();
+    NSUInteger have = event->modifierFlags();
     if (isLetter(k)) {
         if (k >= u'A' && k <= u'Z') wanted |= NSShiftKeyMask;
-        return lower(k) == lower(c) && wanted == have;
+        return lower(k) == lower(c) && MenuKeyEquivalents::answers(wanted, have);
     }
     if (k != c) return false;
-    return (wanted & ~NSShiftKeyMask) == (have & ~NSShiftKeyMask);
+    return MenuKeyEquivalents::answers(wanted & ~NSUInteger(NSShiftKeyMask), have & ~NSUInteger(NSShiftKeyMask));
 }
 
 }

@@ -320,10 +320,13 @@ NSSize NSPopUpButtonCell::cellSizeForBounds(const NSRect&) const
     return NSMakeSize(std::ceil(width) + 44, std::ceil(ControlText::lineHeight(m_textStyle)) + 8);
 }
 
+// The arrows' column, kept free of title and image; none without arrows.
+CGFloat NSPopUpButtonCell::arrowRoom() const { return m_arrowPosition == NSPopUpNoArrow ? 0 : 18; }
+
 NSRect NSPopUpButtonCell::titleRectForBounds(const NSRect& bounds) const
 {
     NSRect r = NSInsetRect(bounds, 9, 2);
-    r.size.width = std::max<CGFloat>(0, r.size.width - 18);
+    r.size.width = std::max<CGFloat>(0, r.size.width - arrowRoom());
     return r;
 }
 
@@ -339,7 +342,7 @@ NSRect NSPopUpButtonCell::imageRectForBounds(const NSRect& bounds) const
     if (!picture) return NSZeroRect;
     // The room left of the arrows, as for the title.
     NSRect room = NSInsetRect(bounds, 4, 2);
-    room.size.width = std::max<CGFloat>(0, room.size.width - 18);
+    room.size.width = std::max<CGFloat>(0, room.size.width - arrowRoom());
     const CGFloat w = std::min(picture->size().width, room.size.width);
     const CGFloat h = std::min(picture->size().height, room.size.height);
     const CGFloat x = imagePosition() == NSImageOnly ? NSMidX(room) - w / 2 : room.origin.x;

@@ -138,6 +138,7 @@ protected:
 
 private:
     void drawArrowsWithFrame(const NSRect& frame, const Ref<NSView>& controlView);
+    CGFloat arrowRoom() const;
     bool valid(NSInteger index) const { return index >= 0 && index < numberOfItems(); }
     void setSelectedItem(const Ref<NSMenuItem>& item);
     // Selects the chosen item; answers whether the control's action is due

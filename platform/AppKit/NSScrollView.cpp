@@ -7,6 +7,7 @@
 #include "AppKit/NSTableView.h"
 #include "AppKit/ViewCoding.h"
 #include "Foundation/NSClass.h"
+#include "WindowServer/USKeyboardLayout.h"
 
 NS_CLASS_DEFINE(NSScrollView)
 
@@ -363,6 +364,24 @@ void NSScrollView::scrollWheel(const Ref<NSEvent>& event)
     scrollClipBy(right, up);
     // Nothing to scroll here: an enclosing scroll view may.
     if (m_contentView->bounds().origin == before) NSView::scrollWheel(event);
+}
+
+// Page Up and Page Down scroll by a page less the page overlap, Home and
+// End to the ends; a view inside that has no use for them passes them here.
+void NSScrollView::keyDown(const Ref<NSEvent>& event)
+{
+    if (!m_contentView || !event || !m_hasVerticalScroller) return NSView::keyDown(event);
+    const CGFloat page = std::max(m_contentView->bounds().size.height - m_verticalPageScroll, m_verticalLineScroll);
+    const auto doc = documentView();
+    const CGFloat all = doc ? doc->frame().size.height : 0;
+    switch (event->keyCode()) {
+    case kVK_PageUp: scrollClipBy(0, page); break;
+    case kVK_PageDown: scrollClipBy(0, -page); break;
+    case kVK_Home: scrollClipBy(0, all); break;
+    case kVK_End: scrollClipBy(0, -all); break;
+    default: return NSView::keyDown(event);
+    }
+    reflectScrolledClipView(m_contentView);
 }
 
 void NSScrollView::setFrame(const NSRect& frame)

@@ -102,6 +102,7 @@ public:
     // Positive deltaY shows what lies above, positive deltaX what lies to
     // the left; each unit is one line.
     void scrollWheel(const Ref<NSEvent>& event) override;
+    void keyDown(const Ref<NSEvent>& event) override;
 
     void setFrame(const NSRect& frame) override;
     void setFrameSize(NSSize size) override;

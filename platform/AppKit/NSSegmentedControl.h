@@ -37,6 +37,7 @@ public:
     void setSegmentStyle(NSInteger style);
 
     void mouseDown(const Ref<NSEvent>& event) override;
+    bool takesFocusFromClick() const override { return false; }
     void sizeToFit() override;
 
     static void describeClass(NSClassMembers<NSSegmentedControl>& m);

@@ -95,10 +95,10 @@ bool NSSplitView::canCollapse(const Ref<NSView>& pane) const
     return answer.value_or(false);
 }
 
-void NSSplitView::setCollapsed(const Ref<NSView>& pane, bool collapsed)
+void NSSplitView::setCollapsed(const Ref<NSView>& pane, bool collapsed, int through)
 {
     if (collapsed) {
-        m_collapsed.insert(pane.get());
+        m_collapsed[pane.get()] = through;
         pane->setHidden(true);
     } else if (m_collapsed.erase(pane.get())) {
         pane->setHidden(false);
@@ -109,7 +109,17 @@ bool NSSplitView::isDividerHidden(NSInteger dividerIndex) const
 {
     const auto& views = subviews();
     if (dividerIndex < 0 || size_t(dividerIndex) + 1 >= views.size()) return true;
-    if (!isSubviewCollapsed(views[dividerIndex]) && !isSubviewCollapsed(views[dividerIndex + 1])) return false;
+    // A collapsed pane may hide one divider only, the one it collapsed
+    // through, so the panes left keep a divider between them and the pane
+    // comes back where it was.
+    const size_t last = views.size() - 1;
+    auto hidesThisDivider = [&](size_t pane, int side) {
+        auto it = m_collapsed.find(views[pane].get());
+        if (it == m_collapsed.end()) return false;
+        if (pane == 0 || pane == last) return true;  // its only divider
+        return side == 1 ? it->second == 1 : it->second != 1;
+    };
+    if (!hidesThisDivider(size_t(dividerIndex), 1) && !hidesThisDivider(size_t(dividerIndex) + 1, -1)) return false;
     auto* delegate = delegateProtocol();
     auto answer = delegate ? delegate->splitViewShouldHideDividerAtIndex(const_cast<NSSplitView*>(this), dividerIndex)
                            : std::nullopt;
@@ -325,17 +335,18 @@ void NSSplitView::setPosition(CGFloat position, NSInteger dividerIndex)
     for (const auto& v : views) extents.push_back(extentOf(v));
     const CGFloat leadingExtent = position - a.start;
     if (collapseLeading) {
-        setCollapsed(leading, true);
+        setCollapsed(leading, true, 1);
     } else {
         if (leadingExtent > 0) setCollapsed(leading, false);
         extents[dividerIndex] = leadingExtent;
     }
     if (collapseTrailing) {
-        setCollapsed(trailing, true);
+        setCollapsed(trailing, true, -1);
     } else {
-        const CGFloat thickness = isDividerHidden(dividerIndex) ? 0 : dividerThickness();
-        const CGFloat trailingExtent = trailingEnd - position - thickness;
+        // The divider shows again once the pane beyond it does.
+        CGFloat trailingExtent = trailingEnd - position - dividerThickness();
         if (trailingExtent > 0) setCollapsed(trailing, false);
+        if (isDividerHidden(dividerIndex)) trailingExtent += dividerThickness();
         extents[dividerIndex + 1] = std::max<CGFloat>(0, trailingExtent);
     }
     placePanes(std::move(extents), takesRoom(trailing) ? dividerIndex + 1 : dividerIndex);

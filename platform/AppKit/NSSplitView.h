@@ -13,6 +13,7 @@
 // expanded to where it was; it takes no room in the layout.
 //
 // Keyed-coding keys (after the view's own): NSIsVertical, NSDividerStyle.
+#include <map>
 #include <set>
 
 #include "AppKit/NSSplitViewDelegate.h"
@@ -101,7 +102,9 @@ private:
     CGFloat extentOf(const Ref<NSView>& pane) const;
     bool takesRoom(const Ref<NSView>& pane) const;
     bool canCollapse(const Ref<NSView>& pane) const;
-    void setCollapsed(const Ref<NSView>& pane, bool collapsed);
+    // `through` is the side of the divider whose move collapsed the pane
+    // (-1 leading, 1 trailing, 0 not known): the one divider it may hide.
+    void setCollapsed(const Ref<NSView>& pane, bool collapsed, int through = 0);
     // Gives the panes the extents (collapsed and hidden panes ignored) and
     // places them one after another; a difference to the length goes to
     // `absorber` when it can take it, else to the adjustable panes.
@@ -114,5 +117,5 @@ private:
     bool m_vertical = false;
     NSSplitViewDividerStyle m_dividerStyle = NSSplitViewDividerStyleThick;
     Weak<NSObject> m_delegate;
-    std::set<const NSView*> m_collapsed;
+    std::map<const NSView*, int> m_collapsed;  // pane -> `through`
 };

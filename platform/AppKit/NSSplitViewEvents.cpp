@@ -82,7 +82,7 @@ void NSSplitView::doubleClickDivider(NSInteger dividerIndex)
         if (!delegate->splitViewShouldCollapseSubviewForDoubleClickOnDividerAtIndex(this, views[k].get(), dividerIndex)
                  .value_or(false))
             continue;
-        setCollapsed(views[k], true);
+        setCollapsed(views[k], true, k == dividerIndex ? 1 : -1);
         placePanes(std::move(extents), k == dividerIndex ? dividerIndex + 1 : dividerIndex);
         return;
     }

@@ -52,8 +52,7 @@ void NSTableView::describeClass(NSClassMembers<NSTableView>& m)
     m.property("allowsMultipleSelection", &NSTableView::allowsMultipleSelection,
                &NSTableView::setAllowsMultipleSelection);
     m.property("allowsEmptySelection", &NSTableView::allowsEmptySelection, &NSTableView::setAllowsEmptySelection);
-    // Interface files connect the "dataSource" outlet through this.
-    m.property("dataSource", &NSTableView::dataSource, &NSTableView::setDataSource);
+    m.outlet("dataSource", &NSTableView::setDataSource);
 }
 
 NSTableView::~NSTableView()

@@ -30,6 +30,7 @@ void NSView::describeClass(NSClassMembers<NSView>& m)
     m.property("frame", &NSView::frame, &NSView::setFrame);
     m.property("bounds", &NSView::bounds, &NSView::setBounds);
     m.property("hidden", &NSView::isHidden, &NSView::setHidden);
+    m.outlet("nextKeyView", &NSView::setNextKeyView);
 }
 
 NSView::~NSView()
@@ -581,12 +582,27 @@ void NSView::rightMouseDown(const Ref<NSEvent>& event)
 
 void NSView::setNextKeyView(const Ref<NSView>& next)
 {
+    linkNextKeyView(next);
+    m_keyViewSetByHand = next != nullptr;
+}
+
+void NSView::linkNextKeyView(const Ref<NSView>& next)
+{
     // The old next view no longer comes after this one.
     if (auto old = m_nextKeyView.get(); old && old->m_previousKeyView.get().get() == this)
         old->m_previousKeyView = nullptr;
     m_nextKeyView = next;
     if (next) next->m_previousKeyView = Ref<NSView>(this);
 }
+
+void NSView::setFocusRingType(NSFocusRingType type)
+{
+    if (type == m_focusRingType) return;
+    m_focusRingType = type;
+    noteFocusRingMaskChanged();
+}
+
+void NSView::noteFocusRingMaskChanged() { setKeyboardFocusRingNeedsDisplayInRect(bounds()); }
 
 bool NSView::canBecomeKeyView() const { return acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor() && window(); }
 

@@ -37,6 +37,9 @@ enum NSWindowOrderingMode : NSInteger { NSWindowBelow = -1, NSWindowOut = 0, NSW
 
 using NSTrackingRectTag = NSInteger;
 
+// Whether a focus ring is drawn round the view that has the keyboard.
+enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeNone = 1, NSFocusRingTypeExterior = 2 };
+
 inline constexpr char NSViewFrameDidChangeNotification[] = "NSViewFrameDidChangeNotification";
 inline constexpr char NSViewBoundsDidChangeNotification[] = "NSViewBoundsDidChangeNotification";
 
@@ -230,15 +233,32 @@ public:
     // --- Key-view loop ---
     // The view Tab moves to from this one; the loop is not retained (views
     // hold each other through the view tree), and setting it makes this view
-    // the next view's previous key view.
+    // the next view's previous key view. A window whose views were given no
+    // next key view orders them itself (NSWindow::recalculateKeyViewLoop).
     Ref<NSView> nextKeyView() const { return m_nextKeyView.get(); }
     void setNextKeyView(const Ref<NSView>& next);
+    bool hasKeyViewSetByHand() const { return m_keyViewSetByHand; }
     Ref<NSView> previousKeyView() const { return m_previousKeyView.get(); }
     // The first view along the loop (from the next one) that accepts first
     // responder and is visible, or nil.
     Ref<NSView> nextValidKeyView() const;
     Ref<NSView> previousValidKeyView() const;
     virtual bool canBecomeKeyView() const;
+    // Whether a click gives the view the keyboard; buttons and the like
+    // take it from Tab only, so a click leaves an edit where it is.
+    virtual bool takesFocusFromClick() const { return true; }
+
+    // --- Focus ring ---
+    // Drawn outside the view, round focusRingMaskBounds, while the view (or
+    // the field editor standing in for it) is first responder of the key
+    // window.
+    virtual NSFocusRingType focusRingType() const { return m_focusRingType; }
+    virtual void setFocusRingType(NSFocusRingType type);
+    // What the ring goes round, in bounds coordinates; empty for a view that
+    // shows no ring.
+    virtual NSRect focusRingMaskBounds() const { return NSZeroRect; }
+    // The ring's place or look changed: the area it covers is redrawn.
+    void noteFocusRingMaskChanged();
 
     // --- Scrolling (implemented beside the scroll views) ---
     Ref<NSScrollView> enclosingScrollView() const;
@@ -308,5 +328,10 @@ private:
     Weak<NSResponder> m_viewController;
     Weak<NSView> m_nextKeyView;
     Weak<NSView> m_previousKeyView;
+    bool m_keyViewSetByHand = false;
+    NSFocusRingType m_focusRingType = NSFocusRingTypeDefault;
+    // Links the next key view as the window's own ordering does, which a
+    // later ordering may replace.
+    void linkNextKeyView(const Ref<NSView>& next);
     Ref<NSArray> m_registeredDraggedTypes;
 };

@@ -55,9 +55,11 @@ void NSWindow::describeClass(NSClassMembers<NSWindow>& m)
     m.property("title", &NSWindow::title, &NSWindow::setTitle);
     m.property("alphaValue", &NSWindow::alphaValue, &NSWindow::setAlphaValue);
     // Outlets an interface file connects.
-    m.property("delegate", &NSWindow::delegate, &NSWindow::setDelegate);
+    m.outlet("delegate", &NSWindow::setDelegate);
     m.property("contentView", &NSWindow::contentView, &NSWindow::setContentView);
     m.property("initialFirstResponder", &NSWindow::initialFirstResponder, &NSWindow::setInitialFirstResponder);
+    m.property("autorecalculatesKeyViewLoop", &NSWindow::autorecalculatesKeyViewLoop,
+               &NSWindow::setAutorecalculatesKeyViewLoop);
 }
 
 NSWindow::NSWindow() = default;
@@ -220,9 +222,11 @@ bool NSWindow::makeFirstResponder(const Ref<NSResponder>& responder)
     if (current && current.get() != this && !current->resignFirstResponder()) return false;
     if (target.get() != this && (!target->acceptsFirstResponder() || !target->becomeFirstResponder())) {
         m_firstResponder = Ref<NSResponder>(this);
+        updateKeyboardFocusRing();
         return false;
     }
     m_firstResponder = target;
+    updateKeyboardFocusRing();
     return true;
 }
 

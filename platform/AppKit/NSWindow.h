@@ -287,14 +287,28 @@ public:
     bool makeFirstResponder(const Ref<NSResponder>& responder);
     Ref<NSResponder> initialFirstResponder() const { return m_initialFirstResponder.get(); }
     void setInitialFirstResponder(const Ref<NSResponder>& responder) { m_initialFirstResponder = responder; }
-    // The key-view loop: Tab and Shift-Tab move the first responder to the
-    // next or previous view along the views' nextKeyView links, starting from
-    // the sender when it is a view of this window, else from the first
-    // responder, else at the initial first responder.
+    // The key-view loop (NSWindowKeyboard.cpp): Tab and Shift-Tab move the
+    // first responder to the next or previous view along the views'
+    // nextKeyView links, starting from the sender when it is a view of this
+    // window, else from the first responder, else at the initial first
+    // responder or the first view of the loop.
     void selectNextKeyView(const Id& sender);
     void selectPreviousKeyView(const Id& sender);
     void selectKeyViewFollowingView(const Ref<NSView>& view);
     void selectKeyViewPrecedingView(const Ref<NSView>& view);
+    // Links the content's views in reading order: rows from top to bottom,
+    // each from left to right. Views inside a view that takes the keyboard
+    // (a text field's editor, a text view's attachments) are that view's
+    // business and stay out. The window does this itself before each move
+    // while autorecalculatesKeyViewLoop is set or while no view of it was
+    // given a next key view by hand.
+    void recalculateKeyViewLoop();
+    bool autorecalculatesKeyViewLoop() const { return m_autorecalculatesKeyViewLoop; }
+    void setAutorecalculatesKeyViewLoop(bool flag) { m_autorecalculatesKeyViewLoop = flag; }
+    // The button Return presses (key equivalent Return) and the one Escape
+    // presses (key equivalent Escape), or nil.
+    Ref<NSButton> defaultButton() const;
+    Ref<NSButton> cancelButton() const;
     // How the key view now taking the focus was reached: NSSelectingPrevious
     // while the loop goes backwards, NSSelectingNext forwards, else
     // NSDirectSelection.
@@ -371,6 +385,26 @@ private:
     void applyFrameAroundContent(const NSRect& frame);
     void placeToolbarStrip();
     Ref<NSView> keyViewStart(const Id& sender) const;
+    // The loop is in order for a move along it.
+    void prepareKeyViewLoop();
+    // The first view of the loop that can take the keyboard, or nil.
+    Ref<NSView> firstValidKeyView();
+    // A window made key with nothing focused gives the keyboard to its
+    // initial first responder, else to the first view of its loop.
+    void selectInitialKeyView();
+    // Keys the window itself answers once the focused views have declined
+    // them: Tab and Shift-Tab move along the loop, Escape closes a dialog
+    // that has no cancel button.
+    bool handleKeyViewKey(const Ref<NSEvent>& event);
+    bool handleEscapeKey(const Ref<NSEvent>& event);
+    // Control-W closes the window, before the focused view sees the key.
+    bool handleCloseKey(const Ref<NSEvent>& event);
+    // The view whose focus ring shows: the first responder, or the control
+    // whose field editor it is, while the window is key.
+    Ref<NSView> keyboardFocusRingView() const;
+    // The focus ring moved from the view that showed it: both areas redraw.
+    void updateKeyboardFocusRing();
+    void drawKeyboardFocusRing(const NSRect& area);
     // Who takes the keyboard when the key window leaves the screen.
     static Ref<NSWindow> nextKeyWindowAfter(const Ref<NSWindow>& leaving);
     friend class NSApplication;
@@ -432,6 +466,8 @@ private:
     Weak<NSResponder> m_initialFirstResponder;
     Ref<NSResponder> m_fieldEditor;
     NSSelectionDirection m_keyViewSelectionDirection = NSDirectSelection;
+    bool m_autorecalculatesKeyViewLoop = false;
+    Weak<NSView> m_focusRingView;
     Id m_undoManager;
     Weak<NSObject> m_delegate;
     Weak<NSWindowController> m_windowController;

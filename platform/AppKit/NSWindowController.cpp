@@ -9,8 +9,7 @@ NS_CLASS_DEFINE(NSWindowController)
 void NSWindowController::describeClass(NSClassMembers<NSWindowController>& m)
 {
     m.action("showWindow:", &NSWindowController::showWindow);
-    // The interface-file loader connects the "window" outlet through this.
-    m.property("window", &NSWindowController::loadedWindow, &NSWindowController::setWindow);
+    m.outlet("window", &NSWindowController::setWindow);
 }
 
 NSWindowController::~NSWindowController()

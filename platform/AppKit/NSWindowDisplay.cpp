@@ -111,6 +111,7 @@ void NSWindow::displayIfNeeded()
         }
         try {
             m_frameView->drawInWindow(area);
+            drawKeyboardFocusRing(area);
         } catch (...) {
             NSGraphicsContext::restoreGraphicsState();
             m_displaying = false;

@@ -82,7 +82,8 @@ void NSWindow::sendEvent(const Ref<NSEvent>& event)
         // decides what its click does to the edit.
         auto editor = dynamic_ref_cast<NSText>(firstResponder());
         const bool editedByHit = editor && editor->isFieldEditor() && editor->delegate().get() == Id(hit).get();
-        if (hit && event->type() == NSEventTypeLeftMouseDown && hit->acceptsFirstResponder() && !editedByHit)
+        if (hit && event->type() == NSEventTypeLeftMouseDown && hit->acceptsFirstResponder() &&
+            hit->takesFocusFromClick() && !editedByHit)
             makeFirstResponder(hit);
         updateTrackingAreas(event);
         sendMouseToView(event);
@@ -117,6 +118,7 @@ void NSWindow::sendEvent(const Ref<NSEvent>& event)
         return;
     }
     case NSEventTypeKeyDown: {
+        if (handleCloseKey(event)) return;
         auto first = firstResponder();
         (first ? first : Ref<NSResponder>(this))->keyDown(event);
         return;
@@ -171,48 +173,10 @@ void NSWindow::mouseDragged(const Ref<NSEvent>& event)
 
 void NSWindow::mouseUp(const Ref<NSEvent>&) { m_movingByBackground = false; }
 
-void NSWindow::keyDown(const Ref<NSEvent>& event) { NSResponder::keyDown(event); }
-
-void NSWindow::selectNextKeyView(const Id& sender)
+void NSWindow::keyDown(const Ref<NSEvent>& event)
 {
-    if (auto start = keyViewStart(sender)) return selectKeyViewFollowingView(start);
-    if (auto initial = dynamic_ref_cast<NSView>(initialFirstResponder())) {
-        if (initial->canBecomeKeyView()) makeFirstResponder(initial);
-        else selectKeyViewFollowingView(initial);
-    }
-}
-
-void NSWindow::selectPreviousKeyView(const Id& sender)
-{
-    if (auto start = keyViewStart(sender)) return selectKeyViewPrecedingView(start);
-    if (auto initial = dynamic_ref_cast<NSView>(initialFirstResponder())) selectKeyViewPrecedingView(initial);
-}
-
-void NSWindow::selectKeyViewFollowingView(const Ref<NSView>& view)
-{
-    if (!view) return;
-    auto next = view->nextValidKeyView();
-    if (!next) return;
-    m_keyViewSelectionDirection = NSSelectingNext;
-    makeFirstResponder(next);
-    m_keyViewSelectionDirection = NSDirectSelection;
-}
-
-void NSWindow::selectKeyViewPrecedingView(const Ref<NSView>& view)
-{
-    if (!view) return;
-    auto previous = view->previousValidKeyView();
-    if (!previous) return;
-    m_keyViewSelectionDirection = NSSelectingPrevious;
-    makeFirstResponder(previous);
-    m_keyViewSelectionDirection = NSDirectSelection;
-}
-
-Ref<NSView> NSWindow::keyViewStart(const Id& sender) const
-{
-    if (auto view = dynamic_ref_cast<NSView>(sender); view && view->window().get() == this) return view;
-    if (auto view = dynamic_ref_cast<NSView>(firstResponder()); view && view->window().get() == this) return view;
-    return nullptr;
+    if (handleKeyViewKey(event) || handleEscapeKey(event)) return;
+    NSResponder::keyDown(event);
 }
 
 namespace {

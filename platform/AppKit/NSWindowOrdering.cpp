@@ -177,8 +177,9 @@ void NSWindow::makeMainWindow()
 
 void NSWindow::becomeKeyWindow()
 {
-    if (auto initial = initialFirstResponder(); initial && firstResponder().get() == this) makeFirstResponder(initial);
     if (auto first = firstResponder(); first && first.get() != this) first->becomeFirstResponder();
+    else selectInitialKeyView();
+    updateKeyboardFocusRing();
     postWindowNotification(NSWindowDidBecomeKeyNotification);
 }
 
@@ -189,6 +190,7 @@ void NSWindow::resignKeyWindow()
         if (WindowRegistry::shared().key.refersTo(this)) WindowRegistry::shared().key = nullptr;
     }
     if (WindowServer::shared().keyWindow() == m_windowID) WindowServer::shared().setKeyWindow(0);
+    updateKeyboardFocusRing();
     postWindowNotification(NSWindowDidResignKeyNotification);
 }
 

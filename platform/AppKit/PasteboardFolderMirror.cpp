@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <random>
@@ -192,13 +193,16 @@ public:
         Descriptor generation(FileSupport::openPrivateFolder(folder.get(), token, false));
         PasteboardItemData item;
         for (std::string line; std::getline(lines, line);) {
-            if (line.empty()) continue;
+            // Only a line as a writer writes it names a file of the folder
+            // ("a/../b" would not), and each type is taken once.
+            std::string type = PercentEscapes::decode(line);
+            if (line.empty() || percentEncoded(type) != line) continue;
+            if (std::any_of(item.begin(), item.end(), [&](const auto& taken) { return taken.type == type; })) continue;
             // A type without its file was promised and never given: it is
             // not offered. What the file holds is checked when it is read.
             const std::string file = "data-" + line;
             struct stat st { };
             if (!generation || ::fstatat(generation.get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            std::string type = PercentEscapes::decode(line);
             item.push_back({type, [at = m_at, token, file, type] { return readData(*at, token, file, type); }});
         }
         return std::vector<PasteboardItemData>{std::move(item)};

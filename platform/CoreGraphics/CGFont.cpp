@@ -434,10 +434,24 @@ std::vector<CGShapedGlyph> CGFont::shape(const std::u16string& text, CGFloat siz
 cairo_font_face_t* CGFont::cairoFace() const
 {
     if (!m_native) return nullptr;
-    if (!m_native->cairoFace)
-        m_native->cairoFace =
-            cairo_ft_font_face_create_for_ft_face(m_native->face, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
-    return m_native->cairoFace;
+    // Cairo sets the size and transform of the face it draws with, so it gets a
+    // face of its own: outlines and metrics read from ours stay the same
+    // whatever was drawn before. Cairo closes it when it lets the wrapper go.
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (m_native->cairoFace) return m_native->cairoFace;
+    FT_Face drawing = nullptr;
+    if (!r.library || FT_New_Face(r.library, m_file.c_str(), m_index, &drawing) != 0) return nullptr;
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(drawing, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    static cairo_user_data_key_t ownedFace;
+    const cairo_destroy_func_t closeFace = [](void* owned) { FT_Done_Face(static_cast<FT_Face>(owned)); };
+    if (cairo_font_face_set_user_data(face, &ownedFace, drawing, closeFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        FT_Done_Face(drawing);
+        return nullptr;
+    }
+    m_native->cairoFace = face;
+    return face;
 }
 
 bool CGFont::isEqual(const NSObject* other) const

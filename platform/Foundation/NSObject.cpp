@@ -64,10 +64,26 @@ WeakControl* weakControlOf(const NSObject* object)
     return control;
 }
 
+namespace {
+
+// The count of an object whose destructor runs. A reference taken and dropped
+// meanwhile (a dying object naming itself to the centre it leaves) moves the
+// count away from this value and back, never to zero a second time.
+constexpr NSUInteger kDeallocating = NSUInteger(1) << (sizeof(NSUInteger) * 8 - 2);
+
+// Out of line: the releasing frame stays on the stack at every level of a deep
+// structure being destroyed, so it holds nothing it does not need.
+[[gnu::noinline]] void markDeallocating(std::atomic<NSUInteger>& count) noexcept
+{
+    count.store(kDeallocating, std::memory_order_relaxed);
+}
+
+}
+
 bool NSObject::tryRetain() const noexcept
 {
     NSUInteger count = m_refCount.load(std::memory_order_relaxed);
-    while (count != 0) {
+    while (count != 0 && !(count & kDeallocating)) {
         if (m_refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) return true;
     }
     return false;
@@ -78,6 +94,7 @@ void NSObject::release() const noexcept
     if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     // Weak readers must see the object as gone before its memory is freed.
     if (WeakControl* control = m_weakControl.load(std::memory_order_acquire)) control->clear();
+    markDeallocating(m_refCount);
     delete this;
 }
 

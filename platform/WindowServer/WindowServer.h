@@ -23,11 +23,6 @@
 #include "Foundation/NSObject.h"
 #include "WindowServer/WindowServerClient.h"
 
-// How a window manager treats a window: how it stacks, decorates and lists
-// it. Automatic: a borderless window above the normal level is an overlay,
-// any other a normal window.
-enum class WSWindowType { automatic, normal, dialog, utility, overlay, dock, popUpMenu };
-
 // How the desktop lists the application: a regular application's windows
 // appear in the task bar and pager and its dock icon is up; an accessory's
 // windows do not and it has no dock icon.

@@ -17,6 +17,12 @@
 #include "WindowServer/WSEvent.h"
 
 // The smallest and largest frame a user may give a window by resizing it.
+// How a window manager treats a window: how it stacks, decorates and lists
+// it. Automatic: the client's answer for the window's kind, else a
+// borderless window above the normal level is an overlay, any other a normal
+// window.
+enum class WSWindowType { automatic, normal, dialog, utility, overlay, dock, popUpMenu };
+
 struct WSSizeLimits {
     NSSize minimum{1, 1};
     NSSize maximum{1e6, 1e6};
@@ -37,6 +43,21 @@ public:
     virtual bool windowZoomable(WSWindowID window) const = 0;
     // What a resizable window's frame is held to.
     virtual WSSizeLimits windowSizeLimits(WSWindowID window) const = 0;
+    // The type of a window whose role left it automatic, by what kind of
+    // window it is (a panel is a dialog, a floating one a utility window);
+    // automatic when its kind says nothing.
+    virtual WSWindowType windowKind(WSWindowID window) const
+    {
+        (void)window;
+        return WSWindowType::automatic;
+    }
+    // The window a dialog belongs to besides a sheet's parent (an alert to
+    // the document window it was shown over), or 0.
+    virtual WSWindowID windowTransientParent(WSWindowID window) const
+    {
+        (void)window;
+        return 0;
+    }
 
     // --- Input ---
     // An event for the application's queue. Unlike the reports, it may come

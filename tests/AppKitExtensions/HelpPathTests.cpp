@@ -173,8 +173,15 @@ TEST(HelpPaths, LeaveTheMatrixAsItWasAndAntialiasingOnWhenTheyTurnedItOff)
 TEST(HelpPaths, WithoutAContextNothingHappens)
 {
     NSGraphicsContext::setCurrentContext(nullptr);
-    strokeAsHelpPath(line({0, 0}, {5, 5}));
-    fillAsHelpPath(NSBezierPath::bezierPathWithRect(NSMakeRect(0, 0, 5, 5)));
+    auto stroked = line({0, 0}, {5, 5});
+    stroked->setLineWidth(3);
+    auto filled = NSBezierPath::bezierPathWithRect(NSMakeRect(0, 0, 5, 5));
+    strokeAsHelpPath(stroked);
+    fillAsHelpPath(filled);
     strokeAsHelpPath(nullptr);
-    SUCCEED();
+    // Nothing to draw into is no reason to change the paths or to make a context.
+    EXPECT_EQ(stroked->lineWidth(), 3);
+    EXPECT_EQ(stroked->bounds(), NSMakeRect(0, 0, 5, 5));
+    EXPECT_EQ(filled->bounds(), NSMakeRect(0, 0, 5, 5));
+    EXPECT_FALSE(NSGraphicsContext::currentContext());
 }

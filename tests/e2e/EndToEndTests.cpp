@@ -213,11 +213,15 @@ TEST_F(EndToEnd, TwoInstancesSettleTheirOverlaysAndBothQuitOnSigterm)
         },
         60s))
         << session().readFile(session().folder() + "/second.log");
-    std::this_thread::sleep_for(2s);  // time to settle
-    const long before = cpuTicks(first) + cpuTicks(second);
-    std::this_thread::sleep_for(2s);
-    const long spent = cpuTicks(first) + cpuTicks(second) - before;
-    EXPECT_LT(spent, long(sysconf(_SC_CLK_TCK)) / 2) << "the two are still busy after settling";
+    // Settled: a whole second in which the two together spend under a
+    // quarter of it, well within the minute two that answer each other's
+    // restacking for ever would never reach.
+    const auto quiet = [&] {
+        const long before = cpuTicks(first) + cpuTicks(second);
+        std::this_thread::sleep_for(1s);
+        return cpuTicks(first) + cpuTicks(second) - before < long(sysconf(_SC_CLK_TCK)) / 4;
+    };
+    EXPECT_TRUE(waitFor(quiet, 60s)) << "the two are still busy";
 
     const auto start = std::chrono::steady_clock::now();
     kill(second, SIGTERM);

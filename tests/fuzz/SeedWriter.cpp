@@ -1,6 +1,7 @@
 // Writes the seeds that are archives the program itself makes: guideline
 // sets and colours as stored in the defaults (non-keyed), and a keyed
-// archive of the values the program keeps in keyed archives.
+// archive of the values the program keeps in keyed archives, and keyed
+// archives of the framework's views.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "Foundation/NSNumber.h"
 #include "GuidelineSet.h"
 #include "Guidelines.h"
+#include "ViewArchiveClasses.h"
 
 namespace {
 
@@ -47,5 +49,7 @@ int main(int argc, char** argv)
         {"name"_ns, "Pane \u00E9"_ns},
     });
     write(seeds / "KeyedArchiveFuzzer" / "values", NSKeyedArchiver::archivedDataWithRootObject(values));
+    for (const auto& [name, view] : ViewArchives::samples())
+        write(seeds / "ViewArchiveFuzzer" / name, NSKeyedArchiver::archivedDataWithRootObject(view));
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSUserDefaults.h"
+#include "WaitUntil.h"
 #include "WindowServer/USKeyboardLayout.h"
 #include "backend/headless/HeadlessWindowServer.h"
 
@@ -276,9 +277,8 @@ bool AppDriver::terminate(double timeout)
     NSApplication::postExternalWork([] {
         if (NSApp) NSApp->terminate(nullptr);
     });
-    const auto deadline = deadlineAfter(timeout);
-    while (!programEnded() && SteadyClock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return programEnded();
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(timeout));
+    return test_support::waitUntil([this] { return programEnded(); }, limit, std::chrono::milliseconds(1));
 }
 
 int AppHarness::run(const std::function<int()>& program, const std::function<void(AppDriver&)>& body)

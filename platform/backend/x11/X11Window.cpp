@@ -58,6 +58,8 @@ WSWindowType X11Window::effectiveType() const
 {
     if (info.sheetParent) return WSWindowType::dialog;
     if (info.type != WSWindowType::automatic) return info.type;
+    if (const WSWindowType kind = m_server.client().windowKind(info.windowID); kind != WSWindowType::automatic)
+        return kind;
     return isBorderless() && info.level > 0 ? WSWindowType::overlay : WSWindowType::normal;
 }
 
@@ -129,8 +131,11 @@ void X11Window::unrealize()
 void X11Window::applyNames()
 {
     if (!xid) return;
+    // A window without a title goes by its role, else by the program's name
+    // (an alert), never nameless.
     std::string name = info.title;
     if (name.empty()) name = info.role;
+    if (name.empty()) name = X11WindowServer::programName();
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(name.size()),
                         name.data());
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_server.atom("_NET_WM_NAME"), m_server.atom("UTF8_STRING"),
@@ -200,7 +205,9 @@ void X11Window::applyFunctions()
 void X11Window::applyTransientFor()
 {
     if (!xid) return;
-    const X11Window* parent = info.sheetParent ? m_server.find(info.sheetParent) : nullptr;
+    const WSWindowID parentID =
+        info.sheetParent ? info.sheetParent : m_server.client().windowTransientParent(info.windowID);
+    const X11Window* parent = parentID ? m_server.find(parentID) : nullptr;
     if (!parent || !parent->xid) {
         xcb_delete_property(m_conn, xid, XCB_ATOM_WM_TRANSIENT_FOR);
         return;

@@ -261,6 +261,9 @@ private:
     // Windows tracking menus, innermost last, and whether the pointer is ours.
     std::vector<WSWindowID> m_menuTracking;
     bool m_pointerGrabbed = false;
+    // The keyboard grab an open menu holds, so that its keys come to it
+    // whichever window has the focus.
+    bool m_menuKeyboardGrabbed = false;
 
     // Keyboard
     std::unique_ptr<X11Keyboard> m_keyboard;

@@ -229,9 +229,11 @@ void X11WindowServer::handleKey(const xcb_key_press_event_t& e, bool press)
     if (press) m_userTime = e.time;
     if (handleHotKeyEvent(e, press)) return;
     if (!m_keyboard || !m_keyboard->isValid()) return;
-    // Keys reach the key window, also while our grab sends them to the root.
+    // Keys reach the key window, also while our grab sends them to the root;
+    // while a menu is open, the menu.
     WSWindowID target = 0;
     if (X11Window* w = findX(e.event)) target = w->info.windowID;
+    else if (e.event == m_root && m_menuKeyboardGrabbed && !m_menuTracking.empty()) target = m_menuTracking.back();
     else if (e.event == m_root && m_keyboardGrabbed) target = m_key;
     if (!target) return;
     const uint16_t mac = m_keyboard->macCode(e.detail);

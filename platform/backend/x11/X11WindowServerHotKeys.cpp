@@ -62,7 +62,7 @@ bool X11WindowServer::handleHotKeyEvent(const xcb_key_press_event_t& e, bool pre
 {
     // Passive grabs report to the root; our own keyboard grab does too, for
     // keys that are not the hot key's.
-    if (e.event != m_root || m_keyboardGrabbed) return false;
+    if (e.event != m_root || m_keyboardGrabbed || m_menuKeyboardGrabbed) return false;
     const uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
     if (press) {
         std::vector<NSInteger> armed;

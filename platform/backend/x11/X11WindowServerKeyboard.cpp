@@ -108,6 +108,7 @@ void X11WindowServer::setSuspended(bool suspended)
         m_suspendingWindow = 0;
         if (!m_keyboardGrabbed) return;
         m_keyboardGrabbed = false;
+        if (m_menuKeyboardGrabbed) return;  // an open menu keeps the grab
         xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
         xcb_flush(m_conn);
         return;

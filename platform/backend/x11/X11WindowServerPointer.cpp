@@ -96,14 +96,28 @@ void X11WindowServer::beginMenuTracking(WSWindowID window)
                                      nullptr);
     m_pointerGrabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(r);
+    // The keys too: arrows, Return and Escape work in the menu also when no
+    // window of ours has the focus (the overlays never take it). Keys for a
+    // focused window of ours still reach it, and through it the menu.
+    if (m_keyboardGrabbed) return;
+    auto* k = xcb_grab_keyboard_reply(
+        m_conn, xcb_grab_keyboard(m_conn, 1, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    m_menuKeyboardGrabbed = k && k->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(k);
 }
 
 void X11WindowServer::endMenuTracking()
 {
     if (!m_menuTracking.empty()) m_menuTracking.pop_back();
-    if (!m_menuTracking.empty() || !m_pointerGrabbed) return;
+    if (!m_menuTracking.empty()) return;
+    const bool ungrabKeyboard = m_menuKeyboardGrabbed && !m_keyboardGrabbed;
+    m_menuKeyboardGrabbed = false;
+    if (!m_pointerGrabbed && !ungrabKeyboard) return;
+    const bool ungrabPointer = m_pointerGrabbed;
     m_pointerGrabbed = false;
     if (!m_conn || m_lost) return;
-    xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
+    if (ungrabPointer) xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
+    if (ungrabKeyboard) xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
     xcb_flush(m_conn);
 }

@@ -12,6 +12,7 @@
 #include "AppKitExtensions/NSWorkspace+ZAKNSWorkspaceExtension.h"
 #include "Carbon/SystemUIMode.h"
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "WindowingFixture.h"
 
 namespace {
@@ -114,8 +115,7 @@ TEST(DockIconRelaunch, RelaunchNowEndsTheProgramAndStartsItAgainWithItsArguments
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the first program did not terminate through the alert";
     std::optional<std::string> seen;
-    for (int i = 0; i < 1000 && !(seen = readFile(record)); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(seen) << "the program was not started again";
+    ASSERT_TRUE(test_support::waitUntil([&] { return bool(seen = readFile(record)); }, std::chrono::seconds(20)))
+        << "the program was not started again";
     EXPECT_EQ(*seen, "relaunch\n" + record + "\ntwo words\nit's \"quoted\"\nended\n");
 }

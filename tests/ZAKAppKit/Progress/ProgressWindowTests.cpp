@@ -119,8 +119,30 @@ TEST_F(ProgressWindow, CancelButtonAndIndicatorShareTheLine)
     controller->setupAsIndeterminateWithTitle("Copying"_ns, true);
     EXPECT_FALSE(button->isHidden());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(indicator->frame().size.width, defaultWidth);
+    // Its right edge where the file puts it, its left edge at the texts'.
+    EXPECT_EQ(NSMaxX(indicator->frame()), 100 + defaultWidth);
+    EXPECT_EQ(indicator->frame().origin.x, controller->infoTextField()->frame().origin.x);
     EXPECT_TRUE(indicator->isAnimating());
+}
+
+TEST_F(ProgressWindow, WithoutAnImageTheTextsTakeItsPlace)
+{
+    controller->window();
+    auto image = controller->imageView();
+    auto info = controller->infoTextField();
+    const CGFloat imageX = image->frame().origin.x, right = NSMaxX(info->frame());
+    controller->setupAsIndeterminateWithTitle("Copying"_ns, true);
+    EXPECT_TRUE(image->isHidden());
+    EXPECT_EQ(info->frame().origin.x, imageX);
+    EXPECT_EQ(controller->progressDescriptionTextField()->frame().origin.x, imageX);
+    EXPECT_EQ(controller->progressIndicator()->frame().origin.x, imageX);
+    EXPECT_EQ(NSMaxX(info->frame()), right);
+
+    controller->currentProgressDescriptor()->setImage(NSImage::initWithSize(NSMakeSize(64, 64)));
+    controller->updateGUI();
+    EXPECT_FALSE(image->isHidden());
+    EXPECT_GT(info->frame().origin.x, NSMaxX(image->frame()));
+    EXPECT_EQ(NSMaxX(info->frame()), right);
 }
 
 TEST_F(ProgressWindow, StackedReportsShowTheTopmostDescriptor)
@@ -185,6 +207,28 @@ TEST_F(ProgressWindow, SheetEndsWhenTheQueueRunsEmpty)
     EXPECT_EQ(controller->progressDescriptors()->count(), 0u);
     EXPECT_FALSE(controller->isObservingNotifications());
     EXPECT_FALSE(controller->completionBlock());
+}
+
+// Quitting with the sheet up cancels the work, and the worker that ends
+// then does not wait for the main thread, which runs no more blocks.
+TEST_F(ProgressWindow, QuittingCancelsTheWorkWithoutWaitingForTheMainThread)
+{
+    auto parent = makeWindow(NSMakeRect(300, 300, 600, 400), NSColor::whiteColor());
+    controller->setupAsIndeterminateWithTitle("Exporting"_ns, true);
+    Gate started;
+    controller->operationQueue()->addOperationWithBlock([&] {
+        auto d = Post::postWillBeginProcessing(center(), "Writing"_ns, nullptr, true);
+        started.open();
+        for (int i = 0; i < 600 && !d->isCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Post::postDidEndProcessingWithProgressDescriptor(center(), d);
+    });
+    controller->beginProgressSheetForWindow(parent, nullptr);
+    started.wait();
+    runUntil([&] { return shownTitle() == "Writing"; });
+    center()->postNotification(NSNotification::notificationWithName(
+        NSString::stringWithUTF8String(NSApplicationWillTerminateNotification), NSApp));
+    EXPECT_TRUE(test_support::waitUntil([&] { return controller->operationQueue()->operationCount() == 0; },
+                                        std::chrono::seconds(10)));
 }
 
 TEST_F(ProgressWindow, ModalRunReturnsAtCompletionAndCancelReachesTheBlock)

@@ -127,6 +127,31 @@ TEST_F(CollapsibleSplitViewTest, HiddenDividersOfCollapsedPanesTakeNoRoom)
     EXPECT_EQ(sv->dividerThickness(), 1);
 }
 
+TEST_F(CollapsibleSplitViewTest, AMiddlePaneCollapsesBehindOneDividerAndExpandsToItsWidth)
+{
+    // Thick dividers, hidden beside collapsed panes: the two panes left keep
+    // one divider between them, and expanding gives back the same widths.
+    for (NSInteger mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        auto sv = makeSplit({95, 95, 94});
+        sv->setDividerStyle(NSSplitViewDividerStyleThick);
+        sv->setFrameSize(NSMakeSize(95 + 95 + 94 + 2 * sv->dividerThickness(), 100));
+        sv->adjustSubviews();
+        ASSERT_EQ(widths(sv), (std::vector<double>{95, 95, 94}));
+        auto p = pane(sv, 1);
+        p->setIsCollapsible(true);
+        p->setSiblingResizeMode(mode);
+        p->setIsCollapsed(true);
+        const double gained = 95 + sv->dividerThickness();
+        EXPECT_EQ(widths(sv),
+                  mode == 0 ? (std::vector<double>{95 + gained, 0, 94}) : (std::vector<double>{95, 0, 94 + gained}));
+        EXPECT_NE(sv->isDividerHidden(0), sv->isDividerHidden(1));
+        p->setIsCollapsed(false);
+        EXPECT_EQ(widths(sv), (std::vector<double>{95, 95, 94}));
+        EXPECT_FALSE(sv->isDividerHidden(0) || sv->isDividerHidden(1));
+    }
+}
+
 TEST_F(CollapsibleSplitViewTest, ControllerAnswersFromThePanesUnlessItsDelegateDoes)
 {
     auto sv = makeSplit({100, 200, 100});

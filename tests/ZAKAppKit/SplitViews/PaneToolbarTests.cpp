@@ -241,6 +241,33 @@ TEST_F(PaneToolbarTest, ImageCodesNameTemplateImages)
     }
 }
 
+TEST_F(PaneToolbarTest, ATitleSharesTheImagesCentreLine)
+{
+    auto sv = makeSplit({300}, true);
+    auto t = toolbarOf(sv, 0);
+    auto image = item(0, NSImage::imageNamed("NSAddTemplate"_ns));
+    auto titled = item(0, nullptr, "Filter");
+    t->addItem(image);
+    t->addItem(titled);
+    t->recalculateItemPositions();
+    auto w = show(sv);
+    // The middle of the dark rows of an item, from the top of the screen.
+    auto inkCentre = [&](const Ref<NSView>& view) {
+        const NSRect onScreen = w->convertRectToScreen(view->convertRectToView(view->bounds(), nullptr));
+        auto screen = server().screenImage();
+        int top = -1, bottom = -1;
+        for (int row = int(1080 - NSMaxY(onScreen)); row < int(1080 - NSMinY(onScreen)); ++row)
+            for (int x = int(NSMinX(onScreen)) + 2; x < int(NSMaxX(onScreen)) - 2; ++x)
+                if (((screen->pixel(size_t(x), size_t(row)) >> 16) & 0xFF) < 0x70) {
+                    if (top < 0) top = row;
+                    bottom = row;
+                    break;
+                }
+        return (top + bottom) / 2.0;
+    };
+    EXPECT_NEAR(inkCentre(titled), inkCentre(image), 1.5);
+}
+
 TEST_F(PaneToolbarTest, OutsideTheKeyWindowEveryColourIsLighter)
 {
     auto sv = makeSplit({150, 150}, true);

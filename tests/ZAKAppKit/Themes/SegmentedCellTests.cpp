@@ -8,6 +8,7 @@
 #include "Foundation/NSClass.h"
 #include "LogCapture.h"
 #include "ThemedCellRecording.h"
+#include "ThemedPixels.h"
 #include "ZAKAppKit/ZAKTSegmentedCell/ZAKTSegmentedCell.h"
 #include "ZAKAppKit/ZAKThemes/ZAKAbstractTheme.h"
 #include "ZAKAppKit/ZAKThemes/ZAKThemeManager.h"
@@ -127,6 +128,25 @@ TEST(ThemedSegmentedCell, FillsSegmentsWithTheSelectedOrDisabledGradient)
             EXPECT_NEAR(gradients[i].stops[0].color.r, c.firstStop[i].first, 1e-6) << c.enabled << " " << i;
             EXPECT_NEAR(gradients[i].stops[0].color.a, c.firstStop[i].second, 1e-6) << c.enabled << " " << i;
         }
+    }
+}
+
+TEST(ThemedSegmentedCell, TheSelectedSegmentLooksSelectedInEveryTheme)
+{
+    // The first of two segments, drawn selected and not: most of its pixels
+    // must change.
+    for (const char* theme : {"ZAKGlassTheme", "ZAKGrayTheme", "ZAKFlatDarkTheme", "ZAKHUDTheme"}) {
+        auto picture = [&](NSInteger selected) {
+            return themed_pixels::draw(NSMakeSize(60, 24), NSColor::colorWithCalibratedWhite(0.93, 1), [&](NSRect) {
+                auto cell = segmentedCell(theme, 2);
+                cell->setLabel(""_ns, 0);
+                cell->setLabel(""_ns, 1);
+                cell->setSelectedSegment(selected);
+                cell->drawWithFrame(NSMakeRect(0, 0, 120, 24), nullptr);
+            });
+        };
+        const auto on = picture(0), off = picture(1);
+        EXPECT_GE(themed_pixels::differingPixels(on, off), on.pixels.size() / 2) << theme;
     }
 }
 

@@ -56,6 +56,21 @@ TEST(PrefPaneIcon, ImagesAreStoredStretchedToThirtyTwoPoints)
     }
 }
 
+TEST(PrefPaneIcon, TheStoredImageIsUpright)
+{
+    // Red above, blue below.
+    auto given = NSImage::initWithSize(NSMakeSize(32, 32));
+    given->lockFocus();
+    NSColor::blueColor()->setFill();
+    NSRectFill(NSMakeRect(0, 0, 32, 16));
+    NSColor::redColor()->setFill();
+    NSRectFill(NSMakeRect(0, 16, 32, 16));
+    given->unlockFocus();
+    auto icon = NSObject::alloc<ZAKPrefPaneIcon>()->initWithIdentifier("updates"_ns, given, "Updates"_ns);
+    EXPECT_EQ(pixel(icon->image(), 16, 2), 0xffff0000u);
+    EXPECT_EQ(pixel(icon->image(), 16, 29), 0xff0000ffu);
+}
+
 TEST(PrefPaneIcon, SortsByTitle)
 {
     std::vector<Ref<ZAKPrefPaneIcon>> icons;

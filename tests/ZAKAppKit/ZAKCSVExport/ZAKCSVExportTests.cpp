@@ -108,7 +108,14 @@ TEST_F(ZAKCSVExportTest, QuotesOnlyTheCellsThatNeedIt)
         {"unknown types", {{"a", "b"}}, 7, 7, false, "a,b\r\n"},
         {"line breaks", {{"a\nb", "c\rd"}}, 0, 2, false, "\"a\nb\",\"c\rd\"\n"},
         {"a first cell with #", {{"#a", "#b"}}, 0, 2, false, "\"#a\",#b\n"},
-        {"a lone empty cell", {{""}, {"", ""}, {}}, 0, 2, false, "\"\"\n,\n\n"},
+        {"a lone empty cell", {{""}, {"", ""}, {}}, 0, 2, false, "\"\"\n,\n\"\"\n"},
+        {"backslashes", {{"a\\", "b\\c"}}, 0, 2, false, "\"a\\\",\"b\\c\"\n"},
+        {"a first cell with U+FEFF",
+         {{"\xEF\xBB\xBFx", "\xEF\xBB\xBFy"}},
+         0,
+         2,
+         false,
+         "\"\xEF\xBB\xBFx\",\xEF\xBB\xBFy\n"},
     };
     for (const auto& c : cases) {
         auto w = writer();
@@ -156,11 +163,34 @@ TEST_F(ZAKCSVExportTest, RowsThatCannotBeEncodedRaiseBeforeAnythingIsWritten)
     }
 }
 
+TEST_F(ZAKCSVExportTest, CellsThatLookLikeSyntaxReadBack)
+{
+    // CR LF ends (the default), trailing backslashes, a leading U+FEFF, and
+    // characters other than CR and LF that end lines elsewhere.
+    const Rows rows = {{"a\\", "b"},
+                       {"\xEF\xBB\xBF"
+                        "c",
+                        "d\\"},
+                       {"e\ff", "g\xC2\x85h", "\xE2\x80\xA9"},
+                       {"\\"}};
+    auto w = writer();
+    w->writeRows(arrayOf(rows));
+    auto parser = NSObject::alloc<ZAKCSVParser>()->initWithContentsOfCSVFile(m_folder.ns("out.csv"),
+                                                                             NSUTF8StringEncoding, nullptr);
+    auto collector = NSObject::make<RowCollector>();
+    parser->setParserDelegate(collector);
+    parser->parse();
+    EXPECT_FALSE(collector->failed);
+    EXPECT_EQ(collector->rows, rows) << written();
+}
+
 TEST_F(ZAKCSVExportTest, RowsReadBackAsTheyWereWritten)
 {
-    // Cells of the characters that matter to the format (no backslash: an
-    // escape keeps its backslash on reading, by design).
-    const std::string alphabet[] = {"a", "Z", "7", " ", "\t", ",", ";", "\r", "\n", "\"", "#"};
+    // Cells of the characters that matter to the format, and of those that
+    // look like line breaks or a byte-order mark but are text.
+    const std::string alphabet[] = {"a",           "Z",  "7", " ",  "\t",           ",",  ";",  "\r",
+                                    "\n",          "\"", "#", "\\", "\xEF\xBB\xBF", "\f", "\v", "\xC2\x85",
+                                    "\xE2\x80\xA8"};
     std::mt19937 random(19);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     int lost = 0;
@@ -185,9 +215,7 @@ TEST_F(ZAKCSVExportTest, RowsReadBackAsTheyWereWritten)
         auto collector = NSObject::make<RowCollector>();
         parser->setParserDelegate(collector);
         parser->parse();
-        Rows expected = rows;
-        if (lineEnd == 0) expected.push_back({""});
-        if (collector->failed || collector->rows != expected) {
+        if (collector->failed || collector->rows != rows) {
             if (++lost <= 3) ADD_FAILURE() << "case " << n << " read back differently:\n" << written();
         }
     }

@@ -176,13 +176,13 @@ TEST(ZAKCSVParserFailure, TheFieldLimitCanBeSetAndCountsUTF16Units)
 
 TEST(ZAKCSVParserFailure, AFieldAtTheLimitIsReadAndOneUnitLongerFails)
 {
-    // The LF of a CR LF begins the next line's first field and counts.
+    // The LF of a CR LF ends the line with the CR and counts for no field.
     const std::pair<std::string, std::string> cases[] = {
         {"abc,de\n", "<1:[abc][de];>"},
         {"ab,cdef,g\n", "<1:[ab]!4"},
         {"abcd\n", "<1:!4"},
-        {"a\r\nbc,d\r\n", "<1:[a];2:[bc][d];3:[];>"},
-        {"a\r\nbcd,e\r\n", "<1:[a];2:!4"},
+        {"a\r\nbcd,e\r\n", "<1:[a];2:[bcd][e];>"},
+        {"a\r\nbcde\r\n", "<1:[a];2:!4"},
     };
     for (const auto& [input, expected] : cases) {
         for (NSUInteger chunk : {1u, 16384u})

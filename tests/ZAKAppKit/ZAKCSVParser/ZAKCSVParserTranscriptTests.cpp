@@ -27,16 +27,21 @@ TEST(ZAKCSVParser, ReportsLinesAndFieldsAsTheFormatReadsThem)
         {"two LF lines", "a,b,c\nd,e,f\n", "<1:[a][b][c];2:[d][e][f];>"},
         {"separator before LF", "a,b,\n", "<1:[a][b][];>"},
         {"separator at the very end", "a,b,", "<1:[a][b];>"},
-        {"CR LF gives one more line", "a,b\r\nc\r\n", "<1:[a][b];2:[c];3:[];>"},
+        {"CR LF ends a line once", "a,b\r\nc,d\r\n", "<1:[a][b];2:[c][d];>"},
+        {"empty CR LF lines merge", "a\r\n\r\nb\r\n", "<1:[a];2:[b];>"},
+        {"only CR and LF break lines", "a\fb,\vc\xC2\x85\xE2\x80\xA8\xE2\x80\xA9\n",
+         "<1:[a\fb][\vc\xC2\x85\xE2\x80\xA8\xE2\x80\xA9];>"},
+        {"quotes keep a form feed", "\"\f\",\"a\fb\f\"\n", "<1:[\f][a\fb\f];>"},
+        {"inside quotes a backslash is text", "\"a\\\",\"\\\"\n", "<1:[a\\][\\];>"},
         {"CR lines", "a\rb\r", "<1:[a];2:[b];>"},
         {"LF lines", "a\nb\n", "<1:[a];2:[b];>"},
         {"LF and an empty last line", "a\n\n", "<1:[a];2:[];>"},
         {"quoted with doubled quotes", "\"x,\"\"y\"\"\"", "<1:[x,\"y\"];>"},
         {"stray quote joins lines", "a\"b,\nc\",d", "<1:[a\"b,\\nc\"][d];>"},
         {"backslash escape stays", "a\\,b", "<1:[a\\,b];>"},
-        {"escaped quote", "\"a\\\"b\",c", "<1:[a\\\"b][c];>"},
+        {"escaped quote", "a\\\"b,c", "<1:[a\\\"b][c];>"},
         {"comment line", "#note\na,b\n", "<1:[a][b];>"},
-        {"# after CR LF is text", "a\r\n#b\r\n", "<1:[a];2:[#b];3:[];>"},
+        {"# after CR LF is a comment", "a\r\n#b\r\nc", "<1:[a];2:[c];>"},
         {"# after LF is a comment", "a\n#b\nc", "<1:[a];2:[c];>"},
         {"leading line break", "\na", "<1:[];2:[a];>"},
         {"pairs of quotes collapse anywhere", "a\"\"b", "<1:[a\"b];>"},
@@ -79,7 +84,7 @@ TEST(ZAKCSVParser, TrimsSpacesOnlyWhenAsked)
     // (U+00A0, U+3000).
     const std::tuple<std::string, std::string, std::string> cases[] = {
         {" a , b \n", "<1:[ a ][ b ];>", "<1:[a][b];>"},
-        {"\" a \",\"\"\" b\"\" \"\r\n", "<1:[ a ][\" b\" ];2:[];>", "<1:[a][\" b\"];2:[];>"},
+        {"\" a \",\"\"\" b\"\" \"\r\n", "<1:[ a ][\" b\" ];>", "<1:[a][\" b\"];>"},
         {"\xC2\xA0x\xE3\x80\x80,y\n", "<1:[\xC2\xA0x\xE3\x80\x80][y];>", "<1:[x][y];>"},
     };
     for (const auto& [input, kept, trimmed] : cases) {
@@ -91,10 +96,20 @@ TEST(ZAKCSVParser, TrimsSpacesOnlyWhenAsked)
 TEST(ZAKCSVParser, DetectsTheFirstLineEndConvention)
 {
     const std::pair<std::string, NSInteger> cases[] = {
-        {"a\r\n", 0}, {"a\rb", 1}, {"a\n", 2}, {"abc", NSNotFound}, {"a\r\nb\nc\rd\n", 0}, {"a\nb\r\n", 2},
+        {"a\r\n", 0},
+        {"a\rb", 1},
+        {"a\n", 2},
+        {"abc", NSNotFound},
+        {"a\r\nb\nc\rd\n", 0},
+        {"a\nb\r\n", 2},
+        {"ab\r", 1},
+        {"a,b\rc,d\r", 1},
+        {"a\rb\n", 1},
+        {"\"x\r\n\"\r", 0},
+        {"a\f\xC2\x85", NSNotFound},
     };
     for (const auto& [input, expected] : cases) {
-        for (NSUInteger chunk : {1u, 16384u}) {
+        for (NSUInteger chunk : {1u, 2u, 3u, 4u, 5u, 7u, 16384u}) {
             auto stream = NSInputStream::inputStreamWithData(NSData::dataWithBytes(input.data(), input.size()));
             auto parser = NSObject::alloc<ZAKCSVParser>()->initWithStream(stream, NSUTF8StringEncoding, nullptr);
             parser->setChunkSize(chunk);
@@ -116,7 +131,7 @@ TEST(ZAKCSVParser, ChunkSizesDoNotChangeWhatIsRead)
     const std::string expected = transcriptOf(input, NSUTF8StringEncoding, 16384);
     EXPECT_EQ(expected, "<1:[na\xC3\xAFve][\xE6\x97\xA5\xE6\x9C\xAC][\xF0\x9F\x98\x80];"
                         "2:[e\xCC\x81t\xC3\xA9][q,\xE2\x82\xAC\"][\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA];"
-                        "3:[ab, cd, ef][xye\xCC\x81z][plain text];4:[#x][\xC3\xA9];5:[last];>");
+                        "3:[ab, cd, ef][xye\xCC\x81z][plain text];4:[last];>");
     for (NSUInteger chunk : {1u, 2u, 3u, 7u})
         EXPECT_EQ(transcriptOf(input, NSUTF8StringEncoding, chunk), expected) << "chunks of " << chunk;
 }

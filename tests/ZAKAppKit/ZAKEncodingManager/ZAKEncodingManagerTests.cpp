@@ -7,10 +7,12 @@
 
 #include "AppKit/MenuView.h"
 #include "AppKit/NSMatrix.h"
+#include "AppKit/NSScrollView.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSUserDefaults.h"
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
+#include "WindowServer/USKeyboardLayout.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKEncodingManager/ZAKEncodingManager.h"
 #include "ZAKAppKit/ZAKEncodingManager/ZAKEncodingPopUpButton.h"
@@ -144,6 +146,11 @@ TEST(ZAKEncodingManagerNames, JudgesFilesByTheirMarkOrTheirUTF8)
         {"\xFF\xFE\0\0a\0\0\0"s, NSUTF32StringEncoding},
         {"na\xC3\xAFve caf\xC3\xA9", NSUTF8StringEncoding},
         {"caf\xE9 na\xEFve", NSMacOSRomanStringEncoding},  // Latin 1: the default C-string encoding
+        // Invalid UTF-8 is never UTF-8, also when it could be a character
+        // cut short at the end.
+        {"caf\xE9", NSMacOSRomanStringEncoding},
+        {"a\xF0\x9F\x98", NSMacOSRomanStringEncoding},
+        {"a\xE2\x82", NSMacOSRomanStringEncoding},
         {"", NSUTF8StringEncoding},
     };
     int n = 0;
@@ -152,6 +159,10 @@ TEST(ZAKEncodingManagerNames, JudgesFilesByTheirMarkOrTheirUTF8)
         writeFile(path, bytes);
         EXPECT_EQ(ZAKEncodingManager::encodingForFile(NSString::stringWithUTF8String(path)), encoding) << bytes;
     }
+    // Past the read limit a character may be cut: the file is still UTF-8.
+    std::string long_(999999, 'a');
+    writeFile(folder / "long", long_ + "\xC3\xA9" + "tail");
+    EXPECT_EQ(ZAKEncodingManager::encodingForFile(folder.ns("long")), NSUTF8StringEncoding);
     EXPECT_EQ(ZAKEncodingManager::encodingForFile(folder.ns("missing")), NSUTF8StringEncoding);
     EXPECT_EQ(ZAKEncodingManager::encodingForFile(folder.ns()), NSUTF8StringEncoding) << "a folder";
 }
@@ -202,6 +213,15 @@ TEST_F(EncodingManagerTest, PopUpsListTheEnabledEncodings)
     expected.insert(expected.end(), {"[" + name(NSISOLatin1StringEncoding) + "]", "-", customise});
     EXPECT_EQ(items(plain), expected);
     EXPECT_FALSE(plain->hasDefaultEntry());
+    // Neither the separator nor the customising item is ever selected; the
+    // last encoding is.
+    const NSInteger count = plain->numberOfItems();
+    for (NSInteger refused : {count - 2, count - 1}) {
+        plain->selectItemAtIndex(refused);
+        EXPECT_EQ(items(plain), expected) << refused;
+    }
+    plain->selectItemAtIndex(count - 3);
+    EXPECT_EQ(plain->indexOfSelectedItem(), count - 3);
 
     // An empty list: only the customising item, never selected.
     ZAKEncodingManager::sharedInstance()->clearAll(nullptr);
@@ -272,6 +292,42 @@ TEST_F(EncodingManagerTest, TickingAnEncodingStoresTheListAndRefillsEveryPopUp)
     EXPECT_EQ(matrix->cellAtRow(row, 0)->state(), NSOffState);
     EXPECT_LT(utf8->indexOfItemWithTag(NSISOLatin1StringEncoding), 0);
     EXPECT_EQ(utf8->titleOfSelectedItem()->UTF8String(), name(NSUTF8StringEncoding));
+}
+
+TEST_F(EncodingManagerTest, ThePanelsListScrollsAndThePanelResizes)
+{
+    auto manager = ZAKEncodingManager::sharedInstance();
+    manager->showPanel(nullptr);
+    pump();
+    auto matrix = manager->encodingMatrix();
+    ASSERT_TRUE(matrix);
+    auto scrollView = matrix->enclosingScrollView();
+    ASSERT_TRUE(scrollView);
+    EXPECT_TRUE(scrollView->hasVerticalScroller());
+    auto clip = scrollView->contentView();
+    const NSRect list =
+        matrix->window()->convertRectToScreen(scrollView->convertRectToView(scrollView->bounds(), nullptr));
+    auto top = [&] { return matrix->visibleRect().origin.y; };
+    const CGFloat start = top();
+
+    server().injectScroll(NSMakePoint(NSMidX(list), NSMidY(list)), 0, -3);
+    pump();
+    const CGFloat wheeled = top();
+    EXPECT_NE(wheeled, start);
+    matrix->window()->makeFirstResponder(matrix);
+    key(kVK_PageDown);
+    pump();
+    EXPECT_GT(std::abs(top() - wheeled), clip->bounds().size.height / 2);
+
+    auto panel = matrix->window();
+    EXPECT_TRUE(panel->styleMask() & NSResizableWindowMask);
+    const CGFloat before = scrollView->frame().size.height;
+    NSRect frame = panel->frame();
+    frame.size.height += 100;
+    frame.size.width += 40;
+    panel->setFrame(frame, true);
+    EXPECT_EQ(scrollView->frame().size.height, before + 100);
+    EXPECT_EQ(scrollView->frame().size.width, 360);
 }
 
 // In a process of its own, whose resources lack the panel's file.

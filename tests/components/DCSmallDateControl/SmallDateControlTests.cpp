@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "AppKit/NSBitmapImageRep.h"
+#include "CoreGraphics/CGImage.h"
+
 #include <string>
 #include <vector>
 
@@ -203,7 +206,7 @@ TEST_F(DateControlTest, OnlyDigitsAtTheirPlacesAreTyped)
         bool accepted;
     };
     for (const Case& k : {Case{0, {0, 2}, "1", true}, Case{0, {0, 0}, "a", false}, Case{1, {1, 0}, "3", true},
-                          Case{1, {2, 0}, "3", false}, Case{1, {0, 3}, "3", false}, Case{2, {3, 0}, "9", true},
+                          Case{1, {2, 0}, "3", false}, Case{1, {0, 3}, "3", false}, Case{2, {3, 1}, "9", true},
                           Case{2, {4, 0}, "9", false}, Case{2, {0, 4}, "2010", true}, Case{2, {0, 4}, "2O10", false},
                           Case{2, {0, 4}, "", true}}) {
         SCOPED_TRACE(testing::Message() << "field " << k.field << " at " << k.range.location << " '" << k.text << "'");
@@ -247,6 +250,76 @@ TEST_F(DateControlTest, TypingAndTabMoveThroughTheFields)
     EXPECT_EQ(c->selected(), 2);
     EXPECT_EQ(shown(c), (std::vector<std::string>{"01", "07", "1999"}));
     EXPECT_EQ(m_ends, 4);
+}
+
+TEST_F(DateControlTest, AValueNoDigitCanMendIsRefusedWithABeep)
+{
+    auto c = showControl();
+    struct Case {
+        NSInteger field;  // visual index: 0 month, 1 day, 2 year
+        std::u16string typed;
+        std::string kept;
+        size_t beeps;
+    };
+    for (const Case& k : {Case{0, u"15", "1", 1}, Case{0, u"12", "12", 0}, Case{0, u"00", "0", 1},
+                          Case{1, u"40", "4", 1}, Case{1, u"31", "31", 0}, Case{2, u"0999", "099", 1}}) {
+        SCOPED_TRACE(testing::Message() << "field " << k.field);
+        const size_t before = server().beepCount();
+        c->editCell(k.field);
+        type(k.typed);
+        auto editor = dynamic_ref_cast<NSTextView>(m_window->fieldEditor(false, nullptr));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(str(editor->string()), k.kept);
+        EXPECT_EQ(server().beepCount() - before, k.beeps);
+    }
+}
+
+TEST_F(DateControlTest, UpAndDownStepTheFieldBeingEdited)
+{
+    auto c = showControl(true);
+    clickField(c, 0);  // the month, 01
+    key(kVK_UpArrow);
+    EXPECT_EQ(c->month(), 2);
+    auto editor = dynamic_ref_cast<NSTextView>(m_window->fieldEditor(false, nullptr));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(str(editor->string()), "02");
+    EXPECT_EQ(c->stepper()->integerValue(), 2);
+    key(kVK_DownArrow);
+    key(kVK_DownArrow);  // below January: December
+    EXPECT_EQ(c->month(), 12);
+    EXPECT_EQ(shown(c)[0], "12");
+    // A typed value in range is where stepping starts.
+    clickField(c, 1);
+    type(u"20");
+    key(kVK_UpArrow);
+    EXPECT_EQ(c->day(), 21);
+}
+
+TEST_F(DateControlTest, SeparatorsSitMidwayBetweenTheDigits)
+{
+    auto c = showControl();
+    c->setYear(2004);
+    c->setMonth(2);
+    c->setDay(29);
+    c->updateCells();
+    auto rep = c->bitmapImageRepForCachingDisplayInRect(c->bounds());
+    c->cacheDisplayInRect(c->bounds(), rep);
+    // Inked columns across the fields' rows, then runs of them at least
+    // three columns apart: "02", "/", "29", "/", "2004".
+    std::vector<bool> inked(size_t(c->bounds().size.width));
+    for (size_t x = 0; x < inked.size(); ++x)
+        for (size_t row = 6; row < 18; ++row)
+            if (((rep->CGImage()->pixel(x, row) >> 16) & 0xff) < 0x80) inked[x] = true;
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < int(inked.size()); ++x) {
+        if (!inked[size_t(x)]) continue;
+        if (!runs.empty() && x - runs.back().second <= 3) runs.back().second = x;
+        else runs.push_back({x, x});
+    }
+    ASSERT_EQ(runs.size(), 5u);
+    std::vector<int> gaps;
+    for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second);
+    for (size_t i = 1; i < gaps.size(); ++i) EXPECT_LE(std::abs(gaps[i] - gaps[0]), 1) << i;
 }
 
 // Records the control's action.
@@ -385,11 +458,12 @@ TEST_F(DateControlTest, StepperFollowsTheSelectedField)
     clickAt(s, NSMakePoint(NSMidX(sf), 4));  // flipped: near the top
     EXPECT_EQ(c->year(), 2005);
     EXPECT_EQ(str(c->cellAt(2)->stringValue()), "2005");
-    // Typing out of range puts the stepper back to where the field started.
+    // Text out of range (here none) puts the stepper back to where the field
+    // started.
     clickField(c, 0);
     type(u"4");
     EXPECT_EQ(s->integerValue(), 4);
-    type(u"7");
+    key(kVK_Delete);
     EXPECT_EQ(s->integerValue(), 2);
 }
 

@@ -81,12 +81,13 @@ TEST_F(FormatKitTest, ArraysReadBackFromText)
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"a and b", {"a ", " b"}},
-        {"a, b, and c", {"a", " b", " ", " c"}},
-        {"a, b and c", {"a", " b ", " c"}},
+        {"a and b", {"a", "b"}},
+        {"a, b, and c", {"a", "b", "c"}},
+        {"a, b and c", {"a", "b", "c"}},
         {"solo", {"solo"}},
-        // The first "and" counts even inside a word.
-        {"sand, band", {"sand", " b", ""}},
+        {"a,b", {"a", "b"}},
+        // An "and" inside a word is no conjunction.
+        {"sand, band", {"sand", "band"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -102,4 +103,33 @@ TEST_F(FormatKitTest, ArraysReadBackFromText)
     Ref<NSString> error;
     EXPECT_FALSE(f->getObjectValue(&value, "a and b"_ns, &error));
     EXPECT_EQ(utf8(error), "The text cannot be split into a list.");
+}
+
+TEST_F(FormatKitTest, ListsWrittenReadBackAsTheSameText)
+{
+    // Serial and plain sentences, the abbreviated conjunction, a plain list.
+    auto serial = NSObject::make<FMTArrayFormatter>();
+    auto plain = NSObject::make<FMTArrayFormatter>();
+    plain->setUsesSerialDelimiter(false);
+    auto abbreviated = NSObject::make<FMTArrayFormatter>();
+    abbreviated->setUsesAbbreviatedConjunction(true);
+    auto list = NSObject::make<FMTArrayFormatter>();
+    list->setArrayStyle(FMTArrayPlainStyle);
+    const std::vector<std::vector<std::string>> lists = {
+        {"a"}, {"a", "b"}, {"a", "b", "c"}, {"one", "two", "three", "four"}, {"", "x", ""}, {"sand", "band"}};
+    for (auto* f : {serial.get(), plain.get(), abbreviated.get(), list.get()}) {
+        for (const auto& elements : lists) {
+            auto array0 = NSMutableArray::array();
+            for (const auto& element : elements) array0->addObject(NSString::stringWithUTF8String(element));
+            Ref<NSString> text = f->stringFromArray(array0);
+            SCOPED_TRACE(utf8(text));
+            auto array = f->arrayFromString(text);
+            ASSERT_TRUE(array);
+            std::vector<std::string> pieces;
+            for (NSUInteger i = 0; i < array->count(); ++i)
+                pieces.push_back(utf8(array->objectAtIndex(i)->description()));
+            EXPECT_EQ(pieces, elements);
+            EXPECT_EQ(utf8(f->stringFromArray(array)), utf8(text));
+        }
+    }
 }

@@ -104,7 +104,8 @@ TEST_F(FormatKitTest, OrdinalsReadBackAsIntegers)
         NSInteger value;
     };
     for (const Case& c : {Case{"21st", true, 21}, Case{"7th", true, 7}, Case{" 3", true, 3}, Case{"1re", true, 1},
-                          Case{"first", false, 0}, Case{"", false, 0}}) {
+                          Case{"first", false, 0}, Case{"", false, 0}, Case{"-9", false, 0}, Case{"- 9", false, 0},
+                          Case{"99999999999999999999th", false, 0}}) {
         SCOPED_TRACE(c.text);
         Id value;
         Ref<NSString> error;
@@ -113,7 +114,27 @@ TEST_F(FormatKitTest, OrdinalsReadBackAsIntegers)
             ASSERT_TRUE(dynamic_ref_cast<NSNumber>(value));
             EXPECT_EQ(dynamic_ref_cast<NSNumber>(value)->integerValue(), c.value);
         } else {
-            EXPECT_EQ(utf8(error), "The text does not begin with a whole number.");
+            EXPECT_EQ(utf8(error), c.text[0] == '-' && c.text[1] == '9'
+                                       ? "The number is less than the smallest allowed."
+                                       : "The text does not begin with a whole number.");
+        }
+    }
+}
+
+TEST_F(FormatKitTest, OrdinalsReadBackInTheirOwnLocale)
+{
+    // Other digits (Arabic, Bengali), a prefixed indicator (Chinese), and
+    // the languages with rules; each written ordinal reads back as its number.
+    for (const char* locale : {"ar_EG", "bn_BD", "zh_Hans_CN", "en_US", "fr_FR", "ga_IE", "ja_JP", "es_ES"}) {
+        auto f = NSObject::make<FMTOrdinalNumberFormatter>();
+        f->setLocale(NSLocale::localeWithLocaleIdentifier(NSString::stringWithUTF8String(locale)));
+        for (NSInteger n : {NSInteger(0), NSInteger(3), NSInteger(21), NSInteger(1234567)}) {
+            Ref<NSString> text = f->stringFromNumber(NSNumber::numberWithInteger(n));
+            SCOPED_TRACE(std::string(locale) + " " + utf8(text));
+            Id value;
+            ASSERT_TRUE(f->getObjectValue(&value, text, nullptr));
+            EXPECT_EQ(dynamic_ref_cast<NSNumber>(value)->integerValue(), n);
+            EXPECT_EQ(utf8(f->stringFromNumber(dynamic_ref_cast<NSNumber>(value))), utf8(text));
         }
     }
 }

@@ -112,6 +112,23 @@ TEST_F(ScopeBarTest, DelegateHearsItsOwnBarOnceAndIsReplaceable)
     bar->groupAtIndex(0)->didClickObject(1);
 }
 
+TEST_F(ScopeBarTest, ABarGoesAwayWhileItsDelegateLives)
+{
+    auto delegate = NSObject::make<ScopeDelegate>();
+    auto survivor = barWithGroups({{"c", "d"}});
+    survivor->setDelegate(delegate);
+    Weak<KRScopeBar> gone;
+    {
+        auto bar = makeBar();
+        bar->setDelegate(delegate);
+        gone = bar;
+    }
+    EXPECT_FALSE(gone.get());
+    // The delegate still hears the bar it kept, once.
+    survivor->groupAtIndex(0)->didClickObject(1);
+    EXPECT_EQ(delegate->heard.size(), 1u);
+}
+
 TEST_F(ScopeBarTest, AccessoryViewReplacesEverySubview)
 {
     auto bar = makeBar();

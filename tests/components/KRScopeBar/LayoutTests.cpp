@@ -1,4 +1,6 @@
+#include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSStringDrawing.h"
+#include "CoreGraphics/CGImage.h"
 #include "ScopeBarFixture.h"
 
 namespace {
@@ -92,6 +94,26 @@ TEST_F(ScopeBarTest, OverflowTakesObjectsFromTheRightInBarOrder)
     EXPECT_EQ(menu->itemAtIndex(1)->state(), NSOnState);
     EXPECT_EQ(menu->itemAtIndex(2)->state(), NSOffState);
     EXPECT_TRUE(menu->itemAtIndex(1)->representedObject());
+}
+
+TEST_F(ScopeBarTest, TheOverflowButtonShowsItsImage)
+{
+    auto bar = barWithGroups({{"aaaaaaaa", "bbbbbbbb"}, {"cccccccc", "dddddddd"}, {"eeeeeeee", "ffffffff"}}, 200);
+    bar->reloadData();
+    show(bar);
+    const NSRect r = bar->overflowPullDownRect();
+    ASSERT_GT(r.size.width, 0);
+    auto rep = bar->bitmapImageRepForCachingDisplayInRect(bar->bounds());
+    bar->cacheDisplayInRect(bar->bounds(), rep);
+    // Rows of the bitmap run from the top; the bar is flipped or not, the
+    // rectangle is centred vertically.
+    int inked = 0;
+    for (auto x = size_t(r.origin.x); x < size_t(NSMaxX(r)); ++x)
+        for (auto y = size_t(r.origin.y); y < size_t(NSMaxY(r)); ++y) {
+            const uint32_t p = rep->CGImage()->pixel(x, y);
+            if ((p >> 24) > 0x80 && (p & 0xff) < 0xc0) ++inked;
+        }
+    EXPECT_GT(inked, 12);  // the chevrons, darker than the bar
 }
 
 TEST_F(ScopeBarTest, AccessoryViewTakesItsPlaceAtTheRight)

@@ -105,6 +105,7 @@ TEST_F(ValidatorTest, MenuKeyEquivalentsAreFoundInNestedMenus)
     auto file = NSMenu::menuWithTitle("File"_ns);
     auto recent = NSMenu::menuWithTitle("Recent"_ns);
     recent->addItemWithTitle("Quit"_ns, "terminate:", "q"_ns);  // command by default
+    recent->addItemWithTitle("Redo"_ns, "redo:", "Z"_ns);       // a capital asks for Shift
     auto arrow = recent->addItemWithTitle("Up"_ns, "up:", NSString::stringWithUTF16(u"\uF700"));
     (void)arrow;
     file->addItemWithTitle("Recent"_ns, {}, ""_ns)->setSubmenu(recent);
@@ -117,8 +118,12 @@ TEST_F(ValidatorTest, MenuKeyEquivalentsAreFoundInNestedMenus)
         bool taken;
     } cases[] = {
         {12, kCmd, true},            // Q
+        {12, kCtrl, true},           // the menu answers Control for Command
+        {12, kCmd | kCtrl, false},   // that one would need Command+Control
         {12, kCmd | kShift, false},  // shift differs
         {12, 0, false},
+        {6, kCtrl | kShift, true},  // Z
+        {6, kCtrl, false},
         {126, kCmd, false},  // the up arrow's name is a glyph
         {0, kCmd, false},
     };

@@ -63,6 +63,29 @@ TEST_F(SplitViewTest, BadLayoutStringsChangeNothingOrCountAsZero)
     }
 }
 
+TEST_F(SplitViewTest, PanesThatMayNotCollapseReopenAsSaved)
+{
+    // 0 or less for a pane that may not collapse: it opens at the remembered
+    // size, at least its minimum, and what is then saved restores to itself.
+    const std::pair<const char*, const char*> cases[] = {{"2 0 180", "2 20 180"},
+                                                         {"2 -0 180", "2 20 180"},
+                                                         {"2 -150 50", "2 150 50"},
+                                                         {"2 -5 180", "2 20 180"},
+                                                         {"2 0.4 180", "2 20 180"}};
+    for (const auto& [state, saved] : cases) {
+        SCOPED_TRACE(state);
+        auto sv = makeSplit({100, 100}, 0);
+        pane(sv, 0)->setMinDimension(20, QXSplitSubviewDefaultMaxDimension);
+        ASSERT_TRUE(sv->setStateFromString(NSString::stringWithUTF8String(state)));
+        sv->adjustSubviews();
+        EXPECT_FALSE(pane(sv, 0)->isCollapsed());
+        EXPECT_EQ(text(sv->stringWithSavedState()), saved);
+        ASSERT_TRUE(sv->setStateFromString(sv->stringWithSavedState()));
+        sv->adjustSubviews();
+        EXPECT_EQ(text(sv->stringWithSavedState()), saved);
+    }
+}
+
 TEST_F(SplitViewTest, LayoutsAreSavedUnderTheAutosaveName)
 {
     auto outer = makeSplit({100, 100}, 1);

@@ -28,18 +28,6 @@ std::vector<Ref<NSString>> patternsOfOneSet(size_t count)
 
 }  // namespace
 
-TEST_F(RegexCache, LeastRecentlyUsedWordOrdersTheWays)
-{
-    uint16_t word = 0x0137;
-    std::vector<unsigned> order;
-    for (int i = 0; i < 4; ++i) {
-        unsigned way = T::leastRecentWay(word);
-        order.push_back(way);
-        word = static_cast<uint16_t>((word | (0xFu << (4 * way))) & ~(0x1111u << (3 - way)));
-    }
-    EXPECT_EQ(order, (std::vector<unsigned>{3, 2, 1, 0}));
-}
-
 TEST_F(RegexCache, OneSetFillsItsWaysAndEvictsTheLeastRecentlyUsed)
 {
     auto p = patternsOfOneSet(5);
@@ -65,6 +53,25 @@ TEST_F(RegexCache, OneSetFillsItsWaysAndEvictsTheLeastRecentlyUsed)
     clearStringCache();
     for (int i : {0, 2, 3, 4}) captureCount(p[i]);
     EXPECT_EQ(T::compileCount(), afterFifth + 4);
+}
+
+TEST_F(RegexCache, EvictionFollowsTheOrderOfLastUse)
+{
+    // Four patterns fill a set; using them again in another order decides
+    // which one each newcomer pushes out.
+    auto p = patternsOfOneSet(7);
+    for (int i = 0; i < 4; ++i) captureCount(p[i]);
+    for (int i : {3, 1, 0, 2}) captureCount(p[i]);
+    const struct {
+        int newcomer;
+        int evicted;
+    } steps[] = {{4, 3}, {5, 1}, {6, 0}};
+    for (const auto& step : steps) {
+        captureCount(p[step.newcomer]);
+        EXPECT_EQ(T::entryIndexOf(p[step.evicted]), -1) << "p" << step.newcomer;
+        EXPECT_NE(T::entryIndexOf(p[step.newcomer]), -1) << "p" << step.newcomer;
+    }
+    EXPECT_NE(T::entryIndexOf(p[2]), -1);
 }
 
 TEST_F(RegexCache, SamePatternWithOtherOptionsIsAnotherEntry)

@@ -217,3 +217,28 @@ TEST(RegexErrors, ACatastrophicPatternStopsWithinItsTimeLimit)
     EXPECT_TRUE(isMatchedByRegex(ns("aaaaaaaaab"), ns("(a+)+b")));
     setRegexMatchTimeLimit(RXLDefaultMatchTimeLimit);
 }
+
+TEST(RegexErrors, TheTimeLimitHoldsForEachMatchNotForAllMatchesOfALongText)
+{
+    // 5 MB of short words: hundreds of thousands of quick matches, which
+    // together take far more steps than one match may.
+    std::u16string text;
+    while (text.size() < 5u << 20) text += u"lorem ipsum 12345 dolor ";
+    const auto words = static_cast<NSUInteger>(text.size() / 24 * 4);
+    const Ref<NSString> subject = NSString::stringWithUTF16(text);
+    EXPECT_EQ(regexMatchTimeLimit(), RXLDefaultMatchTimeLimit);
+
+    Ref<NSString> replaced = stringByReplacingOccurrencesOfRegex(subject, ns("(\\w+)"), ns("[[$1]]"));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->length(), subject->length() + 4 * words);
+    EXPECT_EQ(str(replaced->substringToIndex(29)), "[[lorem]] [[ipsum]] [[12345]]");
+
+    NSUInteger found = 0;
+    Ref<NSError> error;
+    EXPECT_TRUE(enumerateStringsMatchedByRegex(
+        subject, ns("\\w+"), 0, RXLWholeRange, &error, RXLRegexEnumerationCapturedStringsNotRequired,
+        [&](NSInteger, const Ref<NSString>*, const NSRange*, bool*) { ++found; }));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(found, words);
+    EXPECT_EQ(componentsMatchedByRegex(subject, ns("[0-9]+"))->count(), words / 4);
+}

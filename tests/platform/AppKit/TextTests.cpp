@@ -420,3 +420,29 @@ TEST(Fonts, GlyphOutlinesGoIntoPathsAtTheCurrentPoint)
     EXPECT_GE(NSMinX(bounds), 100);
     EXPECT_LE(NSMaxX(bounds), 100 + advance);  // the pen ends after the last advance
 }
+
+TEST(Fonts, GlyphOutlinesDoNotDependOnTextDrawnBefore)
+{
+    auto font = NSFont::fontWithName("DejaVu Sans"_ns, 30);
+    NSGlyph g = font->glyphForCharacter('g');
+    auto outline = [&] {
+        auto path = NSBezierPath::bezierPath();
+        path->moveToPoint({10, 20});
+        path->appendBezierPathWithGlyph(g, font);
+        return path->bounds();
+    };
+    NSRect before = outline();
+    // Drawn turned and scaled, at the size of the outline and at others.
+    for (CGFloat size : {30.0, 11.0}) {
+        auto port = CGCairoContext::createForImage(CGImage::create(80, 80));
+        port->setCTM(CGAffineTransformRotate(CGAffineTransformMake(1.5, 0, 0, -1.5, 40, 40), 0.7));
+        Current current(port, false);
+        NSStringExt::drawAtPoint("gag"_ns, {0, 0}, fontAttributes(NSFont::fontWithName("DejaVu Sans"_ns, size)));
+        port->flush();
+    }
+    NSRect after = outline();
+    EXPECT_NEAR(after.origin.x, before.origin.x, 1e-9);
+    EXPECT_NEAR(after.origin.y, before.origin.y, 1e-9);
+    EXPECT_NEAR(after.size.width, before.size.width, 1e-9);
+    EXPECT_NEAR(after.size.height, before.size.height, 1e-9);
+}

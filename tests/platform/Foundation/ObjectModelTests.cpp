@@ -4,6 +4,7 @@
 #include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 
@@ -81,6 +82,41 @@ public:
 };
 NS_CLASS_DEFINE(Tracked)
 
+// Leaves the centre in its destructor, naming itself as the posting object,
+// as views and controls do with their delegates.
+struct SelfNaming : NSObject {
+    NS_OBJECT(SelfNaming, NSObject)
+protected:
+    SelfNaming() = default;
+
+public:
+    static inline int destroyed = 0;
+    static inline bool weakReadDuringDestruction = false;
+    Id observer;
+    ~SelfNaming() override
+    {
+        ++destroyed;
+        NSNotificationCenter::defaultCenter()->removeObserver(observer, "SelfNamingNote"_ns, Id(this));
+        Weak<SelfNaming> self(this);
+        weakReadDuringDestruction = self.get() != nullptr;
+    }
+};
+NS_CLASS_DEFINE(SelfNaming)
+
+}
+
+TEST(ObjectModel, ADyingObjectMayNameItselfWithoutBeingFreedTwice)
+{
+    auto observer = NSObject::make<Counter>();
+    {
+        auto dying = NSObject::make<SelfNaming>();
+        dying->observer = observer;
+        NSNotificationCenter::defaultCenter()->addObserver(observer, "increment:", "SelfNamingNote"_ns, dying);
+        EXPECT_EQ(dying->retainCount(), 1u);
+    }
+    EXPECT_EQ(SelfNaming::destroyed, 1);
+    EXPECT_FALSE(SelfNaming::weakReadDuringDestruction);
+    EXPECT_EQ(observer->retainCount(), 1u);
 }
 
 TEST(ObjectModel, InitializeRunsOnceBeforeFirstInit)

@@ -14,6 +14,7 @@
 #include "Foundation/NSTimer.h"
 #include "Foundation/SignalSource.h"
 #include "RunLoopTestSupport.h"
+#include "WaitUntil.h"
 
 namespace {
 
@@ -273,9 +274,12 @@ TEST(RunLoopRealClock, WaitsForTheNextTimerAndStopsOnRequest)
     bool fired = false;
     const auto started = std::chrono::steady_clock::now();
     auto timer = NSTimer::scheduledTimerWithTimeInterval(0.03, false, [&](const Ref<NSTimer>&) { fired = true; });
-    while (!fired && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
-        loop->runModeBeforeDate(NSDefaultRunLoopMode, NSDate::distantFuture());
-    EXPECT_TRUE(fired);
+    EXPECT_TRUE(test_support::waitUntil(
+        [&] {
+            if (!fired) loop->runModeBeforeDate(NSDefaultRunLoopMode, NSDate::distantFuture());
+            return fired;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(0)));
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(25));
 
     // A stop from another thread ends a run that would otherwise last 10 s.

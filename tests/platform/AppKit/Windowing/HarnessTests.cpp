@@ -249,7 +249,7 @@ TEST(AppHarness, MainInterfaceFileIsLoadedWithTheApplicationAsOwner)
     const auto previousLoader = NSNibLoading::currentLoader();
     NSNibLoading::setLoader([&](const Ref<NSString>& name, const Id& owner, Ref<NSArray>*) {
         loaded = name->UTF8String();
-        owner->setValueForKey(delegate, "delegate"_ns);  // the file's delegate outlet
+        static_ref_cast<NSApplication>(owner)->setDelegate(delegate);  // the file's delegate outlet
         return true;
     });
     AppHarness::run([] { return NSApplicationMain(0, nullptr); }, [](AppDriver&) {});

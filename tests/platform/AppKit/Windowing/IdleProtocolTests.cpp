@@ -6,21 +6,17 @@
 #include <string>
 #include <thread>
 
+#include "WaitUntil.h"
 #include "WindowingFixture.h"
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Polls until the condition holds, for at most five seconds.
+// Until the condition holds, for at most five seconds.
 bool eventually(const std::function<bool()>& condition)
 {
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (SteadyClock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return test_support::waitUntil(condition, std::chrono::seconds(5), std::chrono::milliseconds(1));
 }
 
 // Whether the event loop is waiting, idle or not.

@@ -276,18 +276,22 @@ TEST_F(InterfaceFileTest, BuildsEachKindOnceAndConnectsBeforeAwakeFromNib)
 }
 
 // An outlet holds only its declared class; a subclass inherits the outlets
-// of its superclasses (a view's "menu" is the responder's).
+// of its superclasses (a view's "menu" is the responder's, its
+// "nextKeyView" the view's).
 TEST_F(InterfaceFileTest, OutletsAreTypedAndInherited)
 {
     write("Outlets", R"({"objects": [
         {"id": 1, "class": "FixtureDelegate"},
         {"id": 2, "class": "FixtureView", "view": {"frame": {"$rect": [0, 0, 10, 10]}}},
-        {"id": 3, "class": "NSMenu", "keys": {"NSTitle": "Context"}}],
+        {"id": 3, "class": "NSMenu", "keys": {"NSTitle": "Context"}},
+        {"id": 4, "class": "FixtureView", "view": {"frame": {"$rect": [0, 20, 10, 10]}}}],
       "connections": [
         {"outlet": "window", "source": {"$ref": 1}, "destination": {"$ref": 2}},
         {"outlet": "view", "source": {"$ref": 1}, "destination": {"$ref": 2}},
-        {"outlet": "menu", "source": {"$ref": 2}, "destination": {"$ref": 3}}],
-      "topLevelObjects": [{"$ref": 1}, {"$ref": 2}]})");
+        {"outlet": "menu", "source": {"$ref": 2}, "destination": {"$ref": 3}},
+        {"outlet": "nextKeyView", "source": {"$ref": 2}, "destination": {"$ref": 4}},
+        {"outlet": "nextKeyView", "source": {"$ref": 4}, "destination": {"$ref": 2}}],
+      "topLevelObjects": [{"$ref": 1}, {"$ref": 2}, {"$ref": 4}]})");
     Ref<NSArray> top;
     ASSERT_TRUE(NSObject::alloc<NSNib>()->initWithNibNamed("Outlets"_ns, bundle)->instantiateWithOwner(nullptr, &top));
     auto delegate = dynamic_ref_cast<FixtureDelegate>(top->objectAtIndex(0));
@@ -298,6 +302,10 @@ TEST_F(InterfaceFileTest, OutletsAreTypedAndInherited)
     auto menu = dynamic_ref_cast<NSMenu>(view->menu());
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->title()->isEqualToString("Context"_ns));
+    auto other = dynamic_ref_cast<FixtureView>(top->objectAtIndex(2));
+    EXPECT_EQ(view->nextKeyView(), Ref<NSView>(other));
+    EXPECT_EQ(view->previousKeyView(), Ref<NSView>(other));
+    EXPECT_EQ(other->nextKeyView(), Ref<NSView>(view));
 }
 
 TEST_F(InterfaceFileTest, MissingAndMalformedFilesFailWithOneLogLine)

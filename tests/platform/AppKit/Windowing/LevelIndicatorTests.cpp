@@ -74,11 +74,32 @@ TEST_F(LevelIndicatorTest, ARatingDrawsFilledStarsUpToItsValueAndTheHookChangesT
     EXPECT_EQ(free >> 24, 0xffu);     // the dot of a free place
     EXPECT_EQ(drawn(2 * 13 + 1) >> 24, 0u);
 
+    // Highlighted, a fixed rating shows its free places too; its stars stay
+    // dark: white is for a dark background, a selected row.
+    indicator->cell()->setEditable(false);
+    EXPECT_EQ(drawn(2 * 13 + 6) >> 24, 0u);
     NSLevelIndicatorCell::setIsHighlightedHook([](const NSLevelIndicatorCell&, bool) { return true; });
     EXPECT_TRUE(indicator->levelIndicatorCell()->isHighlighted());
+    EXPECT_EQ(drawn(2 * 13 + 6) >> 24, 0xffu);
+    EXPECT_LT(drawn(13 + 6) & 0xff, 0x80u);
+    indicator->cell()->setBackgroundStyle(NSBackgroundStyleDark);
     EXPECT_GT(drawn(13 + 6) & 0xff, 0xe0u);  // white star
     NSLevelIndicatorCell::setIsHighlightedHook(nullptr);
     EXPECT_FALSE(indicator->levelIndicatorCell()->isHighlighted());
+}
+
+TEST_F(LevelIndicatorTest, StarsPointUp)
+{
+    auto indicator = rating(false);
+    indicator->setIntegerValue(1);
+    auto rep = indicator->bitmapImageRepForCachingDisplayInRect(indicator->bounds());
+    indicator->cacheDisplayInRect(indicator->bounds(), rep);
+    // Rows from the top of the 13-point slot: the tip is inked at the centre
+    // column near the top, the notch between the legs is empty near the
+    // bottom.
+    auto alpha = [&](size_t row) { return rep->CGImage()->pixel(6, row) >> 24; };
+    EXPECT_GT(alpha(1), 0x40u);
+    EXPECT_LT(alpha(11), 0x40u);
 }
 
 TEST(LevelIndicatorCell, StyleAndRangeSurviveKeyedArchiving)

@@ -171,6 +171,43 @@ TEST_F(MenuTest, KeyEquivalentsReachTheMenuAfterTheKeyWindowsViews)
     EXPECT_EQ(view->fired.back(), "copy:");
 }
 
+// Command equivalents answer to Control as a desktop's menus do, and to
+// Super (Command) as written; Command+Control answers to Control+Super only.
+TEST_F(MenuTest, CommandEquivalentsAnswerToControl)
+{
+    auto keys = NSMenu::menuWithTitle("Keys"_ns);
+    keys->addItemWithTitle("Prefs"_ns, "open:", ","_ns)->setTarget(target);
+    keys->addItemWithTitle("Redo"_ns, "open:", "Z"_ns)->setTarget(target);
+    keys->addItemWithTitle("Both"_ns, "open:", "x"_ns)->setTarget(target);
+    keys->itemWithTitle("Both"_ns)->setKeyEquivalentModifierMask(NSCommandKeyMask | NSControlKeyMask);
+    mainMenu->addItemWithTitle("Keys"_ns, {}, ""_ns)->setSubmenu(keys);
+
+    const struct {
+        uint16_t key;
+        NSUInteger flags;
+        const char* fires;  // the item's title, or nullptr
+    } cases[] = {
+        {kVK_ANSI_Comma, NSControlKeyMask, "Prefs"},
+        {kVK_ANSI_Comma, NSCommandKeyMask, "Prefs"},
+        {kVK_ANSI_Comma, NSControlKeyMask | NSCommandKeyMask, nullptr},
+        {kVK_ANSI_Comma, 0, nullptr},
+        {kVK_ANSI_Z, NSControlKeyMask | NSShiftKeyMask, "Redo"},
+        {kVK_ANSI_Z, NSControlKeyMask, nullptr},
+        {kVK_ANSI_X, NSControlKeyMask | NSCommandKeyMask, "Both"},
+        {kVK_ANSI_X, NSControlKeyMask, nullptr},
+        {kVK_ANSI_X, NSCommandKeyMask, nullptr},
+    };
+    for (const auto& c : cases) {
+        target->senders.clear();
+        server().injectKey(c.key, c.flags, true);
+        server().injectKey(c.key, c.flags, false);
+        pump();
+        auto item = target->senders.empty() ? nullptr : dynamic_cast<NSMenuItem*>(target->senders.back());
+        EXPECT_EQ(item ? item->title()->UTF8String() : std::string("none"), c.fires ? c.fires : "none")
+            << c.key << " " << c.flags;
+    }
+}
+
 TEST_F(MenuTest, CopyIsDeepAndKeepsTitlesTagsActionsTargetsAndStates)
 {
     auto open = sub("File")->itemWithTitle("Open"_ns);
@@ -376,19 +413,21 @@ TEST_F(MenuTest, PopUpMenuPicksByClickAndByKeyboard)
     for (auto& info : server().allWindows()) EXPECT_FALSE(info.visible && info.role == "menu");
 }
 
-TEST_F(MenuTest, KeyEquivalentsAreShownAsGlyphs)
+TEST_F(MenuTest, KeyEquivalentsAreShownTheDesktopsWay)
 {
     struct Case {
         std::u16string key;
         NSUInteger mask;
         const char16_t* shown;  // nullptr: nothing shown
     } cases[] = {
-        {u",", NSCommandKeyMask, u"\u2318,"},
-        {u"q", NSCommandKeyMask, u"\u2318Q"},
-        {u"N", NSCommandKeyMask, u"\u21E7\u2318N"},  // a capital implies Shift
-        {u"n", NSCommandKeyMask | NSAlternateKeyMask | NSControlKeyMask, u"\u2303\u2325\u2318N"},
-        {u"\r", 0, u"\u21A9"},
-        {std::u16string(1, char16_t(NSF1FunctionKey + 4)), NSCommandKeyMask, u"\u2318F5"},
+        {u",", NSCommandKeyMask, u"Ctrl+,"},
+        {u"q", NSCommandKeyMask, u"Ctrl+Q"},
+        {u"Z", NSCommandKeyMask, u"Shift+Ctrl+Z"},  // a capital implies Shift
+        {u"n", NSCommandKeyMask | NSAlternateKeyMask | NSControlKeyMask, u"Ctrl+Alt+Super+N"},
+        {u"\r", 0, u"Enter"},
+        {u" ", NSControlKeyMask, u"Ctrl+Space"},
+        {std::u16string(1, char16_t(NSF1FunctionKey + 4)), NSCommandKeyMask, u"Ctrl+F5"},
+        {std::u16string(1, char16_t(NSUpArrowFunctionKey)), NSAlternateKeyMask, u"Alt+Up"},
         {u"", NSCommandKeyMask, nullptr},
     };
     for (auto& c : cases) {

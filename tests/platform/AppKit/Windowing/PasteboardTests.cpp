@@ -167,3 +167,37 @@ TEST_F(PasteboardTest, NamedPasteboardsAreSharedThroughTheirFolder)
     EXPECT_EQ(writer->types()->count(), 0u);
     EXPECT_FALSE(std::filesystem::exists(runtime.path() + "/plumbline-ipc/pasteboards/" + name->UTF8String()));
 }
+
+TEST_F(PasteboardTest, ATypeWithAnEmptyNameIsRefusedSoBothSidesSeeTheSameTypes)
+{
+    // No other process could read such a type back from the folder.
+    auto writer = NSPasteboard::pasteboardWithUniqueName();
+    auto name = writer->name();
+    writer->declareTypes(typesOf({""_ns, "kept"_ns}), nullptr);
+    EXPECT_FALSE(writer->setString("lost"_ns, ""_ns));
+    EXPECT_TRUE(writer->setString("here"_ns, "kept"_ns));
+    auto item = NSObject::make<NSPasteboardItem>();
+    EXPECT_FALSE(item->setStringForType("lost"_ns, ""_ns));
+    ASSERT_EQ(writer->types()->count(), 1u);
+
+    NSPasteboard::resetForTesting();
+    auto reader = NSPasteboard::pasteboardWithName(name);
+    ASSERT_EQ(reader->types()->count(), 1u);
+    EXPECT_EQ(reader->stringForType("kept"_ns)->UTF8String(), "here");
+}
+
+TEST_F(PasteboardTest, TypeNamesFromAnotherProcessNameOnlyFilesOfTheFolder)
+{
+    // Another process wrote the folder: a line that climbs out of it through
+    // a folder it made, and a type named twice.
+    const std::string folder = runtime.path() + "/plumbline-ipc/pasteboards/shared";
+    std::filesystem::create_directories(folder + "/data-x");
+    writeFile(runtime.path() + "/secret", "outside");
+    writeFile(folder + "/data-a", "one");
+    writeFile(folder + "/types", "token\nx/../../../../secret\na\na\n");
+
+    auto reader = NSPasteboard::pasteboardWithName("shared"_ns);
+    ASSERT_EQ(reader->types()->count(), 1u);
+    EXPECT_EQ(static_ref_cast<NSString>(reader->types()->objectAtIndex(0))->UTF8String(), "a");
+    EXPECT_EQ(reader->stringForType("a"_ns)->UTF8String(), "one");
+}

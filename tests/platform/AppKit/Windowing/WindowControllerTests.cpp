@@ -85,7 +85,7 @@ TEST_F(WindowingTest, ControllerLoadsItsInterfaceFileOnFirstUse)
         if (name->UTF8String() != "Panel") return false;
         auto w = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 50, 50), NSTitledWindowMask,
                                                                   NSBackingStoreBuffered, false);
-        owner->setValueForKey(w, "window"_ns);  // the outlet
+        static_ref_cast<NSWindowController>(owner)->setWindow(w);  // the outlet
         return true;
     });
     auto c = NSObject::alloc<LoadingController>();

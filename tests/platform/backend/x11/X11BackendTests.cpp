@@ -40,6 +40,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSRunLoop.h"
 #include "QuartzCore/CAFrameClock.h"
+#include "WaitUntil.h"
 #include "WindowServer/USKeyboardLayout.h"
 #include "X11TestSupport.h"
 #include "XvfbServer.h"
@@ -548,13 +549,15 @@ TEST_F(X11BackendTest, MenuTrackingTakesPressesOverOtherClientsWindows)
     // place in it (a view would not take one outside its window).
     std::vector<std::pair<NSInteger, NSPoint>> downs;
     auto waitForDowns = [&](size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (downs.size() < count && std::chrono::steady_clock::now() < deadline)
-            if (auto e = NSApp->nextEventMatchingMask(NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.01),
-                                                      NSDefaultRunLoopMode, true);
-                e && e->type() == NSEventTypeLeftMouseDown)
-                downs.emplace_back(e->windowNumber(), e->locationInWindow());
-        return downs.size() == count;
+        return test_support::waitUntil(
+            [&] {
+                if (auto e = NSApp->nextEventMatchingMask(NSAnyEventMask, NSDate::dateWithTimeIntervalSinceNow(0.01),
+                                                          NSDefaultRunLoopMode, true);
+                    e && e->type() == NSEventTypeLeftMouseDown)
+                    downs.emplace_back(e->windowNumber(), e->locationInWindow());
+                return downs.size() == count;
+            },
+            std::chrono::seconds(5), std::chrono::milliseconds(0));
     };
 
     server().beginMenuTracking(menu->windowNumber());

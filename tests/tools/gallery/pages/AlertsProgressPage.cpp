@@ -89,7 +89,11 @@ void showProgressSheet(const Ref<NSWindow>& window)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         NSNotificationCenterExt::postDidEndProcessingWithProgressDescriptor(center, descriptor);
     });
-    controller->beginProgressSheetForWindow(window, nullptr);
+    // The window under the sheet dims as it does for an alert sheet.
+    ZAKSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(window);
+    controller->beginProgressSheetForWindow(window, [window](bool) {
+        ZAKSheetPresentation::sharedSheetPresentation()->cleanUpSheetPresentationForWindow(window);
+    });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "AppKit/NSFont.h"
 #include "AppKit/NSStepper.h"
 #include "AppKit/NSTextField.h"
+#include "AppKit/NSTextFieldCell.h"
 #include "DCSmallDateControl/DCSmallDateControl.h"
 #include "GalleryPage.h"
 
@@ -31,24 +32,28 @@ Ref<DCSmallDateControl> dateControl(const Ref<NSView>& root, NSPoint origin, NSI
     return c;
 }
 
-void label(const Ref<NSView>& root, NSRect frame, const char* text)
+// A label on the control's fields' line: as high as a field and in its
+// font, so the texts share their baseline.
+void label(const Ref<NSView>& root, const Ref<DCSmallDateControl>& control, const char* text)
 {
+    const NSRect field = control->rectAt(0);
+    const NSRect frame = NSMakeRect(16, control->frame().origin.y + field.origin.y, 80, field.size.height);
     auto l = static_ref_cast<NSTextField>(NSObject::alloc<NSTextField>()->initWithFrame(frame));
     l->setStringValue(NSString::stringWithUTF8String(text));
     l->setBezeled(false);
+    l->setBordered(false);
     l->setDrawsBackground(false);
     l->setEditable(false);
-    l->setFontSize(11);
+    l->cell()->setFont(control->cellAt(0)->font());
     root->addSubview(l);
 }
 
 Ref<NSView> makeDateControlPage(NSRect bounds)
 {
     auto root = NSObject::alloc<NSView>()->initWithFrame(bounds);
-    label(root, NSMakeRect(16, 84, 90, 18), "Flat:");
-    dateControl(root, NSMakePoint(100, 80), DCSmallDateControl::Flat, 2004, 2, 29);
-    label(root, NSMakeRect(16, 36, 90, 18), "Bevelled:");
+    label(root, dateControl(root, NSMakePoint(100, 80), DCSmallDateControl::Flat, 2004, 2, 29), "Flat:");
     auto bevelled = dateControl(root, NSMakePoint(100, 32), DCSmallDateControl::Bevelled, 1999, 12, 31);
+    label(root, bevelled, "Bevelled:");
     bevelled->setSelected(2);
     return root;
 }

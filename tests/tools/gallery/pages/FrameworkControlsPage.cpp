@@ -108,19 +108,27 @@ Ref<NSView> makePage(NSRect bounds)
     auto header = NSObject::alloc<HeaderView>();
     header->initWithFrame(NSMakeRect(0, 0, 300, 22));
     scroll->setHeaderView(header);
+    // Wide enough for "100%" left of the arrows' column.
     auto zoom = NSObject::alloc<ZAKTPopUpButton>();
-    zoom->initWithFrame(NSMakeRect(0, 0, 64, 15));
+    zoom->initWithFrame(NSMakeRect(0, 0, 76, 15));
     zoom->addItemsWithTitles(NSArray::arrayWithObjects({"100%"_ns, "200%"_ns}));
     zoom->setControlSize(1);
     scroll->addView(zoom, ZAKScrollViewHorizontalLeft);
-    for (const char* title : {"+", "-"}) {
+    // Square buttons as wide as the scroller, each in a slot of its own
+    // with a line between them, as the scroller's arrows would be.
+    for (const char* title : {"+", "\u2212"}) {
         auto b = NSObject::alloc<NSButton>();
-        b->initWithFrame(NSMakeRect(0, 0, 15, 15));
+        b->initWithFrame(NSMakeRect(0, 0, 15, 16));
+        b->setBezelStyle(NSSmallSquareBezelStyle);
         b->setTitle(NSString::stringWithUTF8String(title));
         b->setControlSize(2);
         scroll->addView(b, ZAKScrollViewVerticalBottom);
     }
-    auto corner = ZAKContainerBox::alloc<ZAKContainerBox>()->initWithFrame(NSZeroRect);
+    // The corner between the scrollers wears the scrollers' track.
+    auto corner =
+        static_ref_cast<ZAKContainerBox>(ZAKContainerBox::alloc<ZAKContainerBox>()->initWithFrame(NSZeroRect));
+    corner->setBackgroundColor(NSColor::colorWithCalibratedWhite(0.96, 1));
+    corner->setBorderColor(NSColor::colorWithCalibratedWhite(0.86, 1));
     scroll->setBottomRightCornerView(corner);
     view->addSubview(scroll);
 

@@ -34,6 +34,10 @@ NS_CLASS_DEFINE(ScopeBarPageView)
 Ref<KRScopeBar> makeBar(const Ref<ScopeBarPageView>& page, NSRect frame)
 {
     auto bar = static_ref_cast<KRScopeBar>(NSObject::alloc<KRScopeBar>()->initWithFrame(frame));
+    // Minimums that hold this page's longest titles in our bold face, so a
+    // group collapses into its pop-up before any title is cut short.
+    bar->setMinimumButtonWidth(100);
+    bar->setMinimumPopUpWidth(150);
     bar->setDataSource(page);
     const char* labels[] = {"Kind:", "Where:", "Size:"};
     for (int i = 0; i < 3; ++i) {

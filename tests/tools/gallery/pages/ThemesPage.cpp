@@ -73,17 +73,19 @@ private:
         }
         const CGFloat x = kNameWidth + 4 * kColumn + 8;
         // The boxes centre in their control view: one as high as the box.
+        // Their frames start 11 points down so that the boxes share the
+        // buttons' centre line (the box sits 2 points into its frame).
         auto box = NSView::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 20, 18));
         auto check = cell(theme, "");
         check->setControlView(box);
         check->setState(NSOnState);
         check->setImagePosition(NSImageOnly);
-        check->drawCheckInFrame(NSMakeRect(x, y + 4, 20, 18), false);
+        check->drawCheckInFrame(NSMakeRect(x, y + 11, 20, 18), false);
         auto radio = cell(theme, "");
         radio->setControlView(box);
         radio->setState(NSOnState);
         radio->setImagePosition(NSImageOnly);
-        radio->drawCheckInFrame(NSMakeRect(x + 28, y + 4, 20, 18), true);
+        radio->drawCheckInFrame(NSMakeRect(x + 28, y + 11, 20, 18), true);
         auto popUp = NSObject::make<ZAKTPopUpButtonCell>();
         popUp->setThemeKey(NSString::stringWithUTF8String(theme));
         popUp->setControlView(this);
