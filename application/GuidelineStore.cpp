@@ -1,5 +1,7 @@
 #include "GuidelineStore.h"
 
+#include <utility>
+
 #include "Foundation/FileSupport.h"
 #include "Foundation/NSClass.h"
 
@@ -82,16 +84,18 @@ void GuidelineStore::loadDataFromPrefs()
 {
     auto defaults = NSUserDefaults::standardUserDefaults();
     const Id stored = defaults->objectForKey("GuidelineSets"_ns);
+    m_damagedValue = nullptr;
     std::string problem;
     auto sets = setsFromData(dynamic_ref_cast<NSData>(stored), &problem);
     if (!sets || sets->count() == 0) {
         if (sets) problem = "the list is empty";
         NSLog("The stored guideline sets cannot be read (%s); starting with the default set", problem.c_str());
-        keepDamagedData(stored);
+        m_damagedValue = stored;
         setDefaultData();
         // The default list replaces the damaged value at once, so a crash
-        // before quitting does not meet the damage again.
-        defaults->setObject(guidelineSetsAsNSData(), "GuidelineSets"_ns);
+        // before quitting does not meet the damage again; but only once the
+        // damaged bytes are kept aside.
+        if (keepDamagedData()) defaults->setObject(guidelineSetsAsNSData(), "GuidelineSets"_ns);
     } else {
         m_sets = sets;
     }
@@ -107,11 +111,13 @@ void GuidelineStore::loadDataFromPrefs()
 
 // The damaged bytes go to a file of their own beside the defaults file, so
 // that the quit-time save does not destroy what the user may want back.
-void GuidelineStore::keepDamagedData(const Id& stored) const
+// Until they are there (a full disk), the stored value stays as it is.
+bool GuidelineStore::keepDamagedData()
 {
-    if (!stored) return;
+    const Id stored = m_damagedValue;
+    if (!stored) return true;
     auto defaultsPath = NSUserDefaults::standardUserDefaults()->path();
-    if (!defaultsPath) return;
+    if (!defaultsPath) return false;
     const std::string file = FileSupport::fsPath(defaultsPath);
     const std::string extension = FileSupport::extension(file);
     const std::string base =
@@ -124,16 +130,22 @@ void GuidelineStore::keepDamagedData(const Id& stored) const
         bytes = text ? text->UTF8String() : "";
     }
     std::string kept;
-    if (const int error = FileSupport::keepDamagedBytes(base, bytes.data(), bytes.size(), kept))
-        NSLog("The unreadable guideline sets could not be kept beside %s (%s)", file.c_str(),
-              FileSupport::errnoText(error).c_str());
-    else NSLog("The unreadable guideline sets were kept in %s", kept.c_str());
+    if (const int error = FileSupport::keepDamagedBytes(base, bytes.data(), bytes.size(), kept)) {
+        if (!std::exchange(m_loggedKeepFailure, true))
+            NSLog("The unreadable guideline sets could not be kept beside %s (%s); they stay in the defaults until "
+                  "they can be",
+                  file.c_str(), FileSupport::errnoText(error).c_str());
+        return false;
+    }
+    NSLog("The unreadable guideline sets were kept in %s", kept.c_str());
+    m_damagedValue = nullptr;
+    return true;
 }
 
-void GuidelineStore::saveDataToPrefs() const
+void GuidelineStore::saveDataToPrefs()
 {
     auto defaults = NSUserDefaults::standardUserDefaults();
-    defaults->setObject(guidelineSetsAsNSData(), "GuidelineSets"_ns);
+    if (keepDamagedData()) defaults->setObject(guidelineSetsAsNSData(), "GuidelineSets"_ns);
     defaults->setInteger(m_idxCSet, "CurrentGuidelineSet"_ns);
 }
 

@@ -18,9 +18,10 @@ public:
     Ref<NSData> guidelineSetsAsNSData() const;
     // Reads the stored sets; unreadable data gives the default list (its bytes
     // are kept in a file beside the defaults) and an index outside the list
-    // gives 0, both logged.
+    // gives 0, both logged. Unreadable bytes that cannot be kept aside (a
+    // full disk) stay stored: saving the sets waits until they are kept.
     void loadDataFromPrefs();
-    void saveDataToPrefs() const;
+    void saveDataToPrefs();
 
     int32_t nsets() const { return static_cast<int32_t>(m_sets->count()); }
     Ref<NSMutableArray> getSetArray() const { return m_sets; }
@@ -40,8 +41,11 @@ public:
     static void resetShared();
 
 private:
-    void keepDamagedData(const Id& stored) const;
+    // YES once the unreadable stored value (if any) is kept aside.
+    bool keepDamagedData();
 
     Ref<NSMutableArray> m_sets;
     int32_t m_idxCSet = 0;
+    Id m_damagedValue;
+    bool m_loggedKeepFailure = false;
 };

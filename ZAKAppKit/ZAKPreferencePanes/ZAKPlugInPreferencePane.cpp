@@ -53,7 +53,8 @@ Id ZAKPlugInPreferencePane::prefPane()
 {
     if (m_prefPane || !m_pluginBundle) return m_prefPane;
     auto className = infoString(m_pluginBundle, "NSPrincipalClass");
-    const NSClass* cls = className ? m_pluginBundle->classNamed(className) : nullptr;
+    // The bundle logs code that loads without its principal class.
+    const NSClass* cls = m_pluginBundle->principalClass();
     if (!cls) return nullptr;
     Id object = cls->allocInstance();
     auto* pane = dynamic_cast<ZAKPrefPaneBundleProtocol*>(object.get());

@@ -51,7 +51,7 @@ LiveLinkBus::LiveLinkBus(sd_bus* bus)
 
 LiveLinkBus::~LiveLinkBus()
 {
-    NSRunLoop::mainRunLoop()->removeSource(m_source);
+    if (!m_gone) NSRunLoop::mainRunLoop()->removeSource(m_source);
     for (auto& [path, e] : m_exports) {
         sd_bus_slot_unref(e->slot);
         delete e;
@@ -81,12 +81,15 @@ bool LiveLinkBus::requestName(const std::string& busName)
 {
     // No queueing and no replacing: a name someone owns stays theirs.
     const int r = sd_bus_request_name(m_bus, busName.c_str(), 0);
+    if (r >= 0) m_ownedNames.insert(busName);
     dispatchSoon();
     return r >= 0;
 }
 
 void LiveLinkBus::releaseName(const std::string& busName)
 {
+    m_ownedNames.erase(busName);
+    if (m_gone) return;
     sd_bus_release_name(m_bus, busName.c_str());
     dispatchSoon();
 }
@@ -109,7 +112,20 @@ bool LiveLinkBus::nameHasOwner(const std::string& busName)
 void LiveLinkBus::dispatch()
 {
     m_dispatchScheduled = false;
+    if (m_gone) return;
     while (sd_bus_process(m_bus, nullptr) > 0) { }
+    if (sd_bus_is_open(m_bus) <= 0) busGone();
+}
+
+void LiveLinkBus::busGone()
+{
+    // The connection closed its descriptor: stop listening on it before
+    // the run loop polls it again.
+    m_gone = true;
+    NSRunLoop::mainRunLoop()->removeSource(m_source);
+    if (m_ownedNames.empty()) NSLog("LiveLink: the session bus is gone");
+    for (const auto& name : m_ownedNames)
+        NSLog("LiveLink: the session bus is gone, and with it the published name %s", name);
 }
 
 void LiveLinkBus::dispatchSoon()

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 class LiveLinkBus {
@@ -78,8 +79,11 @@ public:
     using PeerGone = std::function<void(const std::string& uniqueName)>;
     void setPeerGoneHandler(PeerGone handler) { m_peerGone = std::move(handler); }
 
-    // Handles every message already read (after a call's wait too).
+    // Handles every message already read (after a call's wait too). When
+    // the bus has gone (the daemon ended), says so once, naming the names
+    // this connection had published, and stops listening.
     void dispatch();
+    bool isGone() const { return m_gone; }
 
     ~LiveLinkBus();
 
@@ -93,6 +97,7 @@ private:
     static int handleEdit(sd_bus_message* m, Export* e, bool refresh, sd_bus_error* error);
     static int handleNameOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error* error);
     void dispatchSoon();
+    void busGone();
 
     sd_bus* m_bus;
     std::string m_uniqueName;
@@ -102,5 +107,7 @@ private:
     std::map<std::string, Export*> m_exports;
     PeerGone m_peerGone;
     bool m_dispatchScheduled = false;
+    bool m_gone = false;
+    std::set<std::string> m_ownedNames;
     size_t m_ownerQueries = 0;
 };

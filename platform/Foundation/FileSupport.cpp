@@ -149,12 +149,10 @@ int keepDamagedBytes(const std::string& path, const void* bytes, size_t length, 
 {
     const std::string name = damagedCopyName(path);
     int error = makeDirectories(deletingLastComponent(name), 0700);
-    if (!error) error = writeInPlace(name, bytes, length, 0600);
-    if (error) {
-        // A copy cut short (a full disk) would pass for the whole value.
-        ::unlink(name.c_str());
-        return error;
-    }
+    // Whole or not at all: a copy cut short (a full disk) would pass for the
+    // whole value.
+    if (!error) error = writeAtomically(name, bytes, length, 0600);
+    if (error) return error;
     keptAs = name;
     return 0;
 }

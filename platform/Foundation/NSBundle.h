@@ -93,7 +93,10 @@ public:
     // line, when the bundle has no code, was built for another framework
     // version ("PlumblineFrameworkVersion" other than NSBundleFrameworkVersion),
     // cannot be opened or defines a class that already exists; a failed load
-    // is not tried again. Loaded code is never unloaded.
+    // is not tried again. The shared object is checked before it is opened:
+    // a file that is not an ELF shared object for this machine, or whose
+    // segments reach past its end (cut short), is refused. Loaded code is
+    // never unloaded.
     bool load();
     bool isLoaded() const;
     // Linux/lib<CFBundleExecutable>.so inside the bundle, or nil when the
@@ -101,6 +104,7 @@ public:
     Ref<NSString> executablePath() const;
     // Loads the code, then answers the class "NSPrincipalClass" names (nil
     // when it is not one of the bundle's), else the first class it loaded.
+    // Code that loads without it is logged, once.
     const NSClass* principalClass();
     // Loads the code, then answers the bundle's class of that name, or nil.
     const NSClass* classNamed(const Ref<NSString>& name);
@@ -117,6 +121,7 @@ private:
     enum class CodeState { unloaded, loaded, failed };
     CodeState m_codeState = CodeState::unloaded;
     std::vector<const NSClass*> m_classes;  // registered while the code loaded
+    bool m_loggedMissingPrincipal = false;
     mutable std::mutex m_lock;
     mutable Ref<NSDictionary> m_info;
     mutable std::unordered_map<std::string, Ref<NSDictionary>> m_tables;

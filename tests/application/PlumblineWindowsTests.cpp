@@ -13,10 +13,12 @@
 #include "Foundation/NSArchiver.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSGeometryStrings.h"
+#include "Foundation/NSPropertyListSerialization.h"
 #include "Foundation/NSUserDefaults.h"
 #include "HotKeyCenter/HKHotKeyCenter.h"
 #include "LogCapture.h"
 #include "Preference.h"
+#include "TemporaryFolder.h"
 
 using namespace plumbline_test;
 
@@ -399,6 +401,46 @@ TEST(Plumbline, DamagedStoredSetsStartTheDefaultListAndAreKeptAside)
         EXPECT_NE(text.find(withLine), std::string::npos) << text;
         EXPECT_NE(text.find("CurrentGuidelineSet = 0\n"), std::string::npos) << text;
     }
+}
+
+TEST(Plumbline, DamagedStoredSetsThatCannotBeKeptAsideStayInTheDefaults)
+{
+    std::string junk = "NSAR\x01";
+    junk.resize(64 * 1024, 'x');
+    LogCapture log;
+    std::string stored;
+    bool copyKept = false;
+    runPlumbline(
+        [&](AppDriver& d) {
+            const std::string file = d.defaultsFile();
+            d.onMain([] { app()->newGuidline(itemWithTag(app()->guidelineMenu(), 0)); });
+            // The disk stays full until the program has quit.
+            d.terminate();
+            const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            stored = readFile(file).value_or("");
+            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(file).parent_path()))
+                copyKept |= entry.path().string().find("GuidelineSets.damaged") != std::string::npos;
+        },
+        {.before = [&] {
+            auto defaults = NSUserDefaults::standardUserDefaults();
+            defaults->setObject(NSData::dataWithBytes(junk.data(), junk.size()), "GuidelineSets"_ns);
+            defaults->synchronize();
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{16 * 1024, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }});
+    EXPECT_FALSE(copyKept);
+    auto plist = dynamic_ref_cast<NSDictionary>(NSPropertyListSerialization::propertyListWithData(
+        NSData::dataWithBytes(stored.data(), stored.size()), 0, nullptr, nullptr));
+    ASSERT_TRUE(plist);
+    auto sets = dynamic_ref_cast<NSData>(plist->objectForKey("GuidelineSets"_ns));
+    ASSERT_TRUE(sets);
+    EXPECT_TRUE(sets->view() == junk) << "the damaged value was replaced (" << sets->length() << " bytes)";
+    size_t told = 0;
+    for (const auto& line : log.lines())
+        told += line.find("stay in the defaults until they can be") != std::string::npos;
+    EXPECT_EQ(told, 1u);
 }
 
 }  // namespace

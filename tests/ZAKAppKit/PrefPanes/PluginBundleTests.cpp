@@ -7,6 +7,7 @@
 #include "Foundation/NSClass.h"
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
+#include "ZAKAppKit/ZAKPreferencePanes/ZAKPlugInPreferencePane.h"
 #include "ZAKAppKit/ZAKPreferencePanes/ZAKPreferencePanel.h"
 
 namespace {
@@ -25,6 +26,19 @@ bool codeIsLoaded(const Ref<NSBundle>& bundle)
     void* handle = ::dlopen(path->UTF8String().c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) ::dlclose(handle);  // drops only the reference taken here
     return handle != nullptr;
+}
+
+// A bundle at `root` whose code is `code`, naming `principal` (if any).
+Ref<NSBundle> makeBundle(const std::string& root, const std::string& code, const std::string& principal = "")
+{
+    writeFile(root + "/Info.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>CFBundleIdentifier</key><string>org.plumbline.test.Made</string>"
+              "<key>CFBundleExecutable</key><string>Made</string>" +
+                  (principal.empty() ? "" : "<key>NSPrincipalClass</key><string>" + principal + "</string>") +
+                  "<key>PlumblineFrameworkVersion</key><integer>1</integer></dict></plist>\n");
+    writeFile(root + "/Linux/libMade.so", code);
+    return NSBundle::bundleWithPath(NSString::stringWithUTF8String(root.c_str()));
 }
 
 bool logged(const LogCapture& log, const std::string& text)
@@ -103,4 +117,46 @@ TEST(PluginBundle, RefusedBundlesLogOnceAndLoadNothing)
     auto empty = NSBundle::bundleWithPath(NSString::stringWithUTF8String(folder.path().c_str()));
     EXPECT_FALSE(empty->executablePath());
     EXPECT_FALSE(empty->load());
+}
+
+TEST(PluginBundle, CodeCutShortIsRefusedBeforeTheLoaderOpensIt)
+{
+    const auto code = readFile(fixtureBundle("GoodPane")->executablePath()->UTF8String());
+    ASSERT_TRUE(code && code->size() > 3000);
+    TemporaryFolder folder;
+    const std::pair<size_t, const char*> cases[] = {
+        {3000, "it is cut short"},
+        {64, "its program headers are missing or cut short"},
+        {16, "it is not an ELF file"},
+    };
+    for (const auto& [length, why] : cases) {
+        SCOPED_TRACE(why);
+        const std::string root = folder / ("Cut" + std::to_string(length) + ".prefPane");
+        auto bundle = makeBundle(root, code->substr(0, length));
+        LogCapture log;
+        EXPECT_FALSE(bundle->load());
+        EXPECT_FALSE(bundle->principalClass());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(logged(log, root)) << log.lines()[0];
+        EXPECT_TRUE(logged(log, why)) << log.lines()[0];
+    }
+}
+
+TEST(PluginBundle, CodeThatLoadsWithoutItsPrincipalClassIsLogged)
+{
+    // Code no other test loads: it brings UnnamedPrefPane, not the class named.
+    const auto code = readFile(fixtureBundle("NoPrincipalPane")->executablePath()->UTF8String());
+    ASSERT_TRUE(code);
+    TemporaryFolder folder;
+    const std::string root = folder / "Missing.prefPane";
+    auto bundle = makeBundle(root, *code, "MissingPrefPane");
+    auto pane = NSObject::alloc<ZAKPlugInPreferencePane>()->initWithBundle(bundle);
+    ASSERT_TRUE(pane);
+    LogCapture log;
+    EXPECT_FALSE(pane->prefPane());
+    EXPECT_FALSE(pane->prefPane());
+    EXPECT_TRUE(bundle->isLoaded());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(logged(log, root)) << log.lines()[0];
+    EXPECT_TRUE(logged(log, "defines no principal class MissingPrefPane")) << log.lines()[0];
 }

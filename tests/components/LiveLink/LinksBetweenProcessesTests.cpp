@@ -171,6 +171,22 @@ TEST_F(LiveLinks, ASecondPublishOfANameAnswersNoAlsoFromAnotherProcess)
     EXPECT_FALSE(LiveLink::publishServerWithName(NSString::stringWithUTF8String(std::string(300, 'x')), delegate));
 }
 
+TEST_F(LiveLinks, WhenTheBusDiesTheServerSaysThatItsPublishedNameWentWithIt)
+{
+    ASSERT_TRUE(LiveLink::publishServerWithName("Here"_ns, delegate));
+    LogCapture log;
+    bus.stop();
+    EXPECT_TRUE(runUntil([&] { return !log.lines().empty(); }));
+    // Nothing more comes of the closed connection.
+    runUntil([] { return false; }, 0.3);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("the session bus is gone, and with it the published name"), std::string::npos)
+        << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("Here"), std::string::npos) << log.lines()[0];
+    EXPECT_TRUE(LiveLinkBus::shared()->isGone());
+    LiveLink::retractServerWithName("Here"_ns);
+}
+
 TEST_F(LiveLinks, EditsTravelBothWaysAndTheSameItemReusesItsLink)
 {
     installApplication("Tools", "Upper", kUpperIdentifier);

@@ -35,11 +35,14 @@ public:
         close(out[0]);
         if (!m_address.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
     }
-    ~PrivateSessionBus()
+    ~PrivateSessionBus() { stop(); }
+    // Ends the daemon: the bus dies under its connections.
+    void stop()
     {
         if (m_pid <= 0) return;
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     PrivateSessionBus(const PrivateSessionBus&) = delete;
