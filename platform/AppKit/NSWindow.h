@@ -138,8 +138,19 @@ public:
     NSSize maxSize() const { return m_maxSize; }
     void setMaxSize(NSSize size);
     // Centres the window horizontally, a little above the middle, on the
-    // main screen's visible frame.
+    // visible frame of the screen holding the pointer (the main screen's
+    // when none does).
     void center();
+    // Puts the window's top left at the point (kept on its screen) unless the
+    // point is zero, and answers the point the next window of a cascade goes
+    // to: a title bar's height right of and below this window's top left.
+    NSPoint cascadeTopLeftFromPoint(NSPoint topLeft);
+    // A window whose place nobody chose (an interface file's window with no
+    // saved frame) is placed when first shown: a panel cascades from the key
+    // window, any other window, or a panel without a key window, is centred.
+    // Moving the window, or a saved frame, is a choice and clears it.
+    void setPlacesItselfWhenShown(bool places) { m_placesItselfWhenShown = places; }
+    bool placesItselfWhenShown() const { return m_placesItselfWhenShown; }
     // The screen with the largest part of the frame; nil when none meets it.
     Ref<NSScreen> screen() const;
     NSPoint convertBaseToScreen(NSPoint point) const;
@@ -378,6 +389,7 @@ protected:
     virtual void windowDidInit() { }
 
 private:
+    void placeWhenShown();
     // Sets the frame for the content rectangle (the content view's frame
     // when empty), keeping the top edge, then places the toolbar's strip.
     void keepContentSize(NSRect content);
@@ -444,6 +456,7 @@ private:
     bool m_releasedWhenClosed = true;
     bool m_hidesOnDeactivate = false;
     bool m_visible = false;
+    bool m_placesItselfWhenShown = false;
     Ref<NSString> m_title;
     std::string m_role;
     WSWindowType m_windowType = WSWindowType::automatic;

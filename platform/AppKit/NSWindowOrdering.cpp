@@ -69,6 +69,7 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
     }
     ensureServerWindow();
     Ref<NSWindow> self(this);
+    if (!m_visible && m_placesItselfWhenShown) placeWhenShown();
     if (!m_visible) {
         std::lock_guard guard(WindowRegistry::shared().lock);
         WindowRegistry::shared().onScreen.push_back(self);

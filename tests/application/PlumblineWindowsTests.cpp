@@ -180,7 +180,6 @@ TEST(Plumbline, TheHotKeyIsRecordedRegisteredAndTogglesOnlyWhenAccepted)
         [](AppDriver& d) {
             NSPoint recorder{};
             d.onMain([&] {
-                app()->newGuidline(itemWithTag(app()->guidelineMenu(), 0));
                 app()->showPreferences(nullptr);
                 auto control = app()->preferenceWindow()->keyCodeRecorder();
                 const NSRect r = control->convertRectToView(control->bounds(), nullptr);
@@ -190,6 +189,9 @@ TEST(Plumbline, TheHotKeyIsRecordedRegisteredAndTogglesOnlyWhenAccepted)
             // Record command-shift-G in the recorder.
             d.click(recorder);
             d.key(5, 0x120000);
+            // The guideline comes after the recording: the overlay is above
+            // every window, and its line may cross the recorder.
+            d.onMain([] { app()->newGuidline(itemWithTag(app()->guidelineMenu(), 0)); });
             d.onMain([] {
                 auto defaults = NSUserDefaults::standardUserDefaults();
                 EXPECT_EQ(defaults->integerForKey("GuidelineKeyCode"_ns), 5);

@@ -63,7 +63,9 @@ public:
     // Moves the pointer: a drag while a button is held, else a move, and the
     // global pointer monitors hear it.
     void injectPointer(NSPoint point, NSUInteger modifierFlags = 0);
-    void injectScroll(NSPoint point, CGFloat dx, CGFloat dy, NSUInteger modifierFlags = 0);
+    // Wheel notches (a delta of 1 each), or points from a smooth-scrolling
+    // device when `precise`.
+    void injectScroll(NSPoint point, CGFloat dx, CGFloat dy, NSUInteger modifierFlags = 0, bool precise = false);
     // A key down or up with characters from the US layout; modifier keys
     // give flags-changed events. Goes to the key window.
     void injectKey(uint16_t keyCode, NSUInteger modifierFlags, bool down, bool isRepeat = false);
