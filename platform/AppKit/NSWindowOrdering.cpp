@@ -89,6 +89,7 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
     // A sheet stays just above the window it hangs from.
     if (auto sheet = NSApplicationExt::attachedSheet(self); sheet && sheet->isVisible())
         sheet->orderWindow(NSWindowAbove, m_windowID);
+    orderChildWindows();
     if (!m_displaying) displayIfNeeded();
 }
 
@@ -98,6 +99,7 @@ void NSWindow::orderOut(const Id&)
     Ref<NSWindow> self(this);
     m_visible = false;
     orderOutOnServer(m_windowID);
+    orderOutChildWindows();
     // A sheet that ended while on screen looks like itself again once gone.
     if (m_hangsFrom && !isSheet()) setHangsFromWindow(nullptr);
     {
@@ -228,6 +230,7 @@ void NSWindow::close()
     NSAutoreleasePool::keepAlive(self);
     postWindowNotification(NSWindowWillCloseNotification);
     orderOut(nullptr);
+    if (auto parent = parentWindow()) parent->removeChildWindow(self);
 }
 
 void NSWindow::performClose(const Id& sender)

@@ -402,3 +402,31 @@ TEST(Plumbline, DamagedStoredSetsStartTheDefaultListAndAreKeptAside)
 }
 
 }  // namespace
+
+TEST(Plumbline, NewRulersCascadeFromTheLastAndStayOnScreen)
+{
+    runPlumbline([](AppDriver& d) {
+        const Frame corner = rulerFrame(d);
+        ASSERT_GT(corner.w, 0);
+        d.onMain([] {
+            app()->openHorRuler(nullptr);
+            app()->openDoubleRuler(nullptr);
+        });
+        // Each top-left corner 30 points right of and below the last one's.
+        const Frame hor = rulerFrame(d, 1), second = rulerFrame(d, 2);
+        EXPECT_EQ(hor.x, corner.x + 30);
+        EXPECT_EQ(hor.y + hor.h, corner.y + corner.h - 30);
+        EXPECT_EQ(second.x, hor.x + 30);
+        EXPECT_EQ(second.y + second.h, hor.y + hor.h - 30);
+        // Near the screen's bottom right the next starts at the top left of
+        // the visible area (below the 24-point menu bar strip).
+        d.onMain([] {
+            auto last = SharedRulerStore::getSharedRulerStore()->rulers().back()->window();
+            last->setFrameOrigin(NSMakePoint(1700, 20));
+            app()->openVerRuler(nullptr);
+        });
+        const Frame wrapped = rulerFrame(d, 3);
+        EXPECT_EQ(wrapped.x, 30);
+        EXPECT_EQ(wrapped.y + wrapped.h, kScreenHeight - 24 - 30);
+    });
+}

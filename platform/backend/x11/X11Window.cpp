@@ -200,7 +200,10 @@ void X11Window::applyFunctions()
 void X11Window::applyTransientFor()
 {
     if (!xid) return;
-    const X11Window* parent = info.sheetParent ? m_server.find(info.sheetParent) : nullptr;
+    // A sheet belongs to the window it hangs from, a child window to its
+    // parent: the manager keeps either above that window.
+    const WSWindowID owner = info.sheetParent ? info.sheetParent : info.parent;
+    const X11Window* parent = owner ? m_server.find(owner) : nullptr;
     if (!parent || !parent->xid) {
         xcb_delete_property(m_conn, xid, XCB_ATOM_WM_TRANSIENT_FOR);
         return;
