@@ -1,6 +1,6 @@
 // Gallery pages driven with the mouse and keyboard under a real X server:
-// the left anchored button bar's grip moves its divider, and Delete removes
-// the source list's selected item.
+// the left anchored button bar's grip moves its divider, and Backspace
+// removes the source list's selected item.
 #include "E2EFixture.h"
 
 namespace e2e {
@@ -52,20 +52,21 @@ TEST_F(GalleryBehaviourEndToEnd, TheLeftBarsGripMovesTheDivider)
     end();
 }
 
-TEST_F(GalleryBehaviourEndToEnd, DeleteRemovesTheSelectedSourceListItem)
+TEST_F(GalleryBehaviourEndToEnd, BackspaceRemovesTheSelectedSourceListItem)
 {
     const Geometry g = show("source-list", "Source list");
     ASSERT_GT(g.width, 0);
-    // The page draws once; then Movies, the selected item, goes on Delete.
-    session().pollShot("drawn", [&](const Shot& s) { return s.pixel(g.x + 100, g.y + g.height - 150) != kBackground; });
-    key("Delete");
-    EXPECT_TRUE(
-        waitFor([&] { return galleryLog().find("Removed \"Movies\"") != std::string::npos; }, std::chrono::seconds(20)))
+    // Once the sidebar has the keyboard, Movies, the selected item, goes on
+    // Backspace (the list's delete key; forward delete is not one), and the
+    // next item, now selected, on the next.
+    ASSERT_TRUE(waitFor([&] { return galleryLog().find("The sidebar has the keyboard") != std::string::npos; },
+                        std::chrono::seconds(30)))
         << galleryLog();
-    key("BackSpace");
-    EXPECT_TRUE(waitFor([&] { return galleryLog().find("Removed \"Podcasts\"") != std::string::npos; },
-                        std::chrono::seconds(20)))
-        << galleryLog();
+    for (const char* removed : {"Removed \"Movies\"", "Removed \"Podcasts\""}) {
+        key("BackSpace");
+        EXPECT_TRUE(waitFor([&] { return galleryLog().find(removed) != std::string::npos; }, std::chrono::seconds(20)))
+            << galleryLog();
+    }
     end();
 }
 

@@ -222,7 +222,7 @@ void focusSidebar(const Ref<NSWindow>& window)
 {
     for (const auto& scroll : window->contentView()->subviews()) {
         auto list = dynamic_ref_cast<ZAKOutlineSourceList>(static_ref_cast<NSScrollView>(scroll)->documentView());
-        if (list) window->makeFirstResponder(list);
+        if (list && window->makeFirstResponder(list)) NSLog("The sidebar has the keyboard");
     }
 }
 
