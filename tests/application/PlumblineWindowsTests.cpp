@@ -430,3 +430,30 @@ TEST(Plumbline, NewRulersCascadeFromTheLastAndStayOnScreen)
         EXPECT_EQ(wrapped.y + wrapped.h, kScreenHeight - 24 - 30);
     });
 }
+
+TEST(Plumbline, TheReadoutLeavesWithThePointer)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] {
+            app()->closeAllRuler(nullptr);
+            app()->openHorRuler(nullptr);
+        });
+        const Frame f = rulerFrame(d);
+        ASSERT_EQ(f.w, 401);
+        auto redInRuler = [&] {
+            const auto screen = d.screenImage();
+            int n = 0;
+            // Above the close and rotate boxes (the cross is red too).
+            for (int row = kScreenHeight - (f.y + f.h); row < kScreenHeight - (f.y + 20); ++row)
+                for (int x = f.x; x < f.x + f.w; ++x) n += isMarkerRed(screen->pixel(size_t(x), size_t(row)));
+            return n;
+        };
+        // Below the ruler, within its span, then past either end.
+        for (int x : {f.x + f.w + 60, f.x - 60}) {
+            d.moveMouse(NSMakePoint(f.x + f.w - 20, f.y - 40));
+            EXPECT_GT(redInRuler(), 20);
+            d.moveMouse(NSMakePoint(x, f.y - 40));
+            EXPECT_EQ(redInRuler(), 0) << x - f.x;
+        }
+    });
+}
