@@ -457,3 +457,23 @@ TEST(Plumbline, TheReadoutLeavesWithThePointer)
         }
     });
 }
+
+TEST(Plumbline, EveryRulerStaysAboveTheGuidelineSetsWindow)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] {
+            app()->openHorRuler(nullptr);
+            app()->showSetAdminWindow(nullptr);
+        });
+        // The server's order, front first: both rulers before the window.
+        std::vector<std::string> order;
+        for (const auto& w : d.windows())
+            if (w.visible) order.push_back(w.title.empty() ? w.role : w.title);
+        const auto at = [&](const std::string& name) {
+            return std::find(order.begin(), order.end(), name) - order.begin();
+        };
+        ASSERT_LT(at("Guideline Sets"), std::ptrdiff_t(order.size()));
+        EXPECT_LT(at("Corner Ruler"), at("Guideline Sets"));
+        EXPECT_LT(at("Ruler"), at("Guideline Sets"));
+    });
+}
