@@ -133,6 +133,8 @@ private:
     void saveCombo() const;
     void loadCombo();
     void redraw() const;
+    // The modifiers held now become the ones shown while recording.
+    void followHeldModifiers();
     void drawStyleRegular(const NSRect& frame);
     void drawStyleAnimated(const NSRect& frame);
     Ref<NSString> recordingText() const;

@@ -291,6 +291,17 @@ public:
     // or a window manager decorates it.
     CGFloat titleBarHeight() const;
 
+    // --- Child windows ---
+    // A child moves with its parent by the parent's offset, is ordered just
+    // above (or below) it whenever the parent is ordered in, and leaves the
+    // screen with it. Adding orders the child in when the parent is on
+    // screen; a child closed or added to another parent is removed. The
+    // parent holds its children weakly, as the child holds its parent.
+    void addChildWindow(const Ref<NSWindow>& child, NSWindowOrderingMode place);
+    void removeChildWindow(const Ref<NSWindow>& child);
+    std::vector<Ref<NSWindow>> childWindows() const;
+    Ref<NSWindow> parentWindow() const { return m_parentWindow.get(); }
+
     // --- Responders ---
     Ref<NSResponder> firstResponder() const { return m_firstResponder.get(); }
     // Asks the current one to resign and the new one to accept; nil makes
@@ -461,6 +472,16 @@ private:
     std::string m_role;
     WSWindowType m_windowType = WSWindowType::automatic;
     WSWindowID m_hangsFrom = 0;
+    struct ChildWindow {
+        Weak<NSWindow> window;
+        NSWindowOrderingMode place;
+    };
+    std::vector<ChildWindow> m_childWindows;
+    Weak<NSWindow> m_parentWindow;
+    // Moves and orders the children along with the window.
+    void moveChildWindows(NSPoint delta);
+    void orderChildWindows();
+    void orderOutChildWindows();
     Ref<NSString> m_autosaveName;
     Ref<NSView> m_frameView;
     Ref<NSView> m_contentView;

@@ -189,7 +189,10 @@ void NSWindow::applyFrame(const NSRect& requested, bool display)
         m_frameView->setFrameSize(frame.size);
         m_dirty = {NSMakeRect(0, 0, frame.size.width, frame.size.height)};
     }
-    if (old.origin != frame.origin) postWindowNotification(NSWindowDidMoveNotification);
+    if (old.origin != frame.origin) {
+        moveChildWindows(NSMakePoint(frame.origin.x - old.origin.x, frame.origin.y - old.origin.y));
+        postWindowNotification(NSWindowDidMoveNotification);
+    }
     if (resized) postWindowNotification(NSWindowDidResizeNotification);
     if (m_autosaveName) saveFrameUsingName(m_autosaveName);
     if (display && !m_displaying) displayIfNeeded();

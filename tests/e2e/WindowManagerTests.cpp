@@ -391,3 +391,50 @@ TEST_F(UnderWindowManager, TheGuidelineWindowNeverTakesTheFocus)
 }
 
 }  // namespace
+
+// The gallery's attached window is a child of the page's window: dragged by
+// the manager's title bar, the page takes the bubble along by the same offset.
+TEST_F(UnderWindowManager, AnAttachedWindowFollowsItsParentDraggedByTheManager)
+{
+    const pid_t gallery = session().spawn({E2E_GALLERY, "attached-window"}, "gallery.log");
+    const std::string page = findNamed("Gallery: Attached window", 60s);
+    ASSERT_FALSE(page.empty()) << session().readFile(session().folder() + "/gallery.log");
+    // The bubble's fill (1, 0.98, 0.86): its top-left pixel on the screen.
+    auto isBubble = [](uint32_t p) {
+        return (p >> 16) >= 250 && ((p >> 8) & 0xff) >= 245 && ((p >> 8) & 0xff) <= 253 && (p & 0xff) >= 212 &&
+               (p & 0xff) <= 226;
+    };
+    auto bubbleAt = [&](const Shot& s, int& x, int& y) {
+        for (int row = 0; row < s.height(); ++row)
+            for (int col = 0; col < s.width(); ++col)
+                if (isBubble(s.pixel(col, row)) && s.count(col, row, 20, 10, isBubble) == 200) {
+                    x = col, y = row;
+                    return true;
+                }
+        return false;
+    };
+    int bx = 0, by = 0;
+    const Shot first = session().pollShot(
+        "before", [&](const Shot& s) { return bubbleAt(s, bx, by); }, 30s);
+    ASSERT_TRUE(bubbleAt(first, bx, by));
+    const Box before = geometry(page);
+    // The manager's title bar lies just above the client.
+    const int grabX = before.x + 60, grabY = before.y - 8;
+    session().run({"xdotool", "mousemove", std::to_string(grabX), std::to_string(grabY), "mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        session().run({"xdotool", "mousemove", std::to_string(grabX + 25 * step), std::to_string(grabY + 15 * step)});
+    session().run({"xdotool", "mouseup", "1"});
+    Box after;
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] {
+            after = geometry(page);
+            return after.x == before.x + 150 && after.y == before.y + 90;
+        },
+        15s, 100ms))
+        << "the page's window did not move: " << after.x << ", " << after.y;
+    int ax = 0, ay = 0;
+    session().pollShot("after", [&](const Shot& s) { return bubbleAt(s, ax, ay) && ax == bx + 150 && ay == by + 90; });
+    EXPECT_EQ(ax - bx, 150);
+    EXPECT_EQ(ay - by, 90);
+    EXPECT_EQ(session().terminate(gallery, 20s), 0) << session().readFile(session().folder() + "/gallery.log");
+}

@@ -178,6 +178,11 @@ void HeadlessWindowServer::setSheetParent(WSWindowID window, WSWindowID parent)
     if (auto* w = find(window)) w->info.sheetParent = parent;
 }
 
+void HeadlessWindowServer::setParentWindow(WSWindowID window, WSWindowID parent)
+{
+    if (auto* w = find(window)) w->info.parent = parent;
+}
+
 // --- Reports ---
 
 void HeadlessWindowServer::reportFrameChange(WSWindowID window, const NSRect& frame)

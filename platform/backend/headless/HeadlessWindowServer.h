@@ -120,6 +120,7 @@ public:
     void setTitle(WSWindowID window, const std::string& title) override;
     void setRole(WSWindowID window, const std::string& role, WSWindowType type) override;
     void setSheetParent(WSWindowID window, WSWindowID parent) override;
+    void setParentWindow(WSWindowID window, WSWindowID parent) override;
     void orderWindow(WSWindowID window, int place, WSWindowID relativeTo) override;
     void orderOut(WSWindowID window) override;
     void setKeyWindow(WSWindowID window) override { m_key = window; }
