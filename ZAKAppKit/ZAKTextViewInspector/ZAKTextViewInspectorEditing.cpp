@@ -361,6 +361,9 @@ void moveToNextField(Inspector& inspector, bool forward, const Id& sender)
     const NSUInteger length = storage ? storage->length() : 0;
     if (length == 0) return;
     NSRange passed = start == NSNotFound || start >= length ? kNotFound : stopAt(inspector, start);
+    // A control may stand at more than one attachment: its field is left
+    // as a whole.
+    const Ref<Field> left = passed.location == NSNotFound ? nullptr : inspector.fieldAtIndex(start);
     NSUInteger at = start < length ? start : (forward ? length - 1 : 0);
     for (NSUInteger step = 0; step < length; ++step) {
         at = forward ? (at + 1) % length : (at + length - 1) % length;
@@ -368,6 +371,7 @@ void moveToNextField(Inspector& inspector, bool forward, const Id& sender)
         const NSRange stop = stopAt(inspector, at);
         if (stop.location == NSNotFound) continue;
         passed = stop;
+        if (left && inspector.fieldAtIndex(stop.location) == left) continue;
         Ref<Field> field;
         if (!inspector.editableFieldAtIndex(stop.location, &field)) continue;
         if (dynamic_ref_cast<TextField>(field)) {

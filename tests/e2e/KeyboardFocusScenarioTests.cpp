@@ -168,9 +168,8 @@ TEST_F(KeyboardFocusScenario, PreferencesShowsTheRingOnEachControlInTurnAndClose
     for (size_t i = 1; i <= n; ++i) {
         key("Tab");
         const size_t now = i % n, was = i - 1;
-        const Shot shot = session().pollShot("preferences-tab-" + std::to_string(i), [&](const Shot& s) {
-            return ringOn(s, now) && !ringOn(s, was);
-        });
+        const Shot shot = session().pollShot("preferences-tab-" + std::to_string(i),
+                                             [&](const Shot& s) { return ringOn(s, now) && !ringOn(s, was); });
         EXPECT_TRUE(ringOn(shot, now)) << controls[now].name;
         EXPECT_FALSE(ringOn(shot, was)) << controls[was].name;
         EXPECT_FALSE(ringOn(before, now)) << controls[now].name << " showed a ring unfocused";

@@ -280,19 +280,23 @@ TEST_F(InspectorViewFieldTest, TabGivesEachEditableFieldItsTurn)
             if (first == Ref<NSResponder>(view)) return name;
         return std::string("elsewhere:") + (first ? first->className()->UTF8String() : "nil");
     };
-    // The date picker takes Tab through its year, month and day first.
-    const std::vector<std::string> stops{"Ada",  "check box", "colour",  "date", "date",
-                                         "date", "rating",    "country", "phone"};
-    press(kKeyTab);
-    ASSERT_EQ(focus(), stops[0]);
-    for (size_t i = 1; i < stops.size(); ++i) {
-        press(kKeyTab);
-        EXPECT_EQ(focus(), stops[i]) << "stop " << i;
-    }
-    // Back the same way, through the date's elements from its last.
-    const std::vector<std::string> back{"country", "rating", "date", "date", "date", "colour", "check box", "Ada"};
-    for (size_t i = 0; i < back.size(); ++i) {
-        press(kKeyTab, NSShiftKeyMask);
-        EXPECT_EQ(focus(), back[i]) << "back " << i;
-    }
+    // The fields Tab (or Shift+Tab) reaches in turn; the date picker takes
+    // the key through its elements before it lets go (how many depends on
+    // the element it starts at), so repeats of it count once.
+    auto walk = [&](NSUInteger flags, size_t stops) {
+        std::vector<std::string> seen;
+        for (int presses = 0; presses < 30 && seen.size() < stops; ++presses) {
+            press(kKeyTab, flags);
+            const std::string now = focus();
+            if (seen.empty() || seen.back() != now) seen.push_back(now);
+        }
+        return seen;
+    };
+    // Backwards from nothing, the last value first, and round again.
+    EXPECT_EQ(walk(NSShiftKeyMask, 10), (std::vector<std::string>{"Notes", "phone", "country", "rating", "date",
+                                                                  "colour", "check box", "Ada", "Notes", "phone"}));
+    // Forwards from there: the phone row (a control standing at two
+    // attachments) is left as a whole.
+    EXPECT_EQ(walk(0, 9), (std::vector<std::string>{"Notes", "Ada", "check box", "colour", "date", "rating", "country",
+                                                    "phone", "Notes"}));
 }
