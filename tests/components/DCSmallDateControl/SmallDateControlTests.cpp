@@ -63,10 +63,6 @@ protected:
             c->setStepper(s);
             c->awakeFromNib();
         }
-        m_window->makeKeyAndOrderFront(nullptr);
-        // A key window gives the keyboard to its first key view, the control;
-        // the cases start from a control nobody has edited yet.
-        m_window->makeFirstResponder(m_window->contentView());
         pump();
         // Count the control's announced ends.
         m_observer = NSNotificationCenter::defaultCenter()->addObserverForName(
