@@ -574,12 +574,11 @@ Ref<NSView> NSView::hitTest(NSPoint pointInSuperview)
 {
     if (isHidden()) return nullptr;
     auto sup = superview();
+    if (m_frameRotation == 0 && !NSMouseInRect(pointInSuperview, frame(), sup && sup->isFlipped())) return nullptr;
     NSPoint local = sup ? convertPointFromView(pointInSuperview, sup)
                         : CGPointApplyAffineTransform(pointInSuperview, CGAffineTransformInvert(transformToWindow()));
     // A turned view is hit inside its turned shape, which its bounds are.
-    if (m_frameRotation != 0 ? !NSMouseInRect(local, bounds(), isFlipped())
-                             : !NSMouseInRect(pointInSuperview, frame(), sup && sup->isFlipped()))
-        return nullptr;
+    if (m_frameRotation != 0 && !NSMouseInRect(local, bounds(), isFlipped())) return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         Ref<NSView> sub = *it;
         if (auto hit = sub->hitTest(local)) return hit;

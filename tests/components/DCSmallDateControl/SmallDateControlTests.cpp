@@ -337,6 +337,18 @@ public:
 };
 NS_CLASS_DEFINE(DateTarget)
 
+TEST_F(DateControlTest, AControlGoesAwayWhileItsDelegateLives)
+{
+    auto delegate = NSObject::make<DateTarget>();
+    Weak<DCSmallDateControl> gone;
+    {
+        auto control = makeControl();
+        control->setDelegate(delegate);
+        gone = control;
+    }
+    EXPECT_FALSE(gone.get());
+}
+
 TEST_F(DateControlTest, KeyViewLoopEntersFromEitherSideAndReturnSendsTheAction)
 {
     auto c = showControl();
