@@ -453,9 +453,10 @@ std::vector<CGShapedGlyph> CGFont::shape(const std::u16string& text, CGFloat siz
         out[at].advance += pos[i].x_advance * scale;
     }
     hb_buffer_destroy(buffer);
-    // Characters the face lacks come from fallback faces, one glyph each.
+    // Characters the face lacks come from fallback faces, one glyph each;
+    // units merged into a cluster (marks, trailing surrogates) stay empty.
     for (size_t i = 0; i < text.size(); ++i) {
-        if (out[i].glyph != 0) continue;
+        if (out[i].glyph != 0 || !filled[i]) continue;
         uint32_t c = text[i];
         if (c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0xdc00 && c < 0xe000)) continue;
         if (c >= 0xd800 && c < 0xdc00) {

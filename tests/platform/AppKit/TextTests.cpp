@@ -99,7 +99,8 @@ TEST(Fonts, NamesResolveThroughTheAliasTableOnly)
     ASSERT_GT(families->count(), 3u);
     for (const Id& family : families->objects()) {
         std::string name = static_ref_cast<NSString>(family)->UTF8String();
-        EXPECT_TRUE(name.rfind("DejaVu", 0) == 0 || name.rfind("Liberation", 0) == 0) << name;
+        EXPECT_TRUE(name.rfind("DejaVu", 0) == 0 || name.rfind("Liberation", 0) == 0 || name.rfind("WenQuanYi", 0) == 0)
+            << name;
     }
 }
 

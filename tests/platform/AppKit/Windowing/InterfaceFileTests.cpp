@@ -1,6 +1,7 @@
 // Interface files: each kind of object is made the way its kind asks, once;
 // placeholders, outlets, actions and bindings are connected before
 // awakeFromNib reaches every object and the owner; bad files fail quietly.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -11,7 +12,10 @@
 #include "AppKit/NSNib.h"
 #include "AppKit/NSNibAwaking.h"
 #include "AppKit/NSNibLoading.h"
+#include "AppKit/NSPanel.h"
 #include "Foundation/NSCoder.h"
+#include "Foundation/NSGeometryStrings.h"
+#include "Foundation/NSUserDefaults.h"
 #include "LogCapture.h"
 #include "WindowingFixture.h"
 
@@ -447,4 +451,65 @@ TEST_F(InterfaceFileTest, ButtonsCentreTheirTitlesAndTheDefaultButtonStandsOut)
     EXPECT_LT((okFill >> 16) & 0xFF, 120u);
     EXPECT_EQ(cancelFill & 0xFFFFFF, 0xFFFFFFu);
     window->orderOut(nullptr);
+}
+
+// A titled window whose place nobody chose opens where a desktop puts new
+// windows: centred on the screen holding the pointer, a panel cascaded from
+// the key window, beside a ruler floating there; a saved frame wins, and the
+// chosen place is saved.
+TEST_F(InterfaceFileTest, WindowsWithoutASavedFrameAreCentredOrCascaded)
+{
+    server().setScreens({{1, {{0, 0}, {1920, 1080}}, {{0, 0}, {1920, 1056}}, {}, 0},
+                         {2, {{1920, 0}, {1280, 800}}, {{1920, 0}, {1280, 800}}, {}, 0}});
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject("50 60 300 222 0 0 1920 1080"_ns, "NSWindow Frame PlacedSaved"_ns);
+    write("Placed", R"({"objects": [
+        {"id": 1, "class": "NSWindow", "window": {"contentRect": {"$rect": [10, 10, 300, 200]}, "styleMask": 3,
+         "title": "Document", "frameAutosaveName": "PlacedDocument"}},
+        {"id": 2, "class": "NSPanel", "window": {"contentRect": {"$rect": [10, 10, 200, 100]}, "styleMask": 3,
+         "title": "Panel"}},
+        {"id": 3, "class": "NSWindow", "window": {"contentRect": {"$rect": [10, 10, 300, 200]}, "styleMask": 3,
+         "title": "Saved", "frameAutosaveName": "PlacedSaved"}},
+        {"id": 4, "class": "NSWindow", "window": {"contentRect": {"$rect": [10, 10, 300, 200]}, "styleMask": 3,
+         "title": "Beside"}}],
+      "connections": [],
+      "topLevelObjects": [{"$ref": 1}, {"$ref": 2}, {"$ref": 3}, {"$ref": 4}]})");
+    Ref<NSArray> top;
+    ASSERT_TRUE(NSObject::alloc<NSNib>()->initWithNibNamed("Placed"_ns, bundle)->instantiateWithOwner(nullptr, &top));
+    auto document = static_ref_cast<NSWindow>(top->objectAtIndex(0));
+    auto panel = static_ref_cast<NSWindow>(top->objectAtIndex(1));
+    auto saved = static_ref_cast<NSWindow>(top->objectAtIndex(2));
+    EXPECT_FALSE(defaults->stringForKey("NSWindow Frame PlacedDocument"_ns)) << "saved before it had its place";
+
+    server().injectPointer(NSMakePoint(2500, 400));
+    pump();
+    document->makeKeyAndOrderFront(nullptr);
+    const NSSize d = document->frame().size;
+    EXPECT_EQ(document->frame().origin,
+              NSMakePoint(1920 + std::floor((1280 - d.width) / 2), std::floor((800 - d.height) * 2 / 3)));
+    EXPECT_TRUE(defaults->stringForKey("NSWindow Frame PlacedDocument"_ns));
+
+    panel->orderFront(nullptr);
+    EXPECT_EQ(panel->frame().origin.x, document->frame().origin.x + 22);
+    EXPECT_EQ(NSMaxY(panel->frame()), NSMaxY(document->frame()) - 22);
+
+    saved->orderFront(nullptr);
+    EXPECT_EQ(saved->frame(), NSMakeRect(50, 60, 300, 222));
+
+    auto ruler = NSObject::alloc<NSWindow>()->initWithContentRect(
+        NSMakeRect(2460, 300, 200, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    ruler->setLevel(NSFloatingWindowLevel);
+    ruler->orderFront(nullptr);
+    auto beside = static_ref_cast<NSWindow>(top->objectAtIndex(3));
+    beside->orderFront(nullptr);
+    EXPECT_FALSE(NSIntersectsRect(beside->frame(), ruler->frame())) << NSStringFromRect(beside->frame())->UTF8String();
+    EXPECT_TRUE(NSContainsRect(NSMakeRect(1920, 0, 1280, 800), beside->frame()));
+
+    // Shown again after being moved, a window stays where it was put.
+    document->orderOut(nullptr);
+    document->setFrameOrigin(NSMakePoint(5, 5));
+    document->orderFront(nullptr);
+    EXPECT_EQ(document->frame().origin, NSMakePoint(5, 5));
+    for (const char* key : {"NSWindow Frame PlacedDocument", "NSWindow Frame PlacedSaved"})
+        defaults->removeObjectForKey(NSString::stringWithUTF8String(key));
 }
