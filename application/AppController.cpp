@@ -1,6 +1,8 @@
 #include "AppController.h"
 #include "Foundation/NSClass.h"
 
+#include <algorithm>
+
 #include "AboutBox.h"
 #include "AppDefaults.h"
 #include "AppKit/NSAlert.h"
@@ -319,9 +321,34 @@ bool AppController::presetForTag(NSInteger tag, int32_t* width, int32_t* height)
 
 // --- Rulers ---
 
+namespace {
+
+// A new ruler opens a step below and right of the last ruler opened rather
+// than exactly on it; a step that would take it (at its length either way,
+// as a ruler may turn) past the screen's visible area starts again at the
+// top left of that area.
+void cascadeFromLastRuler(const Ref<NSWindow>& window)
+{
+    const auto& rulers = SharedRulerStore::getSharedRulerStore()->rulers();
+    auto last = rulers.empty() ? nullptr : rulers.back()->window();
+    auto screen = NSScreen::mainScreen();
+    if (!window || !last || !screen) return;
+    constexpr CGFloat kStep = 30;
+    const NSRect visible = screen->visibleFrame();
+    const CGFloat extent = std::max(window->frame().size.width, window->frame().size.height);
+    NSPoint topLeft = NSMakePoint(NSMinX(last->frame()) + kStep, NSMaxY(last->frame()) - kStep);
+    if (topLeft.x + extent > NSMaxX(visible) || topLeft.y - extent < NSMinY(visible) || topLeft.x < NSMinX(visible) ||
+        topLeft.y > NSMaxY(visible))
+        topLeft = NSMakePoint(NSMinX(visible) + kStep, NSMaxY(visible) - kStep);
+    window->setFrameTopLeftPoint(topLeft);
+}
+
+}  // namespace
+
 void AppController::openHorRuler(const Id&)
 {
     auto ruler = SingleRulerController::create(true);
+    cascadeFromLastRuler(ruler->window());
     ruler->showWindow(Id(this));
     SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
 }
@@ -329,6 +356,7 @@ void AppController::openHorRuler(const Id&)
 void AppController::openVerRuler(const Id&)
 {
     auto ruler = SingleRulerController::create(false);
+    cascadeFromLastRuler(ruler->window());
     ruler->showWindow(Id(this));
     SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
 }
@@ -336,6 +364,7 @@ void AppController::openVerRuler(const Id&)
 void AppController::openDoubleRuler(const Id&)
 {
     auto ruler = make<DoubleRulerController>();
+    cascadeFromLastRuler(ruler->window());
     ruler->showWindow(Id(this));
     SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
 }

@@ -34,6 +34,7 @@ void DoubleRulerHorView::drawRect(const NSRect& dirtyRect)
     if (W >= 0)
         for (long n = 0; n <= W; n += 100)
             if (RulerDrawing::touches(NSMakeRect(n + 2, 15, 30, 14), dirtyRect))
-                RulerDrawing::drawText(NSString::stringWithFormat("%ld"_ns, n), NSMakePoint(n + 2, 15), m_dSmallDict);
+                RulerDrawing::drawLabel(NSString::stringWithFormat("%ld"_ns, n), NSMakePoint(n + 2, 15), m_dSmallDict,
+                                        bounds());
     RulerDrawing::fillWhiteAndStroke(bounds(), false);
 }

@@ -34,7 +34,7 @@ void DoubleRulerVerView::drawRect(const NSRect& dirtyRect)
     if (H >= 0)
         for (long n = 0; n <= H; n += 100)
             if (RulerDrawing::touches(NSMakeRect(18, h - n - 50, 8, 50), dirtyRect))
-                RulerDrawing::drawText(NSString::stringWithFormat("%ld"_ns, n), NSMakeRect(18, h - n - 50, 8, 50),
-                                       m_dSmallDict);
+                RulerDrawing::drawLabel(NSString::stringWithFormat("%ld"_ns, n), NSMakeRect(18, h - n - 50, 8, 50),
+                                        m_dSmallDict, bounds());
     RulerDrawing::fillWhiteAndStroke(bounds(), false);
 }

@@ -47,6 +47,21 @@ void drawText(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDiction
     NSStringExt::drawInRect(text, rect, attributes);
 }
 
+void drawLabel(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes, const NSRect& bounds)
+{
+    const NSSize size = NSStringExt::sizeWithAttributes(text, attributes);
+    if (point.x + size.width > NSMaxX(bounds) || point.x < NSMinX(bounds)) return;
+    NSStringExt::drawAtPoint(text, point, attributes);
+}
+
+void drawLabel(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictionary>& attributes, const NSRect& bounds)
+{
+    const NSRect used = NSStringExt::boundingRectWithSize(text, NSMakeSize(rect.size.width, 1e6),
+                                                          NSStringDrawingUsesLineFragmentOrigin, attributes);
+    if (NSMaxY(rect) - used.size.height < NSMinY(bounds) || NSMaxY(rect) > NSMaxY(bounds)) return;
+    NSStringExt::drawInRect(text, rect, attributes);
+}
+
 bool touches(const NSRect& a, const NSRect& b)
 {
     return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&

@@ -10,6 +10,12 @@ Ref<NSImage> redImage(NSSize size);
 void drawImage(const Ref<NSImage>& image, NSPoint point);
 void drawText(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes);
 void drawText(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictionary>& attributes);
+// Scale labels are drawn whole or not at all: one that would run past the
+// bounds is left out rather than cut to a sliver. The rectangle form reads
+// downwards from the rectangle's top, one digit a line.
+void drawLabel(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes, const NSRect& bounds);
+void drawLabel(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictionary>& attributes,
+               const NSRect& bounds);
 void fillWhiteAndStroke(const NSRect& bounds, bool fill);
 // Whether a drawing within the rectangle can show inside the dirty rectangle.
 bool touches(const NSRect& rect, const NSRect& dirtyRect);

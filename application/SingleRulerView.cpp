@@ -80,7 +80,7 @@ void SingleRulerView::drawHorizontal(CGFloat W, NSPoint m)
     RulerDrawing::drawText(NSString::stringWithFormat(AppText::text("LSRulerWidth"), W - 1), NSMakePoint(40, 3),
                            m_dSmallDict);
     for (int n = 0; n <= W; n += 100)
-        RulerDrawing::drawText(NSString::stringWithFormat("%d"_ns, n), NSMakePoint(n + 2, 28), m_dSmallDict);
+        RulerDrawing::drawLabel(NSString::stringWithFormat("%d"_ns, n), NSMakePoint(n + 2, 28), m_dSmallDict, bounds());
     if (m_resizeButton) m_resizeButton->setFrameOrigin(NSMakePoint(W - 14, 1));
 }
 
@@ -110,8 +110,9 @@ void SingleRulerView::drawVertical(CGFloat H, NSPoint m)
     if (N >= -99) {
         long k = 0;
         do {
-            RulerDrawing::drawText(NSString::stringWithFormat("%ld"_ns, 100 * k),
-                                   NSMakeRect(30, static_cast<CGFloat>(N - 100 * k - 50), 8, 50), m_dSmallDict);
+            RulerDrawing::drawLabel(NSString::stringWithFormat("%ld"_ns, 100 * k),
+                                    NSMakeRect(30, static_cast<CGFloat>(N - 100 * k - 50), 8, 50), m_dSmallDict,
+                                    bounds());
         } while (N - 100 * k++ > 0);
     }
     if (m_resizeButton) m_resizeButton->setFrameOrigin(NSMakePoint(1, 0));

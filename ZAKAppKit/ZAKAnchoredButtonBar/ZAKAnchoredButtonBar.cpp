@@ -1,5 +1,6 @@
 #include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredButtonBar.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -167,6 +168,33 @@ void ZAKAnchoredButtonBar::drawRect(const NSRect&)
         zakDrawPixelThickLineAtPosition(look().topBarBorder, 0, 1, b, this, false, false);
         zakDrawPixelThickLineAtPosition(look().topBarBorder, 0, 1, b, this, false, true);
     }
+}
+
+NSInteger ZAKAnchoredButtonBar::handleDividerIndex() const
+{
+    auto split = splitView();
+    if (!m_isResizable || !split || !split->isVertical()) return -1;
+    // The split view's pane that holds the bar.
+    Ref<NSView> pane = Ref<NSView>(const_cast<ZAKAnchoredButtonBar*>(this));
+    while (pane && pane->superview() != split) pane = pane->superview();
+    const auto& panes = split->subviews();
+    const auto at = std::find(panes.begin(), panes.end(), pane);
+    if (at == panes.end()) return -1;
+    // The handle lies at the end of the bar that faces the divider.
+    const NSInteger index = NSInteger(at - panes.begin()) - (m_handleIsRightAligned ? 1 : 0);
+    return index >= 0 && index + 1 < NSInteger(panes.size()) ? index : -1;
+}
+
+void ZAKAnchoredButtonBar::mouseDown(const Ref<NSEvent>& event)
+{
+    const NSInteger divider = handleDividerIndex();
+    const NSRect b = bounds();
+    const NSRect strip = m_handleIsRightAligned
+                             ? NSMakeRect(b.origin.x, b.origin.y, kHandleStripWidth, b.size.height)
+                             : NSMakeRect(NSMaxX(b) - kHandleStripWidth, b.origin.y, kHandleStripWidth, b.size.height);
+    const NSPoint p = convertPointFromView(event->locationInWindow(), nullptr);
+    if (divider < 0 || !NSMouseInRect(p, strip, isFlipped())) return NSView::mouseDown(event);
+    splitView()->dragDivider(divider, event);
 }
 
 void ZAKAnchoredButtonBar::drawResizeHandleInRect(const NSRect& rect, const Ref<NSColor>& color)

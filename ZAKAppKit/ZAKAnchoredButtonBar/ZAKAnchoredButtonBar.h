@@ -62,6 +62,10 @@ public:
     void setSplitViewDelegate(const Id& delegate) { m_splitViewDelegate = delegate; }
 
     void drawRect(const NSRect& dirtyRect) override;
+    // A press on the handle strip of a resizable bar drags its divider, also
+    // when another bar of the split view is the split view's delegate (only
+    // the delegate widens the divider's grab area).
+    void mouseDown(const Ref<NSEvent>& event) override;
     // Three one-pixel grooves 3 points apart over the rectangle's height.
     void drawResizeHandleInRect(const NSRect& rect, const Ref<NSColor>& color);
     // Marks the anchored buttons at the bar's ends and draws a light line
@@ -90,6 +94,8 @@ public:
 
 private:
     NSSplitViewDelegate* forwardee() const;
+    // The divider the handle drives, or -1.
+    NSInteger handleDividerIndex() const;
 
     bool m_isResizable = false;
     bool m_isAtBottom = false;

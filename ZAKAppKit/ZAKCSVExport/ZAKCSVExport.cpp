@@ -95,6 +95,11 @@ void ZAKCSVExport::writeRow(const Ref<NSArray>& row)
         NSException::raise(NSInvalidArgumentException,
                            "Row " + std::to_string(rowNumber) + " cannot be encoded in " +
                                NSString::localizedNameOfStringEncoding(m_encoding)->UTF8String());
+    // The 16- and 32-bit Unicode encodings begin their bytes with a mark:
+    // only the first row keeps it, a later one would read as U+FEFF text.
+    const NSUInteger mark = m_encoding == NSUnicodeStringEncoding ? 2 : m_encoding == NSUTF32StringEncoding ? 4 : 0;
+    if (m_rowsWritten > 0 && mark && bytes->length() >= mark)
+        bytes = bytes->subdataWithRange(NSMakeRange(mark, bytes->length() - mark));
     m_rowsWritten = rowNumber;
     if (m_filehandle) m_filehandle->writeData(bytes);
 }

@@ -9,7 +9,8 @@
 // mark at the start of a file), and so is the one empty cell of a row (the
 // reader would merge the empty line into the next); a row without cells is
 // written as one empty quoted cell. Cells that are not strings answer
-// stringRepresentation, sent by name.
+// stringRepresentation, sent by name. In the 16- and 32-bit Unicode
+// encodings only the writer's first row begins with a byte-order mark.
 //
 // The separator and line end in use are "," and CR until writeRows applies
 // separatorType and lineEndType. A row that cannot be encoded, or any row

@@ -7,9 +7,11 @@
 // backslash escapes that protect the next character and stay in the field
 // (inside quotes a backslash is text); lines that begin with "#" are
 // comments. Line breaks are CR, LF or CR LF, mixed as they come; no other
-// character breaks a line. Input arrives in chunks and is decoded in the given encoding; the
-// 16- and 32-bit Unicode encodings read a byte-order mark, and one leading
-// UTF-8 mark is dropped.
+// character breaks a line. The text is taken a composed character at a
+// time, and the format's own characters (CR, LF, the quote, the delimiter,
+// the backslash) are always characters of their own. Input arrives in
+// chunks and is decoded in the given encoding; the 16- and 32-bit Unicode
+// encodings read a byte-order mark, and one leading UTF-8 mark is dropped.
 //
 // Failures end the run with parserDidFailWithError after everything read
 // before them was delivered: ZAKCSVParserErrorDomain code 1 for input that
@@ -116,6 +118,7 @@ private:
     void detectLineEnd(size_t from);
     bool moreInputMayCome() const;
     size_t composedCharacterLength();
+    bool isSyntax(char16_t c) const;
     bool nextCharacter(size_t& start, size_t& length);
     void raisePendingFailure();
     NSUInteger lineOfReadPosition() const;

@@ -1,5 +1,7 @@
 // The reader's input: chunks of bytes, their decoding, the line-end
 // convention and the composed characters the state machine takes one by one.
+#include <algorithm>
+
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSStringDecoding.h"
 #include "ZAKAppKit/ZAKCSVParser/ZAKCSVCharacters.h"
@@ -118,14 +120,16 @@ void ZAKCSVParser::detectLineEnd(size_t from)
 }
 
 // The length of the composed character sequence at the read position, or 0
-// when its end may still be coming with the next chunk. CR and LF are always
-// characters of their own.
+// when its end may still be coming with the next chunk. The characters of
+// the format (CR, LF, the quote, the delimiter, the backslash) are always
+// characters of their own: a mark after a delimiter begins the next field,
+// and a quote after a prefix such as U+0600 still closes its field.
 size_t ZAKCSVParser::composedCharacterLength()
 {
     const char16_t* text = m_currentChunkString.data() + m_stringIndex;
     size_t available = m_currentChunkString.size() - m_stringIndex;
     char16_t first = text[0];
-    if (isControl(first)) return 1;
+    if (isControl(first) || isSyntax(first)) return 1;
     // Printable ASCII is an ordinary character without asking ICU.
     int32_t kind = first < 0x80              ? int32_t(U_GCB_OTHER)
                    : U16_IS_SURROGATE(first) ? -1
@@ -150,8 +154,17 @@ size_t ZAKCSVParser::composedCharacterLength()
     UErrorCode status = U_ZERO_ERROR;
     ubrk_setText(m_characterBreaks, text, static_cast<int32_t>(available), &status);
     int32_t end = ubrk_following(m_characterBreaks, 0);
-    if (end == UBRK_DONE || static_cast<size_t>(end) >= available) return moreInputMayCome() ? 0 : available;
-    return static_cast<size_t>(end);
+    const size_t length = end == UBRK_DONE ? available : std::min(static_cast<size_t>(end), available);
+    const size_t syntax =
+        static_cast<size_t>(std::find_if(text + 1, text + length, [this](char16_t c) { return isSyntax(c); }) - text);
+    if (syntax < length) return syntax;
+    if (length >= available && moreInputMayCome()) return 0;
+    return length;
+}
+
+bool ZAKCSVParser::isSyntax(char16_t c) const
+{
+    return c == u'"' || c == u'\\' || c == m_delimiterCharacter || isLineBreak(c);
 }
 
 bool ZAKCSVParser::nextCharacter(size_t& start, size_t& length)

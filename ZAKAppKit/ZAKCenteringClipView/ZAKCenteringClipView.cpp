@@ -47,6 +47,12 @@ Id ZAKCenteringClipView::menuForEvent(const Ref<NSEvent>& event)
     return document ? document->menuForEvent(event) : nullptr;
 }
 
+void ZAKCenteringClipView::viewBoundsChanged()
+{
+    NSClipView::viewBoundsChanged();
+    centerDocument();
+}
+
 void ZAKCenteringClipView::viewFrameChanged()
 {
     NSClipView::viewFrameChanged();
@@ -68,6 +74,12 @@ void ZAKCenteringClipView::setFrameOrigin(NSPoint origin)
 void ZAKCenteringClipView::setFrameSize(NSSize size)
 {
     NSClipView::setFrameSize(size);
+    centerDocument();
+}
+
+void ZAKCenteringClipView::setFrameRotation(CGFloat angle)
+{
+    NSClipView::setFrameRotation(angle);
     centerDocument();
 }
 

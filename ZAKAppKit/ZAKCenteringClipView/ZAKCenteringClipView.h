@@ -22,10 +22,12 @@ public:
     Id menuForEvent(const Ref<NSEvent>& event) override;
 
     // Each does the clip view's work, then centres the document.
+    void viewBoundsChanged() override;
     void viewFrameChanged() override;
     void setFrame(const NSRect& frame) override;
     void setFrameOrigin(NSPoint origin) override;
     void setFrameSize(NSSize size) override;
+    void setFrameRotation(CGFloat angle) override;
     void scaleUnitSquareToSize(NSSize size) override;
     void setDocumentView(const Ref<NSView>& view) override;
 };

@@ -102,7 +102,9 @@ void ZAKLineNumberRuler::textDidChange(const Ref<NSNotification>& notification)
     auto storage = notification ? dynamic_ref_cast<NSTextStorage>(notification->object()) : nullptr;
     auto text = storageOf(clientView());
     if (m_lineIndices && storage && text && (storage->editedMask() & NSTextStorageEditedCharacters)) {
+        const auto places = markerPlacesAfterEdit(storage->editedRange(), storage->changeInLength());
         patchLineStarts(storage->editedRange(), storage->changeInLength(), text->utf16());
+        placeMarkers(places);
         scheduleThicknessCheck();
     } else if (!storage || (storage->editedMask() & NSTextStorageEditedCharacters)) {
         invalidateLineIndices();
@@ -191,6 +193,47 @@ void ZAKLineNumberRuler::patchLineStarts(NSRange edited, NSInteger delta, std::u
     }
     m_lineIndices->reserve(m_lineIndices->size() + old.size() - tail);
     for (size_t i = tail; i < old.size(); ++i) m_lineIndices->push_back(NSUInteger(NSInteger(old[i]) + delta));
+}
+
+std::vector<ZAKLineNumberRuler::MarkerPlace> ZAKLineNumberRuler::markerPlacesAfterEdit(NSRange edited, NSInteger delta)
+{
+    std::vector<MarkerPlace> places;
+    if (!m_linesToMarkers || m_linesToMarkers->count() == 0 || edited.location == NSNotFound) return places;
+    const auto& starts = *m_lineIndices;
+    const NSInteger oldEnd = NSInteger(NSMaxRange(edited)) - delta;
+    for (const auto& object : m_linesToMarkers->allValues()->snapshot()) {
+        auto marker = dynamic_ref_cast<ZAKLineNumberRulerMarker>(object);
+        if (!marker || marker->lineNumber() == 0 || marker->lineNumber() > starts.size()) continue;
+        const NSUInteger start = starts[marker->lineNumber() - 1];
+        // Before the edit a start stays; after the replaced characters it
+        // moves by the change in length; inside them, its line now goes on
+        // with what follows the inserted text.
+        if (start < edited.location) places.push_back({marker, start, false});
+        else if (NSInteger(start) >= oldEnd) places.push_back({marker, NSUInteger(NSInteger(start) + delta), false});
+        else places.push_back({marker, NSMaxRange(edited), true});
+    }
+    return places;
+}
+
+void ZAKLineNumberRuler::placeMarkers(const std::vector<MarkerPlace>& places)
+{
+    if (places.empty()) return;
+    const auto& starts = lineStarts();
+    if (starts.empty()) return;
+    m_linesToMarkers->removeAllObjects();
+    // Markers whose line survived whole go first: where a line's start was
+    // replaced, the line that now holds the rest keeps its own marker.
+    for (bool replaced : {false, true}) {
+        for (const auto& place : places) {
+            if (place.replaced != replaced) continue;
+            const auto line = size_t(std::upper_bound(starts.begin(), starts.end(), place.position) - starts.begin());
+            const NSUInteger key = line == 0 ? 0 : line - 1;
+            auto number = NSNumber::numberWithUnsignedInteger(key);
+            if (m_linesToMarkers->objectForKey(number)) continue;
+            place.marker->setLineNumber(key + 1);
+            m_linesToMarkers->setObject(place.marker, number);
+        }
+    }
 }
 
 void ZAKLineNumberRuler::scheduleThicknessCheck()
@@ -373,6 +416,8 @@ void ZAKLineNumberRuler::addMarker(const Ref<NSRulerMarker>& marker)
     if (!lineMarker) return NSRulerView::addMarker(marker);
     if (!m_linesToMarkers) m_linesToMarkers = NSMutableDictionary::dictionary();
     m_linesToMarkers->setObject(lineMarker, NSNumber::numberWithUnsignedInteger(lineMarker->lineNumber() - 1));
+    // The line starts carry the marker along when the text is edited.
+    if (storageOf(clientView())) lineStarts();
     setNeedsDisplay(true);
 }
 

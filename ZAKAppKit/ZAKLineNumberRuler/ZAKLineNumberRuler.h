@@ -83,6 +83,14 @@ private:
     void observeText(const Ref<NSTextView>& textView);
     void stopObservingText();
     void patchLineStarts(NSRange editedRange, NSInteger changeInLength, std::u16string_view text);
+    // Where each line marker's line started, carried through an edit.
+    struct MarkerPlace {
+        Ref<ZAKLineNumberRulerMarker> marker;
+        NSUInteger position;
+        bool replaced;  // its line's start lay in the replaced characters
+    };
+    std::vector<MarkerPlace> markerPlacesAfterEdit(NSRange editedRange, NSInteger changeInLength);
+    void placeMarkers(const std::vector<MarkerPlace>& places);
     void appendLineStarts(std::u16string_view text, NSUInteger from, NSUInteger limit, bool toEnd);
     void scheduleThicknessCheck();
     Ref<ZAKLineNumberRulerMarker> markerForKey(NSUInteger key) const;

@@ -240,7 +240,6 @@ public:
     NSRange validateProposedRange(NSRange proposed, bool updateEditingInfo);
     // Ends editing, writing a changed value back.
     void endEditing();
-    NSRange nextEditableRange(NSUInteger index, bool forward) const;
     bool editableFieldAtIndex(NSUInteger index, Ref<ZAKTextViewInspectorField>* field) const;
     Ref<ZAKTextViewInspectorField> nextEditableField(NSUInteger index, bool forward, NSRange* fieldRange) const;
     void startCompletionTimer();

@@ -8,10 +8,10 @@
 // then setSelectedRange:, which asks textView:willChangeSelection... (ours
 // confines the range). For a key: shouldChangeTextInRange:replacementString:
 // before the change, then setSelectedRange: after it.
-#include <set>
-
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSControl.h"
+#include "AppKit/NSText.h"
+#include "AppKit/NSTextAttachment.h"
 #include "AppKit/NSWindow.h"
 #include "FoundationExtensions/ZAKNSObject.Extension.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspector.h"
@@ -288,11 +288,6 @@ void ZAKTextViewInspector::insertNewline(const Id&)
     else endEditing();
 }
 
-NSRange ZAKTextViewInspector::nextEditableRange(NSUInteger index, bool forward) const
-{
-    return nextRunWithAttribute(textStorage(), PlaceholderValueAttributeName, index, forward);
-}
-
 Ref<Field> ZAKTextViewInspector::nextEditableField(NSUInteger index, bool forward, NSRange* fieldRange) const
 {
     const NSRange range = index == NSNotFound
@@ -318,33 +313,85 @@ bool ZAKTextViewInspector::editableFieldAtIndex(NSUInteger index, Ref<Field>* fo
 
 namespace {
 
-void moveToNextField(Inspector& inspector, bool forward)
+// A stop of the Tab order at the index: a value run the inspector edits in
+// place, or the attachment of a field shown by a control.
+NSRange stopAt(const Inspector& inspector, NSUInteger index)
 {
-    const NSUInteger start = inspector.currentEditedStartLocation();
-    inspector.endEditing();
-    // One cycle through the value runs at most: the search stops where it
-    // has already been.
-    std::set<NSUInteger> seen;
-    NSUInteger index = start;
-    NSRange range;
-    Ref<Field> field;
-    do {
-        range = inspector.nextEditableRange(index, forward);
-        index = range.location;
-        if (!seen.insert(index).second) return;
-    } while (!inspector.editableFieldAtIndex(index, &field));
-    if (dynamic_ref_cast<TextField>(field)) {
-        inspector.setSelectedRange(range);
-    } else if (auto viewField = dynamic_ref_cast<ZAKTextViewInspectorViewField>(field)) {
-        if (auto w = inspector.window()) w->makeFirstResponder(viewField->view());
+    auto storage = inspector.textStorage();
+    if (const NSRange run = valueRunAt(storage, index); run.location != NSNotFound) return run;
+    if (storage->utf16()[index] != NSAttachmentCharacter) return kNotFound;
+    return dynamic_ref_cast<ZAKTextViewInspectorViewField>(inspector.fieldAtIndex(index)) ? NSMakeRange(index, 1)
+                                                                                          : kNotFound;
+}
+
+// The attachment of the field whose control sent the move, else of the one
+// whose control (or its field editor) has the keyboard, or NSNotFound.
+NSUInteger focusedControlIndex(const Inspector& inspector, const Id& sender)
+{
+    auto w = inspector.window();
+    if (!w) return NSNotFound;
+    auto first = w->firstResponder();
+    Ref<NSView> focused = dynamic_ref_cast<NSView>(first);
+    if (auto editor = dynamic_ref_cast<NSText>(first); editor && editor->isFieldEditor())
+        focused = dynamic_ref_cast<NSView>(editor->delegate());
+    if (auto view = dynamic_ref_cast<NSView>(sender);
+        view && view->isDescendantOf(Ref<NSView>(const_cast<Inspector*>(&inspector))))
+        focused = view;
+    if (!focused || focused.get() == &inspector) return NSNotFound;
+    auto storage = inspector.textStorage();
+    const std::u16string& text = storage->utf16();
+    for (NSUInteger i = 0; i < text.size(); ++i) {
+        if (text[i] != NSAttachmentCharacter) continue;
+        auto field = dynamic_ref_cast<ZAKTextViewInspectorViewField>(inspector.fieldAtIndex(i));
+        auto view = field ? field->view() : nullptr;
+        if (view && (focused == view || focused->isDescendantOf(view))) return i;
     }
-    inspector.scrollRangeToVisible(range);
+    return NSNotFound;
+}
+
+// From the value being edited, or the control that has the keyboard, to the
+// next stop that can be edited: a value run is selected, a control is given
+// the keyboard. One cycle round the text at most.
+void moveToNextField(Inspector& inspector, bool forward, const Id& sender)
+{
+    NSUInteger start = inspector.currentEditedStartLocation();
+    if (start == NSNotFound) start = focusedControlIndex(inspector, sender);
+    inspector.endEditing();
+    auto storage = inspector.textStorage();
+    const NSUInteger length = storage ? storage->length() : 0;
+    if (length == 0) return;
+    NSRange passed = start == NSNotFound || start >= length ? kNotFound : stopAt(inspector, start);
+    // A control may stand at more than one attachment: its field is left
+    // as a whole.
+    const Ref<Field> left = passed.location == NSNotFound ? nullptr : inspector.fieldAtIndex(start);
+    NSUInteger at = start < length ? start : (forward ? length - 1 : 0);
+    for (NSUInteger step = 0; step < length; ++step) {
+        at = forward ? (at + 1) % length : (at + length - 1) % length;
+        if (passed.location != NSNotFound && NSLocationInRange(at, passed)) continue;
+        const NSRange stop = stopAt(inspector, at);
+        if (stop.location == NSNotFound) continue;
+        passed = stop;
+        if (left && inspector.fieldAtIndex(stop.location) == left) continue;
+        Ref<Field> field;
+        if (!inspector.editableFieldAtIndex(stop.location, &field)) continue;
+        if (dynamic_ref_cast<TextField>(field)) {
+            if (auto w = inspector.window(); w && w->firstResponder().get() != &inspector)
+                w->makeFirstResponder(Ref<NSResponder>(&inspector));
+            inspector.setSelectedRange(stop);
+        } else if (auto viewField = dynamic_ref_cast<ZAKTextViewInspectorViewField>(field)) {
+            // A control that turns the keyboard down is passed over.
+            auto w = inspector.window();
+            if (!w || !w->makeFirstResponder(viewField->view())) continue;
+        }
+        inspector.scrollRangeToVisible(stop);
+        return;
+    }
 }
 
 }
 
-void ZAKTextViewInspector::insertTab(const Id&) { moveToNextField(*this, true); }
-void ZAKTextViewInspector::insertBacktab(const Id&) { moveToNextField(*this, false); }
+void ZAKTextViewInspector::insertTab(const Id& sender) { moveToNextField(*this, true, sender); }
+void ZAKTextViewInspector::insertBacktab(const Id& sender) { moveToNextField(*this, false, sender); }
 
 bool ZAKTextViewInspector::resignFirstResponder()
 {

@@ -69,7 +69,8 @@ std::optional<bool> ZAKTextViewInspectorTokenListField::controlTextShouldEndEdit
     for (NSUInteger i = 0; i < index; ++i)
         if (auto before = rowAtIndex(i); before && !before->value()) --arranged;
     Id object = objectToInsertWithProposedObject(typed->objectAtIndex(0), row, index, row->label());
-    if (!controller->canAdd() || object == value) return true;
+    // A row left as it was stores nothing (and keeps its rows).
+    if (!controller->canAdd() || object == value || (object && value && object->isEqual(value.get()))) return true;
     Committing committing(m_committing);
     if (value) controller->removeObjectAtArrangedObjectIndex(arranged);
     controller->insertObjectAtArrangedObjectIndex(object, arranged);

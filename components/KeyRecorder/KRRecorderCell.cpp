@@ -11,6 +11,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/NSTimer.h"
 #include "Foundation/NSUserDefaultsController.h"
 #include "KeyRecorder/KRKeyNaming.h"
 #include "KeyRecorder/KRSharedImageProvider.h"
@@ -293,14 +294,16 @@ bool KRRecorderCell::performKeyEquivalent(const Ref<NSEvent>& event)
             const Ref<NSAlert> alert = NSAlertExt::alertWithNonRecoverableError(error);
             alert->setAlertStyle(NSCriticalAlertStyle);
             m_presentingAlert = true;
+            // The alert has the keyboard, so no modifier change reaches the
+            // recorder while it is up: it follows the keys held instead, and
+            // a released key does not stay on show behind the alert.
+            auto follow =
+                NSTimer::timerWithTimeInterval(0.05, true, [this](const Ref<NSTimer>&) { followHeldModifiers(); });
+            NSRunLoop::currentRunLoop()->addTimer(follow, NSModalPanelRunLoopMode);
             alert->runModal();
+            follow->invalidate();
             m_presentingAlert = false;
-            // The keys were released while the alert had them: show what is
-            // held now, not what was held when the combination was typed.
-            if (m_isRecording) {
-                m_recordingFlags = filteredCocoaFlags(NSEvent::modifierFlagsNow());
-                redraw();
-            }
+            followHeldModifiers();
             return true;
         }
         m_keyCombo = {filtered, NSInteger(event->keyCode())};
@@ -320,6 +323,15 @@ bool KRRecorderCell::performKeyEquivalent(const Ref<NSEvent>& event)
         isEnabled())
         startRecordingTransition();
     return false;
+}
+
+void KRRecorderCell::followHeldModifiers()
+{
+    if (!m_isRecording) return;
+    const NSUInteger held = filteredCocoaFlags(NSEvent::modifierFlagsNow());
+    if (held == m_recordingFlags) return;
+    m_recordingFlags = held;
+    redraw();
 }
 
 void KRRecorderCell::flagsChanged(const Ref<NSEvent>& event)

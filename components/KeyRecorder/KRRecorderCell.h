@@ -97,8 +97,6 @@ public:
 
     // --- Drawing (KRRecorderCellDrawing.cpp) ---
     void drawWithFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) override;
-    // The cell draws its own ring round its rounded frame.
-    NSRect focusRingMaskBoundsForFrame(const NSRect&, const Ref<NSView>&) const override { return NSZeroRect; }
     NSRect removeButtonRectForFrame(const NSRect& frame) const;
     // The text the face shows now.
     Ref<NSString> displayedText() const { return m_isRecording ? recordingText() : idleText(); }
@@ -135,6 +133,8 @@ private:
     void saveCombo() const;
     void loadCombo();
     void redraw() const;
+    // The modifiers held now become the ones shown while recording.
+    void followHeldModifiers();
     void drawStyleRegular(const NSRect& frame);
     void drawStyleAnimated(const NSRect& frame);
     Ref<NSString> recordingText() const;

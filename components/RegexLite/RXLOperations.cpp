@@ -77,6 +77,17 @@ Id makeResult(const RXLCachedRegex& e, int op, const RXLFindAll& find, const RXL
     return makeArray(e, op, find.ranges);
 }
 
+// Every group of a match lies inside it unless the pattern looks around it.
+// Lookaround, named groups and free spacing are taken as looking around, and
+// so are texts that merely resemble them: the answer may only err that way.
+bool groupsLieInsideTheMatch(const RXLCachedRegex& e)
+{
+    if (!e.regexString || (e.options & RXLComments)) return false;
+    for (const char* opening : {"(?=", "(?!", "(?<"})
+        if (e.regexString->rangeOfString(NSString::stringWithUTF8String(opening)).location != kNotFound) return false;
+    return true;
+}
+
 // Replaces every match of the attached text into `out`, which grows as the
 // result needs and ends at the result's length. The text is walked once: the
 // room each step needs is known before it is written, so nothing is ever
@@ -95,6 +106,7 @@ void replaceAll(RXLCachedRegex& e, const unichar* replacement, int32_t replaceme
     // Each unit a replacement writes is one of its own literal units or comes
     // from a group it names with '$': no more groups than '$' signs.
     const auto references = static_cast<size_t>(std::count(replacement, replacement + replacementLength, u'$'));
+    const bool inside = groupsLieInsideTheMatch(e);
     constexpr size_t kLimit = static_cast<size_t>(RXLIntMax) - 8;
     size_t used = 0;
     size_t appended = 0;  // where ICU's next copy of the text starts
@@ -130,8 +142,8 @@ void replaceAll(RXLCachedRegex& e, const unichar* replacement, int32_t replaceme
         const int32_t start = uregex_start(e.icu_regex, 0, &status);
         const int32_t end = uregex_end(e.icu_regex, 0, &status);
         if (U_FAILURE(status)) return;
-        size_t longestGroup = 0;
-        if (references > 0) {
+        size_t longestGroup = inside ? static_cast<size_t>(end - start) : 0;
+        if (references > 0 && !inside) {
             // "$0" names the whole match.
             for (int32_t g = 0; g <= e.captureCount; ++g) {
                 const int32_t s = uregex_start(e.icu_regex, g, &status);

@@ -204,6 +204,8 @@ void NSAlert::layout()
     frame.size = w->frameRectForContentRect(NSMakeRect(0, 0, kWidth, height)).size;
     w->setFrame(frame, false);
     w->setContentView(content);
+    // The keyboard starts on the first (default) button, as Space expects.
+    w->setInitialFirstResponder(m_buttons.front());
 }
 
 size_t NSAlert::recordShown()

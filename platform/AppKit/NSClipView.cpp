@@ -44,13 +44,14 @@ void NSClipView::observeDocument()
 {
     auto center = NSNotificationCenter::defaultCenter();
     Weak<NSClipView> weak(this);
-    auto changed = [weak](const Ref<NSNotification>&) {
-        if (auto self = weak.get()) self->viewFrameChanged();
-    };
     m_frameObserver = center->addObserverForName(NSString::stringWithUTF8String(NSViewFrameDidChangeNotification),
-                                                 m_documentView, nullptr, changed);
+                                                 m_documentView, nullptr, [weak](const Ref<NSNotification>&) {
+                                                     if (auto self = weak.get()) self->viewFrameChanged();
+                                                 });
     m_boundsObserver = center->addObserverForName(NSString::stringWithUTF8String(NSViewBoundsDidChangeNotification),
-                                                  m_documentView, nullptr, changed);
+                                                  m_documentView, nullptr, [weak](const Ref<NSNotification>&) {
+                                                      if (auto self = weak.get()) self->viewBoundsChanged();
+                                                  });
 }
 
 void NSClipView::stopObservingDocument()
@@ -121,7 +122,11 @@ bool NSClipView::autoscroll(const Ref<NSEvent>& event)
     return bounds().origin != before;
 }
 
-void NSClipView::viewFrameChanged()
+void NSClipView::viewFrameChanged() { followDocument(); }
+
+void NSClipView::viewBoundsChanged() { followDocument(); }
+
+void NSClipView::followDocument()
 {
     const NSPoint before = bounds().origin;
     const NSPoint origin = constrainScrollPoint(before);

@@ -53,9 +53,10 @@ public:
     void setFrameSize(NSSize size) override;
     void drawRect(const NSRect& dirtyRect) override;
 
-    // Called when the document view's frame or bounds change: keeps the
-    // scroll position valid and the scroll view's scrollers current.
+    // Called when the document view's frame, or its bounds, change: each
+    // keeps the scroll position valid and the scroll view's scrollers current.
     virtual void viewFrameChanged();
+    virtual void viewBoundsChanged();
 
     // Keys: NSFrame, NSAutoresizingMask, NSHidden (ViewCoding),
     // NSDocView, NSBGColor, NSDrawsBackground.
@@ -66,6 +67,7 @@ private:
     void observeDocument();
     void stopObservingDocument();
     void reflectInScrollView();
+    void followDocument();
 
     Ref<NSView> m_documentView;
     Ref<NSColor> m_backgroundColor;

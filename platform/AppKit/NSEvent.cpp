@@ -171,5 +171,6 @@ Ref<NSEvent> NSEvent::eventWithRecord(const WSEvent& r)
     }
     e->setScreenLocation(r.screenLocation);
     e->setDelta(r.delta.x, r.delta.y);
+    e->setHasPreciseScrollingDeltas(r.hasPreciseScrollingDeltas);
     return e;
 }

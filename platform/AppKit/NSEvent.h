@@ -63,6 +63,10 @@ public:
     CGFloat deltaZ() const { return 0; }
     CGFloat scrollingDeltaX() const { return m_delta.x; }
     CGFloat scrollingDeltaY() const { return m_delta.y; }
+    // Whether the scrolling deltas are points (smooth scrolling) rather than
+    // wheel notches.
+    bool hasPreciseScrollingDeltas() const { return m_hasPreciseScrollingDeltas; }
+    void setHasPreciseScrollingDeltas(bool precise) { m_hasPreciseScrollingDeltas = precise; }
     // Raises NSInternalInconsistencyException for events other than key events.
     Ref<NSString> characters() const;
     Ref<NSString> charactersIgnoringModifiers() const;
@@ -107,6 +111,7 @@ private:
     NSInteger m_clickCount = 0;
     float m_pressure = 0;
     NSPoint m_delta;
+    bool m_hasPreciseScrollingDeltas = false;
     Ref<NSString> m_characters;
     Ref<NSString> m_charactersIgnoringModifiers;
     Ref<NSString> m_markedText;

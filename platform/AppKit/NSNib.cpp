@@ -216,6 +216,9 @@ private:
         if (!made) malformed("object " + std::to_string(id) + ": the window's init answered nil");
         if (member(spec, "title"))
             made->setTitle(NSString::stringWithUTF8String(valueOr<std::string>(spec, "title", "")));
+        // A titled window goes where a desktop puts new windows unless a
+        // saved frame or the program says otherwise.
+        if (made->styleMask() & NSTitledWindowMask) made->setPlacesItselfWhenShown(true);
         // The frame the user left the window at wins over the file's.
         if (member(spec, "frameAutosaveName"))
             made->setFrameAutosaveName(

@@ -359,8 +359,14 @@ void NSScrollView::scrollWheel(const Ref<NSEvent>& event)
 {
     if (!m_contentView || !event) return;
     const NSPoint before = m_contentView->bounds().origin;
-    const CGFloat right = m_hasHorizontalScroller ? -event->deltaX() * m_horizontalLineScroll : 0;
-    const CGFloat up = m_hasVerticalScroller ? event->deltaY() * m_verticalLineScroll : 0;
+    // A wheel notch scrolls three lines, as desktop toolkits do; smooth
+    // scrolling's deltas are points already.
+    constexpr CGFloat kLinesPerNotch = 3;
+    const bool precise = event->hasPreciseScrollingDeltas();
+    const CGFloat across = precise ? 1 : kLinesPerNotch * m_horizontalLineScroll;
+    const CGFloat along = precise ? 1 : kLinesPerNotch * m_verticalLineScroll;
+    const CGFloat right = m_hasHorizontalScroller ? -event->scrollingDeltaX() * across : 0;
+    const CGFloat up = m_hasVerticalScroller ? event->scrollingDeltaY() * along : 0;
     scrollClipBy(right, up);
     // Nothing to scroll here: an enclosing scroll view may.
     if (m_contentView->bounds().origin == before) NSView::scrollWheel(event);

@@ -56,6 +56,10 @@ public:
     bool isSubviewCollapsed(const Ref<NSView>& subview) const;
     // Ignored for an index that names no divider.
     void setPosition(CGFloat position, NSInteger dividerIndex);
+    // Moves the divider with the pointer from the press until the button goes
+    // up, as a press on the divider does; for a view that lends the divider
+    // a grip of its own.
+    void dragDivider(NSInteger dividerIndex, const Ref<NSEvent>& event);
     // The extreme positions the neighbouring panes allow: the leading edge
     // of pane i, and the trailing edge of pane i + 1 less the divider.
     CGFloat minPossiblePositionOfDividerAtIndex(NSInteger dividerIndex) const;
@@ -111,7 +115,6 @@ private:
     void placePanes(std::vector<CGFloat> extents, NSInteger absorber);
     std::vector<CGFloat> fitted(std::vector<CGFloat> extents, NSInteger absorber) const;
     NSInteger dividerAtPoint(NSPoint point) const;
-    void dragDivider(NSInteger dividerIndex, const Ref<NSEvent>& event);
     void doubleClickDivider(NSInteger dividerIndex);
 
     bool m_vertical = false;

@@ -188,6 +188,19 @@ void NSView::didChangeFrame(NSSize oldSize, bool sizeChanged)
             NSString::stringWithUTF8String(NSViewFrameDidChangeNotification), Ref<NSView>(this));
 }
 
+void NSView::setFrameRotation(CGFloat angle)
+{
+    if (angle == m_frameRotation) return;
+    // The area the view covered before and after the turn is redrawn.
+    auto covered = [this] {
+        if (auto sup = superview()) sup->setNeedsDisplayInRect(sup->convertRectFromView(m_bounds, Ref<NSView>(this)));
+    };
+    covered();
+    m_frameRotation = angle;
+    covered();
+    didChangeFrame(m_frame.size, false);
+}
+
 void NSView::setBounds(const NSRect& bounds)
 {
     if (bounds == m_bounds) return;
@@ -221,12 +234,21 @@ CGAffineTransform stepToSuperview(const NSView& v, const NSView* sup)
     const CGFloat sy = b.size.height != 0 ? f.size.height / b.size.height : 1;
     const bool superFlipped = sup && sup->isFlipped();
     const bool inverted = v.isFlipped() != superFlipped;
-    return {sx,
-            0,
-            0,
-            inverted ? -sy : sy,
-            f.origin.x - b.origin.x * sx,
-            inverted ? f.origin.y + f.size.height + b.origin.y * sy : f.origin.y - b.origin.y * sy};
+    const CGAffineTransform step = {sx,
+                                    0,
+                                    0,
+                                    inverted ? -sy : sy,
+                                    f.origin.x - b.origin.x * sx,
+                                    inverted ? f.origin.y + f.size.height + b.origin.y * sy
+                                             : f.origin.y - b.origin.y * sy};
+    if (v.frameRotation() == 0) return step;
+    // Turned about the frame's origin, in the superview's coordinates.
+    const CGAffineTransform about = CGAffineTransformMakeTranslation(f.origin.x, f.origin.y);
+    const CGAffineTransform turn =
+        CGAffineTransformConcat(CGAffineTransformConcat(CGAffineTransformInvert(about),
+                                                        CGAffineTransformMakeRotation(v.frameRotation() * M_PI / 180)),
+                                about);
+    return CGAffineTransformConcat(step, turn);
 }
 
 // The view's transform to the window and, when asked, the part of the window
@@ -552,9 +574,12 @@ Ref<NSView> NSView::hitTest(NSPoint pointInSuperview)
 {
     if (isHidden()) return nullptr;
     auto sup = superview();
-    if (!NSMouseInRect(pointInSuperview, frame(), sup && sup->isFlipped())) return nullptr;
     NSPoint local = sup ? convertPointFromView(pointInSuperview, sup)
                         : CGPointApplyAffineTransform(pointInSuperview, CGAffineTransformInvert(transformToWindow()));
+    // A turned view is hit inside its turned shape, which its bounds are.
+    if (m_frameRotation != 0 ? !NSMouseInRect(local, bounds(), isFlipped())
+                             : !NSMouseInRect(pointInSuperview, frame(), sup && sup->isFlipped()))
+        return nullptr;
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         Ref<NSView> sub = *it;
         if (auto hit = sub->hitTest(local)) return hit;

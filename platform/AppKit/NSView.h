@@ -88,7 +88,11 @@ public:
     virtual void setBoundsOrigin(NSPoint origin);
     virtual void setBoundsSize(NSSize size);
     virtual void scaleUnitSquareToSize(NSSize size);
-    CGFloat frameRotation() const { return 0; }
+    // Degrees, counterclockwise in the superview, about the frame's origin:
+    // the view's coordinates, drawing and hit testing turn with it while
+    // frame() stays the unturned rectangle. Posts the frame notification.
+    CGFloat frameRotation() const { return m_frameRotation; }
+    virtual void setFrameRotation(CGFloat angle);
     virtual bool isFlipped() const { return false; }
     NSRect visibleRect() const;
 
@@ -317,6 +321,7 @@ private:
     bool m_autoresizesSubviews = true;
     bool m_hidden = false;
     CGFloat m_alphaValue = 1;
+    CGFloat m_frameRotation = 0;
     bool m_postsFrameChanged = true;
     bool m_postsBoundsChanged = true;
     std::vector<Ref<NSTrackingArea>> m_trackingAreas;

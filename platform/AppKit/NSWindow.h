@@ -138,8 +138,19 @@ public:
     NSSize maxSize() const { return m_maxSize; }
     void setMaxSize(NSSize size);
     // Centres the window horizontally, a little above the middle, on the
-    // main screen's visible frame.
+    // visible frame of the screen holding the pointer (the main screen's
+    // when none does).
     void center();
+    // Puts the window's top left at the point (kept on its screen) unless the
+    // point is zero, and answers the point the next window of a cascade goes
+    // to: a title bar's height right of and below this window's top left.
+    NSPoint cascadeTopLeftFromPoint(NSPoint topLeft);
+    // A window whose place nobody chose (an interface file's window with no
+    // saved frame) is placed when first shown: a panel cascades from the key
+    // window, any other window, or a panel without a key window, is centred.
+    // Moving the window, or a saved frame, is a choice and clears it.
+    void setPlacesItselfWhenShown(bool places) { m_placesItselfWhenShown = places; }
+    bool placesItselfWhenShown() const { return m_placesItselfWhenShown; }
     // The screen with the largest part of the frame; nil when none meets it.
     Ref<NSScreen> screen() const;
     NSPoint convertBaseToScreen(NSPoint point) const;
@@ -280,6 +291,17 @@ public:
     // or a window manager decorates it.
     CGFloat titleBarHeight() const;
 
+    // --- Child windows ---
+    // A child moves with its parent by the parent's offset, is ordered just
+    // above (or below) it whenever the parent is ordered in, and leaves the
+    // screen with it. Adding orders the child in when the parent is on
+    // screen; a child closed or added to another parent is removed. The
+    // parent holds its children weakly, as the child holds its parent.
+    void addChildWindow(const Ref<NSWindow>& child, NSWindowOrderingMode place);
+    void removeChildWindow(const Ref<NSWindow>& child);
+    std::vector<Ref<NSWindow>> childWindows() const;
+    Ref<NSWindow> parentWindow() const { return m_parentWindow.get(); }
+
     // --- Responders ---
     Ref<NSResponder> firstResponder() const { return m_firstResponder.get(); }
     // Asks the current one to resign and the new one to accept; nil makes
@@ -378,6 +400,7 @@ protected:
     virtual void windowDidInit() { }
 
 private:
+    void placeWhenShown();
     // Sets the frame for the content rectangle (the content view's frame
     // when empty), keeping the top edge, then places the toolbar's strip.
     void keepContentSize(NSRect content);
@@ -444,10 +467,21 @@ private:
     bool m_releasedWhenClosed = true;
     bool m_hidesOnDeactivate = false;
     bool m_visible = false;
+    bool m_placesItselfWhenShown = false;
     Ref<NSString> m_title;
     std::string m_role;
     WSWindowType m_windowType = WSWindowType::automatic;
     WSWindowID m_hangsFrom = 0;
+    struct ChildWindow {
+        Weak<NSWindow> window;
+        NSWindowOrderingMode place;
+    };
+    std::vector<ChildWindow> m_childWindows;
+    Weak<NSWindow> m_parentWindow;
+    // Moves and orders the children along with the window.
+    void moveChildWindows(NSPoint delta);
+    void orderChildWindows();
+    void orderOutChildWindows();
     Ref<NSString> m_autosaveName;
     Ref<NSView> m_frameView;
     Ref<NSView> m_contentView;

@@ -7,6 +7,9 @@
 #include <cstdio>
 
 #include "AppKit/FrameView.h"
+#include "AppKit/NSApplication.h"
+#include "AppKit/NSEvent.h"
+#include "AppKit/NSPanel.h"
 #include "AppKit/NSScreen.h"
 #include "AppKit/NSWindowInternals.h"
 #include "Foundation/NSUserDefaults.h"
@@ -177,6 +180,7 @@ void NSWindow::applyFrame(const NSRect& requested, bool display)
     if (frame == m_frame) return;
     Ref<NSWindow> self(this);
     const NSRect old = m_frame;
+    if (old.origin != frame.origin) m_placesItselfWhenShown = false;
     m_frame = frame;
     if (m_windowID) WindowServer::shared().setFrame(m_windowID, frame);
     const bool resized = old.size != frame.size;
@@ -185,20 +189,72 @@ void NSWindow::applyFrame(const NSRect& requested, bool display)
         m_frameView->setFrameSize(frame.size);
         m_dirty = {NSMakeRect(0, 0, frame.size.width, frame.size.height)};
     }
-    if (old.origin != frame.origin) postWindowNotification(NSWindowDidMoveNotification);
+    if (old.origin != frame.origin) {
+        moveChildWindows(NSMakePoint(frame.origin.x - old.origin.x, frame.origin.y - old.origin.y));
+        postWindowNotification(NSWindowDidMoveNotification);
+    }
     if (resized) postWindowNotification(NSWindowDidResizeNotification);
     if (m_autosaveName) saveFrameUsingName(m_autosaveName);
     if (display && !m_displaying) displayIfNeeded();
 }
 
+namespace {
+
+// The screen holding the point, else the main screen.
+Ref<NSScreen> screenAt(NSPoint point)
+{
+    auto screens = NSScreen::screens();
+    for (NSUInteger i = 0; screens && i < screens->count(); ++i) {
+        auto s = static_ref_cast<NSScreen>(screens->objectAtIndex(i));
+        if (NSMouseInRect(point, s->frame(), false)) return s;
+    }
+    return NSScreen::mainScreen();
+}
+
+// The offset of a cascade: the height of a title bar.
+constexpr CGFloat kCascadeStep = 22;
+
+}
+
 void NSWindow::center()
 {
-    auto main = NSScreen::mainScreen();
-    if (!main) return;
-    const NSRect v = main->visibleFrame();
+    auto screen = screenAt(NSEvent::mouseLocation());
+    if (!screen) return;
+    const NSRect v = screen->visibleFrame();
     const CGFloat x = v.origin.x + std::floor((v.size.width - m_frame.size.width) / 2);
     const CGFloat y = v.origin.y + std::floor((v.size.height - m_frame.size.height) * 2 / 3);
     setFrameOrigin(NSMakePoint(x, y));
+}
+
+NSPoint NSWindow::cascadeTopLeftFromPoint(NSPoint topLeft)
+{
+    if (topLeft.x != 0 || topLeft.y != 0) {
+        NSPoint origin = NSMakePoint(topLeft.x, topLeft.y - m_frame.size.height);
+        if (auto screen = screenAt(topLeft)) {
+            // Kept on the screen: back to its left or top edge when it would
+            // run off the right or the bottom.
+            const NSRect v = screen->visibleFrame();
+            if (origin.x + m_frame.size.width > NSMaxX(v)) origin.x = v.origin.x;
+            if (origin.y < v.origin.y) origin.y = NSMaxY(v) - m_frame.size.height;
+            origin.x = std::max(origin.x, v.origin.x);
+            origin.y = std::min(origin.y, NSMaxY(v) - m_frame.size.height);
+        }
+        setFrameOrigin(origin);
+    }
+    return NSMakePoint(m_frame.origin.x + kCascadeStep, NSMaxY(m_frame) - kCascadeStep);
+}
+
+void NSWindow::placeWhenShown()
+{
+    m_placesItselfWhenShown = false;
+    auto key = NSApp ? NSApp->keyWindow() : nullptr;
+    const bool panel = dynamic_cast<NSPanel*>(this) != nullptr;
+    if (panel && key && key.get() != this && key->isVisible() && (key->styleMask() & NSTitledWindowMask)) {
+        const NSRect k = key->frame();
+        cascadeTopLeftFromPoint(NSMakePoint(k.origin.x + kCascadeStep, NSMaxY(k) - kCascadeStep));
+        return;
+    }
+    center();
 }
 
 Ref<NSScreen> NSWindow::screen() const
@@ -261,7 +317,8 @@ bool NSWindow::setFrameAutosaveName(const Ref<NSString>& name)
     if (name && name->length()) {
         setFrameUsingName(name);
         m_autosaveName = name;
-        saveFrameUsingName(name);
+        // A window still to be placed is saved once it has its place.
+        if (!m_placesItselfWhenShown) saveFrameUsingName(name);
     }
     return true;
 }
@@ -278,5 +335,6 @@ bool NSWindow::setFrameUsingName(const Ref<NSString>& name)
     auto saved = NSUserDefaults::standardUserDefaults()->stringForKey(frameKey(name));
     if (!saved) return false;
     setFrameFromString(saved);
+    m_placesItselfWhenShown = false;
     return true;
 }

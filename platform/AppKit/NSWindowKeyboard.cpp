@@ -30,6 +30,16 @@ void collectKeyViewCandidates(const Ref<NSView>& view, std::vector<Ref<NSView>>&
     }
 }
 
+// The content's candidates; a content view that takes the keyboard itself
+// keeps its own stops.
+std::vector<Ref<NSView>> keyViewCandidates(const Ref<NSView>& content)
+{
+    std::vector<Ref<NSView>> out;
+    if (content->acceptsFirstResponder()) out.push_back(content);
+    else collectKeyViewCandidates(content, out);
+    return out;
+}
+
 bool anyKeyViewSetByHand(const Ref<NSView>& view)
 {
     for (auto& sub : view->subviews())
@@ -85,6 +95,20 @@ Ref<NSButton> buttonWithKeyEquivalent(const Ref<NSView>& view, const Ref<NSStrin
     return nullptr;
 }
 
+// A view inside a key view that keeps its own stops (a text view holding
+// controls) is outside the loop: moving on from it is that view's move,
+// asked of it with the view as sender.
+bool handOverToEnclosingKeyView(const Ref<NSView>& view, const SEL& move)
+{
+    if (view->nextKeyView() || view->previousKeyView()) return false;
+    for (auto holder = view->superview(); holder; holder = holder->superview()) {
+        if (!holder->nextKeyView() || !holder->respondsToSelector(move)) continue;
+        holder->performSelector(move, view);
+        return true;
+    }
+    return false;
+}
+
 }
 
 // --- The key-view loop ---
@@ -92,9 +116,7 @@ Ref<NSButton> buttonWithKeyEquivalent(const Ref<NSView>& view, const Ref<NSStrin
 void NSWindow::recalculateKeyViewLoop()
 {
     if (!m_contentView) return;
-    std::vector<Ref<NSView>> candidates;
-    collectKeyViewCandidates(m_contentView, candidates);
-    const auto ordered = inReadingOrder(std::move(candidates));
+    const auto ordered = inReadingOrder(keyViewCandidates(m_contentView));
     for (size_t i = 0; i < ordered.size(); ++i) ordered[i]->linkNextKeyView(ordered[(i + 1) % ordered.size()]);
 }
 
@@ -110,9 +132,7 @@ Ref<NSView> NSWindow::firstValidKeyView()
 {
     if (!m_contentView || !(m_styleMask & NSTitledWindowMask)) return nullptr;
     prepareKeyViewLoop();
-    std::vector<Ref<NSView>> candidates;
-    collectKeyViewCandidates(m_contentView, candidates);
-    for (auto& view : inReadingOrder(std::move(candidates)))
+    for (auto& view : inReadingOrder(keyViewCandidates(m_contentView)))
         if (view->canBecomeKeyView()) return view;
     return nullptr;
 }
@@ -152,6 +172,7 @@ void NSWindow::selectKeyViewFollowingView(const Ref<NSView>& view)
 {
     if (!view) return;
     prepareKeyViewLoop();
+    if (handOverToEnclosingKeyView(view, "insertTab:")) return;
     auto next = view->nextValidKeyView();
     if (!next) return;
     m_keyViewSelectionDirection = NSSelectingNext;
@@ -163,6 +184,7 @@ void NSWindow::selectKeyViewPrecedingView(const Ref<NSView>& view)
 {
     if (!view) return;
     prepareKeyViewLoop();
+    if (handOverToEnclosingKeyView(view, "insertBacktab:")) return;
     auto previous = view->previousValidKeyView();
     if (!previous) return;
     m_keyViewSelectionDirection = NSSelectingPrevious;

@@ -69,6 +69,7 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
     }
     ensureServerWindow();
     Ref<NSWindow> self(this);
+    if (!m_visible && m_placesItselfWhenShown) placeWhenShown();
     if (!m_visible) {
         std::lock_guard guard(WindowRegistry::shared().lock);
         WindowRegistry::shared().onScreen.push_back(self);
@@ -89,6 +90,7 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
     // A sheet stays just above the window it hangs from.
     if (auto sheet = NSApplicationExt::attachedSheet(self); sheet && sheet->isVisible())
         sheet->orderWindow(NSWindowAbove, m_windowID);
+    orderChildWindows();
     if (!m_displaying) displayIfNeeded();
 }
 
@@ -98,6 +100,7 @@ void NSWindow::orderOut(const Id&)
     Ref<NSWindow> self(this);
     m_visible = false;
     orderOutOnServer(m_windowID);
+    orderOutChildWindows();
     // A sheet that ended while on screen looks like itself again once gone.
     if (m_hangsFrom && !isSheet()) setHangsFromWindow(nullptr);
     {
@@ -230,6 +233,7 @@ void NSWindow::close()
     NSAutoreleasePool::keepAlive(self);
     postWindowNotification(NSWindowWillCloseNotification);
     orderOut(nullptr);
+    if (auto parent = parentWindow()) parent->removeChildWindow(self);
 }
 
 void NSWindow::performClose(const Id& sender)

@@ -670,14 +670,30 @@ void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span
     // Cairo's glyphs are upright in a y-down space; a y-up user space flips them.
     CGFloat ySize = userSpaceIsYUp() ? -size : size;
     const cairo_font_options_t* options = glyphFontOptions(gstate().antialias);
-    auto show = [&](cairo_t* cr, bool paint) {
-        cairo_set_font_face(cr, font->cairoFace());
+    // Glyphs of fallback faces go in runs of their own face.
+    auto showRun = [&](cairo_t* cr, cairo_font_face_t* face, cairo_glyph_t* run, size_t count) {
+        cairo_set_font_face(cr, face);
         cairo_matrix_t fm;
         cairo_matrix_init_scale(&fm, size, ySize);
         cairo_set_font_matrix(cr, &fm);
         cairo_set_font_options(cr, options);
+        cairo_show_glyphs(cr, run, static_cast<int>(count));
+    };
+    auto show = [&](cairo_t* cr, bool paint) {
         if (paint) setPaint(cr, gstate().fill);
-        cairo_show_glyphs(cr, list, static_cast<int>(glyphs.size()));
+        for (size_t start = 0; start < glyphs.size();) {
+            const uint32_t faceOf = glyphs[start] >> 24;
+            size_t end = start + 1;
+            while (end < glyphs.size() && glyphs[end] >> 24 == faceOf) ++end;
+            if (faceOf == 0) {
+                showRun(cr, font->cairoFace(), list + start, end - start);
+            } else if (auto face = font->faceForGlyph(glyphs[start]).first) {
+                std::vector<cairo_glyph_t> run(list + start, list + end);
+                for (auto& g : run) g.index &= CGFont::kFallbackGlyphBase - 1;
+                showRun(cr, face->cairoFace(), run.data(), run.size());
+            }
+            start = end;
+        }
     };
     // Each painter holds one reference, which std::function keeps without
     // allocating.

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <strings.h>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "CoreGraphics/CGCaches.h"
 #include "Foundation/NSClass.h"
@@ -25,6 +27,12 @@ struct CGFont::Native {
     FT_Face face = nullptr;
     hb_font_t* hbFont = nullptr;
     cairo_font_face_t* cairoFace = nullptr;
+    // Fallback faces found so far, the ones that served each range of 256
+    // characters (indexes into fallbacks) and the characters no face has.
+    std::mutex fallbackLock;
+    std::vector<Ref<CGFont>> fallbacks;
+    std::unordered_map<uint32_t, std::vector<uint8_t>> fallbacksByRange;
+    std::unordered_set<uint32_t> missing;
 };
 
 namespace {
@@ -36,6 +44,7 @@ constexpr const char* kConfiguration = R"(<?xml version="1.0"?>
   <dir>/usr/share/fonts/truetype/dejavu</dir>
   <dir>/usr/share/fonts/truetype/liberation</dir>
   <dir>/usr/share/fonts/truetype/liberation2</dir>
+  <dir>/usr/share/fonts/truetype/wqy</dir>
   <cachedir prefix="xdg">plumbline/fontconfig</cachedir>
 </fontconfig>
 )";
@@ -246,6 +255,7 @@ CGFont::~CGFont() { releaseNative(); }
 void CGFont::releaseNative()
 {
     if (!m_native) return;
+    m_native->fallbacks.clear();
     if (m_native->cairoFace) cairo_font_face_destroy(m_native->cairoFace);
     if (m_native->hbFont) hb_font_destroy(m_native->hbFont);
     if (m_native->face) FT_Done_Face(m_native->face);
@@ -373,12 +383,23 @@ uint32_t CGFont::glyphForCharacter(uint32_t codePoint) const
 CGFloat CGFont::advanceForGlyph(uint32_t glyph) const
 {
     if (!m_native) return 0;
+    if (glyph >= kFallbackGlyphBase) {
+        auto [face, local] = faceForGlyph(glyph);
+        return face ? face->advanceForGlyph(local) * m_unitsPerEm / face->unitsPerEm() : 0;
+    }
     return hb_font_get_glyph_h_advance(m_native->hbFont, glyph);
 }
 
 CGRect CGFont::boundsForGlyph(uint32_t glyph) const
 {
     if (!m_native) return CGRectZero;
+    if (glyph >= kFallbackGlyphBase) {
+        auto [face, local] = faceForGlyph(glyph);
+        if (!face) return CGRectZero;
+        const CGRect b = face->boundsForGlyph(local);
+        const CGFloat k = CGFloat(m_unitsPerEm) / face->unitsPerEm();
+        return CGRectMake(b.origin.x * k, b.origin.y * k, b.size.width * k, b.size.height * k);
+    }
     hb_glyph_extents_t e;
     if (!hb_font_get_glyph_extents(m_native->hbFont, glyph, &e)) return CGRectZero;
     // HarfBuzz gives the top-left bearing and a negative height.
@@ -388,6 +409,10 @@ CGRect CGFont::boundsForGlyph(uint32_t glyph) const
 void CGFont::appendGlyphOutline(uint32_t glyph, CGFloat size, CGPoint origin, CGPathElements& path) const
 {
     if (!m_native) return;
+    if (glyph >= kFallbackGlyphBase) {
+        if (auto [face, local] = faceForGlyph(glyph); face) face->appendGlyphOutline(local, size, origin, path);
+        return;
+    }
     std::lock_guard lock(registry().mutex);
     if (FT_Load_Glyph(m_native->face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return;
     FT_GlyphSlot slot = m_native->face->glyph;
@@ -428,7 +453,91 @@ std::vector<CGShapedGlyph> CGFont::shape(const std::u16string& text, CGFloat siz
         out[at].advance += pos[i].x_advance * scale;
     }
     hb_buffer_destroy(buffer);
+    // Characters the face lacks come from fallback faces, one glyph each.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (out[i].glyph != 0) continue;
+        uint32_t c = text[i];
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0xdc00 && c < 0xe000)) continue;
+        if (c >= 0xd800 && c < 0xdc00) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xdc00 || text[i + 1] >= 0xe000) continue;
+            c = 0x10000 + ((c - 0xd800) << 10) + (text[i + 1] - 0xdc00);
+        }
+        if (const uint32_t glyph = fallbackGlyphForCharacter(c)) {
+            out[i].glyph = glyph;
+            out[i].advance = advanceForGlyph(glyph) * scale;
+            if (c >= 0x10000) out[i + 1].advance = 0;
+        }
+    }
     return out;
+}
+
+uint32_t CGFont::fallbackGlyphForCharacter(uint32_t codePoint) const
+{
+    if (!m_native) return 0;
+    Native& n = *m_native;
+    std::lock_guard lock(n.fallbackLock);
+    if (n.missing.count(codePoint)) return 0;
+    auto& tried = n.fallbacksByRange[codePoint >> 8];
+    for (uint8_t k : tried)
+        if (const uint32_t g = n.fallbacks[k]->glyphForCharacter(codePoint)) return (uint32_t(k) + 1) << 24 | g;
+    auto face = fallbackFontForCharacter(codePoint);
+    const uint32_t g = face ? face->glyphForCharacter(codePoint) : 0;
+    if (!g) {
+        n.missing.insert(codePoint);
+        return 0;
+    }
+    auto at = std::find(n.fallbacks.begin(), n.fallbacks.end(), face);
+    if (at == n.fallbacks.end()) {
+        if (n.fallbacks.size() >= 255) return 0;
+        n.fallbacks.push_back(face);
+        at = n.fallbacks.end() - 1;
+    }
+    const auto k = uint8_t(at - n.fallbacks.begin());
+    tried.push_back(k);
+    return (uint32_t(k) + 1) << 24 | g;
+}
+
+Ref<CGFont> CGFont::fallbackFontForCharacter(uint32_t codePoint) const
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    ensureConfiguration(r);
+    FcPattern* pattern = FcPatternCreate();
+    if (m_familyName)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(m_familyName->UTF8String().c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, m_weight);
+    FcPatternAddInteger(pattern, FC_SLANT, m_slant);
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, codePoint);
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(r.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(r.config, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    Ref<CGFont> found;
+    for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
+        FcCharSet* covered = nullptr;
+        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &covered) != FcResultMatch ||
+            !FcCharSetHasChar(covered, codePoint))
+            continue;
+        const std::string file = patternString(sorted->fonts[i], FC_FILE);
+        if (file == m_file && patternInt(sorted->fonts[i], FC_INDEX, 0) == m_index) continue;
+        found = load(file, patternInt(sorted->fonts[i], FC_INDEX, 0));
+    }
+    if (sorted) FcFontSetDestroy(sorted);
+    return found;
+}
+
+std::pair<Ref<CGFont>, uint32_t> CGFont::faceForGlyph(uint32_t glyph) const
+{
+    if (glyph < kFallbackGlyphBase) return {Ref<CGFont>(const_cast<CGFont*>(this)), glyph};
+    if (!m_native) return {nullptr, 0};
+    std::lock_guard lock(m_native->fallbackLock);
+    const size_t k = (glyph >> 24) - 1;
+    if (k >= m_native->fallbacks.size()) return {nullptr, 0};
+    return {m_native->fallbacks[k], glyph & (kFallbackGlyphBase - 1)};
 }
 
 cairo_font_face_t* CGFont::cairoFace() const

@@ -67,8 +67,21 @@ public:
     void appendGlyphOutline(uint32_t glyph, CGFloat size, CGPoint origin, CGPathElements& path) const;
 
     // One glyph per UTF-16 unit (ligatures off; the second unit of a
-    // surrogate pair gets glyph 0 and no advance).
+    // surrogate pair gets glyph 0 and no advance). A character the face lacks
+    // takes its glyph from a fallback face (fallbackFontForCharacter).
     std::vector<CGShapedGlyph> shape(const std::u16string& text, CGFloat size) const;
+
+    // Fallback faces: the installed face fontconfig sorts first for a
+    // character this face lacks (FcFontSort, near this face's family, weight
+    // and slant), remembered per range of 256 characters. Their glyphs are
+    // numbered from kFallbackGlyphBase up (fallback k's glyph g is
+    // (k + 1) << 24 | g), so every per-glyph call here and drawing take
+    // them as this face's own; advances and bounds are in this face's units.
+    static constexpr uint32_t kFallbackGlyphBase = 1u << 24;
+    Ref<CGFont> fallbackFontForCharacter(uint32_t codePoint) const;
+    // The face that draws the glyph and its number there (this face for its
+    // own glyphs).
+    std::pair<Ref<CGFont>, uint32_t> faceForGlyph(uint32_t glyph) const;
 
     cairo_font_face_t* cairoFace() const;
     bool isEqual(const NSObject* other) const override;
@@ -79,6 +92,9 @@ public:
 
 private:
     static Ref<CGFont> load(const std::string& file, int index);
+    // The glyph for a character this face lacks, numbered as a fallback's; 0
+    // when no installed face has it.
+    uint32_t fallbackGlyphForCharacter(uint32_t codePoint) const;
     struct Native;
     Native* m_native = nullptr;
     std::string m_file;

@@ -181,6 +181,11 @@ void NSKeyedArchiver::encodeStandard(const NSObject& object, const NSClass& cls)
         if (type == "{_NSRange=QQ}")
             return set("NS.range"_ns, json{{"$range", {v.rangeValue().location, v.rangeValue().length}}});
         if (type.starts_with("{CGRect")) return encodeRect(v.rectValue(), "NS.rect"_ns);
+        if (type.starts_with("{CATransform3D")) {
+            json elements = json::array();
+            for (double e : v.matrix4Value()) elements.push_back(KeyedArchiveFormat::doubleValue(e));
+            return set("NS.transform3D"_ns, std::move(elements));
+        }
     }
     if (cls.isSubclassOf(NSSet::classRecord())) {
         json members = json::array();

@@ -1,5 +1,6 @@
 #include "Foundation/NSKeyedUnarchiver.h"
 
+#include <array>
 #include <climits>
 
 #include "Foundation/NSArray.h"
@@ -124,6 +125,12 @@ Id NSKeyedUnarchiver::decodeStandardValue()
     if (containsValueForKey("NS.size"_ns)) return NSValue::valueWithSize(decodeSizeForKey("NS.size"_ns));
     if (containsValueForKey("NS.rect"_ns)) return NSValue::valueWithRect(decodeRectForKey("NS.rect"_ns));
     if (const json* range = lookup("NS.range"_ns)) return decodeValue(*range, "NS.range");
+    if (const json* matrix = lookup("NS.transform3D"_ns)) {
+        if (!matrix->is_array() || matrix->size() != 16) fail("\"NS.transform3D\" needs 16 numbers", "NS.transform3D");
+        std::array<double, 16> elements;
+        for (size_t i = 0; i < 16; ++i) elements[i] = toDouble((*matrix)[i], "NS.transform3D");
+        return NSValue::valueWithMatrix4(elements);
+    }
     return make<NSValue>();
 }
 

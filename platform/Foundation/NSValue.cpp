@@ -45,6 +45,13 @@ Ref<NSValue> NSValue::valueWithPointer(const void* pointer)
     return v;
 }
 
+Ref<NSValue> NSValue::valueWithMatrix4(const std::array<double, 16>& elements)
+{
+    auto v = alloc<NSValue>();
+    v->m_value = elements;
+    return v;
+}
+
 template <class T> static T valueOr(const auto& variant)
 {
     if (auto* p = std::get_if<T>(&variant)) return *p;
@@ -55,6 +62,7 @@ NSPoint NSValue::pointValue() const { return valueOr<NSPoint>(m_value); }
 NSSize NSValue::sizeValue() const { return valueOr<NSSize>(m_value); }
 NSRect NSValue::rectValue() const { return valueOr<NSRect>(m_value); }
 NSRange NSValue::rangeValue() const { return valueOr<NSRange>(m_value); }
+std::array<double, 16> NSValue::matrix4Value() const { return valueOr<std::array<double, 16>>(m_value); }
 
 Id NSValue::nonretainedObjectValue() const
 {
@@ -78,6 +86,7 @@ const char* NSValue::objCType() const
     case 4: return "{_NSRange=QQ}";
     case 5: return "@";
     case 6: return "^v";
+    case 7: return "{CATransform3D=dddddddddddddddd}";
     }
     return "";
 }

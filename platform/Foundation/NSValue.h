@@ -1,5 +1,6 @@
 #pragma once
 // Boxed geometry and ranges.
+#include <array>
 #include <variant>
 
 #include "Foundation/NSGeometry.h"
@@ -19,6 +20,8 @@ public:
     // compares by the object's identity.
     static Ref<NSValue> valueWithNonretainedObject(const Id& object);
     static Ref<NSValue> valueWithPointer(const void* pointer);
+    // A 4 x 4 matrix of doubles, row by row (a 3-D transform's elements).
+    static Ref<NSValue> valueWithMatrix4(const std::array<double, 16>& elements);
 
     // Each accessor answers zero when the value holds another type.
     NSPoint pointValue() const;
@@ -27,6 +30,7 @@ public:
     NSRange rangeValue() const;
     Id nonretainedObjectValue() const;
     const void* pointerValue() const;
+    std::array<double, 16> matrix4Value() const;
     // "{x, y}", "{w, h}", "{{x, y}, {w, h}}", "{loc, len}" style type names.
     const char* objCType() const;
 
@@ -45,5 +49,6 @@ private:
         const void* address = nullptr;
         bool operator==(const Pointer&) const = default;
     };
-    std::variant<std::monostate, NSPoint, NSSize, NSRect, NSRange, Nonretained, Pointer> m_value;
+    std::variant<std::monostate, NSPoint, NSSize, NSRect, NSRange, Nonretained, Pointer, std::array<double, 16>>
+        m_value;
 };

@@ -12,7 +12,7 @@ NSTimeInterval CACurrentMediaTime() { return Clock::now(); }
 
 double CAAnimation::progressAtTime(NSTimeInterval now) const
 {
-    const double elapsed = m_duration > 0 ? std::clamp((now - m_beginTime) / m_duration, 0.0, 1.0) : 1.0;
+    const double elapsed = std::clamp((now - m_beginTime) / duration(), 0.0, 1.0);
     return m_timingFunction ? m_timingFunction->valueAtFraction(elapsed) : elapsed;
 }
 

@@ -27,9 +27,11 @@ protected:
 public:
     static Ref<CAAnimation> animation() { return make<CAAnimation>(); }
 
-    NSTimeInterval duration() const { return m_duration; }
+    NSTimeInterval duration() const { return m_duration > 0 ? m_duration : 0.25; }
     // 0 stands for the default of 0.25 seconds.
-    void setDuration(NSTimeInterval d) { m_duration = d > 0 ? d : 0.25; }
+    void setDuration(NSTimeInterval d) { m_duration = d > 0 ? d : 0; }
+    // Whether a duration was set (an action without one takes the transaction's).
+    bool hasDuration() const { return m_duration > 0; }
     // 0 until a layer starts the copy it holds.
     NSTimeInterval beginTime() const { return m_beginTime; }
     void setBeginTime(NSTimeInterval t) { m_beginTime = t; }
@@ -44,7 +46,7 @@ public:
     // The change's fraction at a time: the timing function applied to the
     // elapsed fraction.
     double progressAtTime(NSTimeInterval now) const;
-    bool hasEndedAtTime(NSTimeInterval now) const { return now >= m_beginTime + m_duration; }
+    bool hasEndedAtTime(NSTimeInterval now) const { return now >= m_beginTime + duration(); }
 
     Id copy() const override;
 
@@ -52,7 +54,7 @@ protected:
     virtual void copyValuesFrom(const CAAnimation& other);
 
 private:
-    NSTimeInterval m_duration = 0.25;
+    NSTimeInterval m_duration = 0;
     NSTimeInterval m_beginTime = 0;
     Ref<CAMediaTimingFunction> m_timingFunction;
     bool m_removedOnCompletion = true;

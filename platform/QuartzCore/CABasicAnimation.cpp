@@ -11,9 +11,9 @@ Ref<CABasicAnimation> CABasicAnimation::animationWithKeyPath(const Ref<NSString>
     return a;
 }
 
-CATransform3D CABasicAnimation::transformAtTime(NSTimeInterval now, const CATransform3D& model) const
+CAPropertyValue CABasicAnimation::valueAtTime(NSTimeInterval now, const CAPropertyValue& model) const
 {
-    return CATransform3DInterpolate(m_from.value_or(model), m_to.value_or(model), progressAtTime(now));
+    return CAPropertyValueInterpolate(m_from.value_or(model), m_to.value_or(model), progressAtTime(now));
 }
 
 void CABasicAnimation::copyValuesFrom(const CAAnimation& other)

@@ -7,76 +7,105 @@
 #include <cmath>
 #include <vector>
 
+#include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGShadowBlur.h"
+#include "Foundation/NSLog.h"
+#include "QuartzCore/CAReplicatorLayer.h"
 
 namespace {
 
-// The rectangle the contents fill in layer coordinates.
-CGRect contentRect(const CALayer& layer)
-{
-    const CGRect b = layer.bounds();
-    auto image = layer.contents();
-    if (!image) return b;
-    if (layer.contentsGravity() && layer.contentsGravity()->isEqualToString(kCAGravityCenter)) {
-        const CGFloat w = CGFloat(image->width()), h = CGFloat(image->height());
-        return CGRectMake(b.origin.x + (b.size.width - w) / 2, b.origin.y + (b.size.height - h) / 2, w, h);
-    }
-    return b;
-}
+constexpr double kNearPlane = 1e-6;  // smallest divisor kept in front of the eye
+constexpr int kBorder = 2;           // transparent pixels around each sampled copy
 
-double signedArea(const CAProjectedPoint q[4])
-{
-    double a = 0;
-    for (int i = 0; i < 4; ++i) {
-        const auto& p = q[i];
-        const auto& n = q[(i + 1) % 4];
-        a += p.x * n.y - n.x * p.y;
-    }
-    return a / 2;
-}
+size_t g_drawn = 0;
 
 struct PixelBox {
     int x0, y0, x1, y1;
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
-PixelBox boxOf(const CAProjectedPoint q[4], double grow, const CGRect& clip)
+PixelBox intersect(const PixelBox& a, const PixelBox& b)
 {
-    double minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, q[i].x);
-        maxX = std::max(maxX, q[i].x);
-        minY = std::min(minY, q[i].y);
-        maxY = std::max(maxY, q[i].y);
-    }
-    const double cx0 = clip.origin.x, cy0 = clip.origin.y;
-    const double cx1 = cx0 + clip.size.width, cy1 = cy0 + clip.size.height;
-    return {int(std::floor(std::max(minX - grow, cx0))), int(std::floor(std::max(minY - grow, cy0))),
-            int(std::ceil(std::min(maxX + grow, cx1))), int(std::ceil(std::min(maxY + grow, cy1)))};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-pixman_image_t* wrap(const Ref<CGImage>& image)
+struct Point2 {
+    double x, y;
+};
+
+double signedArea(const CAProjectedPoint q[4])
 {
-    cairo_surface_t* s = image->surface();
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, int(image->width()), int(image->height()),
-                                    reinterpret_cast<uint32_t*>(image->data()), cairo_image_surface_get_stride(s));
+    double a = 0;
+    for (int i = 0; i < 4; ++i) a += q[i].x * q[(i + 1) % 4].y - q[(i + 1) % 4].x * q[i].y;
+    return a / 2;
 }
 
-// Image pixels (u, v; row 0 at the top) to device pixels, as a 3 x 3 matrix
-// for row vectors [u v 1].
-void sourceToDevice(const CALayer& layer, const CATransform3D& m, double h[3][3])
+// A layer-space polygon cut at the near plane and projected: the device
+// polygon (convex when the input is) of the part in front of the eye.
+std::vector<Point2> projectClipped(const std::vector<Point2>& layerPoly, const CATransform3D& m)
 {
-    const CGRect c = contentRect(layer);
-    auto image = layer.contents();
-    const double sx = c.size.width / double(image->width()), sy = c.size.height / double(image->height());
-    // [u v 1] -> layer point [x y 1]: x = c.x + u sx, y = c.maxY - v sy.
-    const double a[3][3] = {{sx, 0, 0}, {0, -sy, 0}, {c.origin.x, c.origin.y + c.size.height, 1}};
-    const double n[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            h[i][j] = 0;
-            for (int k = 0; k < 3; ++k) h[i][j] += a[i][k] * n[k][j];
+    struct H {
+        double x, y, X, Y, W;
+    };
+    auto lift = [&](Point2 p) {
+        return H{p.x, p.y, p.x * m.m11 + p.y * m.m21 + m.m41, p.x * m.m12 + p.y * m.m22 + m.m42,
+                 p.x * m.m14 + p.y * m.m24 + m.m44};
+    };
+    std::vector<H> in;
+    for (auto p : layerPoly) in.push_back(lift(p));
+    std::vector<Point2> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const H& a = in[i];
+        const H& b = in[(i + 1) % in.size()];
+        const bool aIn = a.W > kNearPlane, bIn = b.W > kNearPlane;
+        if (aIn) out.push_back({a.X / a.W, a.Y / a.W});
+        if (aIn != bIn) {
+            const double t = (kNearPlane - a.W) / (b.W - a.W);
+            const double X = a.X + (b.X - a.X) * t, Y = a.Y + (b.Y - a.Y) * t;
+            out.push_back({X / kNearPlane, Y / kNearPlane});
         }
+    }
+    return out;
+}
+
+PixelBox boxOf(const std::vector<Point2>& poly, double grow, const PixelBox& clip)
+{
+    if (poly.empty()) return {0, 0, 0, 0};
+    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (const auto& p : poly) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    if (!(minX <= maxX) || !(minY <= maxY)) return {0, 0, 0, 0};
+    return {int(std::floor(std::clamp(minX - grow, double(clip.x0), double(clip.x1)))),
+            int(std::floor(std::clamp(minY - grow, double(clip.y0), double(clip.y1)))),
+            int(std::ceil(std::clamp(maxX + grow, double(clip.x0), double(clip.x1)))),
+            int(std::ceil(std::clamp(maxY + grow, double(clip.y0), double(clip.y1))))};
+}
+
+// Runs `each(y, x0, x1)` over the pixel centres inside a convex polygon.
+template <class F> void forEachRun(const std::vector<Point2>& poly, const PixelBox& within, F&& each)
+{
+    const size_t n = poly.size();
+    if (n < 3) return;
+    for (int y = within.y0; y < within.y1; ++y) {
+        const double yc = y + 0.5;
+        double left = INFINITY, right = -INFINITY;
+        for (size_t i = 0; i < n; ++i) {
+            const auto& a = poly[i];
+            const auto& b = poly[(i + 1) % n];
+            if ((yc < a.y && yc < b.y) || (yc > a.y && yc > b.y) || a.y == b.y) continue;
+            const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (!(left <= right)) continue;
+        const int x0 = std::max(within.x0, int(std::ceil(std::max(left - 0.5, -1e9))));
+        const int x1 = std::min(within.x1, int(std::floor(std::min(right - 0.5, 1e9))) + 1);
+        if (x0 < x1) each(y, x0, x1);
+    }
 }
 
 bool invert3(const double m[3][3], double r[3][3])
@@ -84,7 +113,7 @@ bool invert3(const double m[3][3], double r[3][3])
     const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                        m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                        m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (std::fabs(det) < 1e-15) return false;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-15) return false;
     r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
     r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
     r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
@@ -97,169 +126,469 @@ bool invert3(const double m[3][3], double r[3][3])
     return true;
 }
 
-// How far beyond its quad a layer's shadow reaches, in pixels.
-int shadowMargin(const CALayer& layer) { return int(std::ceil(std::max<double>(0, layer.shadowRadius()) * 2)) + 1; }
+pixman_image_t* wrap(const Ref<CGImage>& image)
+{
+    cairo_surface_t* s = image->surface();
+    cairo_surface_flush(s);
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, int(image->width()), int(image->height()),
+                                    reinterpret_cast<uint32_t*>(image->data()), cairo_image_surface_get_stride(s));
+}
 
-// A layer's picture warped onto the device by pixman's projective transform.
-// Pixman divides the homogeneous coordinates as unsigned numbers, so a device
-// pixel whose sample falls left of or above the picture would come back with
-// colours from anywhere in it. The picture is therefore sampled from a copy
-// with a transparent border of kBorder pixels, and only at device pixels
-// whose centres lie within one picture pixel of the picture (the quad of the
-// picture grown by one pixel, where bilinear filtering fades its edges out):
-// every sample then falls on the copy.
+// --- Pictures and their sampled copies, cached on the layer ---
+
+struct SampledCopy {
+    const CGImage* source = nullptr;
+    int width = 0, height = 0;  // without the border
+    double offsets[4] = {0, 0, 0, 0};
+    pixman_image_t* image = nullptr;
+    SampledCopy() = default;
+    SampledCopy(const SampledCopy&) = delete;
+    SampledCopy& operator=(const SampledCopy&) = delete;
+    ~SampledCopy()
+    {
+        if (image) pixman_image_unref(image);
+    }
+};
+
+struct LayerCache {
+    uint64_t generation = ~uint64_t(0);
+    Ref<CGImage> composed;  // the layer's picture when it is composed
+    std::vector<std::unique_ptr<SampledCopy>> copies;
+};
+
+LayerCache& cacheOf(CALayer& layer)
+{
+    auto& slot = layer.rendererCache();
+    if (!slot) slot = std::make_shared<LayerCache>();
+    return *static_cast<LayerCache*>(slot.get());
+}
+
+void roundedRectPath(cairo_t* cr, const CGRect& r, double radius)
+{
+    radius = std::min({radius, r.size.width / 2, r.size.height / 2});
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return;
+    }
+    const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void setColour(cairo_t* cr, const Ref<CGColor>& colour, double alpha = 1)
+{
+    const CGRGBA c = colour->rgba();
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+}
+
+bool needsComposing(const CALayer& layer)
+{
+    return layer.backgroundColor() || (layer.borderColor() && layer.borderWidth() > 0) || layer.drawsContent() ||
+           (layer.masksToBounds() && layer.contents());
+}
+
+// What a layer shows of its own, and the layer rectangle it fills.
+struct Picture {
+    Ref<CGImage> image;
+    CGRect rect = CGRectZero;
+};
+
+Picture pictureOf(CALayer& layer, const CALayerState& state)
+{
+    if (!needsComposing(layer)) {
+        auto contents = layer.contents();
+        if (!contents || contents->width() == 0 || contents->height() == 0) return {};
+        CGRect rect = layer.contentsRect();
+        rect.origin.x += state.bounds.origin.x - layer.bounds().origin.x;
+        rect.origin.y += state.bounds.origin.y - layer.bounds().origin.y;
+        if (!CGSizeEqualToSize(state.bounds.size, layer.bounds().size) && contents) {
+            // An animated size: the contents follow the bounds' scale.
+            const double sx = state.bounds.size.width / std::max(1e-9, layer.bounds().size.width);
+            const double sy = state.bounds.size.height / std::max(1e-9, layer.bounds().size.height);
+            rect = CGRectMake(state.bounds.origin.x + (rect.origin.x - state.bounds.origin.x) * sx,
+                              state.bounds.origin.y + (rect.origin.y - state.bounds.origin.y) * sy,
+                              rect.size.width * sx, rect.size.height * sy);
+        }
+        return {contents, rect};
+    }
+    const CGRect b = layer.bounds();
+    const int w = int(std::ceil(b.size.width)), h = int(std::ceil(b.size.height));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
+    LayerCache& cache = cacheOf(layer);
+    if (!cache.composed || cache.generation != layer.displayGeneration()) {
+        cache.copies.clear();
+        cache.generation = layer.displayGeneration();
+        auto image = CGImage::create(size_t(w), size_t(h));
+        cairo_t* cr = cairo_create(image->surface());
+        // Layer coordinates (y up) onto the picture's pixels.
+        cairo_translate(cr, -b.origin.x, h + b.origin.y);
+        cairo_scale(cr, 1, -1);
+        const double radius = layer.cornerRadius();
+        if (auto bg = layer.backgroundColor()) {
+            roundedRectPath(cr, b, radius);
+            setColour(cr, bg);
+            cairo_fill(cr);
+        }
+        cairo_save(cr);
+        if (layer.masksToBounds()) {
+            roundedRectPath(cr, b, radius);
+            cairo_clip(cr);
+        }
+        if (layer.drawsContent()) {
+            cairo_surface_flush(image->surface());
+            if (auto context = CGCairoContext::createForImage(image)) {
+                context->setCTM({1, 0, 0, -1, -b.origin.x, h + b.origin.y});
+                layer.drawInContext(context.get());
+            }
+            cairo_surface_mark_dirty(image->surface());
+        }
+        if (auto contents = layer.contents(); contents && contents->width() > 0 && contents->height() > 0) {
+            const CGRect c = layer.contentsRect();
+            cairo_save(cr);
+            cairo_translate(cr, c.origin.x, c.origin.y + c.size.height);
+            cairo_scale(cr, c.size.width / double(contents->width()), -c.size.height / double(contents->height()));
+            cairo_set_source_surface(cr, contents->surface(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        cairo_restore(cr);
+        if (auto border = layer.borderColor(); border && layer.borderWidth() > 0) {
+            const double bw = layer.borderWidth();
+            roundedRectPath(cr, CGRectInset(b, bw / 2, bw / 2), std::max(0.0, radius - bw / 2));
+            setColour(cr, border);
+            cairo_set_line_width(cr, bw);
+            cairo_stroke(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(image->surface());
+        image->markDirty();
+        cache.composed = image;
+    }
+    CGRect rect = state.bounds;
+    if (!CGSizeEqualToSize(state.bounds.size, b.size)) rect.size = state.bounds.size;
+    return {cache.composed, rect};
+}
+
+// Shifts colours of premultiplied pixels: c' = clamp(c + offset x alpha).
+void applyOffsets(pixman_image_t* image, const double offsets[4])
+{
+    auto* data = pixman_image_get_data(image);
+    const int w = pixman_image_get_width(image), h = pixman_image_get_height(image);
+    const int stride = pixman_image_get_stride(image) / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& p = data[y * stride + x];
+            const double a = double(p >> 24);
+            if (a == 0) continue;
+            const double na = std::clamp(a + offsets[3] * a, 0.0, 255.0);
+            const double keep = na / a;
+            auto channel = [&](int shift, double offset) {
+                const double c = double((p >> shift) & 0xff) * keep;
+                return uint32_t(std::lround(std::clamp(c + offset * na, 0.0, na)));
+            };
+            p = (uint32_t(std::lround(na)) << 24) | (channel(16, offsets[0]) << 16) | (channel(8, offsets[1]) << 8) |
+                channel(0, offsets[2]);
+        }
+}
+
+// The picture's copy for sampling: a transparent border of kBorder pixels
+// (pixman's projective sampling reads outside the picture at its edges),
+// scaled down to the size shown when that is smaller, colours shifted.
+SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double offsets[4])
+{
+    const int iw = int(picture.image->width()), ih = int(picture.image->height());
+    int w = iw, h = ih;
+    // Scaled down only when it is shown clearly smaller: a copy for each
+    // size of an animated layer would cost more than it saves.
+    const int shownW = int(std::ceil(picture.rect.size.width)), shownH = int(std::ceil(picture.rect.size.height));
+    if (shownW > 0 && shownH > 0 && shownW * 4 < iw * 3 && shownH * 4 < ih * 3) {
+        w = shownW;
+        h = shownH;
+    }
+    LayerCache& cache = cacheOf(layer);
+    for (auto& c : cache.copies)
+        if (c->source == picture.image.get() && c->width == w && c->height == h &&
+            std::equal(offsets, offsets + 4, c->offsets))
+            return c.get();
+    if (cache.copies.size() >= 4) cache.copies.erase(cache.copies.begin());
+    auto copy = std::make_unique<SampledCopy>();
+    copy->source = picture.image.get();
+    copy->width = w;
+    copy->height = h;
+    std::copy(offsets, offsets + 4, copy->offsets);
+    copy->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w + 2 * kBorder, h + 2 * kBorder, nullptr, 0);
+    if (!copy->image) return nullptr;
+    cairo_surface_t* dst = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixman_image_get_data(copy->image)), CAIRO_FORMAT_ARGB32, w + 2 * kBorder,
+        h + 2 * kBorder, pixman_image_get_stride(copy->image));
+    cairo_t* cr = cairo_create(dst);
+    cairo_translate(cr, kBorder, kBorder);
+    cairo_scale(cr, double(w) / iw, double(h) / ih);
+    cairo_surface_flush(picture.image->surface());
+    cairo_set_source_surface(cr, picture.image->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), (w == iw && h == ih) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, 0, 0, iw, ih);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(dst);
+    cairo_surface_destroy(dst);
+    if (offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || offsets[3] != 0) applyOffsets(copy->image, offsets);
+    cache.copies.push_back(std::move(copy));
+    return cache.copies.back().get();
+}
+
+// A sampled copy warped onto the device. Pixman divides the homogeneous
+// coordinates as unsigned numbers, so only device pixels whose centres lie
+// within one copy pixel of the picture (the picture grown by one pixel,
+// where bilinear filtering fades its edges out) are sampled: every sample
+// then falls on the copy.
 class Warp {
 public:
-    static constexpr int kBorder = 2;
-
-    Warp(const CALayer& layer, const CATransform3D& m)
+    // `reveal`: the part of the picture from its left edge shown (0 to 1).
+    Warp(const SampledCopy& copy, const CGRect& rect, const CATransform3D& m, const PixelBox& clip, double reveal)
+        : m_copy(copy)
     {
-        auto picture = layer.contents();
-        double h[3][3];
-        sourceToDevice(layer, m, h);
-        // The grown quad, from picture pixels (u, v).
-        const double w = double(picture->width()), hgt = double(picture->height());
-        const double us[4] = {-1, w + 1, w + 1, -1}, vs[4] = {-1, -1, hgt + 1, hgt + 1};
-        for (int i = 0; i < 4; ++i) {
-            const double x = us[i] * h[0][0] + vs[i] * h[1][0] + h[2][0];
-            const double y = us[i] * h[0][1] + vs[i] * h[1][1] + h[2][1];
-            const double d = us[i] * h[0][2] + vs[i] * h[1][2] + h[2][2];
-            if (!(d > 0)) return;
-            m_quad[i] = {x / d, y / d, 1};
-        }
-        // Copy pixels (p, q) are picture pixels (p - kBorder, q - kBorder).
-        const double shift[3][3] = {{1, 0, 0}, {0, 1, 0}, {-double(kBorder), -double(kBorder), 1}};
-        double copyToDevice[3][3], inv[3][3];
+        const double w = copy.width, h = copy.height;
+        const double sx = rect.size.width / w, sy = rect.size.height / h;
+        // Copy pixels (p, q) to layer points: x = rect.x + (p - B) sx,
+        // y = rect.maxY - (q - B) sy; then the layer's plane to the device.
+        const double a[3][3] = {{sx, 0, 0},
+                                {0, -sy, 0},
+                                {rect.origin.x - kBorder * sx, rect.origin.y + rect.size.height + kBorder * sy, 1}};
+        const double n[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
+        double copyToDevice[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 copyToDevice[i][j] = 0;
-                for (int k = 0; k < 3; ++k) copyToDevice[i][j] += shift[i][k] * h[k][j];
+                for (int k = 0; k < 3; ++k) copyToDevice[i][j] += a[i][k] * n[k][j];
             }
+        // The grown picture in layer space, cut at the eye's plane.
+        const double right = -1 + (w + 2) * std::clamp(reveal, 0.0, 1.0);
+        const double us[4] = {-1, right, right, -1}, vs[4] = {-1, -1, h + 1, h + 1};
+        std::vector<Point2> layerPoly;
+        for (int i = 0; i < 4; ++i) {
+            const double p = us[i] + kBorder, q = vs[i] + kBorder;
+            layerPoly.push_back({a[0][0] * p + a[1][0] * q + a[2][0], a[0][1] * p + a[1][1] * q + a[2][1]});
+        }
+        m_poly = projectClipped(layerPoly, m);
+        m_box = boxOf(m_poly, 0, clip);
+        if (m_poly.size() < 3 || m_box.empty()) return;
+        double inv[3][3];
         if (!invert3(copyToDevice, inv)) return;
         // Row vectors [X Y 1] inv = [p q w]; pixman takes column vectors, so
         // the transpose. It steps the vector along a row in 16.16 fixed point
         // of 32 bits: the homogeneous matrix is scaled so that the vector's
-        // largest value over the sampled pixels is 16384, in range and with
-        // the small perspective elements as precise as the range allows.
-        const PixelBox box = bounds(0);
+        // largest value over the sampled pixels, and its largest element, is
+        // 16384: in range, with the small perspective elements as precise as
+        // the range allows.
         double largest = 0;
-        for (const double x : {double(box.x0), double(box.x1)})
-            for (const double y : {double(box.y0), double(box.y1)})
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) largest = std::max(largest, std::fabs(inv[i][j]));
+        for (const double x : {double(m_box.x0), double(m_box.x1)})
+            for (const double y : {double(m_box.y0), double(m_box.y1)})
                 for (int j = 0; j < 3; ++j)
                     largest = std::max(largest, std::fabs(x * inv[0][j] + y * inv[1][j] + inv[2][j]));
         if (largest == 0 || !std::isfinite(largest)) return;
         const double scale = 16384 / largest;
-        pixman_transform_t t;
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) t.matrix[i][j] = pixman_double_to_fixed(inv[j][i] * scale);
+            for (int j = 0; j < 3; ++j) m_transform.matrix[i][j] = pixman_double_to_fixed(inv[j][i] * scale);
+        m_valid = true;
+    }
 
-        pixman_image_t* original = wrap(picture);
-        m_copy = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(w) + 2 * kBorder, int(hgt) + 2 * kBorder, nullptr, 0);
-        if (original && m_copy)
-            pixman_image_composite32(PIXMAN_OP_SRC, original, nullptr, m_copy, 0, 0, 0, 0, kBorder, kBorder, int(w),
-                                     int(hgt));
-        if (original) pixman_image_unref(original);
-        if (!m_copy) return;
-        pixman_image_set_transform(m_copy, &t);
-        pixman_image_set_filter(m_copy, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(m_copy, PIXMAN_REPEAT_NONE);
-    }
-    ~Warp()
-    {
-        if (m_copy) pixman_image_unref(m_copy);
-    }
-    Warp(const Warp&) = delete;
-    Warp& operator=(const Warp&) = delete;
+    bool valid() const { return m_valid; }
+    const PixelBox& box() const { return m_box; }
 
-    bool valid() const { return m_copy != nullptr; }
-    pixman_image_t* source() const { return m_copy; }
-    // The device pixels sampled, grown by the margin, within the clip.
-    PixelBox bounds(int margin, const CGRect& clip = CGRectMake(-1e9, -1e9, 2e9, 2e9)) const
+    // Composites onto the target within the box, `offset` pixels further on,
+    // through an optional mask (a solid opacity).
+    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, pixman_image_t* mask = nullptr,
+                   int offsetX = 0, int offsetY = 0) const
     {
-        return boxOf(m_quad, margin, clip);
-    }
-    // Composites the picture onto the target at the pixels sampled within
-    // the box, placed `offset` pixels further on.
-    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, int offsetX = 0,
-                   int offsetY = 0) const
-    {
-        for (int y = within.y0; y < within.y1; ++y) {
-            // The grown quad is convex: the centres of one row inside it
-            // form one run.
-            const double yc = y + 0.5;
-            double left = INFINITY, right = -INFINITY;
-            for (int i = 0; i < 4; ++i) {
-                const auto& a = m_quad[i];
-                const auto& b = m_quad[(i + 1) % 4];
-                if ((yc < a.y && yc < b.y) || (yc > a.y && yc > b.y) || a.y == b.y) continue;
-                const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-            if (!(left <= right)) continue;
-            const int x0 = std::max(within.x0, int(std::ceil(left - 0.5)));
-            const int x1 = std::min(within.x1, int(std::floor(right - 0.5)) + 1);
-            if (x0 < x1)
-                pixman_image_composite32(op, m_copy, nullptr, target, x0, y, 0, 0, x0 - offsetX, y - offsetY, x1 - x0,
-                                         1);
-        }
+        pixman_image_set_transform(m_copy.image, &m_transform);
+        pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
+        forEachRun(m_poly, intersect(within, m_box), [&](int y, int x0, int x1) {
+            pixman_image_composite32(op, m_copy.image, mask, target, x0, y, 0, 0, x0 - offsetX, y - offsetY, x1 - x0,
+                                     1);
+        });
+        pixman_image_set_transform(m_copy.image, nullptr);
     }
 
 private:
-    CAProjectedPoint m_quad[4];
-    pixman_image_t* m_copy = nullptr;
+    const SampledCopy& m_copy;
+    std::vector<Point2> m_poly;
+    PixelBox m_box{0, 0, 0, 0};
+    pixman_transform_t m_transform{};
+    bool m_valid = false;
 };
 
-void drawShadow(const CALayer& layer, const Warp& warp, pixman_image_t* target, const CGRect& clip,
-                const CATransform3D& base)
+struct Context {
+    pixman_image_t* target;
+    PixelBox clip;
+    NSTimeInterval now;
+    CATransform3D base;
+};
+
+void drawShadow(const CALayer& layer, const Warp& warp, const Context& cx)
 {
     const double radius = std::max<double>(0, layer.shadowRadius());
     // The offset is in the superlayer's units, y up; on the device it goes
     // through the base's linear part.
     const CGSize o = layer.shadowOffset();
-    const double dx = o.width * base.m11 + o.height * base.m21, dy = o.width * base.m12 + o.height * base.m22;
-    const PixelBox box = warp.bounds(shadowMargin(layer));
+    const double dx = o.width * cx.base.m11 + o.height * cx.base.m21;
+    const double dy = o.width * cx.base.m12 + o.height * cx.base.m22;
+    const int margin = int(std::ceil(radius * 2)) + 1;
+    const PixelBox wb = warp.box();
+    const PixelBox box{wb.x0 - margin, wb.y0 - margin, wb.x1 + margin, wb.y1 + margin};
     if (box.empty()) return;
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-    // Cleared by pixman: only the picture's pixels cast a shadow.
     pixman_image_t* coverage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!coverage) return;
-    warp.composite(PIXMAN_OP_SRC, coverage, box, box.x0, box.y0);
+    warp.composite(PIXMAN_OP_SRC, coverage, box, nullptr, box.x0, box.y0);
     CGRGBA rgba;  // black unless set
     if (auto c = layer.shadowColor()) rgba = c->rgba();
     CGTintedBlur(reinterpret_cast<uint8_t*>(pixman_image_get_data(coverage)), w, h, pixman_image_get_stride(coverage),
                  radius / 2, rgba.r, rgba.g, rgba.b, rgba.a * layer.shadowOpacity());
     const int ox = box.x0 + int(std::lround(dx)), oy = box.y0 + int(std::lround(dy));
-    const PixelBox target_box{std::max(ox, int(clip.origin.x)), std::max(oy, int(clip.origin.y)),
-                              std::min(ox + w, int(clip.origin.x + clip.size.width)),
-                              std::min(oy + h, int(clip.origin.y + clip.size.height))};
-    if (!target_box.empty())
-        pixman_image_composite32(PIXMAN_OP_OVER, coverage, nullptr, target, target_box.x0 - ox, target_box.y0 - oy, 0,
-                                 0, target_box.x0, target_box.y0, target_box.x1 - target_box.x0,
-                                 target_box.y1 - target_box.y0);
+    const PixelBox t = intersect({ox, oy, ox + w, oy + h}, cx.clip);
+    if (!t.empty())
+        pixman_image_composite32(PIXMAN_OP_OVER, coverage, nullptr, cx.target, t.x0 - ox, t.y0 - oy, 0, 0, t.x0, t.y0,
+                                 t.x1 - t.x0, t.y1 - t.y0);
     pixman_image_unref(coverage);
 }
 
-void renderLayer(const Ref<CALayer>& layer, pixman_image_t* target, const CATransform3D& parentToDevice,
-                 NSTimeInterval now, const CGRect& clip, const CATransform3D& base)
+bool finite(const CATransform3D& m)
 {
-    if (layer->isHidden()) return;
-    const CATransform3D m =
-        CATransform3DConcat(layer->transformToSuperlayer(layer->presentationTransform(now)), parentToDevice);
-    const CATransform3D front =
-        CATransform3DConcat(layer->transformToSuperlayer(CATransform3DIdentity), parentToDevice);
-    CAProjectedPoint quad[4];
-    auto image = layer->contents();
-    if (image && image->width() > 0 && image->height() > 0 && CARenderer::projectedContentQuad(layer, m, quad) &&
-        (layer->isDoubleSided() || !CARenderer::facesAway(layer, m, front))) {
-        const Warp warp(*layer, m);
-        if (warp.valid()) {
-            if (layer->shadowOpacity() > 0) drawShadow(*layer, warp, target, clip, base);
-            const PixelBox box = warp.bounds(0, clip);
-            if (!box.empty()) warp.composite(PIXMAN_OP_OVER, target, box);
+    const double* e = &m.m11;
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(e[i])) return false;
+    return true;
+}
+
+void renderLayer(CALayer& layer, const CATransform3D& parentToDevice, double opacity, const double offsets[4],
+                 const Context& cx);
+
+void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3D& m, double opacity,
+                   const double offsets[4], const Context& cx)
+{
+    if (layer.sublayers().empty()) return;
+    const CATransform3D space = CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers());
+    auto order = layer.sublayers();
+    std::vector<std::pair<double, Ref<CALayer>>> sorted;
+    sorted.reserve(order.size());
+    for (const auto& s : order) sorted.emplace_back(s->stateAtTime(cx.now).zPosition, s);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
+    const NSInteger instances = replicator ? replicator->instanceCount() : 1;
+    for (NSInteger k = 0; k < instances; ++k) {
+        double shifted[4];
+        for (int c = 0; c < 4; ++c) shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
+        CATransform3D childSpace = CATransform3DConcat(space, m);
+        if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
+        for (const auto& [z, sub] : sorted) renderLayer(*sub, childSpace, opacity, shifted, cx);
+    }
+}
+
+// The sublayers of a masking layer drawn apart, then kept within its bounds'
+// projected (rounded) outline.
+void drawMaskedSublayers(CALayer& layer, const CALayerState& state, const CATransform3D& m, double opacity,
+                         const double offsets[4], const Context& cx)
+{
+    const CGRect b = state.bounds;
+    std::vector<Point2> outline;
+    const double radius = std::min({double(layer.cornerRadius()), b.size.width / 2, b.size.height / 2});
+    if (radius <= 0) {
+        outline = {{NSMinX(b), NSMinY(b)}, {NSMaxX(b), NSMinY(b)}, {NSMaxX(b), NSMaxY(b)}, {NSMinX(b), NSMaxY(b)}};
+    } else {
+        const Point2 centres[4] = {{NSMaxX(b) - radius, NSMinY(b) + radius},
+                                   {NSMaxX(b) - radius, NSMaxY(b) - radius},
+                                   {NSMinX(b) + radius, NSMaxY(b) - radius},
+                                   {NSMinX(b) + radius, NSMinY(b) + radius}};
+        for (int corner = 0; corner < 4; ++corner)
+            for (int step = 0; step <= 8; ++step) {
+                const double angle = -M_PI / 2 + corner * M_PI / 2 + step * M_PI / 16;
+                outline.push_back(
+                    {centres[corner].x + radius * std::cos(angle), centres[corner].y + radius * std::sin(angle)});
+            }
+    }
+    const auto device = projectClipped(outline, m);
+    const PixelBox box = boxOf(device, 1, cx.clip);
+    if (box.empty() || device.size() < 3) return;
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    pixman_image_t* layerImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
+    pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8, w, h, nullptr, 0);
+    if (layerImage && mask) {
+        const CATransform3D shift = CATransform3DMakeTranslation(-box.x0, -box.y0, 0);
+        Context inner{layerImage, {0, 0, w, h}, cx.now, CATransform3DConcat(cx.base, shift)};
+        drawSublayers(layer, state, CATransform3DConcat(m, shift), opacity, offsets, inner);
+        cairo_surface_t* ms =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixman_image_get_data(mask)),
+                                                CAIRO_FORMAT_A8, w, h, pixman_image_get_stride(mask));
+        cairo_t* cr = cairo_create(ms);
+        cairo_move_to(cr, device[0].x - box.x0, device[0].y - box.y0);
+        for (size_t i = 1; i < device.size(); ++i) cairo_line_to(cr, device[i].x - box.x0, device[i].y - box.y0);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(ms);
+        cairo_surface_destroy(ms);
+        pixman_image_composite32(PIXMAN_OP_OVER, layerImage, mask, cx.target, 0, 0, 0, 0, box.x0, box.y0, w, h);
+    }
+    if (layerImage) pixman_image_unref(layerImage);
+    if (mask) pixman_image_unref(mask);
+}
+
+void renderLayer(CALayer& layer, const CATransform3D& parentToDevice, double opacity, const double offsets[4],
+                 const Context& cx)
+{
+    if (layer.isHidden()) return;
+    const CALayerState state = layer.stateAtTime(cx.now);
+    const auto transition = layer.transitionAtTime(cx.now);
+    opacity *= std::clamp(state.opacity, 0.0, 1.0);
+    if (transition.running && !transition.reveal) opacity *= transition.progress;
+    if (opacity <= 0) return;
+    const CATransform3D m = CATransform3DConcat(CALayer::layerToSuperlayer(state), parentToDevice);
+    if (!finite(m)) {
+        NSLog("Layer %@ skipped: its transform is not finite", layer.name() ? layer.name() : "(unnamed)"_ns);
+        return;
+    }
+    const Picture picture = pictureOf(layer, state);
+    if (picture.image) {
+        CALayerState facing = state;
+        facing.transform = CATransform3DIdentity;
+        const CATransform3D front = CATransform3DConcat(CALayer::layerToSuperlayer(facing), parentToDevice);
+        Ref<CALayer> self(&layer);
+        if (layer.isDoubleSided() || !CARenderer::facesAway(self, m, front)) {
+            // Culled before any pixel work: the projected picture's box.
+            const CGRect r = picture.rect;
+            const auto poly = projectClipped(
+                {{NSMinX(r), NSMinY(r)}, {NSMaxX(r), NSMinY(r)}, {NSMaxX(r), NSMaxY(r)}, {NSMinX(r), NSMaxY(r)}}, m);
+            const int grow = layer.shadowOpacity() > 0 ? int(std::ceil(layer.shadowRadius() * 2)) + 40 : 2;
+            if (!boxOf(poly, grow, cx.clip).empty()) {
+                if (SampledCopy* copy = sampledCopy(layer, picture, offsets)) {
+                    const Warp warp(*copy, picture.rect, m, cx.clip, transition.reveal ? transition.progress : 1);
+                    if (warp.valid()) {
+                        ++g_drawn;
+                        if (layer.shadowOpacity() > 0) drawShadow(layer, warp, cx);
+                        pixman_image_t* mask = nullptr;
+                        if (opacity < 1) {
+                            const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))};
+                            mask = pixman_image_create_solid_fill(&alpha);
+                        }
+                        warp.composite(PIXMAN_OP_OVER, cx.target, cx.clip, mask);
+                        if (mask) pixman_image_unref(mask);
+                    }
+                }
+            }
         }
     }
-    for (const auto& sub : std::vector<Ref<CALayer>>(layer->sublayers())) renderLayer(sub, target, m, now, clip, base);
+    if (layer.masksToBounds() && !layer.sublayers().empty()) drawMaskedSublayers(layer, state, m, opacity, offsets, cx);
+    else drawSublayers(layer, state, m, opacity, offsets, cx);
 }
 
 }
@@ -268,7 +597,7 @@ namespace CARenderer {
 
 bool projectedContentQuad(const Ref<CALayer>& layer, const CATransform3D& m, CAProjectedPoint quad[4])
 {
-    const CGRect c = contentRect(*layer);
+    const CGRect c = layer->contentsRect();
     const double xs[4] = {c.origin.x, c.origin.x + c.size.width, c.origin.x + c.size.width, c.origin.x};
     const double ys[4] = {c.origin.y, c.origin.y, c.origin.y + c.size.height, c.origin.y + c.size.height};
     for (int i = 0; i < 4; ++i) {
@@ -289,15 +618,24 @@ bool facesAway(const Ref<CALayer>& layer, const CATransform3D& m, const CATransf
 void render(const Ref<CALayer>& root, const Ref<CGImage>& target, const CATransform3D& base, NSTimeInterval now,
             const CGRect& clip)
 {
+    g_drawn = 0;
     if (!root || !target) return;
+    root->layoutIfNeeded();
     const CGRect bounds = CGRectMake(0, 0, CGFloat(target->width()), CGFloat(target->height()));
     const CGRect area = CGRectIntersection(bounds, clip);
     if (CGRectIsEmpty(area)) return;
     pixman_image_t* destination = wrap(target);
     if (!destination) return;
-    renderLayer(root, destination, base, now, area, base);
+    const PixelBox box{int(std::floor(area.origin.x)), int(std::floor(area.origin.y)),
+                       int(std::ceil(area.origin.x + area.size.width)),
+                       int(std::ceil(area.origin.y + area.size.height))};
+    const Context cx{destination, box, now, base};
+    const double none[4] = {0, 0, 0, 0};
+    renderLayer(*root, base, 1, none, cx);
     pixman_image_unref(destination);
     target->markDirty();
 }
+
+size_t lastDrawnPictureCount() { return g_drawn; }
 
 }

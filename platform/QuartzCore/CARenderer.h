@@ -1,10 +1,17 @@
 #pragma once
-// Draws a layer tree into an ARGB32 image as it is shown at a time: each
-// layer's corners are projected through its transforms with the perspective
-// divide, a single-sided layer facing away is skipped, its shadow is the
-// blurred, offset and tinted coverage of its contents, and its contents are
-// warped into the projected quad by pixman's projective transform (bilinear
-// filtering) within the quad's bounds.
+// Draws a layer tree into an ARGB32 image as it is shown at a time, after
+// laying out what is marked for layout. Each layer's picture (its contents,
+// or, with a background, border, corners, masking or drawing of its own, all
+// of these composed at its bounds' size) is projected through the layer's
+// transforms with the perspective divide and warped into its quad by
+// pixman's projective transform (bilinear filtering). A layer whose quad
+// misses the clip costs no pixel work; a single-sided layer facing away is
+// skipped; a layer partly behind the eye is cut at the eye's plane. Each
+// picture is sampled from one bordered copy, scaled down to the size it is
+// shown at and shifted by a replicator's colour offsets, kept with the layer
+// until its picture, size or offsets change. Sublayers are drawn in stable
+// zPosition order, replicator instances in turn, masked sublayers within
+// their layer's (rounded) bounds; opacity multiplies down the tree.
 #include "CoreGraphics/CGImage.h"
 #include "QuartzCore/CALayer.h"
 
@@ -21,5 +28,8 @@ void render(const Ref<CALayer>& root, const Ref<CGImage>& target, const CATransf
 bool projectedContentQuad(const Ref<CALayer>& layer, const CATransform3D& layerToDevice, CAProjectedPoint quad[4]);
 // Whether the layer shows its back under that transform.
 bool facesAway(const Ref<CALayer>& layer, const CATransform3D& layerToDevice, const CATransform3D& frontToDevice);
+
+// Layers whose picture warps were drawn by the last render (measurements).
+size_t lastDrawnPictureCount();
 
 }

@@ -108,6 +108,8 @@ struct WSEvent {
     NSInteger clickCount = 0;
     float pressure = 0;
     NSPoint delta;  // deltaY grows downwards
+    // Scroll deltas in points from a smooth-scrolling device, not in notches.
+    bool hasPreciseScrollingDeltas = false;
     NSInteger trackingNumber = 0;
     // Key events; no characters for a modifier change
     uint16_t keyCode = 0;

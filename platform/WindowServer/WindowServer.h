@@ -50,6 +50,7 @@ struct WSWindowInfo {
     std::string role;
     WSWindowType type = WSWindowType::automatic;
     WSWindowID sheetParent = 0;  // the window it hangs from as a sheet
+    WSWindowID parent = 0;       // the window it is a child window of
 };
 
 class WindowServer {
@@ -94,6 +95,10 @@ public:
     // manager is told it belongs to that window, and leaves it undecorated
     // where it was put.
     virtual void setSheetParent(WSWindowID window, WSWindowID parent) = 0;
+    // The window is a child of another (0: of none): a window manager is
+    // told it belongs to that window and keeps it above it. AppKit moves
+    // and orders it with its parent.
+    virtual void setParentWindow(WSWindowID window, WSWindowID parent) = 0;
     // What the window offers a window manager changed (its style, its zoom
     // button, its size limits): the server asks the client again.
     virtual void windowControlsChanged(WSWindowID window) { (void)window; }

@@ -9,6 +9,7 @@
 #include "AppKit/NSTextFieldCell.h"
 #include "DoubleRulerController.h"
 #include "Preference.h"
+#include "WindowServer/USKeyboardLayout.h"
 
 using namespace plumbline_test;
 
@@ -145,5 +146,29 @@ TEST(Plumbline, EveryTextOfTheWindowsFitsItsControl)
             }
             EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
         });
+    });
+}
+
+// The about box and Preferences close from the keyboard: Return presses
+// their Close buttons (the default buttons), Escape closes them as dialogs.
+TEST(Plumbline, TheAboutBoxAndPreferencesCloseWithReturnAndEscape)
+{
+    runPlumbline([](AppDriver& d) {
+        for (uint16_t closing : {uint16_t(kVK_Return), uint16_t(kVK_Escape)}) {
+            for (bool about : {true, false}) {
+                Ref<NSWindow> window;
+                d.onMain([&] {
+                    if (about) app()->showAboutBox(nullptr);
+                    else app()->showPreferences(nullptr);
+                    window = about ? app()->aboutBoxWindow()->window() : app()->preferenceWindow()->window();
+                    window->makeKeyAndOrderFront(nullptr);
+                });
+                d.key(closing);
+                bool visible = true;
+                d.onMain([&] { visible = window->isVisible(); });
+                EXPECT_FALSE(visible) << (about ? "about box, key " : "Preferences, key ") << closing;
+                d.onMain([&] { window = nullptr; });
+            }
+        }
     });
 }

@@ -180,7 +180,6 @@ TEST(Plumbline, TheHotKeyIsRecordedRegisteredAndTogglesOnlyWhenAccepted)
         [](AppDriver& d) {
             NSPoint recorder{};
             d.onMain([&] {
-                app()->newGuidline(itemWithTag(app()->guidelineMenu(), 0));
                 app()->showPreferences(nullptr);
                 auto control = app()->preferenceWindow()->keyCodeRecorder();
                 const NSRect r = control->convertRectToView(control->bounds(), nullptr);
@@ -190,6 +189,9 @@ TEST(Plumbline, TheHotKeyIsRecordedRegisteredAndTogglesOnlyWhenAccepted)
             // Record command-shift-G in the recorder.
             d.click(recorder);
             d.key(5, 0x120000);
+            // The guideline comes after the recording: the overlay is above
+            // every window, and its line may cross the recorder.
+            d.onMain([] { app()->newGuidline(itemWithTag(app()->guidelineMenu(), 0)); });
             d.onMain([] {
                 auto defaults = NSUserDefaults::standardUserDefaults();
                 EXPECT_EQ(defaults->integerForKey("GuidelineKeyCode"_ns), 5);
@@ -444,3 +446,78 @@ TEST(Plumbline, DamagedStoredSetsThatCannotBeKeptAsideStayInTheDefaults)
 }
 
 }  // namespace
+
+TEST(Plumbline, NewRulersCascadeFromTheLastAndStayOnScreen)
+{
+    runPlumbline([](AppDriver& d) {
+        const Frame corner = rulerFrame(d);
+        ASSERT_GT(corner.w, 0);
+        d.onMain([] {
+            app()->openHorRuler(nullptr);
+            app()->openDoubleRuler(nullptr);
+        });
+        // Each top-left corner 30 points right of and below the last one's.
+        const Frame hor = rulerFrame(d, 1), second = rulerFrame(d, 2);
+        EXPECT_EQ(hor.x, corner.x + 30);
+        EXPECT_EQ(hor.y + hor.h, corner.y + corner.h - 30);
+        EXPECT_EQ(second.x, hor.x + 30);
+        EXPECT_EQ(second.y + second.h, hor.y + hor.h - 30);
+        // Near the screen's bottom right the next starts at the top left of
+        // the visible area (below the 24-point menu bar strip).
+        d.onMain([] {
+            auto last = SharedRulerStore::getSharedRulerStore()->rulers().back()->window();
+            last->setFrameOrigin(NSMakePoint(1700, 20));
+            app()->openVerRuler(nullptr);
+        });
+        const Frame wrapped = rulerFrame(d, 3);
+        EXPECT_EQ(wrapped.x, 30);
+        EXPECT_EQ(wrapped.y + wrapped.h, kScreenHeight - 24 - 30);
+    });
+}
+
+TEST(Plumbline, TheReadoutLeavesWithThePointer)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] {
+            app()->closeAllRuler(nullptr);
+            app()->openHorRuler(nullptr);
+        });
+        const Frame f = rulerFrame(d);
+        ASSERT_EQ(f.w, 401);
+        auto redInRuler = [&] {
+            const auto screen = d.screenImage();
+            int n = 0;
+            // Above the close and rotate boxes (the cross is red too).
+            for (int row = kScreenHeight - (f.y + f.h); row < kScreenHeight - (f.y + 20); ++row)
+                for (int x = f.x; x < f.x + f.w; ++x) n += isMarkerRed(screen->pixel(size_t(x), size_t(row)));
+            return n;
+        };
+        // Below the ruler, within its span, then past either end.
+        for (int x : {f.x + f.w + 60, f.x - 60}) {
+            d.moveMouse(NSMakePoint(f.x + f.w - 20, f.y - 40));
+            EXPECT_GT(redInRuler(), 20);
+            d.moveMouse(NSMakePoint(x, f.y - 40));
+            EXPECT_EQ(redInRuler(), 0) << x - f.x;
+        }
+    });
+}
+
+TEST(Plumbline, EveryRulerStaysAboveTheGuidelineSetsWindow)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] {
+            app()->openHorRuler(nullptr);
+            app()->showSetAdminWindow(nullptr);
+        });
+        // The server's order, front first: both rulers before the window.
+        std::vector<std::string> order;
+        for (const auto& w : d.windows())
+            if (w.visible) order.push_back(w.title.empty() ? w.role : w.title);
+        const auto at = [&](const std::string& name) {
+            return std::find(order.begin(), order.end(), name) - order.begin();
+        };
+        ASSERT_LT(at("Guideline Sets"), std::ptrdiff_t(order.size()));
+        EXPECT_LT(at("Corner Ruler"), at("Guideline Sets"));
+        EXPECT_LT(at("Ruler"), at("Guideline Sets"));
+    });
+}

@@ -1,5 +1,6 @@
-// Open menus own the mouse, as on a desktop: a press over another program's
-// window closes them and never reaches that program.
+// Open menus own the mouse and the keyboard, as on a desktop: a press over
+// another program's window closes them and never reaches that program, and
+// their keys work while another program's window has the focus.
 #include "E2EFixture.h"
 
 using namespace e2e;
@@ -15,6 +16,13 @@ protected:
         const std::string log = helperLog();
         size_t count = 0;
         for (size_t at = log.find("click "); at != std::string::npos; at = log.find("click ", at + 1)) ++count;
+        return count;
+    }
+    size_t helperKeys()
+    {
+        const std::string log = helperLog();
+        size_t count = 0;
+        for (size_t at = log.find("key "); at != std::string::npos; at = log.find("key ", at + 1)) ++count;
         return count;
     }
 };
@@ -35,6 +43,31 @@ TEST_F(MenuGrab, APressOverAnotherProgramClosesTheMenusAndStaysWithThem)
     // With the menus closed the pointer is the helper's again.
     click(760, 510);
     EXPECT_TRUE(waitFor([&] { return helperClicks() == 1; }, 10s)) << helperLog();
+}
+
+// Only the overlay is Plumbline's; the focus is the helper's. A menu opened
+// by a click still answers Escape, Down and Return, and the keys never reach
+// the helper.
+TEST_F(MenuGrab, AnOpenMenuAnswersKeysWhileAnotherProgramHasTheFocus)
+{
+    launch();
+    ASSERT_FALSE(session().waitForWindowNamed("menubar", 30s).empty()) << programOutput();
+    ASSERT_NO_FATAL_FAILURE(startHelper(600, 400, 300, 200));
+
+    click(20, 12);
+    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, 15s)) << programOutput();
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, 15s)) << "Escape left the menu open";
+
+    // The application menu: About, then Preferences.
+    click(20, 12);
+    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, 15s)) << programOutput();
+    key("Down");
+    key("Down");
+    key("Return");
+    EXPECT_FALSE(session().waitForWindowNamed("Preferences", 15s).empty()) << programOutput();
+    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, 15s));
+    EXPECT_EQ(helperKeys(), 0u) << helperLog();
 }
 
 }  // namespace

@@ -133,6 +133,26 @@ protected:
                                        50ms);
     }
 
+    // The value part of an xprop line ("_NET_WM_WINDOW_TYPE(ATOM) = X"), or "".
+    std::string property(const std::string& window, const std::string& name)
+    {
+        const std::string out = session().run({"xprop", "-id", window, name}, 5s).output;
+        const auto eq = out.find(" = ");
+        const auto hash = out.find(" # ");
+        if (eq != std::string::npos) return out.substr(eq + 3, out.find('\n', eq) - eq - 3);
+        if (hash != std::string::npos) return out.substr(hash + 3, out.find('\n', hash) - hash - 3);
+        return "";
+    }
+    // The window-manager functions of _MOTIF_WM_HINTS (the second field).
+    unsigned motifFunctions(const std::string& window)
+    {
+        const std::string hints = property(window, "_MOTIF_WM_HINTS");
+        unsigned flags = 0, functions = 0;
+        if (std::sscanf(hints.c_str(), "%x , %x", &flags, &functions) != 2) return ~0u;
+        return functions;
+    }
+    static constexpr unsigned kMotifMinimize = 8, kMotifMaximize = 16;
+
     // A decimal window id as xprop writes it ("0x400005").
     static std::string hex(const std::string& decimal)
     {
@@ -237,6 +257,102 @@ TEST_F(UnderWindowManager, PreferencesTakeTheFocusWearOneTitleBarAndCloseThrough
 
 namespace {
 
+// Control-comma opens the preferences, a dialog that offers neither
+// minimising nor maximising, and the application menu shows the key as
+// "Ctrl+,": the rows with a key equivalent end in a text as wide as that,
+// right-aligned in the menu.
+TEST_F(UnderWindowManager, ControlCommaOpensThePreferencesAndTheMenuShowsIt)
+{
+    const std::string ruler = launch();
+    ASSERT_FALSE(ruler.empty());
+    const Box r = geometry(ruler);
+    session().run({"xdotool", "mousemove", std::to_string(r.x + 150), std::to_string(r.y + 8), "click", "1"});
+    ASSERT_TRUE(waitForOutput({"xdotool", "getactivewindow"}, ruler.substr(0, ruler.find('\n'))))
+        << "the ruler never took the focus";
+    session().run({"xdotool", "key", "ctrl+comma"});
+    const std::string preferences = findNamed("Preferences");
+    ASSERT_FALSE(preferences.empty()) << programOutput();
+    EXPECT_EQ(property(preferences, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_EQ(property(preferences, "WM_NAME"), "\"Preferences\"");
+    EXPECT_EQ(property(preferences, "WM_CLASS"), "\"Preferences\", \"Plumbline\"");
+    EXPECT_EQ(motifFunctions(preferences) & (kMotifMinimize | kMotifMaximize), 0u);
+
+    // The bar's first title opens the application menu.
+    session().run({"xdotool", "mousemove", "20", "12", "click", "1"});
+    std::vector<std::string> menus;
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] {
+            return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
+        },
+        15s, 100ms))
+        << programOutput();
+    const Box m = geometry(menus.front());
+    constexpr int kRightMargin = 14;
+    auto isText = [](uint32_t rgb) { return (rgb & 0xff) < 0x80; };
+    // For each line of text: its rightmost column and the width of the run
+    // of text that ends there (letters at most a few pixels apart).
+    auto keyTexts = [&](const Shot& s) {
+        std::vector<int> widths;
+        int y = m.y + 2;
+        while (y < m.y + m.height - 2) {
+            if (s.count(m.x + 2, y, m.width - 4, 1, isText) == 0) {
+                ++y;
+                continue;
+            }
+            int bottom = y;
+            while (bottom < m.y + m.height - 2 && s.count(m.x + 2, bottom, m.width - 4, 1, isText) > 0) ++bottom;
+            int right = m.x + m.width - 3;
+            while (right > m.x && s.count(right, y, 1, bottom - y, isText) == 0) --right;
+            if (right >= m.x + m.width - kRightMargin - 3) {
+                int left = right, gap = 0;
+                for (int x = right; x > m.x && gap < 8; --x) {
+                    if (s.count(x, y, 1, bottom - y, isText) > 0) left = x, gap = 0;
+                    else ++gap;
+                }
+                widths.push_back(right - left + 1);
+            }
+            y = bottom;
+        }
+        return widths;
+    };
+    const Shot shot = session().pollShot("application-menu", [&](const Shot& s) { return keyTexts(s).size() == 2; });
+    const std::vector<int> widths = keyTexts(shot);
+    ASSERT_EQ(widths.size(), 2u) << "Preferences and Quit show their keys";
+    for (int width : widths) EXPECT_GE(width, 28) << "\"Ctrl+,\" and \"Ctrl+Q\" are wider than a glyph and a key";
+    session().run({"xdotool", "key", "Escape"});
+}
+
+// The gallery's document window and the alert it shows over it: names,
+// types, the alert's parent, and no minimise or maximise on the alert.
+TEST_F(UnderWindowManager, WindowsTellTheManagerWhatTheyAre)
+{
+    m_program = session().spawn({E2E_GALLERY, "relaunch-alert"}, "plumbline.log");
+    const std::string document = findNamed("Gallery: Dock icon", 60s);
+    ASSERT_FALSE(document.empty()) << programOutput();
+    std::string alert;
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] {
+            const auto found = session().findWindows({"--name", "^Plumbline$"});
+            if (!found.empty()) alert = found.front();
+            return !alert.empty();
+        },
+        30s, 100ms))
+        << programOutput();
+
+    EXPECT_EQ(property(document, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
+    EXPECT_EQ(property(document, "_NET_WM_NAME"), "\"Gallery: Dock icon\"");
+    EXPECT_NE(motifFunctions(document) & kMotifMinimize, 0u) << "the gallery's windows minimise";
+    EXPECT_EQ(property(document, "WM_TRANSIENT_FOR"), "");
+
+    // An alert without a title goes by the program's name.
+    EXPECT_EQ(property(alert, "WM_NAME"), "\"Plumbline\"");
+    EXPECT_EQ(property(alert, "_NET_WM_NAME"), "\"Plumbline\"");
+    EXPECT_NE(property(alert, "WM_CLASS").find("\"Plumbline\""), std::string::npos);
+    EXPECT_EQ(property(alert, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DIALOG");
+    EXPECT_EQ(property(alert, "WM_TRANSIENT_FOR"), hex(document));
+    EXPECT_EQ(motifFunctions(alert) & (kMotifMinimize | kMotifMaximize), 0u);
+}
+
 // The guideline window covers the screen but never takes the focus: the
 // manager keeps it above and gives clicks' focus elsewhere.
 TEST_F(UnderWindowManager, TheGuidelineWindowNeverTakesTheFocus)
@@ -275,3 +391,50 @@ TEST_F(UnderWindowManager, TheGuidelineWindowNeverTakesTheFocus)
 }
 
 }  // namespace
+
+// The gallery's attached window is a child of the page's window: dragged by
+// the manager's title bar, the page takes the bubble along by the same offset.
+TEST_F(UnderWindowManager, AnAttachedWindowFollowsItsParentDraggedByTheManager)
+{
+    const pid_t gallery = session().spawn({E2E_GALLERY, "attached-window"}, "gallery.log");
+    const std::string page = findNamed("Gallery: Attached window", 60s);
+    ASSERT_FALSE(page.empty()) << session().readFile(session().folder() + "/gallery.log");
+    // The bubble's fill (1, 0.98, 0.86): its top-left pixel on the screen.
+    auto isBubble = [](uint32_t p) {
+        return (p >> 16) >= 250 && ((p >> 8) & 0xff) >= 245 && ((p >> 8) & 0xff) <= 253 && (p & 0xff) >= 212 &&
+               (p & 0xff) <= 226;
+    };
+    auto bubbleAt = [&](const Shot& s, int& x, int& y) {
+        for (int row = 0; row < s.height(); ++row)
+            for (int col = 0; col < s.width(); ++col)
+                if (isBubble(s.pixel(col, row)) && s.count(col, row, 20, 10, isBubble) == 200) {
+                    x = col, y = row;
+                    return true;
+                }
+        return false;
+    };
+    int bx = 0, by = 0;
+    const Shot first = session().pollShot(
+        "before", [&](const Shot& s) { return bubbleAt(s, bx, by); }, 30s);
+    ASSERT_TRUE(bubbleAt(first, bx, by));
+    const Box before = geometry(page);
+    // The manager's title bar lies just above the client.
+    const int grabX = before.x + 60, grabY = before.y - 8;
+    session().run({"xdotool", "mousemove", std::to_string(grabX), std::to_string(grabY), "mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+        session().run({"xdotool", "mousemove", std::to_string(grabX + 25 * step), std::to_string(grabY + 15 * step)});
+    session().run({"xdotool", "mouseup", "1"});
+    Box after;
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] {
+            after = geometry(page);
+            return after.x == before.x + 150 && after.y == before.y + 90;
+        },
+        15s, 100ms))
+        << "the page's window did not move: " << after.x << ", " << after.y;
+    int ax = 0, ay = 0;
+    session().pollShot("after", [&](const Shot& s) { return bubbleAt(s, ax, ay) && ax == bx + 150 && ay == by + 90; });
+    EXPECT_EQ(ax - bx, 150);
+    EXPECT_EQ(ay - by, 90);
+    EXPECT_EQ(session().terminate(gallery, 20s), 0) << session().readFile(session().folder() + "/gallery.log");
+}

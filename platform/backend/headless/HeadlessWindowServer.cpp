@@ -178,6 +178,11 @@ void HeadlessWindowServer::setSheetParent(WSWindowID window, WSWindowID parent)
     if (auto* w = find(window)) w->info.sheetParent = parent;
 }
 
+void HeadlessWindowServer::setParentWindow(WSWindowID window, WSWindowID parent)
+{
+    if (auto* w = find(window)) w->info.parent = parent;
+}
+
 // --- Reports ---
 
 void HeadlessWindowServer::reportFrameChange(WSWindowID window, const NSRect& frame)
@@ -371,11 +376,17 @@ void HeadlessWindowServer::injectMouse(NSEventType type, NSPoint point, NSUInteg
     }
 }
 
-void HeadlessWindowServer::injectScroll(NSPoint point, CGFloat dx, CGFloat dy, NSUInteger flags)
+void HeadlessWindowServer::injectScroll(NSPoint point, CGFloat dx, CGFloat dy, NSUInteger flags, bool precise)
 {
     if (point != m_pointer) movePointer(point, flags);
-    if (const WSWindowID under = windowAtPoint(point))
-        postMouse(NSEventTypeScrollWheel, under, point, flags, 0, {dx, dy});
+    const WSWindowID under = windowAtPoint(point);
+    const Window* w = find(under);
+    if (!w) return;
+    WSEvent e = WSMouseRecord(NSEventTypeScrollWheel, under, w->info.frame.origin, point, flags, 0, {dx, dy}, 0);
+    e.hasPreciseScrollingDeltas = precise;
+    e.timestamp = Clock::systemUptime();
+    e.eventNumber = ++m_eventNumber;
+    postEvent(e);
 }
 
 void HeadlessWindowServer::injectKey(uint16_t keyCode, NSUInteger flags, bool down, bool isRepeat)

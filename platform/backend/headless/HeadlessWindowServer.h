@@ -63,7 +63,9 @@ public:
     // Moves the pointer: a drag while a button is held, else a move, and the
     // global pointer monitors hear it.
     void injectPointer(NSPoint point, NSUInteger modifierFlags = 0);
-    void injectScroll(NSPoint point, CGFloat dx, CGFloat dy, NSUInteger modifierFlags = 0);
+    // Wheel notches (a delta of 1 each), or points from a smooth-scrolling
+    // device when `precise`.
+    void injectScroll(NSPoint point, CGFloat dx, CGFloat dy, NSUInteger modifierFlags = 0, bool precise = false);
     // A key down or up with characters from the US layout; modifier keys
     // give flags-changed events. Goes to the key window.
     void injectKey(uint16_t keyCode, NSUInteger modifierFlags, bool down, bool isRepeat = false);
@@ -118,6 +120,7 @@ public:
     void setTitle(WSWindowID window, const std::string& title) override;
     void setRole(WSWindowID window, const std::string& role, WSWindowType type) override;
     void setSheetParent(WSWindowID window, WSWindowID parent) override;
+    void setParentWindow(WSWindowID window, WSWindowID parent) override;
     void orderWindow(WSWindowID window, int place, WSWindowID relativeTo) override;
     void orderOut(WSWindowID window) override;
     void setKeyWindow(WSWindowID window) override { m_key = window; }

@@ -205,9 +205,12 @@ void X11Window::applyFunctions()
 void X11Window::applyTransientFor()
 {
     if (!xid) return;
-    const WSWindowID parentID =
-        info.sheetParent ? info.sheetParent : m_server.client().windowTransientParent(info.windowID);
-    const X11Window* parent = parentID ? m_server.find(parentID) : nullptr;
+    // A sheet belongs to the window it hangs from, a child window to its
+    // parent, a dialog to the window the client names: the manager keeps
+    // each above that window.
+    WSWindowID owner = info.sheetParent ? info.sheetParent : info.parent;
+    if (!owner) owner = m_server.client().windowTransientParent(info.windowID);
+    const X11Window* parent = owner ? m_server.find(owner) : nullptr;
     if (!parent || !parent->xid) {
         xcb_delete_property(m_conn, xid, XCB_ATOM_WM_TRANSIENT_FOR);
         return;

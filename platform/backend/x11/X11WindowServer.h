@@ -64,6 +64,7 @@ public:
     void setTitle(WSWindowID window, const std::string& title) override;
     void setRole(WSWindowID window, const std::string& role, WSWindowType type) override;
     void setSheetParent(WSWindowID window, WSWindowID parent) override;
+    void setParentWindow(WSWindowID window, WSWindowID parent) override;
     void windowControlsChanged(WSWindowID window) override;
     // The program's name for WM_CLASS and the status icon: the main bundle's
     // CFBundleName, else the executable's name.

@@ -165,6 +165,16 @@ void X11WindowServer::setSheetParent(WSWindowID window, WSWindowID parent)
     xcb_flush(m_conn);
 }
 
+void X11WindowServer::setParentWindow(WSWindowID window, WSWindowID parent)
+{
+    auto* w = find(window);
+    if (!w || w->info.parent == parent) return;
+    w->info.parent = parent;
+    if (!w->xid) return;
+    w->applyTransientFor();
+    xcb_flush(m_conn);
+}
+
 void X11WindowServer::windowControlsChanged(WSWindowID window)
 {
     auto* w = find(window);

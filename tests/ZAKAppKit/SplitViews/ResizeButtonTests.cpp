@@ -91,3 +91,26 @@ TEST_F(SplitViewTest, ResizeGripOutsideAPaneDoesNothing)
     EXPECT_EQ(holder->frame().size.width, 200);
     EXPECT_EQ(grip->frame().origin.x, 10);
 }
+
+TEST_F(SplitViewTest, ACollapseByTheGripGivesItsRoomToTheNeighbourOnly)
+{
+    // The gallery's layout: a collapsible first pane of 170 (at least 120)
+    // with the grip, 300 in the middle, a collapsible last pane of 158.
+    for (const std::vector<NSPoint>& moves :
+         std::vector<std::vector<NSPoint>>{{{-97, 0}}, {{-30, 0}, {-97, 0}}, {{-20, 0}, {-60, 0}, {-97, 0}}}) {
+        auto sv = makeSplit({170, 300, 158}, 6);
+        auto first = pane(sv, 0);
+        first->setMinDimension(120, 0);
+        first->setCanCollapse(true);
+        pane(sv, 1)->setMinDimension(60, 0);
+        pane(sv, 2)->setMinDimension(100, 0);
+        pane(sv, 2)->setCanCollapse(true);
+        auto grip = addGrip(first, NSMakePoint(148, 0));
+        showInWindow(sv, sv->frame().size);
+        const NSPoint start = centre(grip);
+        std::vector<NSPoint> through;
+        for (auto m : moves) through.push_back(NSMakePoint(start.x + m.x, start.y + m.y));
+        drag(grip, start, through);
+        EXPECT_EQ(dims(sv), (std::vector<double>{0, 470, 158})) << moves.size() << " steps";
+    }
+}

@@ -1,13 +1,23 @@
 // The view-field kinds: how each maps values onto its control, what a
 // user's change writes back, and how they show in a read-only inspector.
+#include "AppKit/NSArrayController.h"
+#include "AppKit/NSColorWell.h"
+#include "AppKit/NSDatePicker.h"
+#include "AppKit/NSLevelIndicator.h"
+#include "AppKit/NSPopUpButton.h"
+#include "AppKit/NSText.h"
+#include "AppKit/NSTokenField.h"
 #include "Foundation/NSDate.h"
 #include "Foundation/NSNull.h"
 #include "InspectorFixture.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCheckboxField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorColorField.h"
+#include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorCountryField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorDateField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorImageField.h"
 #include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorRatingField.h"
+#include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTokenListField.h"
+#include "ZAKAppKit/ZAKTextViewInspector/ZAKTextViewInspectorTokenListFieldItem.h"
 
 using Label = ZAKTextViewInspectorFieldLabel;
 using Checkbox = ZAKTextViewInspectorCheckboxField;
@@ -210,4 +220,83 @@ TEST_F(InspectorViewFieldTest, ReadOnlyViewFields)
     inspector->addField(separator);
     EXPECT_EQ(text(), u"\n\tRating:\t\uFFFC\n\tDone:\tYes\n\uFFFC\n");
     EXPECT_EQ(separator->view()->frame().size.width, 420 - 2 * 5);
+}
+
+// Tab goes through every field that can be edited, in the order shown:
+// text values are selected, controls get the keyboard, Tab from a control
+// goes on to the next field, and Shift+Tab comes back the same way.
+TEST_F(InspectorViewFieldTest, TabGivesEachEditableFieldItsTurn)
+{
+    model->setValueForKey("Ada"_ns, "name"_ns);
+    model->setValueForKey(yes(), "done"_ns);
+    model->setValueForKey(NSColor::redColor(), "colour"_ns);
+    model->setValueForKey(NSDate::dateWithTimeIntervalSinceReferenceDate(0), "born"_ns);
+    model->setValueForKey(number(3), "rating"_ns);
+    model->setValueForKey("GB"_ns, "country"_ns);
+    model->setValueForKey("Notes"_ns, "note"_ns);
+    auto bound = [&](const auto& field, const char* key) {
+        field->bind("value"_ns, model, NSString::stringWithUTF8String(key), nullptr);
+        return field;
+    };
+    auto done = Checkbox::fieldWithIdentifier("done"_ns, Label::fieldLabelWithString("Done"_ns));
+    auto colour =
+        ZAKTextViewInspectorColorField::fieldWithIdentifier("colour"_ns, Label::fieldLabelWithString("Colour"_ns));
+    auto born = ZAKTextViewInspectorDateField::fieldWithIdentifier("born"_ns, Label::fieldLabelWithString("Born"_ns));
+    auto rating =
+        ZAKTextViewInspectorRatingField::fieldWithIdentifier("rating"_ns, Label::fieldLabelWithString("Rating"_ns));
+    auto country =
+        ZAKTextViewInspectorCountryField::fieldWithIdentifier("country"_ns, Label::fieldLabelWithString("Country"_ns));
+    auto phones = ZAKTextViewInspectorTokenListField::fieldWithIdentifier("phones"_ns, "Phone"_ns,
+                                                                          Label::fieldLabelWithString("Phones"_ns));
+    auto controller =
+        static_ref_cast<NSArrayController>(NSObject::alloc<NSArrayController>()->initWithContent(nullptr));
+    controller->setObjectClass(&NSString::staticClass());
+    phones->bindToObject(controller, "arrangedObjects"_ns, "self"_ns, nullptr);
+    controller->setContent(NSMutableArray::arrayWithObjects({"+44 20 7946 0958"_ns}));
+    inspector->beginFieldEditing();
+    inspector->addFieldsArray(
+        array({textField("name", "Name", "Name"), bound(done, "done"), bound(colour, "colour"), bound(born, "born"),
+               bound(rating, "rating"), bound(country, "country"), phones, textField("note", "Note", "Note")}));
+    inspector->endFieldEditing();
+    inspector->display();
+    pump();
+    // A row's edit rebuilds the rows: the phone's control is looked up anew.
+    auto phoneField = [&] {
+        auto row = dynamic_ref_cast<ZAKTextViewInspectorTokenListFieldItem>(phones->rowAtIndex(0));
+        return row ? Ref<NSView>(row->tokenField()) : nullptr;
+    };
+
+    // What has the keyboard: a selected value's text, or the control.
+    auto focus = [&]() -> std::string {
+        auto first = window->firstResponder();
+        if (auto editor = dynamic_ref_cast<NSText>(first); editor && editor->isFieldEditor())
+            first = dynamic_ref_cast<NSResponder>(editor->delegate());
+        if (first == Ref<NSResponder>(inspector)) return NSString::stringWithUTF16(selectedText())->UTF8String();
+        const std::pair<Ref<NSView>, const char*> controls[] = {
+            {done->button(), "check box"},        {colour->colorWell(), "colour"},     {born->datePicker(), "date"},
+            {rating->levelIndicator(), "rating"}, {country->popUpButton(), "country"}, {phoneField(), "phone"},
+        };
+        for (const auto& [view, name] : controls)
+            if (first == Ref<NSResponder>(view)) return name;
+        return std::string("elsewhere:") + (first ? first->className()->UTF8String() : "nil");
+    };
+    // The fields Tab (or Shift+Tab) reaches in turn; the date picker takes
+    // the key through its elements before it lets go (how many depends on
+    // the element it starts at), so repeats of it count once.
+    auto walk = [&](NSUInteger flags, size_t stops) {
+        std::vector<std::string> seen;
+        for (int presses = 0; presses < 30 && seen.size() < stops; ++presses) {
+            press(kKeyTab, flags);
+            const std::string now = focus();
+            if (seen.empty() || seen.back() != now) seen.push_back(now);
+        }
+        return seen;
+    };
+    // Backwards from nothing, the last value first, and round again.
+    EXPECT_EQ(walk(NSShiftKeyMask, 10), (std::vector<std::string>{"Notes", "phone", "country", "rating", "date",
+                                                                  "colour", "check box", "Ada", "Notes", "phone"}));
+    // Forwards from there: the phone row (a control standing at two
+    // attachments) is left as a whole.
+    EXPECT_EQ(walk(0, 9), (std::vector<std::string>{"Notes", "Ada", "check box", "colour", "date", "rating", "country",
+                                                    "phone", "Notes"}));
 }

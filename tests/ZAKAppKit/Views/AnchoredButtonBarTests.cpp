@@ -314,3 +314,35 @@ TEST_F(AnchoredBarTest, TheEdgeLinesAreOnePixelInTheirGreys)
         bar->removeFromSuperview();
     }
 }
+
+TEST_F(AnchoredBarTest, EachBarsGripDragsTheDividerWhicheverBarIsTheDelegate)
+{
+    auto left = barInSplitView(true, 0);
+    auto holder = split->subviews()[1];
+    auto right = makeBar(NSMakeRect(0, 0, holder->frame().size.width, 23));
+    holder->addSubview(right);
+    right->awakeFromNib();
+    ASSERT_EQ(split->delegate(), Id(right));
+    pump();
+    auto dividerX = [&] { return split->subviews()[0]->frame().size.width; };
+    // A drag from a grip, in window points (the window's origin is 100, 100).
+    auto drag = [&](const Ref<NSView>& bar, CGFloat x, CGFloat by) {
+        const NSPoint start = bar->convertPointToView(NSMakePoint(x, 11), nullptr);
+        const NSPoint s = NSMakePoint(start.x + 100, start.y + 100);
+        server().injectMouse(NSEventTypeLeftMouseDown, s);
+        server().injectMouse(NSEventTypeLeftMouseDragged, NSMakePoint(s.x + by / 2, s.y));
+        server().injectMouse(NSEventTypeLeftMouseDragged, NSMakePoint(s.x + by, s.y));
+        server().injectMouse(NSEventTypeLeftMouseUp, NSMakePoint(s.x + by, s.y));
+        pump();
+    };
+    const CGFloat before = dividerX();
+    // The left bar's grip at its right end, 7 points in.
+    drag(left, left->bounds().size.width - 7, -40);
+    EXPECT_EQ(dividerX(), before - 40);
+    // The right bar's grip at its left end.
+    drag(right, 7, 25);
+    EXPECT_EQ(dividerX(), before - 15);
+    // Elsewhere on the bar nothing moves.
+    drag(left, 40, 30);
+    EXPECT_EQ(dividerX(), before - 15);
+}

@@ -188,6 +188,23 @@ TEST(CenteringClipView, ScalingRecentresAndTheMenuIsTheDocuments)
     EXPECT_EQ(clip->menuForEvent(nullptr).get(), menu.get());
 }
 
+TEST(CenteringClipView, TurningTheClipOrChangingTheDocumentsBoundsRecentres)
+{
+    auto clip = clipWithDocument(NSMakeSize(100, 100));
+    // Moved off centre behind the clip view's back.
+    clip->setBoundsOrigin(NSMakePoint(0, 0));
+    clip->setFrameRotation(90);
+    EXPECT_EQ(clip->frameRotation(), 90);
+    EXPECT_EQ(clip->bounds().origin, NSMakePoint(-100, -50));
+
+    clip->setBoundsOrigin(NSMakePoint(0, 0));
+    clip->documentView()->setBoundsOrigin(NSMakePoint(5, 5));
+    EXPECT_EQ(clip->bounds().origin, NSMakePoint(-100, -50));
+    clip->setBoundsOrigin(NSMakePoint(0, 0));
+    clip->viewBoundsChanged();
+    EXPECT_EQ(clip->bounds().origin, NSMakePoint(-100, -50));
+}
+
 class ZAKWindowTest : public WindowingTest { };
 
 TEST_F(ZAKWindowTest, SwitchesStartOffAndDriveTheButtons)

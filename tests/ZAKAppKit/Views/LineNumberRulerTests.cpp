@@ -540,3 +540,30 @@ TEST_F(MarkerRulerTest, TheMarkerIsABlueArrowPointingAtTheText)
     EXPECT_EQ(next, corners.size());
     EXPECT_EQ(fill.path.elements.back().kind, CGPathElementKind::Close);
 }
+
+TEST_F(MarkerRulerTest, MarkersFollowTheirTextThroughEdits)
+{
+    // Lines "a" to "f"; "a" starts at 0, "b" at 2, "c" at 4, "d" at 6, "e" at 8.
+    struct Edit {
+        const char* what;
+        NSRange range;
+        std::u16string text;
+        std::vector<NSUInteger> marked;  // lines 2, 4 and 5 marked before
+    };
+    const Edit edits[] = {
+        {"two lines inserted at the top", NSMakeRange(0, 0), u"x\ny\n", {4, 6, 7}},
+        {"a line inserted at the start of a marked line", NSMakeRange(2, 0), u"x\n", {3, 5, 6}},
+        {"a line break typed at the end of a marked line", NSMakeRange(3, 0), u"\n", {2, 5, 6}},
+        {"typing within a line moves nothing", NSMakeRange(5, 0), u"zz", {2, 4, 5}},
+        {"the break before a marked line deleted: it joins the line above", NSMakeRange(5, 1), u"", {2, 3, 4}},
+        {"a marked line deleted whole: the next one keeps its own marker", NSMakeRange(6, 2), u"", {2, 4}},
+        {"lines below the markers edited", NSMakeRange(10, 1), u"\n\n", {2, 4, 5}},
+    };
+    for (const auto& e : edits) {
+        auto textView = useText(u"a\nb\nc\nd\ne\nf");
+        for (NSUInteger line : {2, 4, 5}) markerRuler()->addMarkerWithLineNumber(line);
+        textView->textStorage()->replaceCharactersInRange(e.range, NSString::stringWithUTF16(e.text));
+        EXPECT_EQ(markedLines(), e.marked) << e.what;
+        for (NSUInteger line : e.marked) EXPECT_EQ(ruler->markerAtLine(line)->lineNumber(), line) << e.what;
+    }
+}

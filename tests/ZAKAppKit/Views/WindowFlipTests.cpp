@@ -75,7 +75,7 @@ protected:
         if (flips.size() != 2) return {};
         // The target's picture starts facing away.
         auto a = flips[0], b = flips[1];
-        if (near(turnOf(a)->fromValue().value(), turned(M_PI))) std::swap(a, b);
+        if (near(turnOf(a)->fromValue().value().transform(), turned(M_PI))) std::swap(a, b);
         return {a, b};
     }
     void runFor(double seconds)
@@ -149,11 +149,11 @@ TEST_F(WindowFlipTest, TheTwoPicturesTurnOnSingleSidedLayersAndTheTargetEndsKeyA
     }
     auto from = turnOf(fromFlip), to = turnOf(toFlip);
     ASSERT_TRUE(from && to);
-    EXPECT_TRUE(near(from->fromValue().value(), CATransform3DIdentity));
-    EXPECT_TRUE(near(from->toValue().value(), turnedInPerspective(M_PI)));
+    EXPECT_TRUE(near(from->fromValue().value().transform(), CATransform3DIdentity));
+    EXPECT_TRUE(near(from->toValue().value().transform(), turnedInPerspective(M_PI)));
     EXPECT_EQ(NSWindowExt::flipPerspective().m34, -1.0 / 850);
-    EXPECT_TRUE(near(to->fromValue().value(), turned(M_PI)));
-    EXPECT_TRUE(near(to->toValue().value(), turnedInPerspective(2 * M_PI)));
+    EXPECT_TRUE(near(to->fromValue().value().transform(), turned(M_PI)));
+    EXPECT_TRUE(near(to->toValue().value().transform(), turnedInPerspective(2 * M_PI)));
     for (const auto& turn : {from, to}) {
         EXPECT_FALSE(turn->isRemovedOnCompletion());
         float c1[2], c2[2];

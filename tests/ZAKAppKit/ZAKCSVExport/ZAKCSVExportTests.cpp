@@ -165,14 +165,16 @@ TEST_F(ZAKCSVExportTest, RowsThatCannotBeEncodedRaiseBeforeAnythingIsWritten)
 
 TEST_F(ZAKCSVExportTest, CellsThatLookLikeSyntaxReadBack)
 {
-    // CR LF ends (the default), trailing backslashes, a leading U+FEFF, and
-    // characters other than CR and LF that end lines elsewhere.
+    // CR LF ends (the default), trailing backslashes, a leading U+FEFF,
+    // characters other than CR and LF that end lines elsewhere, and cells
+    // that end in a prefix (U+0600) or begin with a mark.
     const Rows rows = {{"a\\", "b"},
                        {"\xEF\xBB\xBF"
                         "c",
                         "d\\"},
                        {"e\ff", "g\xC2\x85h", "\xE2\x80\xA9"},
-                       {"\\"}};
+                       {"\\"},
+                       {"x\xD8\x80", "\xCC\x81y", "\xD8\x80"}};
     auto w = writer();
     w->writeRows(arrayOf(rows));
     auto parser = NSObject::alloc<ZAKCSVParser>()->initWithContentsOfCSVFile(m_folder.ns("out.csv"),
@@ -184,13 +186,47 @@ TEST_F(ZAKCSVExportTest, CellsThatLookLikeSyntaxReadBack)
     EXPECT_EQ(collector->rows, rows) << written();
 }
 
+TEST_F(ZAKCSVExportTest, RowsInUnicodeWithAMarkReadBack)
+{
+    // One byte-order mark at the start of the file, none before later rows.
+    for (NSStringEncoding encoding : {NSUnicodeStringEncoding, NSUTF32StringEncoding}) {
+        const Rows rows = {{"a", "b"}, {"c"}, {"d\xC3\xA9"}};
+        auto w = writer();
+        w->setEncoding(encoding);
+        w->writeRows(arrayOf(rows));
+        auto parser =
+            NSObject::alloc<ZAKCSVParser>()->initWithContentsOfCSVFile(m_folder.ns("out.csv"), encoding, nullptr);
+        auto collector = NSObject::make<RowCollector>();
+        parser->setParserDelegate(collector);
+        parser->parse();
+        EXPECT_FALSE(collector->failed) << encoding;
+        EXPECT_EQ(collector->rows, rows) << encoding;
+    }
+}
+
 TEST_F(ZAKCSVExportTest, RowsReadBackAsTheyWereWritten)
 {
     // Cells of the characters that matter to the format, and of those that
     // look like line breaks or a byte-order mark but are text.
-    const std::string alphabet[] = {"a",           "Z",  "7", " ",  "\t",           ",",  ";",  "\r",
-                                    "\n",          "\"", "#", "\\", "\xEF\xBB\xBF", "\f", "\v", "\xC2\x85",
-                                    "\xE2\x80\xA8"};
+    const std::string alphabet[] = {"a",
+                                    "Z",
+                                    "7",
+                                    " ",
+                                    "\t",
+                                    ",",
+                                    ";",
+                                    "\r",
+                                    "\n",
+                                    "\"",
+                                    "#",
+                                    "\\",
+                                    "\xEF\xBB\xBF",
+                                    "\f",
+                                    "\v",
+                                    "\xC2\x85",
+                                    "\xE2\x80\xA8",
+                                    "\xD8\x80",
+                                    "\xCC\x81"};
     std::mt19937 random(19);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     int lost = 0;

@@ -49,7 +49,8 @@ TEST(ZAKCSVParser, ReportsLinesAndFieldsAsTheFormatReadsThem)
         {"empty fields", "a,,b", "<1:[a][][b];>"},
         {"mixed line ends", "a\r\nb\nc\rd\n", "<1:[a];2:[b];3:[c];4:[d];>"},
         {"quoted line breaks", "\"a\r\nb\",c\n", "<1:[a\\r\\nb][c];>"},
-        {"a mark after a separator goes with it", "ab,\xCC\x81x,y\n", "<1:[ab][x][y];>"},
+        {"a mark after a separator begins the next field", "ab,\xCC\x81x,y\n", "<1:[ab][\xCC\x81x][y];>"},
+        {"a quote after a prefix closes its field", "\"a\xD8\x80\",\xD8\x80,b\n", "<1:[a\xD8\x80][\xD8\x80][b];>"},
         {"a field cut by the end of the input", "a,bc", "<1:[a][bc];>"},
         // Repairs.
         {"quoted field keeps a leading separator", "\",x\",y", "<1:[,x][y];>"},

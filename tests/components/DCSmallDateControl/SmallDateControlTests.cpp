@@ -51,6 +51,9 @@ protected:
         m_window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(100, 100, 240, 80), NSTitledWindowMask,
                                                                     NSBackingStoreBuffered, false);
         m_window->setContentView(NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 240, 80)));
+        // Key before the control is in it, so that nothing has the keyboard
+        // until the test clicks or tabs into the control.
+        m_window->makeKeyAndOrderFront(nullptr);
         m_window->contentView()->addSubview(c);
         if (withStepper) {
             auto s = static_ref_cast<NSStepper>(NSObject::alloc<NSStepper>()->initWithFrame(NSMakeRect(0, 0, 15, 22)));
@@ -60,7 +63,6 @@ protected:
             c->setStepper(s);
             c->awakeFromNib();
         }
-        m_window->makeKeyAndOrderFront(nullptr);
         pump();
         // Count the control's announced ends.
         m_observer = NSNotificationCenter::defaultCenter()->addObserverForName(

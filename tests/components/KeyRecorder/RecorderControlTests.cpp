@@ -9,6 +9,7 @@
 #include "Foundation/NSKeyedUnarchiver.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/NSTimer.h"
 #include "Foundation/NSUserDefaults.h"
 #include "HotKeyCenter/HKHotKeyCenter.h"
 #include "KeyRecorder/KRRecorderCell.h"
@@ -258,12 +259,30 @@ TEST_F(RecorderControlTest, ATakenCombinationIsExplainedAndRecordingGoesOn)
 {
     SymbolicHotKeys::setEntries({{5, 0x300, true}});
     clickToRecord();
-    // Return dismisses the alert once its modal loop runs.
-    NSRunLoop::mainRunLoop()->performBlock({NSModalPanelRunLoopMode}, [] {
-        HeadlessWindowServer::current()->injectKey(36, 0, true);
-        HeadlessWindowServer::current()->injectKey(36, 0, false);
+    auto cell = dynamic_ref_cast<KRRecorderCell>(recorder->cell());
+    ASSERT_TRUE(cell);
+    // While the alert is up the modifiers are let go (Shift, then Command):
+    // the recorder stops showing them before the alert is dismissed with
+    // Return.
+    NSUInteger shownWhileUp = ~NSUInteger(0);
+    NSRunLoop::mainRunLoop()->performBlock({NSModalPanelRunLoopMode}, [&] {
+        HeadlessWindowServer::current()->injectKey(56, kCmd, false);
+        HeadlessWindowServer::current()->injectKey(55, 0, false);
+        // Looked at a moment later, the alert still up.
+        auto look = NSTimer::timerWithTimeInterval(0.08, false, [&](const Ref<NSTimer>&) {
+            shownWhileUp = cell->recordingFlags();
+            HeadlessWindowServer::current()->injectKey(36, 0, true);
+            HeadlessWindowServer::current()->injectKey(36, 0, false);
+        });
+        NSRunLoop::mainRunLoop()->addTimer(look, NSModalPanelRunLoopMode);
     });
+    // Time moves on once the alert has handled the key releases.
+    Clock::setAdvancesWhenIdle(true);
+    server().injectKey(55, kCmd, true);
+    server().injectKey(56, kCmd | kShift, true);
     key(5, kCmd | kShift);
+    Clock::setAdvancesWhenIdle(false);
+    EXPECT_EQ(shownWhileUp & (kCmd | kShift), 0u);
     const auto alerts = AlertLog::all();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].style, 2u);
@@ -271,10 +290,7 @@ TEST_F(RecorderControlTest, ATakenCombinationIsExplainedAndRecordingGoesOn)
     EXPECT_NE(alerts[0].informativeText.find("keyboard shortcut settings of your desktop"), std::string::npos);
     EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(recording());
-    // The modifiers were let go while the alert had the keyboard: the
-    // recorder shows none held.
-    auto cell = dynamic_ref_cast<KRRecorderCell>(recorder->cell());
-    ASSERT_TRUE(cell);
+    // And after it: none held.
     EXPECT_EQ(cell->recordingFlags() & (kCmd | kShift), 0u);
     EXPECT_EQ(recorder->keyCombo().code, -1);
     key(4, kCmd | kShift);

@@ -10,7 +10,9 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSLayoutManager.h"
 #include "AppKit/NSParagraphStyle.h"
+#include "AppKit/NSStringDrawing.h"
 #include "AppKit/NSTextAttachment.h"
+#include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGRecordingContext.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSException.h"
@@ -611,4 +613,49 @@ TEST(TextLayout, EditsBetweenBeginAndEndEditingAreProcessedOnce)
     ASSERT_EQ(processed.size(), 2u);
     EXPECT_EQ(processed[1], std::make_pair(NSMakeRange(0, 0), NSInteger(-6)));
     NSNotificationCenter::defaultCenter()->removeObserver(observer);
+}
+
+// A monospaced face without "✓" and "漢" lays them out with glyphs of the
+// faces fontconfig finds for them, at those faces' advances, and draws them:
+// the text system, string drawing and the drawing of glyphs agree.
+TEST(TextLayout, MissingGlyphsComeFromFallbackFaces)
+{
+    const auto mono = NSFont::fontWithName("Liberation Mono"_ns, 12);
+    ASSERT_TRUE(mono);
+    const std::u16string text = u"café ✓ 漢";
+    for (char16_t c : {u'\u2713', u'\u6F22'}) ASSERT_EQ(mono->cgFont()->glyphForCharacter(c), 0u) << int(c);
+    const auto attrs = NSDictionary::dictionaryWithObjectForKey(mono, NSFontAttributeName);
+    Text t(text, 1e6, 0, attrs);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const NSGlyph glyph = t.manager->glyphAtIndex(i);
+        ASSERT_NE(glyph, 0u) << i;
+        const auto [face, local] = mono->cgFont()->faceForGlyph(glyph);
+        ASSERT_TRUE(face) << i;
+        EXPECT_EQ(face->glyphForCharacter(text[i]), local) << i;
+        EXPECT_NEAR(t.manager->advanceForGlyphAtIndex(i), face->advanceForGlyph(local) * 12 / face->unitsPerEm(), 1e-9)
+            << i;
+        EXPECT_EQ(face == mono->cgFont(), text[i] != u'\u2713' && text[i] != u'\u6F22') << i;
+    }
+    const auto [han, hanGlyph] = mono->cgFont()->faceForGlyph(t.manager->glyphAtIndex(7));
+    EXPECT_NE(han->familyName()->UTF8String().find("WenQuanYi"), std::string::npos);
+    EXPECT_NEAR(t.manager->advanceForGlyphAtIndex(7), 12, 0.01) << "a full-width ideograph";
+    EXPECT_NEAR(NSStringExt::sizeWithAttributes(NSString::stringWithUTF16(text), attrs).width,
+                t.advances(0, text.size()), 1e-6);
+
+    // Drawn, the check mark and the ideograph leave ink where they stand.
+    auto port = CGCairoContext::createForImage(CGImage::create(120, 30));
+    {
+        Current current(port);
+        NSStringExt::drawAtPoint(NSString::stringWithUTF16(text), NSMakePoint(0, 0), attrs);
+    }
+    port->flush();
+    auto inked = [&](NSUInteger from, NSUInteger to) {
+        int count = 0;
+        const auto left = size_t(t.advances(0, from)), right = size_t(t.advances(0, to));
+        for (size_t y = 0; y < 30; ++y)
+            for (size_t x = left; x < right; ++x) count += (port->image()->pixel(x, y) >> 24) > 0x40;
+        return count;
+    };
+    EXPECT_GT(inked(5, 6), 8) << "the check mark";
+    EXPECT_GT(inked(7, 8), 20) << "the ideograph";
 }

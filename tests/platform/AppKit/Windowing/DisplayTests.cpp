@@ -3,6 +3,7 @@
 #include "WindowingFixture.h"
 
 #include "AppKit/NSGraphicsContext.h"
+#include "Foundation/NSNotificationCenter.h"
 
 // Sets its window's frame from drawRect:, as a vertical ruler does on its
 // first draw; later draws set the same frame again.
@@ -202,4 +203,44 @@ TEST_F(WindowingTest, OrderingsWaitForScreenUpdatesAndComeTogether)
     EXPECT_EQ(server().windowOrder().front(), WSWindowID(coming->windowNumber()));
     EXPECT_NE(screenPixel(50, 1080 - 50), 0xFFFF0000u);
     EXPECT_EQ(screenPixel(250, 1080 - 50), 0xFF0000FFu);
+}
+
+TEST_F(WindowingTest, ATurnedViewDrawsConvertsAndIsHitTurned)
+{
+    auto w = makeWindow(NSMakeRect(0, 0, 100, 100), NSColor::whiteColor());
+    auto view = NSObject::alloc<RecordingView>();
+    view->initWithFrame(NSMakeRect(50, 20, 30, 10));
+    view->fill = NSColor::redColor();
+    w->contentView()->addSubview(view);
+    pump();
+    int notes = 0;
+    auto observer = NSNotificationCenter::defaultCenter()->addObserverForName(
+        NSString::stringWithUTF8String(NSViewFrameDidChangeNotification), view, nullptr,
+        [&](const Ref<NSNotification>&) { ++notes; });
+
+    // A quarter turn about the frame's origin: the view's x axis points up.
+    view->setFrameRotation(90);
+    view->setFrameRotation(90);
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(view->frameRotation(), 90);
+    EXPECT_EQ(view->frame(), NSMakeRect(50, 20, 30, 10));
+    const Ref<NSView> content = w->contentView();
+    const NSPoint end = view->convertPointToView(NSMakePoint(30, 0), content);
+    EXPECT_NEAR(end.x, 50, 1e-9);
+    EXPECT_NEAR(end.y, 50, 1e-9);
+    const NSPoint side = view->convertPointToView(NSMakePoint(0, 10), content);
+    EXPECT_NEAR(side.x, 40, 1e-9);
+    EXPECT_NEAR(side.y, 20, 1e-9);
+
+    pump();
+    EXPECT_EQ(screenPixel(45, 1080 - 36), 0xFFFF0000u);  // where it turned to
+    EXPECT_EQ(screenPixel(65, 1080 - 26), 0xFFFFFFFFu);  // where it lay
+    EXPECT_EQ(content->hitTest(NSMakePoint(45, 35)).get(), static_cast<NSView*>(view.get()));
+    EXPECT_EQ(content->hitTest(NSMakePoint(65, 25)).get(), content.get());
+
+    view->setFrameRotation(0);
+    pump();
+    EXPECT_EQ(screenPixel(45, 1080 - 36), 0xFFFFFFFFu);
+    EXPECT_EQ(screenPixel(65, 1080 - 26), 0xFFFF0000u);
+    NSNotificationCenter::defaultCenter()->removeObserver(observer);
 }

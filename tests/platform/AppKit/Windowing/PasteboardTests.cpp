@@ -191,10 +191,10 @@ TEST_F(PasteboardTest, TypeNamesFromAnotherProcessNameOnlyFilesOfTheFolder)
     // Another process wrote the folder: a line that climbs out of it through
     // a folder it made, and a type named twice.
     const std::string folder = runtime.path() + "/plumbline-ipc/pasteboards/shared";
-    std::filesystem::create_directories(folder + "/1-1/data-x");
+    std::filesystem::create_directories(folder + "/7/data-x");
     writeFile(runtime.path() + "/secret", "outside");
-    writeFile(folder + "/1-1/data-a", "one");
-    writeFile(folder + "/types", "1-1\nx/../../../../secret\na\na\n");
+    writeFile(folder + "/7/data-a", "one");
+    writeFile(folder + "/types", "7\nx/../../../../../secret\na\na\n");
 
     auto reader = NSPasteboard::pasteboardWithName("shared"_ns);
     ASSERT_EQ(reader->types()->count(), 1u);

@@ -91,29 +91,43 @@ TEST_F(WindowingTest, ScrollViewTilesScrollersRulerAndClipView)
     }
 }
 
+// A wheel notch scrolls three lines of the view's line scroll; smooth
+// scrolling's deltas are points and scroll that far.
 TEST_F(WindowingTest, WheelScrollsTheClipViewWithinTheDocument)
 {
+    struct Step {
+        CGFloat delta;
+        bool precise;
+        CGFloat expected;  // origin y afterwards
+    };
     struct Case {
         bool flipped;
-        CGFloat startY;                                  // the clip view's first origin: the top
-        std::vector<std::pair<CGFloat, CGFloat>> wheel;  // deltaY, expected origin y
+        CGFloat lineScroll;
+        CGFloat startY;  // the clip view's first origin: the top
+        std::vector<Step> wheel;
     } cases[] = {
-        {true, 0, {{-3, 30}, {1, 20}, {5, 0}, {-200, 900}}},
-        {false, 900, {{-3, 870}, {10, 900}, {-200, 0}}},
+        {true,
+         10,
+         0,
+         {{-1, false, 30}, {-2, false, 90}, {1, false, 60}, {-7, true, 67}, {5, false, 0}, {-200, false, 900}}},
+        {true, 12, 0, {{-1, false, 36}, {-0.5, true, 36.5}, {-200, false, 900}}},
+        {false, 10, 900, {{-1, false, 870}, {4, true, 874}, {10, false, 900}, {-200, false, 0}}},
     };
     for (const auto& c : cases) {
         auto w = makeWindow(NSMakeRect(100, 100, 200, 100), nullptr);
         auto doc = documentOfSize({185, 1000}, c.flipped);
         auto scrollView = scrollViewIn(w, doc);
+        scrollView->setVerticalLineScroll(c.lineScroll);
         pump();
         auto clip = scrollView->contentView();
         EXPECT_EQ(clip->bounds().origin.y, c.startY);
         EXPECT_EQ(scrollView->verticalScroller()->doubleValue(), 0.0);
         EXPECT_DOUBLE_EQ(scrollView->verticalScroller()->knobProportion(), 0.1);
-        for (auto [delta, expected] : c.wheel) {
-            server().injectScroll(NSMakePoint(150, 150), 0, delta);
+        for (const auto& step : c.wheel) {
+            server().injectScroll(NSMakePoint(150, 150), 0, step.delta, 0, step.precise);
             pump();
-            EXPECT_EQ(clip->bounds().origin.y, expected) << "flipped " << c.flipped << " delta " << delta;
+            EXPECT_EQ(clip->bounds().origin.y, step.expected)
+                << "flipped " << c.flipped << " delta " << step.delta << " precise " << step.precise;
         }
         // At the bottom: the scroller's value is 1 and the last 100 points show.
         EXPECT_EQ(scrollView->verticalScroller()->doubleValue(), 1.0);

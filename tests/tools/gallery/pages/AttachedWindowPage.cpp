@@ -1,5 +1,6 @@
 // The attached window: a panel with an arrow pointing at a spot of the
-// page's window (a small marker), holding a label.
+// page's window (a small marker), holding a label; a child window of the
+// page's window, it moves along with it.
 #include "AWAttachedWindow/AWAttachedWindow.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
@@ -46,7 +47,8 @@ void attach(const Ref<NSWindow>& window)
     page->attached = NSObject::alloc<AWAttachedWindow>()->initWithView(label, kSpot, window, AWPositionBottom, 2);
     page->attached->setBackgroundColor(NSColor::colorWithCalibratedRed(1.0, 0.98, 0.86, 1));
     page->attached->setBorderColor(NSColor::colorWithCalibratedWhite(0.35, 1));
-    page->attached->orderFront(nullptr);
+    // As a child window it follows the page's window when that is moved.
+    window->addChildWindow(page->attached, NSWindowAbove);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The source list: a sidebar of three groups (the last always expanded)
 // with icons and number badges, one row selected, beside a table whose
-// rows use the labeled image text cell with colour labels.
+// rows use the labeled image text cell with colour labels. Delete or
+// Backspace removes the selected items, as a host of the list would.
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSScrollView.h"
 #include "AppKit/NSTableView.h"
 #include "Foundation/NSClass.h"
+#include "Foundation/NSLog.h"
 #include "GalleryPage.h"
 #include "ZAKAppKit/ZAKOutlineSourceList/ZAKLabeledImageTextCell.h"
 #include "ZAKAppKit/ZAKOutlineSourceList/ZAKOutlineSourceList.h"
@@ -94,6 +96,35 @@ public:
     std::optional<bool> sourceListIsGroupAlwaysExpanded(ZAKOutlineSourceList*, const Id& group) override
     {
         return dynamic_ref_cast<Item>(group)->title()->isEqual("PLACES"_ns.get());
+    }
+    // The list only reports the key; removing is the host's choice. Groups
+    // stay; the row that takes the place of the first removed one is
+    // selected.
+    void sourceListDeleteKeyPressedOnRows(const Ref<NSNotification>& note) override
+    {
+        auto list = dynamic_ref_cast<ZAKOutlineSourceList>(note->object());
+        auto rows =
+            note->userInfo() ? dynamic_ref_cast<NSIndexSet>(note->userInfo()->objectForKey("rows"_ns)) : nullptr;
+        if (!list || !rows) return;
+        std::vector<Ref<Item>> doomed;
+        NSInteger first = -1;
+        rows->enumerateIndexesUsingBlock([&](NSUInteger row, bool*) {
+            auto i = dynamic_ref_cast<Item>(list->itemAtRow(NSInteger(row)));
+            if (!i || !i->parent() || i->parent() == root) return;
+            if (first < 0) first = NSInteger(row);
+            doomed.push_back(i);
+        });
+        for (const auto& i : doomed) {
+            NSLog("Removed \"%s\"", i->title()->UTF8String());
+            i->parent()->removeChild(i);
+        }
+        if (doomed.empty()) return;
+        list->reloadData();
+        for (NSInteger r = std::min(first, list->numberOfRows() - 1); r >= 0; --r) {
+            if (list->isGroupItem(list->itemAtRow(r))) continue;
+            list->selectRowIndexes(NSIndexSet::indexSetWithIndex(NSUInteger(r)), false);
+            break;
+        }
     }
 
     std::optional<NSInteger> numberOfRowsInTableView(NSTableView*) override { return NSInteger(files.size()); }
@@ -186,4 +217,13 @@ Ref<NSView> makeSourceListPage(NSRect bounds)
 
 }  // namespace
 
-GALLERY_PAGE(sourceList, {"source-list", "Source list", {560, 300}, makeSourceListPage});
+// The sidebar takes the keyboard.
+void focusSidebar(const Ref<NSWindow>& window)
+{
+    for (const auto& scroll : window->contentView()->subviews()) {
+        auto list = dynamic_ref_cast<ZAKOutlineSourceList>(static_ref_cast<NSScrollView>(scroll)->documentView());
+        if (list && window->makeFirstResponder(list)) NSLog("The sidebar has the keyboard");
+    }
+}
+
+GALLERY_PAGE(sourceList, {"source-list", "Source list", {560, 300}, makeSourceListPage, focusSidebar});

@@ -1,0 +1,222 @@
+#pragma once
+// A cover-flow control: a horizontal strip of item images in perspective,
+// the selected item facing the viewer in the middle, the others turned away
+// and stacked on either side, each with an optional darkened reflection; a
+// title line shows the selected item's title and a small bar with a knob at
+// the bottom shows where the selection is. Items come from a data source;
+// their images are decoded on the view's operation queue, cached by item
+// identifier and put on the layers on the main queue.
+#include <optional>
+
+#include "AppKit/NSAccessibility.h"
+#include "AppKit/NSControl.h"
+#include "Foundation/NSCache.h"
+#include "Foundation/NSIndexSet.h"
+#include "Foundation/NSOperationQueue.h"
+#include "KQFlowView/KQFlowViewDataSource.h"
+#include "KQFlowView/KQFlowViewDelegate.h"
+#include "KQFlowView/KQFlowViewItem.h"
+#include "QuartzCore/CAGradientLayer.h"
+#include "QuartzCore/CAReplicatorLayer.h"
+#include "QuartzCore/CAScrollLayer.h"
+#include "QuartzCore/CATextLayer.h"
+
+class KQFlowViewLayerAgent;
+
+inline const Ref<NSString> KQFlowViewTitleLayerName = "KQFlowViewTitleLayer"_ns;
+inline const Ref<NSString> KQFlowViewContainerLayerName = "KQFlowViewContainerLayer"_ns;
+inline const Ref<NSString> KQFlowViewScrollBarLayerName = "KQFlowViewScrollBarLayerName"_ns;
+inline const Ref<NSString> KQFlowViewScrollKnobLayerName = "KQFlowViewScrollKnobLayerName"_ns;
+inline const Ref<NSString> KQFlowViewContentLayerName = "KQFlowViewContentLayer"_ns;
+
+class KQFlowView : public NSControl, public NSAccessibility {
+    NS_OBJECT(KQFlowView, NSControl)
+protected:
+    KQFlowView() = default;
+
+public:
+    ~KQFlowView() override;
+    static void initialize();
+    static const NSClass& cellClass();
+    const NSClass& cellClassOfControl() const override { return cellClass(); }
+    static void describeClass(NSClassMembers<KQFlowView>& m);
+
+    Ref<NSView> initWithFrame(const NSRect& frame) override;
+    Id initWithCoder(NSCoder* coder) override;
+    void encodeWithCoder(NSCoder* coder) const override;
+
+    // --- Properties ---
+    Id dataSource() const { return m_dataSource.get(); }
+    void setDataSource(const Id& source) { m_dataSource = source; }
+    Id delegate() const { return m_delegate.get(); }
+    void setDelegate(const Id& delegate) { m_delegate = delegate; }
+    double stackedAngle() const { return m_stackedAngle; }
+    void setStackedAngle(double angle);
+    double spacing() const { return m_spacing; }
+    void setSpacing(double spacing);
+    double selectedScale() const { return m_selectedScale; }
+    void setSelectedScale(double scale) { m_selectedScale = scale; }
+    double stackedScale() const { return m_stackedScale; }
+    void setStackedScale(double scale) { m_stackedScale = scale; }
+    double reflectionOffset() const { return m_reflectionOffset; }
+    void setReflectionOffset(double offset);
+    bool showsReflection() const { return m_showsReflection; }
+    void setShowsReflection(bool flag);
+    CATransform3D perspective() const { return m_perspective; }
+    void setPerspective(const CATransform3D& t) { m_perspective = t; }
+    double scrollDuration() const { return m_scrollDuration; }
+    void setScrollDuration(double seconds) { m_scrollDuration = seconds; }
+    double itemScale() const { return m_itemScale; }
+    void setItemScale(double scale);
+    double previewScale() const { return m_previewScale; }
+    void setPreviewScale(double scale);
+    NSUInteger selectedIndex() const { return m_selectedIndex; }
+    void setSelectedIndex(NSUInteger index);
+    bool canControlQuickLookPanel() const { return m_canControlQuickLookPanel; }
+    void setCanControlQuickLookPanel(bool flag) { m_canControlQuickLookPanel = flag; }
+    Ref<NSString> title() const;
+    void setTitle(const Ref<NSString>& title);
+    void setTitleFont(const Id& font);
+    void setTitleSize(CGFloat size);
+    void setTitleColor(const Ref<NSColor>& colour);
+    NSUInteger numberOfItems() const { return m_numberOfItems; }
+    Ref<NSIndexSet> visibleItemIndexes() const { return m_visibleItemIndexes; }
+    CATransform3D leftTransform() const { return m_leftTransform; }
+    CATransform3D rightTransform() const { return m_rightTransform; }
+    // 0 with no visible items; never below 0 when the selection lies outside
+    // the visible range.
+    NSUInteger maximumNumberOfStackedVisibleItems() const;
+
+    // --- Layers ---
+    Ref<CAGradientLayer> backgroundLayer() const { return m_backgroundLayer; }
+    Ref<CATextLayer> titleLayer() const { return m_titleLayer; }
+    Ref<CALayer> containerLayer() const { return m_containerLayer; }
+    Ref<CAScrollLayer> scrollLayer() const { return m_scrollLayer; }
+    Ref<CALayer> scrollBarLayer() const { return m_scrollBarLayer; }
+    Ref<CAGradientLayer> scrollKnobLayer() const { return m_scrollKnobLayer; }
+    Ref<CALayer> selectedLayer() const { return m_selectedLayer; }
+    void setSelectedLayer(const Ref<CALayer>& layer);
+    Ref<CALayer> highlightedLayer() const { return m_highlightedLayer; }
+    void setHighlightedLayer(const Ref<CALayer>& layer);
+    Ref<CAReplicatorLayer> itemLayerAtIndex(NSUInteger index) const;
+    Ref<CALayer> imageLayerAtIndex(NSUInteger index) const;
+    bool isDraggingKnob() const { return m_draggingKnob; }
+    void setDraggingKnob(bool flag);
+
+    // --- Geometry ---
+    CGSize itemSizeForRect(const CGRect& rect) const;
+    static double angleScaleForAngle(double angle) { return 1 - angle / 90; }
+    static double horizontalOffsetForItem(NSUInteger index, double itemWidth, double angle, double spacing,
+                                          NSUInteger selected);
+    CGRect rectForItem(NSUInteger index, CGSize itemSize) const;
+    CGPoint selectedScrollPoint() const;
+    static CGRect boundsFromContentWithAspectRatio(double ratio, const CGRect& itemRect);
+    void setFrameForLayer(const Ref<CAReplicatorLayer>& layer, NSUInteger index, CGSize itemSize);
+    // The scroll layer's layout pass (it is the scroll layer's layout manager).
+    void layoutSublayersOfLayer(CALayer* layer);
+    // The scroll layer's actions: none during live resize.
+    Id actionForLayerForKey(CALayer* layer, const Ref<NSString>& key);
+    static Id defaultAnimationForKey(const Ref<NSString>& key);
+    void updateSelectionInRange(NSRange range);
+    void updateScrollKnob();
+    void updateReflection();
+    void calculateVisibleItems();
+
+    // --- Content ---
+    // One item layer per item (queued layers reused), images requested, item
+    // 0 selected on the first load.
+    void reloadContent();
+    void updateImages();
+    void updateImageLayerAtIndex(NSUInteger index);
+    // The item's image arrived (main queue): ignored when the layer was
+    // reused or removed meanwhile.
+    void applyImage(const Ref<CGImage>& image, const Ref<CALayer>& contentLayer, const Ref<NSString>& uid);
+    Ref<NSOperationQueue> operationQueue() const { return m_operationQueue; }
+    Ref<NSCache> imageCache() const { return m_imageCache; }
+
+    // --- Events ---
+    bool acceptsFirstResponder() const override { return true; }
+    bool canBecomeKeyView() const override { return true; }
+    bool needsPanelToBecomeKey() const override { return true; }
+    bool isOpaque() const override { return true; }
+    void moveLeft(const Id& sender);
+    void moveRight(const Id& sender);
+    void keyDown(const Ref<NSEvent>& event) override;
+    void mouseDown(const Ref<NSEvent>& event) override;
+    void mouseDragged(const Ref<NSEvent>& event) override;
+    void mouseUp(const Ref<NSEvent>& event) override;
+    void scrollWheel(const Ref<NSEvent>& event) override;
+    void viewWillMoveToWindow(const Ref<NSWindow>& window) override;
+    void viewDidEndLiveResize() override;
+    void updateTrackingAreas() override;
+    void setFrameSize(NSSize size) override;
+    // The index of the item whose picture is under a point of the view.
+    NSUInteger indexOfItemAtPoint(NSPoint point) const;
+    // A layer's frame in the view's coordinates, through every transform.
+    NSRect rectInViewForLayer(const Ref<CALayer>& layer) const;
+
+    // --- Accessibility ---
+    bool accessibilityIsIgnored() const override { return false; }
+    Ref<NSArray> accessibilityAttributeNames() const override;
+    Id accessibilityAttributeValue(const Ref<NSString>& attribute) const override;
+    Id accessibilityHitTest(NSPoint screenPoint) const override;
+
+private:
+    friend class KQFlowViewLayerAgent;
+    void setDefaults();
+    void makeContainers();
+    void setupLayers();
+    Ref<CAGradientLayer> createBackgroundLayer();
+    Ref<CATextLayer> createTitleLayer();
+    Ref<CALayer> createContainerLayer();
+    Ref<CAScrollLayer> createScrollLayer();
+    Ref<CALayer> createScrollBarLayer();
+    Ref<CAReplicatorLayer> createItemLayerWithIndex(NSUInteger index);
+    Ref<CALayer> createImageLayer();
+    void setAttributesForItemContentLayer(const Ref<CALayer>& layer, NSUInteger index);
+    void layoutItemLayersInRange(NSRange range);
+    void selectLayerAtIndex(NSUInteger index);
+    void deselectLayerAtIndex(NSUInteger index);
+    void highlightLayer(const Ref<CALayer>& layer, bool highlighted, CGFloat radius, const Ref<NSColor>& colour);
+    void setupTrackingAreas();
+    void enqeueItemLayer(const Ref<CAReplicatorLayer>& layer);
+    Ref<CAReplicatorLayer> deqeueItemLayer();
+    Id itemAtIndex(NSUInteger index) const;
+    Ref<NSString> titleOfItem(NSUInteger index) const;
+    void moveKnobTo(double x);
+
+    Weak<NSObject> m_dataSource;
+    Weak<NSObject> m_delegate;
+    double m_stackedAngle = 70;
+    double m_spacing = 50;
+    double m_selectedScale = 200;
+    double m_stackedScale = -200;
+    double m_reflectionOffset = -0.4;
+    bool m_showsReflection = true;
+    CATransform3D m_perspective;
+    double m_scrollDuration = 0.4;
+    double m_itemScale = 1;
+    double m_previewScale = 0.25;
+    NSUInteger m_selectedIndex = NSNotFound;
+    bool m_canControlQuickLookPanel = false;
+    NSUInteger m_numberOfItems = 0;
+    Ref<NSIndexSet> m_visibleItemIndexes;
+    CATransform3D m_leftTransform, m_rightTransform;
+
+    Ref<CAGradientLayer> m_backgroundLayer;
+    Ref<CATextLayer> m_titleLayer;
+    Ref<CALayer> m_containerLayer;
+    Ref<CAScrollLayer> m_scrollLayer;
+    Ref<CALayer> m_scrollBarLayer;
+    Ref<CAGradientLayer> m_scrollKnobLayer;
+    Ref<CALayer> m_selectedLayer, m_highlightedLayer;
+    Id m_agent;  // the scroll layer's layout manager and delegate
+    Id m_listElement, m_scrollBarElement;
+
+    Ref<NSOperationQueue> m_operationQueue;
+    Ref<NSCache> m_imageCache;
+    std::vector<Ref<CAReplicatorLayer>> m_layerQueue;
+    bool m_draggingKnob = false;
+    double m_mouseDownInKnob = 0;
+    bool m_loaded = false;
+};

@@ -1,0 +1,252 @@
+// Items and their images: one item layer per item, images decoded on the
+// view's queue, cached by the item's identifier and applied on the main
+// queue to the layer that still shows that item.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <cairo.h>
+
+#include "AppKit/NSImage.h"
+#include "CoreGraphics/CGImage.h"
+#include "Foundation/FileSupport.h"
+#include "Foundation/NSData.h"
+#include "Foundation/NSNull.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSURL.h"
+#include "KQFlowView/KQFlowView.h"
+#include "KQFlowView/KQFlowViewItem.h"
+#include "QuartzCore/CATransaction.h"
+
+namespace {
+
+constexpr off_t kLargestImageFile = 64 << 20;
+
+// A regular file, read without following a link, up to a bound.
+Ref<NSData> readImageFile(const Ref<NSString>& path)
+{
+    if (!path) return nullptr;
+    const int fd = ::open(FileSupport::fsPath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st { };
+    std::vector<uint8_t> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestImageFile) {
+        bytes.resize(size_t(st.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return bytes.empty() ? nullptr : NSData::dataWithVector(std::move(bytes));
+}
+
+Ref<CGImage> decode(const Ref<NSData>& data)
+{
+    if (!data || data->length() == 0) return nullptr;
+    return CGImage::createWithPNGData(data);
+}
+
+// At most the given side, keeping the aspect ratio.
+Ref<CGImage> reduced(const Ref<CGImage>& image, double largestSide)
+{
+    const double w = double(image->width()), h = double(image->height());
+    const double scale = largestSide / std::max(w, h);
+    if (scale >= 1) return image;
+    const size_t nw = std::max<size_t>(1, size_t(std::lround(w * scale)));
+    const size_t nh = std::max<size_t>(1, size_t(std::lround(h * scale)));
+    auto out = CGImage::create(nw, nh);
+    cairo_t* cr = cairo_create(out->surface());
+    cairo_scale(cr, double(nw) / w, double(nh) / h);
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    out->markDirty();
+    return out;
+}
+
+// Shown for items whose image is missing, empty or of a kind not shown: a
+// dark grey card with a lighter frame.
+Ref<CGImage> placeholder()
+{
+    static const Ref<CGImage> image = [] {
+        auto p = CGImage::create(128, 128);
+        cairo_t* cr = cairo_create(p->surface());
+        cairo_set_source_rgb(cr, 0.25, 0.25, 0.28);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.55);
+        cairo_set_line_width(cr, 4);
+        cairo_rectangle(cr, 6, 6, 116, 116);
+        cairo_stroke(cr);
+        cairo_destroy(cr);
+        p->markDirty();
+        return p;
+    }();
+    return image;
+}
+
+// Identifiers of the same item: equal strings, or none on both sides (NSNull
+// stands for none in a layer's keys).
+bool sameIdentifier(const Id& a, const Ref<NSString>& b)
+{
+    auto text = dynamic_ref_cast<NSString>(a);
+    if (!text) return !b;
+    return b && text->isEqualToString(b);
+}
+
+}
+
+Id KQFlowView::itemAtIndex(NSUInteger index) const
+{
+    auto* source = dynamic_cast<KQFlowViewDataSource*>(m_dataSource.get().get());
+    if (!source || index >= m_numberOfItems) return nullptr;
+    auto* self = const_cast<KQFlowView*>(this);
+    return source->flowViewItemAtIndex(self, index).value_or(nullptr);
+}
+
+Ref<NSString> KQFlowView::titleOfItem(NSUInteger index) const
+{
+    Id item = itemAtIndex(index);
+    auto* described = dynamic_cast<KQFlowViewItem*>(item.get());
+    auto title = described ? described->imageItemTitle() : nullptr;
+    return title ? title : ""_ns;
+}
+
+void KQFlowView::reloadContent()
+{
+    if (!m_scrollLayer) return;
+    auto* source = dynamic_cast<KQFlowViewDataSource*>(m_dataSource.get().get());
+    NSUInteger count = 0;
+    if (source) {
+        // Both required methods, or no items.
+        auto n = source->numberOfItemsInFlowView(this);
+        if (n && source->flowViewItemAtIndex(this, 0).has_value()) count = *n;
+        else if (n && *n == 0) count = 0;
+    }
+    m_operationQueue->cancelAllOperations();
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    for (const auto& sub : std::vector<Ref<CALayer>>(m_scrollLayer->sublayers())) {
+        sub->removeFromSuperlayer();
+        if (auto item = dynamic_ref_cast<CAReplicatorLayer>(sub)) enqeueItemLayer(item);
+    }
+    m_numberOfItems = count;
+    for (NSUInteger i = 0; i < count; ++i) {
+        auto layer = deqeueItemLayer();
+        if (layer) {
+            layer->setValueForKey(NSNumber::numberWithUnsignedInteger(i), "index"_ns);
+            auto content = layer->sublayers().empty() ? nullptr : layer->sublayers().front();
+            if (content) {
+                content->setContents(nullptr);
+                content->setValueForKey(nullptr, "aspectRatioKey"_ns);
+                content->setValueForKey(nullptr, "shownImageUID"_ns);
+                content->setValueForKey(nullptr, "pendingImageUID"_ns);
+                setAttributesForItemContentLayer(content, i);
+                layer->setValueForKey(content->valueForKey("imageItemUID"_ns), "imageItemUID"_ns);
+            }
+        } else {
+            layer = createItemLayerWithIndex(i);
+        }
+        m_scrollLayer->addSublayer(layer);
+    }
+    CATransaction::commit();
+    updateReflection();
+    if (m_selectedIndex != NSNotFound && m_selectedIndex >= count) m_selectedIndex = NSNotFound;
+    if (!m_loaded && count > 0) {
+        m_loaded = true;
+        setSelectedIndex(0);
+    } else if (m_selectedIndex != NSNotFound) {
+        setTitle(titleOfItem(m_selectedIndex));
+    }
+    if (count == 0) {
+        m_visibleItemIndexes = NSIndexSet::indexSet();
+        updateScrollKnob();
+    }
+    m_scrollLayer->setNeedsLayout();
+    updateImages();
+}
+
+void KQFlowView::updateImages()
+{
+    for (NSUInteger i = 0; i < m_numberOfItems; ++i) updateImageLayerAtIndex(i);
+}
+
+void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
+{
+    auto content = imageLayerAtIndex(index);
+    if (!content || !m_operationQueue) return;
+    Id item = itemAtIndex(index);
+    auto* described = dynamic_cast<KQFlowViewItem*>(item.get());
+    auto uid = described ? described->imageItemUID() : nullptr;
+    // Shown already, or on its way: nothing to do.
+    if (content->contents() && sameIdentifier(content->valueForKey("shownImageUID"_ns), uid)) return;
+    if (content->valueForKey("pendingImageUID"_ns) && sameIdentifier(content->valueForKey("pendingImageUID"_ns), uid))
+        return;
+    if (uid)
+        if (auto cached = dynamic_ref_cast<CGImage>(m_imageCache->objectForKey(uid))) {
+            applyImage(cached, content, uid);
+            return;
+        }
+    content->setValueForKey(uid ? Id(uid) : Id(NSNull::null()), "pendingImageUID"_ns);
+    auto type = described ? described->imageItemRepresentationType() : nullptr;
+    Id representation = described ? described->imageItemRepresentation() : nullptr;
+    // An NSImage is drawn here, on the main thread; files and bytes are read
+    // and decoded on the queue.
+    Ref<CGImage> ready;
+    if (type && type->isEqualToString(KQFlowViewNSImageRepresentationType))
+        if (auto image = dynamic_ref_cast<NSImage>(representation)) ready = image->CGImageForDrawing();
+    if (type && type->isEqualToString(KQFlowViewCGImageRepresentationType))
+        ready = dynamic_ref_cast<CGImage>(representation);
+    const double largest = std::max(64.0, m_previewScale * 2048);
+    Weak<KQFlowView> weak(this);
+    Weak<CALayer> weakContent(content);
+    m_operationQueue->addOperationWithBlock([weak, weakContent, uid, type, representation, ready, largest] {
+        Ref<CGImage> image = ready;
+        if (!image && type) {
+            if (type->isEqualToString(KQFlowViewPathRepresentationType))
+                image = decode(readImageFile(dynamic_ref_cast<NSString>(representation)));
+            else if (type->isEqualToString(KQFlowViewURLRepresentationType)) {
+                auto url = dynamic_ref_cast<NSURL>(representation);
+                if (url && url->isFileURL()) image = decode(readImageFile(url->path()));
+            } else if (type->isEqualToString(KQFlowViewNSDataRepresentationType))
+                image = decode(dynamic_ref_cast<NSData>(representation));
+        }
+        if (image && (image->width() == 0 || image->height() == 0)) image = nullptr;
+        if (image) image = reduced(image, largest);
+        NSOperationQueue::mainQueue()->addOperationWithBlock([weak, weakContent, uid, image] {
+            auto view = weak.get();
+            auto content = weakContent.get();
+            if (!view || !content) return;
+            if (image && uid) view->imageCache()->setObjectForKey(image, uid);
+            view->applyImage(image, content, uid);
+        });
+    });
+}
+
+void KQFlowView::applyImage(const Ref<CGImage>& image, const Ref<CALayer>& content, const Ref<NSString>& uid)
+{
+    if (!content) return;
+    // A layer reused for another item, or taken out, keeps what it shows.
+    auto item = content->superlayer();
+    if (!sameIdentifier(content->valueForKey("imageItemUID"_ns), uid) || !item || item->superlayer() != m_scrollLayer)
+        return;
+    content->setValueForKey(nullptr, "pendingImageUID"_ns);
+    const Ref<CGImage> shown = image ? image : placeholder();
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    content->setContents(shown);
+    content->setValueForKey(uid, "shownImageUID"_ns);
+    const double ratio = double(shown->width()) / double(shown->height());
+    auto before = dynamic_ref_cast<NSNumber>(content->valueForKey("aspectRatioKey"_ns));
+    content->setValueForKey(NSNumber::numberWithDouble(ratio), "aspectRatioKey"_ns);
+    CATransaction::commit();
+    // Only a new shape moves the item.
+    if (m_scrollLayer && (!before || before->doubleValue() != ratio)) m_scrollLayer->setNeedsLayout();
+}

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "QuartzCore/CAGradientLayer.h"
+#include "QuartzCore/CALayer.h"
+#include "QuartzCore/CARenderer.h"
+#include "QuartzCore/CAReplicatorLayer.h"
+
+namespace {
+
+Ref<CGImage> imageOf(size_t w, size_t h, const std::function<uint32_t(size_t, size_t)>& argb)
+{
+    auto image = CGImage::create(w, h);
+    auto* data = reinterpret_cast<uint32_t*>(image->data());
+    const size_t stride = size_t(cairo_image_surface_get_stride(image->surface())) / 4;
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x) data[y * stride + x] = argb(x, y);
+    image->markDirty();
+    return image;
+}
+
+Ref<CGImage> blank(size_t w, size_t h)
+{
+    return imageOf(w, h, [](size_t, size_t) { return 0u; });
+}
+
+CATransform3D flipY(double height)
+{
+    CATransform3D t = CATransform3DMakeScale(1, -1, 1);
+    t.m42 = height;
+    return t;
+}
+
+CATransform3D perspective(double distance)
+{
+    CATransform3D p;
+    p.m34 = -1.0 / distance;
+    return p;
+}
+
+int channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xff); }
+
+}
+
+TEST(Renderer, AReflectionIsMirroredBelowAndDarkenedByItsOffsets)
+{
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 200, 300));
+    auto replicator = CAReplicatorLayer::layer();
+    replicator->setFrame(CGRectMake(50, 150, 100, 100));
+    replicator->setInstanceCount(2);
+    replicator->setInstanceRedOffset(-0.4f);
+    replicator->setInstanceGreenOffset(-0.4f);
+    replicator->setInstanceBlueOffset(-0.4f);
+    replicator->setPreservesDepth(true);
+    replicator->setInstanceTransform(
+        CATransform3DConcat(CATransform3DMakeScale(1, -1, 1), CATransform3DMakeTranslation(0, -100, 0)));
+    auto item = CALayer::layer();
+    item->setFrame(CGRectMake(0, 0, 100, 100));
+    // White, with a red top row to tell which way up it is.
+    item->setContents(imageOf(100, 100, [](size_t, size_t y) { return y < 10 ? 0xffff0000u : 0xffffffffu; }));
+    replicator->addSublayer(item);
+    root->addSublayer(replicator);
+    auto target = blank(200, 300);
+    CARenderer::render(root, target, flipY(300), 0, CGRectMake(0, 0, 200, 300));
+    // The item spans rows 50 to 149, its reflection rows 150 to 249.
+    EXPECT_EQ(target->pixel(100, 100), 0xffffffffu);
+    EXPECT_EQ(target->pixel(100, 55), 0xffff0000u);
+    const uint32_t reflected = target->pixel(100, 200);
+    for (const int shift : {0, 8, 16}) EXPECT_NEAR(channel(reflected, shift), 153, 2);
+    EXPECT_EQ(channel(target->pixel(100, 245), 16), 153);  // the red row at the bottom
+    EXPECT_NEAR(channel(target->pixel(100, 245), 8), 0, 1);
+    // One instance: no reflection.
+    replicator->setInstanceCount(1);
+    target = blank(200, 300);
+    CARenderer::render(root, target, flipY(300), 0, CGRectMake(0, 0, 200, 300));
+    EXPECT_EQ(target->pixel(100, 200), 0u);
+}
+
+TEST(Renderer, ALayerPartlyBehindTheEyeIsCutNotDropped)
+{
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 400, 200));
+    root->setSublayerTransform(perspective(150));
+    auto layer = CALayer::layer();
+    layer->setFrame(CGRectMake(0, 0, 400, 200));
+    layer->setContents(imageOf(40, 20, [](size_t, size_t) { return 0xff00ff00u; }));
+    // Its left edge swings 173 towards a viewer 150 away.
+    layer->setTransform(CATransform3DMakeRotation(M_PI / 3, 0, 1, 0));
+    root->addSublayer(layer);
+    CAProjectedPoint quad[4];
+    ASSERT_FALSE(CARenderer::projectedContentQuad(
+        layer, CATransform3DConcat(layer->transformToSuperlayerSpace(), flipY(200)), quad));
+    auto target = blank(400, 200);
+    CARenderer::render(root, target, flipY(200), 0, CGRectMake(0, 0, 400, 200));
+    // The far half shrinks into the 46 pixels right of the centre; the near
+    // half, cut just before the eye, grows over the whole left side.
+    const struct {
+        size_t x, y;
+        bool drawn;
+    } cases[] = {{220, 100, true}, {245, 100, true}, {250, 100, false}, {300, 100, false},
+                 {100, 100, true}, {10, 100, true},  {10, 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(target->pixel(c.x, c.y), c.drawn ? 0xff00ff00u : 0u);
+    }
+}
+
+// Every pixel inside a turned picture matches the picture sampled bilinearly
+// at the pixel centre's inverse image.
+TEST(Renderer, WarpsMatchAnInverseMappingReference)
+{
+    const size_t iw = 120, ih = 80;
+    auto picture = imageOf(iw, ih, [](size_t x, size_t y) {
+        return 0xff000000u | uint32_t(x * 2) << 16 | uint32_t(y * 3) << 8 | uint32_t((x + y) % 256);
+    });
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 300, 200));
+    auto layer = CALayer::layer();
+    layer->setFrame(CGRectMake(60, 40, 180, 120));
+    layer->setContents(picture);
+    layer->setTransform(CATransform3DConcat(CATransform3DMakeRotation(0.6, 0, 1, 0), perspective(500)));
+    root->addSublayer(layer);
+    auto target = blank(300, 200);
+    const CATransform3D base = flipY(200);
+    CARenderer::render(root, target, base, 0, CGRectMake(0, 0, 300, 200));
+
+    const CATransform3D m = CATransform3DConcat(layer->transformToSuperlayerSpace(), base);
+    // Device -> layer plane: the inverse of the plane's homography.
+    const double h[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
+    double inv[3][3];
+    const double det = h[0][0] * (h[1][1] * h[2][2] - h[1][2] * h[2][1]) -
+                       h[0][1] * (h[1][0] * h[2][2] - h[1][2] * h[2][0]) +
+                       h[0][2] * (h[1][0] * h[2][1] - h[1][1] * h[2][0]);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+            inv[i][j] = (h[r0][c0] * h[r1][c1] - h[r0][c1] * h[r1][c0]) / det;
+        }
+    const CGRect b = layer->bounds();
+    int compared = 0, worst = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const double X = x + 0.5, Y = y + 0.5;
+            const double lx = X * inv[0][0] + Y * inv[1][0] + inv[2][0];
+            const double ly = X * inv[0][1] + Y * inv[1][1] + inv[2][1];
+            const double lw = X * inv[0][2] + Y * inv[1][2] + inv[2][2];
+            const double u = (lx / lw - b.origin.x) * iw / b.size.width - 0.5;
+            const double v = (b.size.height - (ly / lw - b.origin.y)) * ih / b.size.height - 0.5;
+            if (u < 1 || v < 1 || u > iw - 2 || v > ih - 2) continue;
+            const int u0 = int(std::floor(u)), v0 = int(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            for (const int shift : {0, 8, 16}) {
+                const auto at = [&](int px, int py) { return double(channel(picture->pixel(px, py), shift)); };
+                const double expected = (at(u0, v0) * (1 - fu) + at(u0 + 1, v0) * fu) * (1 - fv) +
+                                        (at(u0, v0 + 1) * (1 - fu) + at(u0 + 1, v0 + 1) * fu) * fv;
+                worst = std::max(worst, int(std::lround(std::fabs(channel(target->pixel(x, y), shift) - expected))));
+            }
+            ++compared;
+        }
+    EXPECT_GT(compared, 10000);
+    EXPECT_LE(worst, 2);
+}
+
+TEST(Renderer, BackgroundsBordersCornersOpacityAndMasks)
+{
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 200, 200));
+    auto box = CALayer::layer();
+    box->setFrame(CGRectMake(50, 50, 100, 100));
+    box->setBackgroundColor(CGColor::createGenericRGB(0, 0, 1, 1));
+    box->setBorderColor(CGColor::createGenericRGB(1, 0, 0, 1));
+    box->setBorderWidth(4);
+    box->setCornerRadius(20);
+    box->setMasksToBounds(true);
+    auto child = CALayer::layer();
+    child->setFrame(CGRectMake(-50, 40, 300, 20));  // wider than the box
+    child->setBackgroundColor(CGColor::createGenericRGB(0, 1, 0, 1));
+    child->setOpacity(0.5f);
+    box->addSublayer(child);
+    root->addSublayer(box);
+    auto target = blank(200, 200);
+    CARenderer::render(root, target, flipY(200), 0, CGRectMake(0, 0, 200, 200));
+    EXPECT_EQ(target->pixel(100, 70), 0xff0000ffu);  // background
+    EXPECT_EQ(target->pixel(100, 51), 0xffff0000u);  // border
+    EXPECT_EQ(target->pixel(52, 52), 0u);            // outside the rounded corner
+    const uint32_t mixed = target->pixel(100, 100);  // half green over blue
+    EXPECT_NEAR(channel(mixed, 8), 128, 2);
+    EXPECT_NEAR(channel(mixed, 0), 127, 2);
+    EXPECT_EQ(target->pixel(20, 100), 0u);  // masked beyond the box
+
+    // A gradient runs from its start point (the bottom) to its end point.
+    auto gradient = CAGradientLayer::layer();
+    gradient->setFrame(CGRectMake(0, 0, 200, 200));
+    gradient->setColors({CGColor::createGenericRGB(1, 1, 1, 1), CGColor::createGenericRGB(0, 0, 0, 1)});
+    target = blank(200, 200);
+    CARenderer::render(gradient, target, flipY(200), 0, CGRectMake(0, 0, 200, 200));
+    EXPECT_GT(channel(target->pixel(100, 195), 0), 240);
+    EXPECT_LT(channel(target->pixel(100, 5), 0), 15);
+    EXPECT_NEAR(channel(target->pixel(100, 100), 0), 128, 3);
+}
