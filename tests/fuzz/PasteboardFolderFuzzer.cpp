@@ -1,6 +1,7 @@
 // A shared pasteboard's folder as another process may leave it: a "types"
-// file of any lines and data files beside it (the input's pieces between
-// NUL bytes: the types, then the data of each line in turn). What the
+// file of a generation token and any lines, and data files in the folder the
+// token names (the input's pieces between NUL bytes: the types, then the
+// data of each line in turn). What the
 // pasteboard offers is data of the folder's files, each type once, and
 // written back through a pasteboard of this process it reads the same in
 // the next process.
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::error_code error;
     fs::remove_all(g_folder, error);
-    fs::create_directories(g_folder);
+    const std::string token = "1-" + std::to_string(++g_run);
+    fs::create_directories(g_folder / token);
     const auto pieces = Fuzz::split(Fuzz::text(data, size), std::string_view("\0", 1), 32);
     // What the other process wrote, by the name of each file.
     std::vector<std::pair<std::string, std::string>> files;
@@ -70,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < lines.size() && i + 1 < pieces.size(); ++i) {
         const std::string name = "data-" + lines[i];
         if (!isPlainName(lines[i])) continue;
-        std::ofstream(g_folder / name, std::ios::binary)
+        std::ofstream(g_folder / token / name, std::ios::binary)
             .write(pieces[i + 1].data(), std::streamsize(pieces[i + 1].size()));
         files.emplace_back(name, pieces[i + 1]);
     }
-    std::ofstream(g_folder / "types", std::ios::binary) << "other-" << ++g_run << "\n" << pieces[0];
+    std::ofstream(g_folder / "types", std::ios::binary) << token << "\n" << pieces[0];
     {
         const auto offered = contents();
         for (size_t i = 0; i < offered.size(); ++i) {
