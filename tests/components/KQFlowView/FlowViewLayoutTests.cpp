@@ -122,3 +122,20 @@ TEST_F(FlowViewTest, TheScrollEasesOutOverTheScrollDuration)
     const NSTimeInterval start = scroll->beginTime();
     EXPECT_NEAR(view->scrollLayer()->stateAtTime(start + 0.2).bounds.origin.x, from + (to - from) * 0.6846, 0.2);
 }
+
+TEST_F(FlowViewTest, NothingAnimatesDuringALiveResize)
+{
+    auto view = makeView(NSMakeRect(0, 0, 800, 420), 20);
+    auto window = makeWindow(NSMakeRect(100, 100, 800, 420), NSColor::blackColor());
+    window->contentView()->addSubview(view);
+    settle(view);
+    NSRunLoop::currentRunLoop()->advance(1);
+    server().reportLiveResize(window->windowNumber(), true);
+    view->moveRight(nullptr);
+    EXPECT_FALSE(view->scrollLayer()->animationForKey("bounds"_ns));
+    EXPECT_FALSE(view->itemLayerAtIndex(1)->animationForKey("position"_ns));
+    server().reportLiveResize(window->windowNumber(), false);
+    view->moveRight(nullptr);
+    settle(view);
+    EXPECT_TRUE(view->scrollLayer()->animationForKey("bounds"_ns));
+}
