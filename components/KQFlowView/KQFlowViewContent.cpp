@@ -12,6 +12,7 @@
 
 #include "AppKit/NSImage.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGImageJPEG.h"
 #include "Foundation/FileSupport.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSNull.h"
@@ -50,7 +51,7 @@ Ref<NSData> readImageFile(const Ref<NSString>& path)
 Ref<CGImage> decode(const Ref<NSData>& data)
 {
     if (!data || data->length() == 0) return nullptr;
-    return CGImage::createWithPNGData(data);
+    return CGImageCreateWithImageData(data);
 }
 
 // At most the given side, keeping the aspect ratio.

@@ -82,6 +82,11 @@ void AppKitWindowServerClient::windowCloseRequested(WSWindowID window)
     if (auto w = NSWindow::windowWithNumber(window)) w->performClose(nullptr);
 }
 
+void AppKitWindowServerClient::windowLiveResizeChanged(WSWindowID window, bool resizing)
+{
+    if (auto w = NSWindow::windowWithNumber(window)) w->setInLiveResize(resizing);
+}
+
 void AppKitWindowServerClient::windowFocusChanged(WSWindowID window, bool gained)
 {
     auto w = NSWindow::windowWithNumber(window);

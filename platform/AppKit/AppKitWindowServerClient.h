@@ -19,6 +19,7 @@ public:
     void windowFrameChanged(WSWindowID window, const NSRect& frame) override;
     void windowCloseRequested(WSWindowID window) override;
     void windowFocusChanged(WSWindowID window, bool gained) override;
+    void windowLiveResizeChanged(WSWindowID window, bool resizing) override;
     void windowDecorationsChanged() override;
     void screensChanged() override;
     void quitRequested() override;

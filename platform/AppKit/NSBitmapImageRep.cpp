@@ -1,4 +1,5 @@
 #include "AppKit/NSBitmapImageRep.h"
+#include "CoreGraphics/CGImageJPEG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ Ref<NSBitmapImageRep> NSBitmapImageRep::initWithCGImage(const Ref<::CGImage>& im
 
 Ref<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(const Ref<NSData>& data)
 {
-    return initWithCGImage(::CGImage::createWithPNGData(data));
+    return initWithCGImage(CGImageCreateWithImageData(data));
 }
 
 unsigned char* NSBitmapImageRep::bitmapData()

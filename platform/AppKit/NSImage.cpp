@@ -1,4 +1,5 @@
 #include "AppKit/NSImage.h"
+#include "CoreGraphics/CGImageJPEG.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ Ref<NSImage> NSImage::initWithCGImage(const Ref<::CGImage>& cgImage, NSSize size
 
 Ref<NSImage> NSImage::initWithData(const Ref<NSData>& data)
 {
-    if (auto cgImage = ::CGImage::createWithPNGData(data)) return initWithCGImage(cgImage, NSZeroSize);
+    if (auto cgImage = CGImageCreateWithImageData(data)) return initWithCGImage(cgImage, NSZeroSize);
     auto pdf = NSPDFImageRep::imageRepWithData(data);
     if (!pdf) return nullptr;
     auto image = initWithSize(pdf->size());

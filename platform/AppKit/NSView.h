@@ -209,7 +209,8 @@ public:
     Ref<NSResponder> viewController() const { return m_viewController.get(); }
     void setNextResponder(const Ref<NSResponder>& responder) override;
 
-    bool inLiveResize() const { return false; }
+    // Whether the window is being resized live.
+    bool inLiveResize() const;
     virtual void viewWillStartLiveResize() { }
     virtual void viewDidEndLiveResize() { }
 

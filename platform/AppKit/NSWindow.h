@@ -269,6 +269,11 @@ public:
     virtual void performClose(const Id& sender);
     bool isVisible() const { return m_visible; }
     bool isKeyWindow() const;
+    // A live resize runs between the window server's reports of its start
+    // and end; the content views hear viewWillStartLiveResize and
+    // viewDidEndLiveResize (NSWindowLiveResize.cpp).
+    bool inLiveResize() const { return m_inLiveResize; }
+    void setInLiveResize(bool flag);
     bool isMainWindow() const;
     // Borderless windows cannot, unless a subclass says so.
     virtual bool canBecomeKeyWindow() const;
@@ -456,6 +461,7 @@ private:
     NSSize m_maxSize{1e6, 1e6};
     NSInteger m_level = NSNormalWindowLevel;
     bool m_opaque = true;
+    bool m_inLiveResize = false;
     Ref<NSColor> m_backgroundColor;
     CGFloat m_alpha = 1;
     bool m_ignoresMouse = false;

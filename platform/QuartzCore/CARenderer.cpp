@@ -381,6 +381,30 @@ public:
         if (m_poly.size() < 3 || m_box.empty()) return;
         double inv[3][3];
         if (!invert3(copyToDevice, inv)) return;
+        // Without perspective the divisor is constant: with it at 1, pixman
+        // takes its affine paths, which read outside the copy as transparent,
+        // so the whole box goes in one call; an unscaled, unturned picture
+        // at whole pixels is copied without filtering.
+        const double w0 = inv[2][2];
+        if (std::fabs(inv[0][2]) <= 1e-12 * std::fabs(w0) && std::fabs(inv[1][2]) <= 1e-12 * std::fabs(w0) && w0 != 0) {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) inv[i][j] /= w0;
+            inv[0][2] = inv[1][2] = 0;
+            inv[2][2] = 1;
+            m_affine = std::fabs(inv[2][0]) < 30000 && std::fabs(inv[2][1]) < 30000;
+            const bool unit = std::fabs(inv[0][0] - 1) < 1e-9 && std::fabs(inv[1][1] - 1) < 1e-9 &&
+                              std::fabs(inv[0][1]) < 1e-9 && std::fabs(inv[1][0]) < 1e-9;
+            m_shiftX = int(std::lround(inv[2][0]));
+            m_shiftY = int(std::lround(inv[2][1]));
+            m_shift =
+                m_affine && unit && std::fabs(inv[2][0] - m_shiftX) < 1e-6 && std::fabs(inv[2][1] - m_shiftY) < 1e-6;
+        }
+        if (m_affine) {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) m_transform.matrix[i][j] = pixman_double_to_fixed(inv[j][i]);
+            m_valid = true;
+            return;
+        }
         // Row vectors [X Y 1] inv = [p q w]; pixman takes column vectors, so
         // the transpose. It steps the vector along a row in 16.16 fixed point
         // of 32 bits: the homogeneous matrix is scaled so that the vector's
@@ -409,9 +433,29 @@ public:
     void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, pixman_image_t* mask = nullptr,
                    int offsetX = 0, int offsetY = 0) const
     {
+        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
+        const PixelBox box = intersect(within, m_box);
+        if (box.empty()) return;
+        if (m_shift) {
+            pixman_image_set_transform(m_copy.image, nullptr);
+            pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+            // Only the copy's own pixels: its transparent border adds nothing.
+            const PixelBox picture{kBorder - m_shiftX, kBorder - m_shiftY, kBorder - m_shiftX + m_copy.width,
+                                   kBorder - m_shiftY + m_copy.height};
+            const PixelBox b = intersect(box, picture);
+            if (!b.empty())
+                pixman_image_composite32(op, m_copy.image, mask, target, b.x0 + m_shiftX, b.y0 + m_shiftY, 0, 0,
+                                         b.x0 - offsetX, b.y0 - offsetY, b.x1 - b.x0, b.y1 - b.y0);
+            return;
+        }
         pixman_image_set_transform(m_copy.image, &m_transform);
         pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
+        if (m_affine) {
+            pixman_image_composite32(op, m_copy.image, mask, target, box.x0, box.y0, 0, 0, box.x0 - offsetX,
+                                     box.y0 - offsetY, box.x1 - box.x0, box.y1 - box.y0);
+            pixman_image_set_transform(m_copy.image, nullptr);
+            return;
+        }
         forEachRun(m_poly, intersect(within, m_box), [&](int y, int x0, int x1) {
             pixman_image_composite32(op, m_copy.image, mask, target, x0, y, 0, 0, x0 - offsetX, y - offsetY, x1 - x0,
                                      1);
@@ -425,6 +469,8 @@ private:
     PixelBox m_box{0, 0, 0, 0};
     pixman_transform_t m_transform{};
     bool m_valid = false;
+    bool m_affine = false, m_shift = false;
+    int m_shiftX = 0, m_shiftY = 0;
 };
 
 struct Context {
@@ -470,19 +516,21 @@ bool finite(const CATransform3D& m)
     return true;
 }
 
-void renderLayer(CALayer& layer, const CATransform3D& parentToDevice, double opacity, const double offsets[4],
-                 const Context& cx);
+void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D& parentToDevice, double opacity,
+                 const double offsets[4], const Context& cx);
 
 void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3D& m, double opacity,
                    const double offsets[4], const Context& cx)
 {
     if (layer.sublayers().empty()) return;
     const CATransform3D space = CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers());
-    auto order = layer.sublayers();
-    std::vector<std::pair<double, Ref<CALayer>>> sorted;
+    // Each sublayer's state once, for the order and for every instance.
+    const auto& order = layer.sublayers();
+    std::vector<std::pair<CALayerState, Ref<CALayer>>> sorted;
     sorted.reserve(order.size());
-    for (const auto& s : order) sorted.emplace_back(s->stateAtTime(cx.now).zPosition, s);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& s : order) sorted.emplace_back(s->stateAtTime(cx.now), s);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first.zPosition < b.first.zPosition; });
     auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
     const NSInteger instances = replicator ? replicator->instanceCount() : 1;
     for (NSInteger k = 0; k < instances; ++k) {
@@ -490,7 +538,7 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
         for (int c = 0; c < 4; ++c) shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
         CATransform3D childSpace = CATransform3DConcat(space, m);
         if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
-        for (const auto& [z, sub] : sorted) renderLayer(*sub, childSpace, opacity, shifted, cx);
+        for (const auto& [subState, sub] : sorted) renderLayer(*sub, subState, childSpace, opacity, shifted, cx);
     }
 }
 
@@ -543,11 +591,10 @@ void drawMaskedSublayers(CALayer& layer, const CALayerState& state, const CATran
     if (mask) pixman_image_unref(mask);
 }
 
-void renderLayer(CALayer& layer, const CATransform3D& parentToDevice, double opacity, const double offsets[4],
-                 const Context& cx)
+void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D& parentToDevice, double opacity,
+                 const double offsets[4], const Context& cx)
 {
     if (layer.isHidden()) return;
-    const CALayerState state = layer.stateAtTime(cx.now);
     const auto transition = layer.transitionAtTime(cx.now);
     opacity *= std::clamp(state.opacity, 0.0, 1.0);
     if (transition.running && !transition.reveal) opacity *= transition.progress;
@@ -631,7 +678,7 @@ void render(const Ref<CALayer>& root, const Ref<CGImage>& target, const CATransf
                        int(std::ceil(area.origin.y + area.size.height))};
     const Context cx{destination, box, now, base};
     const double none[4] = {0, 0, 0, 0};
-    renderLayer(*root, base, 1, none, cx);
+    renderLayer(*root, root->stateAtTime(now), base, 1, none, cx);
     pixman_image_unref(destination);
     target->markDirty();
 }

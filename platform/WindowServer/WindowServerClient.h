@@ -74,6 +74,8 @@ public:
     // The keyboard focus came to the window or left it. The server has
     // already noted its key window when gaining.
     virtual void windowFocusChanged(WSWindowID window, bool gained) = 0;
+    // The user began or ended resizing the window (a live resize).
+    virtual void windowLiveResizeChanged(WSWindowID, bool) { }
     // Who draws titled windows' title bars changed (a window manager came or
     // went): content areas take or give back the bar's strip.
     virtual void windowDecorationsChanged() = 0;

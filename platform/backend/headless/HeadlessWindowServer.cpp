@@ -190,6 +190,11 @@ void HeadlessWindowServer::reportFrameChange(WSWindowID window, const NSRect& fr
     if (find(window)) client().windowFrameChanged(window, frame);
 }
 
+void HeadlessWindowServer::reportLiveResize(WSWindowID window, bool resizing)
+{
+    if (find(window)) client().windowLiveResizeChanged(window, resizing);
+}
+
 void HeadlessWindowServer::reportCloseRequest(WSWindowID window)
 {
     if (find(window)) client().windowCloseRequested(window);

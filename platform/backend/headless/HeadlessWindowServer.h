@@ -75,6 +75,8 @@ public:
     // A window manager gives the window a new frame (the user dragged its
     // decorations).
     void reportFrameChange(WSWindowID window, const NSRect& frame);
+    // The user began (true) or ended (false) resizing the window.
+    void reportLiveResize(WSWindowID window, bool resizing);
     // The close box of the window manager's decorations was clicked.
     void reportCloseRequest(WSWindowID window);
     // The keyboard focus comes to the window (a click on it, a window

@@ -102,6 +102,9 @@ public:
     bool everFlushed = false;
     // AppKit hears of a place the window manager chose: not sent back.
     bool configuredByServer = false;
+    // The window manager changes the size while a button is held: a live
+    // resize, until the button's release.
+    bool liveResizing = false;
     // The place last asked of the server, until a window manager's notice
     // shows it: notices sent before it was handled tell of older places.
     bool requestPending = false;

@@ -184,6 +184,8 @@ private:
     void notifyPointer();
     // Reads the pointer from the server into m_pointer (one round trip).
     bool queryPointer() const;
+    // A pointer button is down now (asked of the server).
+    bool buttonHeld() const;
     // Core pointer events carry the position and buttons: no need to ask.
     void notePointer(int16_t rootX, int16_t rootY, uint16_t mask) const;
     // The server has handled every request up to `sequence`: a reply to a

@@ -332,6 +332,15 @@ void X11WindowServer::handleGeneric(xcb_generic_event_t* event)
 {
     const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
     if (!m_xiOpcode || ge->extension != m_xiOpcode) return;
+    if (ge->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
+        // A window manager's resize ends with the button that drove it.
+        for (auto& [id, w] : m_windows)
+            if (w->liveResizing) {
+                w->liveResizing = false;
+                client().windowLiveResizeChanged(id, false);
+            }
+        return;
+    }
     if (ge->event_type != XCB_INPUT_RAW_MOTION) return;
     // The pointer moved: read once per turn where it went.
     m_rawMotion = true;

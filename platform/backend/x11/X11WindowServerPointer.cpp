@@ -33,7 +33,8 @@ void X11WindowServer::setUpPointerMonitor()
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
     xcb_input_xi_select_events(m_conn, m_root, 1, &mask.head);
 }
 
@@ -47,6 +48,12 @@ bool X11WindowServer::queryPointer() const
     m_pointer = {r->root_x, r->root_y, r->mask, true, std::chrono::steady_clock::now()};
     std::free(r);
     return true;
+}
+
+bool X11WindowServer::buttonHeld() const
+{
+    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    return queryPointer() && (m_pointer.mask & kButtons) != 0;
 }
 
 void X11WindowServer::notePointer(int16_t rootX, int16_t rootY, uint16_t mask) const

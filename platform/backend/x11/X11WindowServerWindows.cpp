@@ -228,7 +228,12 @@ void X11WindowServer::noteConfigure(const xcb_configure_notify_event_t& e)
     const NSRect frame = rectFromX(e.x, e.y, e.width, e.height);
     if (same(rectToX(w->info.frame))) return;
     w->configuredByServer = true;
-    client().windowFrameChanged(w->info.windowID, frame);
+    const WSWindowID id = w->info.windowID;
+    if (!w->liveResizing && !NSEqualSizes(frame.size, w->info.frame.size) && buttonHeld()) {
+        w->liveResizing = true;
+        client().windowLiveResizeChanged(id, true);
+    }
+    client().windowFrameChanged(id, frame);
     // The window may be gone: closed in answer to its new place.
     if (X11Window* still = findX(e.window)) still->configuredByServer = false;
 }

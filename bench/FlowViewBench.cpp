@@ -1,0 +1,307 @@
+// Frames of a flow view stepping right: a 1280 x 480 view of distinct
+// 512 x 512 images (decoded and cached, reflections on); one step is
+// moveRight: and every frame of its 0.4 s animation at 1/60 s of the virtual
+// clock, each rendered. Measured per frame, with 20 and with 1,000 items,
+// against a baseline that draws the same visible quads straight with pixman:
+// the background gradient, then each item and its darkened reflection from
+// the same resampled copies through the homographies the layer tree gives.
+// Run with --benchmark_enable_random_interleaving=true and repetitions for
+// interleaved medians.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "Foundation/Clock.h"
+#include "Foundation/NSClass.h"
+#include "Foundation/NSRunLoop.h"
+#include "KQFlowView/KQFlowView.h"
+#include "QuartzCore/CARenderer.h"
+#include "QuartzCore/CATransaction.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 480, kSide = 512;
+constexpr double kFrame = 1.0 / 60;
+
+class BenchItem : public NSObject, public KQFlowViewItem {
+    NS_OBJECT(BenchItem, NSObject)
+protected:
+    BenchItem() = default;
+
+public:
+    Ref<NSString> uid;
+    Ref<CGImage> image;
+    Ref<NSString> imageItemUID() const override { return uid; }
+    Ref<NSString> imageItemRepresentationType() const override { return KQFlowViewCGImageRepresentationType; }
+    Id imageItemRepresentation() const override { return image; }
+    Ref<NSString> imageItemTitle() const override { return uid; }
+};
+NS_CLASS_DEFINE(BenchItem)
+
+class BenchSource : public NSObject, public KQFlowViewDataSource {
+    NS_OBJECT(BenchSource, NSObject)
+protected:
+    BenchSource() = default;
+
+public:
+    std::vector<Ref<BenchItem>> items;
+    std::optional<NSUInteger> numberOfItemsInFlowView(KQFlowView*) override { return items.size(); }
+    std::optional<Id> flowViewItemAtIndex(KQFlowView*, NSUInteger i) override
+    {
+        return i < items.size() ? Id(items[i]) : Id();
+    }
+};
+NS_CLASS_DEFINE(BenchSource)
+
+Ref<CGImage> picture(int n)
+{
+    auto image = CGImage::create(kSide, kSide);
+    auto* data = reinterpret_cast<uint32_t*>(image->data());
+    const int stride = cairo_image_surface_get_stride(image->surface()) / 4;
+    const uint32_t tint = 0xff000000u | (uint32_t(n * 2654435761u) & 0x00ffffffu);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) data[y * stride + x] = ((x / 32 + y / 32) % 2) ? tint : 0xffffffffu;
+    image->markDirty();
+    return image;
+}
+
+CATransform3D base()
+{
+    CATransform3D t = CATransform3DMakeScale(1, -1, 1);
+    t.m42 = kHeight;
+    return t;
+}
+
+struct Flow {
+    Ref<BenchSource> source = NSObject::make<BenchSource>();
+    Ref<KQFlowView> view;
+    Ref<CGImage> target = CGImage::create(kWidth, kHeight);
+    int frame = 0;
+
+    explicit Flow(int items)
+    {
+        Clock::useVirtualClock();
+        for (int i = 0; i < items; ++i) {
+            auto item = NSObject::make<BenchItem>();
+            item->uid = NSString::stringWithFormat("item %d", i);
+            item->image = picture(i);
+            source->items.push_back(item);
+        }
+        view = static_ref_cast<KQFlowView>(
+            NSObject::alloc<KQFlowView>()->initWithFrame(NSMakeRect(0, 0, kWidth, kHeight)));
+        view->setDataSource(source);
+        view->reloadContent();
+        view->operationQueue()->waitUntilAllOperationsAreFinished();
+        NSRunLoop::currentRunLoop()->runUntilIdle();
+        CATransaction::flush();
+        render();  // the tree is shown once: its changes animate from now on
+        NSRunLoop::currentRunLoop()->advance(1);
+        // Start in the middle, where both stacks are full.
+        view->setSelectedIndex(NSUInteger(items / 2));
+        settle();
+    }
+    void settle()
+    {
+        CATransaction::flush();
+        NSRunLoop::currentRunLoop()->advance(1);
+        CATransaction::flush();
+    }
+    void render()
+    {
+        CARenderer::render(view->backgroundLayer(), target, base(), Clock::now(), CGRectMake(0, 0, kWidth, kHeight));
+    }
+    // The next frame: a step begins every 25 frames (0.4 s and one more).
+    void step()
+    {
+        if (frame % 25 == 0) {
+            if (view->selectedIndex() + 1 >= view->numberOfItems()) view->setSelectedIndex(0);
+            view->moveRight(nullptr);
+            CATransaction::flush();
+        } else {
+            Clock::advance(kFrame);
+        }
+        ++frame;
+    }
+};
+
+// --- The baseline: the same quads, drawn straight ---
+
+struct Copy {
+    pixman_image_t* image = nullptr;
+    int w = 0, h = 0;
+};
+
+// Bordered copies of each picture at a size, plain or darkened.
+Copy copyOf(const Ref<CGImage>& source, int w, int h, double offset)
+{
+    Copy c{pixman_image_create_bits(PIXMAN_a8r8g8b8, w + 4, h + 4, nullptr, 0), w, h};
+    cairo_surface_t* dst =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixman_image_get_data(c.image)),
+                                            CAIRO_FORMAT_ARGB32, w + 4, h + 4, pixman_image_get_stride(c.image));
+    cairo_t* cr = cairo_create(dst);
+    cairo_translate(cr, 2, 2);
+    cairo_scale(cr, double(w) / double(source->width()), double(h) / double(source->height()));
+    cairo_set_source_surface(cr, source->surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(dst);
+    if (offset != 0) {
+        auto* p = pixman_image_get_data(c.image);
+        for (int i = 0; i < (w + 4) * (h + 4); ++i) {
+            const int a = int(p[i] >> 24);
+            auto ch = [&](int s) { return uint32_t(std::clamp(int((p[i] >> s) & 0xff) + int(offset * a), 0, a)); };
+            p[i] = uint32_t(a) << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
+        }
+    }
+    return c;
+}
+
+struct Baseline {
+    Flow& flow;
+    std::map<std::pair<const CGImage*, bool>, Copy> copies;
+    pixman_image_t* gradient = nullptr;
+
+    explicit Baseline(Flow& f)
+        : flow(f)
+    {
+        pixman_point_fixed_t p1{0, pixman_int_to_fixed(kHeight)}, p2{0, 0};
+        pixman_gradient_stop_t stops[3] = {{pixman_double_to_fixed(0), {0x3434, 0x3737, 0x4545, 0xffff}},
+                                           {pixman_double_to_fixed(0.2), {0x2424, 0x2525, 0x3030, 0xffff}},
+                                           {pixman_double_to_fixed(1), {0, 0, 0, 0xffff}}};
+        gradient = pixman_image_create_linear_gradient(&p1, &p2, stops, 3);
+    }
+    ~Baseline()
+    {
+        for (auto& [k, c] : copies) pixman_image_unref(c.image);
+        pixman_image_unref(gradient);
+    }
+
+    void draw()
+    {
+        const NSTimeInterval now = Clock::now();
+        auto& view = *flow.view;
+        pixman_image_t* target =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(flow.target->data()),
+                                     cairo_image_surface_get_stride(flow.target->surface()));
+        pixman_image_composite32(PIXMAN_OP_SRC, gradient, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        // The scroll layer's space on the device, from the layer tree.
+        CATransform3D scrollToDevice = base();
+        for (CALayer* l = view.scrollLayer().get(); l; l = l->superlayer().get())
+            scrollToDevice = CATransform3DConcat(
+                CATransform3DConcat(CALayer::layerToSuperlayer(l->stateAtTime(now)),
+                                    l->superlayer() ? CALayer::sublayerSpace(l->superlayer()->stateAtTime(now), false)
+                                                    : CATransform3D()),
+                scrollToDevice);
+        const CATransform3D space = CALayer::sublayerSpace(view.scrollLayer()->stateAtTime(now), false);
+        std::vector<std::pair<double, Ref<CAReplicatorLayer>>> order;
+        for (const auto& sub : view.scrollLayer()->sublayers())
+            order.emplace_back(sub->stateAtTime(now).zPosition, dynamic_ref_cast<CAReplicatorLayer>(sub));
+        std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (const auto& [z, item] : order) {
+            auto content = item->sublayers().front();
+            const CATransform3D itemToDevice = CATransform3DConcat(CALayer::layerToSuperlayer(item->stateAtTime(now)),
+                                                                   CATransform3DConcat(space, scrollToDevice));
+            for (int k = 0; k < 2; ++k) {
+                CATransform3D m =
+                    CATransform3DConcat(CALayer::layerToSuperlayer(content->stateAtTime(now)), itemToDevice);
+                if (k == 1)
+                    m = CATransform3DConcat(CALayer::layerToSuperlayer(content->stateAtTime(now)),
+                                            CATransform3DConcat(item->transformOfInstance(1), itemToDevice));
+                drawQuad(target, content, m, k == 1);
+            }
+        }
+        pixman_image_unref(target);
+    }
+
+    void drawQuad(pixman_image_t* target, const Ref<CALayer>& content, const CATransform3D& m, bool reflected)
+    {
+        const CGRect r = content->contentsRect();
+        // Culled by the quad's box, as any drawing would be.
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const double x : {NSMinX(r), NSMaxX(r)})
+            for (const double y : {NSMinY(r), NSMaxY(r)}) {
+                const auto p = CATransform3DProjectPoint(m, x, y);
+                if (p.w <= 0) return;
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        const int bx = std::max(0, int(std::floor(x0))), by = std::max(0, int(std::floor(y0)));
+        const int ex = std::min(kWidth, int(std::ceil(x1))), ey = std::min(kHeight, int(std::ceil(y1)));
+        if (ex <= bx || ey <= by || !content->contents()) return;
+        const int w = std::max(1, int(std::ceil(r.size.width))), h = std::max(1, int(std::ceil(r.size.height)));
+        auto key = std::make_pair(content->contents().get(), reflected);
+        auto it = copies.find(key);
+        if (it == copies.end()) it = copies.emplace(key, copyOf(content->contents(), w, h, reflected ? -0.4 : 0)).first;
+        const Copy& c = it->second;
+        const double sx = r.size.width / c.w, sy = r.size.height / c.h;
+        const double a[3][3] = {{sx, 0, 0}, {0, -sy, 0}, {r.origin.x - 2 * sx, NSMaxY(r) + 2 * sy, 1}};
+        const double n[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
+        pixman_f_transform_t forward, inverse;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k) v += a[i][k] * n[k][j];
+                forward.m[j][i] = v;
+            }
+        if (!pixman_f_transform_invert(&inverse, &forward)) return;
+        pixman_transform_t t;
+        if (!pixman_transform_from_pixman_f_transform(&t, &inverse)) return;
+        pixman_image_set_transform(c.image, &t);
+        pixman_image_set_filter(c.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_composite32(PIXMAN_OP_OVER, c.image, nullptr, target, bx, by, 0, 0, bx, by, ex - bx, ey - by);
+    }
+};
+
+Flow& flowOf(int items)
+{
+    static std::map<int, std::unique_ptr<Flow>> flows;  // built once per size: building is not measured
+    auto& f = flows[items];
+    if (!f) f = std::make_unique<Flow>(items);
+    return *f;
+}
+
+void BM_FlowViewFrame(benchmark::State& state)
+{
+    Flow& flow = flowOf(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        flow.step();
+        state.ResumeTiming();
+        flow.render();
+    }
+    state.counters["layers drawn"] = double(CARenderer::lastDrawnPictureCount());
+}
+BENCHMARK(BM_FlowViewFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+
+void BM_FlowViewFrameBaseline(benchmark::State& state)
+{
+    Flow& flow = flowOf(int(state.range(0)));
+    Baseline baseline(flow);
+    for (auto _ : state) {
+        state.PauseTiming();
+        flow.step();
+        state.ResumeTiming();
+        baseline.draw();
+    }
+}
+BENCHMARK(BM_FlowViewFrameBaseline)
+    ->Arg(20)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+}
+
+// Measured (Release, 8-core Intel Xeon at a load average of 23-28 from other
+// builds; CPU time, medians of 5 interleaved repetitions of 0.5 s):
+//   20 items     18.0 ms a frame, baseline 17.2 ms (1.05 x)
+//   1,000 items  23.2 ms a frame, baseline 21.3 ms (1.09 x); 1.29 x the 20
+//   items, whose view shows fewer quads (the baseline's ratio is 1.24 x).
+// Not met on this loaded machine: 16.7 ms a frame, and 1.2 x from 20 to 1,000
+// items.
