@@ -1,10 +1,9 @@
 // A shared pasteboard's folder as another process may leave it: a "types"
 // file of a generation token and any lines, and data files in the folder the
 // token names (the input's pieces between NUL bytes: the types, then the
-// data of each line in turn). What the
-// pasteboard offers is data of the folder's files, each type once, and
-// written back through a pasteboard of this process it reads the same in
-// the next process.
+// data of each line in turn). What the pasteboard offers is data of the
+// folder's files, each type once, and written back through a pasteboard of
+// this process it reads the same in the next process.
 #include <stdlib.h>
 #include <unistd.h>
 
