@@ -11,6 +11,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
 #include "GuidelineStore.h"
+#include <algorithm>
 #include <cmath>
 
 NS_CLASS_DEFINE(GuidelineWindowView)
@@ -137,8 +138,10 @@ void GuidelineWindowView::fillTiles(const Ref<NSColor>& pattern, const NSRect& t
 // draws the same pixels without a pattern surface per fill.
 void GuidelineWindowView::makePatterns() { m_horPattern = m_verPattern = AppDefaults::colorForKey("GuidelineColor"); }
 
-// Tiles outside the dirty rectangle are skipped before they reach the
-// drawing context, so a drag step costs only what it uncovers.
+// Only the lines that can reach the dirty rectangle are looked at, found by
+// position; they are drawn in list order, so overlapping lines and handles
+// come out as a full redraw draws them. Tiles outside the dirty rectangle are
+// skipped before they reach the drawing context.
 void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
 {
     if (m_firstDraw) {
@@ -147,27 +150,44 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     }
     auto set = m_set.get();
     if (!set) return;
+    const NSSize verMover = m_verMoverImage ? m_verMoverImage->size() : NSZeroSize;
+    const NSSize horMover = m_horMoverImage ? m_horMoverImage->size() : NSZeroSize;
+    // A line reaches the rectangle by its one-point tiles or by its handle,
+    // which starts 7 points before it; a point more each side absorbs the
+    // rounding to the stored 32-bit positions.
+    const auto low = [](CGFloat edge, CGFloat moverSize) {
+        return static_cast<float>(std::min(edge - 1, edge + 7 - moverSize) - 1);
+    };
+    m_places.clear();
+    const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
+    const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
+    set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
+    set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+    std::sort(m_places.begin(), m_places.end());
+    auto lines = set->getLinesArray();
     const NSRect b = bounds();
-    const CGFloat W = b.size.width, H = b.size.height;
-    for (const Id& object : *set->getLinesArray()) {
-        auto line = dynamic_ref_cast<Guidelines>(object);
-        if (!line) continue;
-        const CGFloat v = line->value();
-        if (line->type() != 0) {
-            fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), dirtyRect);
-            const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
-            if (m_verMoverImage &&
-                intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
-                           dirtyRect))
-                NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
-        } else {
-            fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), dirtyRect);
-            const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
-            if (m_horMoverImage &&
-                intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
-                           dirtyRect))
-                NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
-        }
+    for (NSUInteger place : m_places)
+        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))) drawLine(line, b.size, dirtyRect);
+}
+
+void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect)
+{
+    const CGFloat W = size.width, H = size.height;
+    const CGFloat v = line->value();
+    if (line->type() != 0) {
+        fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), dirtyRect);
+        const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
+        if (m_verMoverImage &&
+            intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
+                       dirtyRect))
+            NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
+    } else {
+        fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), dirtyRect);
+        const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
+        if (m_horMoverImage &&
+            intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
+                       dirtyRect))
+            NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
     }
 }
 
