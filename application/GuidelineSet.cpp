@@ -54,9 +54,19 @@ void GuidelineSet::removeAllGuidelines()
     indexChanged();
 }
 
+void GuidelineSet::countPosition(int type, float value, int by) const
+{
+    auto& count = m_positions[type][value];
+    count += by;
+    if (count == 0) m_positions[type].erase(value);
+    if (value != std::floor(value)) m_fractional[type] += by;
+}
+
 void GuidelineSet::buildIndex() const
 {
     for (auto& sorted : m_sorted) sorted.clear();
+    for (auto& positions : m_positions) positions.clear();
+    m_fractional[0] = m_fractional[1] = 0;
     NSUInteger place = 0;
     for (const Id& object : *m_lines) {
         // A line at no number is drawn nowhere and has no place in the order.
@@ -64,8 +74,11 @@ void GuidelineSet::buildIndex() const
             m_sorted[line->type() != 0 ? 1 : 0].push_back({line->value(), place, line.get()});
         ++place;
     }
-    for (auto& sorted : m_sorted)
+    for (int type : {0, 1}) {
+        auto& sorted = m_sorted[type];
         std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.value < b.value; });
+        for (const Entry& e : sorted) countPosition(type, e.value, 1);
+    }
     m_indexedCount = m_lines->count();
     m_indexValid = true;
 }
@@ -74,13 +87,16 @@ void GuidelineSet::buildIndex() const
 void GuidelineSet::lineMoved(Guidelines* line, float oldValue)
 {
     if (!m_indexValid) return;
-    auto& sorted = m_sorted[line->type() != 0 ? 1 : 0];
+    const int type = line->type() != 0 ? 1 : 0;
+    auto& sorted = m_sorted[type];
     auto it =
         std::lower_bound(sorted.begin(), sorted.end(), oldValue, [](const Entry& e, float v) { return e.value < v; });
     while (it != sorted.end() && it->line != line && it->value == oldValue) ++it;
     if (it == sorted.end() || it->line != line) return indexChanged();
+    if (std::isnan(line->value())) return indexChanged();
+    countPosition(type, oldValue, -1);
+    countPosition(type, line->value(), 1);
     it->value = line->value();
-    if (std::isnan(it->value)) return indexChanged();
     while (it != sorted.begin() && (it - 1)->value > it->value) {
         std::iter_swap(it - 1, it);
         --it;
@@ -88,6 +104,24 @@ void GuidelineSet::lineMoved(Guidelines* line, float oldValue)
     while (it + 1 != sorted.end() && (it + 1)->value < it->value) {
         std::iter_swap(it + 1, it);
         ++it;
+    }
+}
+
+bool GuidelineSet::positionsAreWhole(int8_t type) const
+{
+    if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
+    return m_fractional[type != 0 ? 1 : 0] == 0;
+}
+
+void GuidelineSet::strokeRunsOfTypeBetween(int8_t type, float low, float high,
+                                           std::vector<std::pair<float, float>>& runs) const
+{
+    if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
+    const auto& positions = m_positions[type != 0 ? 1 : 0];
+    for (auto it = positions.lower_bound(low); it != positions.end() && it->first <= high; ++it) {
+        if (it->first != std::floor(it->first)) continue;
+        if (!runs.empty() && runs.back().second == it->first) runs.back().second = it->first + 1;
+        else runs.emplace_back(it->first, it->first + 1);
     }
 }
 

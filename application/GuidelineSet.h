@@ -6,6 +6,8 @@
 #include "Foundation/NSString.h"
 #include "Guidelines.h"
 
+#include <map>
+#include <utility>
 #include <vector>
 
 class GuidelineSet : public NSObject, public NSCoding {
@@ -35,6 +37,13 @@ public:
     // found rather than the lines held.
     void linesOfTypeBetween(int8_t type, float low, float high, std::vector<NSUInteger>& places) const;
 
+    // Whether every line of the type lies on a whole number.
+    bool positionsAreWhole(int8_t type) const;
+    // Appends the one-point strokes of the lines of the type at whole
+    // positions in [low, high] as [start, end) runs, neighbours merged; the
+    // cost follows the positions found, not the lines at them.
+    void strokeRunsOfTypeBetween(int8_t type, float low, float high, std::vector<std::pair<float, float>>& runs) const;
+
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;
 
@@ -56,6 +65,11 @@ private:
         Guidelines* line;
     };
     mutable std::vector<Entry> m_sorted[2];
+    // Per type, how many lines stand at each position, and how many of them
+    // at a position that is not whole.
+    mutable std::map<float, int> m_positions[2];
+    mutable int m_fractional[2] = {0, 0};
+    void countPosition(int type, float value, int by) const;
     mutable bool m_indexValid = false;
     mutable NSUInteger m_indexedCount = 0;
 };

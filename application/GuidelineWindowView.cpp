@@ -30,6 +30,18 @@ bool intersects(const NSRect& a, const NSRect& b)
            a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
 }
 
+// Every outline runs the same way: under non-zero, overlaps stay filled.
+CGPathElements rectPathOf(const NSRect& r)
+{
+    CGPathElements path;
+    path.moveTo(r.origin);
+    path.lineTo({NSMaxX(r), NSMinY(r)});
+    path.lineTo({NSMaxX(r), NSMaxY(r)});
+    path.lineTo({NSMinX(r), NSMaxY(r)});
+    path.close();
+    return path;
+}
+
 Ref<NSImage> blackTile(NSSize size)
 {
     return NSImage::imageWithSize(size, false, [](NSRect rect) {
@@ -161,13 +173,79 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     m_places.clear();
     const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
     const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
-    set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
-    set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+    // A rectangle that meets both rows of handles draws every line in list
+    // order anyway: putting the strokes down first would only add work.
+    const bool meetsHorHandles = m_horMoverImage && m_horControllerPos < x1 && m_horControllerPos + horMover.width > x0;
+    const bool meetsVerHandles =
+        m_verMoverImage && m_verControllerPos < y1 && m_verControllerPos + verMover.height > y0;
+    if (!(meetsHorHandles && meetsVerHandles) && drawStrokesTogether(*set, dirtyRect)) {
+        // The strokes are down; what remains in list order is every handle
+        // that reaches the rectangle and every line crossing such a handle.
+        if (meetsHorHandles) {
+            set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+            set->linesOfTypeBetween(1, static_cast<float>(std::max(x0, CGFloat(m_horControllerPos)) - 2),
+                                    static_cast<float>(std::min(x1, m_horControllerPos + horMover.width) + 1),
+                                    m_places);
+        }
+        if (meetsVerHandles) {
+            set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
+            set->linesOfTypeBetween(0, static_cast<float>(std::max(y0, CGFloat(m_verControllerPos)) - 2),
+                                    static_cast<float>(std::min(y1, m_verControllerPos + verMover.height) + 1),
+                                    m_places);
+        }
+    } else {
+        set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
+        set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+    }
     std::sort(m_places.begin(), m_places.end());
+    m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
     for (NSUInteger place : m_places)
         if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))) drawLine(line, b.size, dirtyRect);
+}
+
+// With an opaque colour and strokes that fill whole pixels, a stroke covers
+// its pixels the same however often and in whatever order it is drawn, so
+// the strokes of all lines go down as one fill of merged runs: a drag step
+// then costs what the rectangle shows, not how many lines cross it. Only
+// the handles, which blend, need the list order; the caller draws them and
+// the lines crossing them again, in that order, over this fill.
+bool GuidelineWindowView::drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect)
+{
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    if (!port || !m_horPattern || NSIntegralRect(dirtyRect) != dirtyRect) return false;
+    const CGAffineTransform m = port->getCTM();
+    const auto whole = [](CGFloat v) { return v == std::floor(v); };
+    if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0 || !whole(m.a) || !whole(m.d) || !whole(m.tx) || !whole(m.ty))
+        return false;
+    m_horPattern->setFill();
+    const CGGState& state = port->gstate();
+    if (state.focusRingOnly || state.shadow.enabled || state.alpha != 1 ||
+        state.operation != NSCompositingOperationSourceOver || state.fill.pattern || state.fill.color.a != 1 ||
+        m_horPattern != m_verPattern || !set.positionsAreWhole(0) || !set.positionsAreWhole(1))
+        return false;
+    const NSRect b = bounds();
+    const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
+    const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
+    m_runs.clear();
+    set.strokeRunsOfTypeBetween(1, static_cast<float>(x0), static_cast<float>(x1 - 1), m_runs);
+    CGPathElements path;
+    const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
+    for (auto [start, end] : m_runs) {
+        const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
+        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    }
+    m_runs.clear();
+    set.strokeRunsOfTypeBetween(0, static_cast<float>(y0), static_cast<float>(y1 - 1), m_runs);
+    const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
+    for (auto [start, end] : m_runs) {
+        const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
+        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    }
+    if (!path.empty()) port->fillPath(path, CGPathFillRule::NonZero);
+    return true;
 }
 
 void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect)

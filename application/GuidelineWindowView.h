@@ -45,6 +45,7 @@ public:
 
 private:
     void makePatterns();
+    bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
     void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
 
@@ -60,4 +61,5 @@ private:
     Weak<Guidelines> m_draggingLine;
     // The places of the lines one drawing visits, kept to reuse its memory.
     std::vector<NSUInteger> m_places;
+    std::vector<std::pair<float, float>> m_runs;
 };
