@@ -104,6 +104,7 @@ void useLines(int lines)
         auto set = store->getSetAtIndex(i);
         if (static_cast<int>(set->getLinesArray()->count()) == lines) {
             if (store->getCurrentSet() != set) store->activedSet(set);
+            program().guidelines->window()->displayIfNeeded();
             return;
         }
     }
@@ -111,6 +112,8 @@ void useLines(int lines)
     fillSet(set, lines);
     store->addGuidelineSet(set);
     store->activedSet(set);
+    // The new set's first drawing is not part of what a row times.
+    program().guidelines->window()->displayIfNeeded();
 }
 
 // The store holds the rulers a benchmark moves the pointer over, and only them.
