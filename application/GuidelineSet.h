@@ -6,6 +6,10 @@
 #include "Foundation/NSString.h"
 #include "Guidelines.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 class GuidelineSet : public NSObject, public NSCoding {
     NS_OBJECT(GuidelineSet, NSObject)
 protected:
@@ -28,10 +32,44 @@ public:
     // that type met within 7 points, in one pass over the list.
     float freePosForType(int32_t type) const;
 
+    // Appends the places in the list of the lines of the type whose position
+    // lies in [low, high]; found by position, so the cost follows the lines
+    // found rather than the lines held.
+    void linesOfTypeBetween(int8_t type, float low, float high, std::vector<NSUInteger>& places) const;
+
+    // Whether every line of the type lies on a whole number.
+    bool positionsAreWhole(int8_t type) const;
+    // Appends the one-point strokes of the lines of the type at whole
+    // positions in [low, high] as [start, end) runs, neighbours merged; the
+    // cost follows the positions found, not the lines at them.
+    void strokeRunsOfTypeBetween(int8_t type, float low, float high, std::vector<std::pair<float, float>>& runs) const;
+
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;
 
 private:
+    friend class Guidelines;
+    void lineMoved(Guidelines* line, float oldValue);
+    void adopt(const Ref<Guidelines>& line);
+    void indexChanged() { m_indexValid = false; }
+    void buildIndex() const;
+
     Ref<NSString> m_name;
     Ref<NSMutableArray> m_lines;
+    // Beside the list, which keeps the stored and drawn order: per type, the
+    // lines sorted by position with their places in the list. Rebuilt after
+    // the list changes, kept up to date as a line moves.
+    struct Entry {
+        float value;
+        NSUInteger place;
+        Guidelines* line;
+    };
+    mutable std::vector<Entry> m_sorted[2];
+    // Per type, how many lines stand at each position, and how many of them
+    // at a position that is not whole.
+    mutable std::map<float, int> m_positions[2];
+    mutable int m_fractional[2] = {0, 0};
+    void countPosition(int type, float value, int by) const;
+    mutable bool m_indexValid = false;
+    mutable NSUInteger m_indexedCount = 0;
 };

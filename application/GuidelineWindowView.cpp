@@ -11,6 +11,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
 #include "GuidelineStore.h"
+#include <algorithm>
 #include <cmath>
 
 NS_CLASS_DEFINE(GuidelineWindowView)
@@ -27,6 +28,18 @@ bool intersects(const NSRect& a, const NSRect& b)
 {
     return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
            a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+// Every outline runs the same way: under non-zero, overlaps stay filled.
+CGPathElements rectPathOf(const NSRect& r)
+{
+    CGPathElements path;
+    path.moveTo(r.origin);
+    path.lineTo({NSMaxX(r), NSMinY(r)});
+    path.lineTo({NSMaxX(r), NSMaxY(r)});
+    path.lineTo({NSMinX(r), NSMaxY(r)});
+    path.close();
+    return path;
 }
 
 Ref<NSImage> blackTile(NSSize size)
@@ -137,8 +150,10 @@ void GuidelineWindowView::fillTiles(const Ref<NSColor>& pattern, const NSRect& t
 // draws the same pixels without a pattern surface per fill.
 void GuidelineWindowView::makePatterns() { m_horPattern = m_verPattern = AppDefaults::colorForKey("GuidelineColor"); }
 
-// Tiles outside the dirty rectangle are skipped before they reach the
-// drawing context, so a drag step costs only what it uncovers.
+// Only the lines that can reach the dirty rectangle are looked at, found by
+// position; they are drawn in list order, so overlapping lines and handles
+// come out as a full redraw draws them. Tiles outside the dirty rectangle are
+// skipped before they reach the drawing context.
 void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
 {
     if (m_firstDraw) {
@@ -147,27 +162,110 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     }
     auto set = m_set.get();
     if (!set) return;
-    const NSRect b = bounds();
-    const CGFloat W = b.size.width, H = b.size.height;
-    for (const Id& object : *set->getLinesArray()) {
-        auto line = dynamic_ref_cast<Guidelines>(object);
-        if (!line) continue;
-        const CGFloat v = line->value();
-        if (line->type() != 0) {
-            fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), dirtyRect);
-            const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
-            if (m_verMoverImage &&
-                intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
-                           dirtyRect))
-                NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
-        } else {
-            fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), dirtyRect);
-            const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
-            if (m_horMoverImage &&
-                intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
-                           dirtyRect))
-                NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
+    const NSSize verMover = m_verMoverImage ? m_verMoverImage->size() : NSZeroSize;
+    const NSSize horMover = m_horMoverImage ? m_horMoverImage->size() : NSZeroSize;
+    // A line reaches the rectangle by its one-point tiles or by its handle,
+    // which starts 7 points before it; a point more each side absorbs the
+    // rounding to the stored 32-bit positions.
+    const auto low = [](CGFloat edge, CGFloat moverSize) {
+        return static_cast<float>(std::min(edge - 1, edge + 7 - moverSize) - 1);
+    };
+    m_places.clear();
+    const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
+    const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
+    // A rectangle that meets both rows of handles draws every line in list
+    // order anyway: putting the strokes down first would only add work.
+    const bool meetsHorHandles = m_horMoverImage && m_horControllerPos < x1 && m_horControllerPos + horMover.width > x0;
+    const bool meetsVerHandles =
+        m_verMoverImage && m_verControllerPos < y1 && m_verControllerPos + verMover.height > y0;
+    if (!(meetsHorHandles && meetsVerHandles) && drawStrokesTogether(*set, dirtyRect)) {
+        // The strokes are down; what remains in list order is every handle
+        // that reaches the rectangle and every line crossing such a handle.
+        if (meetsHorHandles) {
+            set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+            set->linesOfTypeBetween(1, static_cast<float>(std::max(x0, CGFloat(m_horControllerPos)) - 2),
+                                    static_cast<float>(std::min(x1, m_horControllerPos + horMover.width) + 1),
+                                    m_places);
         }
+        if (meetsVerHandles) {
+            set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
+            set->linesOfTypeBetween(0, static_cast<float>(std::max(y0, CGFloat(m_verControllerPos)) - 2),
+                                    static_cast<float>(std::min(y1, m_verControllerPos + verMover.height) + 1),
+                                    m_places);
+        }
+    } else {
+        set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
+        set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+    }
+    std::sort(m_places.begin(), m_places.end());
+    m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
+    auto lines = set->getLinesArray();
+    const NSRect b = bounds();
+    for (NSUInteger place : m_places)
+        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))) drawLine(line, b.size, dirtyRect);
+}
+
+// With an opaque colour and strokes that fill whole pixels, a stroke covers
+// its pixels the same however often and in whatever order it is drawn, so
+// the strokes of all lines go down as one fill of merged runs: a drag step
+// then costs what the rectangle shows, not how many lines cross it. Only
+// the handles, which blend, need the list order; the caller draws them and
+// the lines crossing them again, in that order, over this fill.
+bool GuidelineWindowView::drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect)
+{
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    if (!port || !m_horPattern || NSIntegralRect(dirtyRect) != dirtyRect) return false;
+    const CGAffineTransform m = port->getCTM();
+    const auto whole = [](CGFloat v) { return v == std::floor(v); };
+    if (m.b != 0 || m.c != 0 || m.a == 0 || m.d == 0 || !whole(m.a) || !whole(m.d) || !whole(m.tx) || !whole(m.ty))
+        return false;
+    m_horPattern->setFill();
+    const CGGState& state = port->gstate();
+    if (state.focusRingOnly || state.shadow.enabled || state.alpha != 1 ||
+        state.operation != NSCompositingOperationSourceOver || state.fill.pattern || state.fill.color.a != 1 ||
+        m_horPattern != m_verPattern || !set.positionsAreWhole(0) || !set.positionsAreWhole(1))
+        return false;
+    const NSRect b = bounds();
+    const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
+    const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
+    m_runs.clear();
+    set.strokeRunsOfTypeBetween(1, static_cast<float>(x0), static_cast<float>(x1 - 1), m_runs);
+    CGPathElements path;
+    const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
+    for (auto [start, end] : m_runs) {
+        const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
+        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    }
+    m_runs.clear();
+    set.strokeRunsOfTypeBetween(0, static_cast<float>(y0), static_cast<float>(y1 - 1), m_runs);
+    const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
+    for (auto [start, end] : m_runs) {
+        const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
+        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    }
+    if (!path.empty()) port->fillPath(path, CGPathFillRule::NonZero);
+    return true;
+}
+
+void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect)
+{
+    const CGFloat W = size.width, H = size.height;
+    const CGFloat v = line->value();
+    if (line->type() != 0) {
+        fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), dirtyRect);
+        const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
+        if (m_verMoverImage &&
+            intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
+                       dirtyRect))
+            NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
+    } else {
+        fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), dirtyRect);
+        const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
+        if (m_horMoverImage &&
+            intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
+                       dirtyRect))
+            NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
     }
 }
 

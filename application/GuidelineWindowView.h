@@ -6,6 +6,8 @@
 #include "AppKit/NSView.h"
 #include "GuidelineSet.h"
 
+#include <vector>
+
 class NSNotification;
 
 class GuidelineWindowView : public NSView {
@@ -43,6 +45,8 @@ public:
 
 private:
     void makePatterns();
+    bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
+    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
@@ -55,4 +59,7 @@ private:
     // Held weakly: deleting the line or switching sets must not leave a drag
     // that writes into a freed guideline.
     Weak<Guidelines> m_draggingLine;
+    // The places of the lines one drawing visits, kept to reuse its memory.
+    std::vector<NSUInteger> m_places;
+    std::vector<std::pair<float, float>> m_runs;
 };

@@ -2,6 +2,7 @@
 #include "Foundation/NSClass.h"
 
 #include "Foundation/NSCoder.h"
+#include "GuidelineSet.h"
 
 NS_CLASS_DEFINE(Guidelines)
 
@@ -10,6 +11,13 @@ Ref<Guidelines> Guidelines::initWithType(int32_t type, float value)
     m_type = static_cast<int8_t>(type & 0xFF);
     m_value = value;
     return this;
+}
+
+void Guidelines::setValue(float value)
+{
+    const float old = m_value;
+    m_value = value;
+    if (auto owner = static_ref_cast<GuidelineSet>(m_owner.get())) owner->lineMoved(this, old);
 }
 
 void Guidelines::encodeWithCoder(NSCoder* coder) const

@@ -6,6 +6,8 @@
 #include "Foundation/NSCoding.h"
 #include "Foundation/NSObject.h"
 
+class GuidelineSet;
+
 class Guidelines : public NSObject, public NSCoding {
     NS_OBJECT(Guidelines, NSObject)
 protected:
@@ -18,12 +20,16 @@ public:
     int8_t type() const { return m_type; }
     void setType(int8_t type) { m_type = type; }
     float value() const { return m_value; }
-    void setValue(float value) { m_value = value; }
+    // Tells the owning set, which keeps its lines sorted by position.
+    void setValue(float value);
 
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;
 
 private:
+    friend class GuidelineSet;
     int8_t m_type = 0;
     float m_value = 0;
+    // The set whose list holds the line, weakly: the set owns its lines.
+    Weak<NSObject> m_owner;
 };

@@ -1,8 +1,8 @@
 // Plumbline's drawing against the same drawing done by direct Cairo calls.
 // (a) a pointer location reaching ten corner rulers until their window images
 //     are up to date; (b) a full redraw of the guideline window with 1,000
-//     lines; (c) one drag step of one line among 1,000, redrawing only the
-//     dirty strips; (d) the whole path of one pointer motion to one corner
+//     lines; (c) one drag step of one line among 100, 1,000 and 10,000,
+//     redrawing only the dirty strips; (d) the whole path of one pointer motion to one corner
 //     ruler, as plumbline-latency moves it in the running program: the
 //     window server's motion, the pointer tap's pass of the run loop, the
 //     drawing and the window's flush; back to back (/0), and 8 ms apart as
@@ -42,6 +42,11 @@ namespace {
 constexpr int kLines = 1000;
 constexpr int kRulers = 10;
 
+void fillSet(const Ref<GuidelineSet>& set, int lines)
+{
+    for (int i = 0; i < lines; ++i) set->addGuideline(Guidelines::create(i % 2, 20.0f + (i * 37) % 1000));
+}
+
 // The program's objects, made once on the benchmark's thread.
 struct Program {
     Ref<GuidelineController> guidelines;
@@ -57,8 +62,7 @@ struct Program {
         AppController::registerApplicationDefaults();
         auto store = GuidelineStore::getSharedGuidelineStore();
         store->setDefaultData();
-        auto set = store->getCurrentSet();
-        for (int i = 0; i < kLines; ++i) set->addGuideline(Guidelines::create(i % 2, 20.0f + (i * 37) % 1000));
+        fillSet(store->getCurrentSet(), kLines);
         guidelines = NSObject::make<GuidelineController>();
         guidelines->showWindow(nullptr);
         guidelines->window()->display();
@@ -87,6 +91,29 @@ Program& program()
 {
     static Program p;
     return p;
+}
+
+// Makes the set of that many lines current (the first set holds kLines);
+// every benchmark that draws the guideline window picks its set first, so
+// the interleaved order of the rows does not change what they draw.
+void useLines(int lines)
+{
+    program();
+    auto store = GuidelineStore::getSharedGuidelineStore();
+    for (int i = 0; i < store->nsets(); ++i) {
+        auto set = store->getSetAtIndex(i);
+        if (static_cast<int>(set->getLinesArray()->count()) == lines) {
+            if (store->getCurrentSet() != set) store->activedSet(set);
+            program().guidelines->window()->displayIfNeeded();
+            return;
+        }
+    }
+    auto set = GuidelineSet::create(NSString::stringWithUTF8String(std::to_string(lines).c_str()));
+    fillSet(set, lines);
+    store->addGuidelineSet(set);
+    store->activedSet(set);
+    // The new set's first drawing is not part of what a row times.
+    program().guidelines->window()->displayIfNeeded();
 }
 
 // The store holds the rulers a benchmark moves the pointer over, and only them.
@@ -196,6 +223,7 @@ void cairoGuidelines(cairo_t* cr, const NSRect& clip)
 void PointerToTenRulers_Plumbline(benchmark::State& state)
 {
     auto& p = program();
+    useLines(kLines);
     useRulers(p.rulers);
     double x = 100;
     for (auto _ : state) {
@@ -228,6 +256,7 @@ BENCHMARK(PointerToTenRulers_Cairo)->Unit(benchmark::kMicrosecond);
 void PointerMotionToCornerRuler_Plumbline(benchmark::State& state)
 {
     auto& p = program();
+    useLines(kLines);
     useRulers({p.cornerRuler});
     auto& server = dynamic_cast<HeadlessWindowServer&>(WindowServer::shared());
     const NSRect frame = p.cornerRuler->window()->frame();
@@ -259,6 +288,7 @@ BENCHMARK(PointerMotionToCornerRuler_Plumbline)->Arg(8)->Iterations(500)->Unit(b
 
 void GuidelinesFullRedraw_Plumbline(benchmark::State& state)
 {
+    useLines(kLines);
     auto view = program().guidelines->getView();
     for (auto _ : state) {
         view->setNeedsDisplay(true);
@@ -288,7 +318,7 @@ bool drawsAsTheProgram(cairo_surface_t* baseline)
 
 void GuidelinesFullRedraw_Cairo(benchmark::State& state)
 {
-    program();
+    useLines(kLines);
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1056);
     cairo_t* check = cairo_create(s);
     cairoGuidelines(check, NSMakeRect(0, 0, 1920, 1056));
@@ -305,16 +335,20 @@ BENCHMARK(GuidelinesFullRedraw_Cairo)->Unit(benchmark::kMillisecond);
 
 // --- (c) ---
 
-Ref<Guidelines> draggedLine()
+// The set of that many lines becomes current; the line half-way through
+// its list (a horizontal one) is dragged.
+Ref<Guidelines> draggedLine(int lines)
 {
+    useLines(lines);
     return static_ref_cast<Guidelines>(
-        GuidelineStore::getSharedGuidelineStore()->getCurrentSet()->getLinesArray()->objectAtIndex(500));
+        GuidelineStore::getSharedGuidelineStore()->getCurrentSet()->getLinesArray()->objectAtIndex(
+            static_cast<NSUInteger>(lines / 2)));
 }
 
 void GuidelineDragStep_Plumbline(benchmark::State& state)
 {
+    auto line = draggedLine(static_cast<int>(state.range(0)));
     auto view = program().guidelines->getView();
-    auto line = draggedLine();
     float step = 1;
     for (auto _ : state) {
         if (line->value() > 900) step = -1;
@@ -325,12 +359,11 @@ void GuidelineDragStep_Plumbline(benchmark::State& state)
         view->window()->displayIfNeeded();
     }
 }
-BENCHMARK(GuidelineDragStep_Plumbline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GuidelineDragStep_Plumbline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void GuidelineDragStep_Cairo(benchmark::State& state)
 {
-    program();
-    auto line = draggedLine();
+    auto line = draggedLine(static_cast<int>(state.range(0)));
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1920, 1056);
     float step = 1;
     for (auto _ : state) {
@@ -346,6 +379,6 @@ void GuidelineDragStep_Cairo(benchmark::State& state)
     }
     cairo_surface_destroy(s);
 }
-BENCHMARK(GuidelineDragStep_Cairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GuidelineDragStep_Cairo)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

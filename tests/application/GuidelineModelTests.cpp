@@ -5,6 +5,10 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "GuidelineStore.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 Ref<GuidelineSet> setWith(std::initializer_list<std::pair<int, float>> lines)
@@ -12,6 +16,46 @@ Ref<GuidelineSet> setWith(std::initializer_list<std::pair<int, float>> lines)
     auto set = GuidelineSet::create("S"_ns);
     for (auto [type, value] : lines) set->addGuideline(Guidelines::create(type, value));
     return set;
+}
+
+// The lines found by position are those a walk of the whole list finds, as
+// lines move past others, leave, and join, also through the list itself.
+TEST(GuidelineModel, LinesFoundByPositionFollowMovesRemovalsAndAdditions)
+{
+    auto set = GuidelineSet::create("S"_ns);
+    std::vector<Ref<Guidelines>> lines;
+    for (int i = 0; i < 200; ++i) {
+        lines.push_back(Guidelines::create(i % 2, static_cast<float>((i * 37) % 100)));
+        set->addGuideline(lines.back());
+    }
+    auto check = [&](const char* step) {
+        for (int type : {0, 1})
+            for (float low = -5; low < 110; low += 7.5f) {
+                std::vector<NSUInteger> found, walked;
+                set->linesOfTypeBetween(static_cast<int8_t>(type), low, low + 9, found);
+                std::sort(found.begin(), found.end());
+                NSUInteger place = 0;
+                for (const Id& o : *set->getLinesArray()) {
+                    auto line = dynamic_ref_cast<Guidelines>(o);
+                    if (line->type() == type && line->value() >= low && line->value() <= low + 9)
+                        walked.push_back(place);
+                    ++place;
+                }
+                EXPECT_EQ(found, walked) << step << " type " << type << " from " << low;
+            }
+    };
+    check("built");
+    for (int i = 0; i < 40; ++i)
+        lines[static_cast<size_t>(i * 3)]->setValue(lines[static_cast<size_t>(i * 3)]->value() +
+                                                    static_cast<float>(i % 2 ? 61 : -47));
+    lines[5]->setValue(NAN);
+    check("moved");
+    for (int i = 0; i < 30; ++i) set->removeGuideline(lines[static_cast<size_t>(i * 5)]);
+    lines[0]->setValue(50);  // no longer in the set
+    check("removed");
+    set->getLinesArray()->addObject(Guidelines::create(1, 42));
+    lines[5]->setValue(42);
+    check("added");
 }
 
 TEST(GuidelineModel, FreePositionIsFoundInOnePass)

@@ -125,6 +125,56 @@ TEST(Plumbline, GuidelinesAreAddedDraggedDeletedAndKeptAcrossARelaunch)
     EXPECT_NE(again.text().find("GuidelineSets = [\"Default\": (0, 110)]\n"), std::string::npos) << again.text();
 }
 
+// A drag step redraws only the strips around the line: what it leaves must be
+// what drawing every line does, among crowded lines of both kinds whose
+// strokes and handles overlap, some between pixels.
+TEST(Plumbline, ADragAmongManyLinesLeavesWhatAFullRedrawDraws)
+{
+    runPlumbline([](AppDriver& d) {
+        // Lines on whole points only, and lines between pixels too.
+        for (float between : {0.0f, 0.5f}) {
+            d.onMain([&] {
+                auto set = GuidelineStore::getSharedGuidelineStore()->getCurrentSet();
+                set->removeAllGuidelines();
+                for (int i = 0; i < 600; ++i)
+                    set->addGuideline(
+                        Guidelines::create(i % 2, 1.0f + static_cast<float>((i * 37) % 300) + (i % 3 ? 0 : between)));
+                // The dragged line, last in the list so its drag box wins.
+                set->addGuideline(Guidelines::create(0, 80));
+                if (!app()->guidelineController() || !app()->guidelineController()->window()->isVisible())
+                    app()->hideOrShowGuidelines(nullptr);
+                app()->guidelineController()->getView()->setNeedsDisplay(true);
+            });
+            std::vector<float> dragged;
+            d.mouseDown(NSMakePoint(5, kVisibleTop - 80));
+            for (int y : {95, 120, 61, 200}) {
+                d.moveMouse(NSMakePoint(5, kVisibleTop - y));
+                d.onMain([&] {
+                    auto lines = GuidelineStore::getSharedGuidelineStore()->getCurrentSet()->getLinesArray();
+                    dragged.push_back(dynamic_ref_cast<Guidelines>(lines->lastObject())->value());
+                });
+            }
+            d.mouseUp(NSMakePoint(5, kVisibleTop - 200));
+            EXPECT_EQ(dragged, (std::vector<float>{95, 120, 61, 200})) << between;
+            d.onMain([&] {
+                auto view = app()->guidelineController()->getView();
+                auto window = view->window();
+                window->displayIfNeeded();
+                auto surface = WindowServer::shared().surface(window->windowNumber());
+                ASSERT_TRUE(surface);
+                const size_t size = surface->bytesPerRow() * surface->height();
+                const std::vector<uint8_t> afterDrag(surface->data(), surface->data() + size);
+                view->setNeedsDisplay(true);
+                window->displayIfNeeded();
+                surface = WindowServer::shared().surface(window->windowNumber());
+                size_t differing = 0;
+                for (size_t i = 0; i < size; ++i) differing += afterDrag[i] != surface->data()[i];
+                EXPECT_EQ(differing, 0u) << between;
+            });
+        }
+    });
+}
+
 TEST(Plumbline, TheShowOrHideItemFollowsTheGuidelinesOnEveryPath)
 {
     runPlumbline([](AppDriver& d) {
