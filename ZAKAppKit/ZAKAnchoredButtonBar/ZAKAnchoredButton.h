@@ -3,8 +3,9 @@
 // brought in front of its siblings when clicked; the bar tells it which of
 // its edges it sits at.
 #include "AppKit/NSButton.h"
+#include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredBarMember.h"
 
-class ZAKAnchoredButton : public NSButton {
+class ZAKAnchoredButton : public NSButton, public ZAKAnchoredBarMember {
     NS_OBJECT(ZAKAnchoredButton, NSButton)
 protected:
     ZAKAnchoredButton() = default;
@@ -19,14 +20,9 @@ public:
     void mouseDown(const Ref<NSEvent>& event) override;
     NSRect frame() const override;
 
-    bool isAtLeftEdgeOfBar() const { return m_isAtLeftEdgeOfBar; }
-    void setAtLeftEdgeOfBar(bool flag) { m_isAtLeftEdgeOfBar = flag; }
-    bool isAtRightEdgeOfBar() const { return m_isAtRightEdgeOfBar; }
-    void setAtRightEdgeOfBar(bool flag) { m_isAtRightEdgeOfBar = flag; }
+    const NSClass& anchoredBarMemberClass() const override { return staticClass(); }
     NSPoint topAndLeftInset() const { return m_topAndLeftInset; }
 
 private:
     NSPoint m_topAndLeftInset = NSZeroPoint;
-    bool m_isAtLeftEdgeOfBar = false;
-    bool m_isAtRightEdgeOfBar = false;
 };

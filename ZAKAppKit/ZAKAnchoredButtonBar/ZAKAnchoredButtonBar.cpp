@@ -8,8 +8,7 @@
 #include "AppKitExtensions/ZAKMultiGradient.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSCoder.h"
-#include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredButton.h"
-#include "ZAKAppKit/ZAKMenuButtons/ZAKAnchoredPopUpButton.h"
+#include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredBarMember.h"
 #include "ZAKAppKit/ZAKViewExtensions/NSView+ZAKNSViewExtension.h"
 
 NS_CLASS_DEFINE(ZAKAnchoredButtonBar)
@@ -38,20 +37,19 @@ const BarLook& look()
     return *shared;
 }
 
+ZAKAnchoredBarMember* barMember(const Ref<NSView>& view) { return dynamic_cast<ZAKAnchoredBarMember*>(view.get()); }
+
 bool isAnchoredButton(const Ref<NSView>& view)
 {
-    return view->isMemberOfClass(ZAKAnchoredButton::staticClass()) ||
-           view->isMemberOfClass(ZAKAnchoredPopUpButton::staticClass());
+    auto* member = barMember(view);
+    return member && view->isMemberOfClass(member->anchoredBarMemberClass());
 }
 
 void setEdges(const Ref<NSView>& view, bool left, bool right)
 {
-    if (auto button = dynamic_ref_cast<ZAKAnchoredButton>(view)) {
-        button->setAtLeftEdgeOfBar(left);
-        button->setAtRightEdgeOfBar(right);
-    } else if (auto popUp = dynamic_ref_cast<ZAKAnchoredPopUpButton>(view)) {
-        popUp->setAtLeftEdgeOfBar(left);
-        popUp->setAtRightEdgeOfBar(right);
+    if (auto* member = barMember(view)) {
+        member->setAtLeftEdgeOfBar(left);
+        member->setAtRightEdgeOfBar(right);
     }
 }
 

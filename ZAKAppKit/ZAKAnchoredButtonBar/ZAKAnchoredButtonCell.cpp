@@ -13,9 +13,8 @@
 #include "AppKitExtensions/ZAKMultiGradient.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSClass.h"
-#include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredButton.h"
+#include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredBarMember.h"
 #include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredButtonBar.h"
-#include "ZAKAppKit/ZAKMenuButtons/ZAKAnchoredPopUpButton.h"
 
 NS_CLASS_DEFINE(ZAKAnchoredButtonCell)
 NS_CLASS_DEFINE(ZAKUnanchoredButtonCell)
@@ -135,12 +134,9 @@ void drawAnchoredBezel(const NSRect& f, const Ref<NSView>& view)
     line(look.topBarSideShade, 0, 1, f, view, false, false);
     line(look.topBarSideShade, 0, 1, f, view, false, true);
     bool left = false, right = false;
-    if (auto button = dynamic_ref_cast<ZAKAnchoredButton>(view)) {
-        left = button->isAtLeftEdgeOfBar();
-        right = button->isAtRightEdgeOfBar();
-    } else if (auto popUp = dynamic_ref_cast<ZAKAnchoredPopUpButton>(view)) {
-        left = popUp->isAtLeftEdgeOfBar();
-        right = popUp->isAtRightEdgeOfBar();
+    if (auto* member = dynamic_cast<ZAKAnchoredBarMember*>(view.get())) {
+        left = member->isAtLeftEdgeOfBar();
+        right = member->isAtRightEdgeOfBar();
     }
     if (left) line(look.edgeLine, 0, 1, f, view, false, false);
     if (right) line(look.edgeLine, 0, 1, f, view, false, true);

@@ -3,8 +3,9 @@
 // stored frame, brought in front of its siblings when clicked; the bar tells
 // it which of its edges it sits at.
 #include "AppKit/NSPopUpButton.h"
+#include "ZAKAppKit/ZAKAnchoredButtonBar/ZAKAnchoredBarMember.h"
 
-class ZAKAnchoredPopUpButton : public NSPopUpButton {
+class ZAKAnchoredPopUpButton : public NSPopUpButton, public ZAKAnchoredBarMember {
     NS_OBJECT(ZAKAnchoredPopUpButton, NSPopUpButton)
 protected:
     ZAKAnchoredPopUpButton() = default;
@@ -18,14 +19,9 @@ public:
     void mouseDown(const Ref<NSEvent>& event) override;
     NSRect frame() const override;
 
-    bool isAtLeftEdgeOfBar() const { return m_isAtLeftEdgeOfBar; }
-    void setAtLeftEdgeOfBar(bool flag) { m_isAtLeftEdgeOfBar = flag; }
-    bool isAtRightEdgeOfBar() const { return m_isAtRightEdgeOfBar; }
-    void setAtRightEdgeOfBar(bool flag) { m_isAtRightEdgeOfBar = flag; }
+    const NSClass& anchoredBarMemberClass() const override { return staticClass(); }
     NSPoint topAndLeftInset() const { return m_topAndLeftInset; }
 
 private:
-    bool m_isAtLeftEdgeOfBar = false;
-    bool m_isAtRightEdgeOfBar = false;
     NSPoint m_topAndLeftInset = NSZeroPoint;
 };

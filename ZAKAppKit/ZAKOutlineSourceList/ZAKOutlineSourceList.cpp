@@ -133,13 +133,6 @@ void ZAKOutlineSourceList::registerDelegateToReceiveNotification(const char* nam
     auto centre = NSNotificationCenter::defaultCenter();
     const auto noteName = NSString::stringWithUTF8String(name);
     Weak<NSObject> weak = delegate;
-    if (delegate->respondsToSelector(selector)) {
-        m_delegateTokens.push_back(
-            centre->addObserverForName(noteName, Id(this), nullptr, [weak, selector](const Ref<NSNotification>& note) {
-                if (auto d = weak.get()) d->performSelector(selector, note);
-            }));
-        return;
-    }
     const auto it = std::find_if(std::begin(kSubscriptions), std::end(kSubscriptions),
                                  [&](const Subscription& s) { return selector == s.selector; });
     if (it == std::end(kSubscriptions) || !dynamic_cast<ZAKOutlineSourceListDelegate*>(delegate.get())) return;

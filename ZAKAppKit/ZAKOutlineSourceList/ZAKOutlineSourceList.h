@@ -55,7 +55,8 @@ public:
     NSSize sizeOfBadgeAtRow(NSInteger row);
     void drawBadgeForRow(NSInteger row, const NSRect& rect);
     // Subscribes the delegate to the list's notification of that name when
-    // it has the method (by selector, else the protocol's).
+    // it adopts the delegate protocol; the selector names the protocol's
+    // method that hears it.
     void registerDelegateToReceiveNotification(const char* name, const SEL& selector);
 
     // --- Outline view overrides ---

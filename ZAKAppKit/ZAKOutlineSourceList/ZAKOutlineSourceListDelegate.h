@@ -2,9 +2,7 @@
 // What a source list asks of and tells its delegate; every method is
 // optional (nullopt or a no-op: "not implemented"). The seven notification
 // methods are called as observers of the list's notifications, which the
-// list subscribes its delegate to when the delegate is set; a delegate may
-// instead register action methods of the same selectors
-// ("sourceListSelectionDidChange:" ...), which are then called by name.
+// list subscribes its delegate to when the delegate is set.
 #include <optional>
 
 #include "AppKit/NSCell.h"

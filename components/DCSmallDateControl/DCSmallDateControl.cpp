@@ -60,7 +60,6 @@ Ref<NSView> DCSmallDateControl::initWithFrame(const NSRect& frame)
 DCSmallDateControl::~DCSmallDateControl()
 {
     if (m_delegateToken) NSNotificationCenter::defaultCenter()->removeObserver(m_delegateToken);
-    if (auto d = m_dateDelegate.get()) NSNotificationCenter::defaultCenter()->removeObserver(d, nullptr, Id(this));
 }
 
 void DCSmallDateControl::finishInit()
@@ -319,19 +318,13 @@ void DCSmallDateControl::setDelegate(const Id& delegate)
     auto centre = NSNotificationCenter::defaultCenter();
     if (m_delegateToken) centre->removeObserver(m_delegateToken);
     m_delegateToken = nullptr;
-    if (auto old = m_dateDelegate.get()) centre->removeObserver(old, nullptr, Id(this));
     m_dateDelegate = delegate;
-    if (!delegate) return;
+    if (!dynamic_cast<NSControlTextEditingDelegate*>(delegate.get())) return;
     const auto name = NSString::stringWithUTF8String(NSControlTextDidEndEditingNotification);
-    if (delegate->respondsToSelector("controlTextDidEndEditing:")) {
-        centre->addObserver(delegate, "controlTextDidEndEditing:", name, Id(this));
-    } else if (dynamic_cast<NSControlTextEditingDelegate*>(delegate.get())) {
-        Weak<NSObject> weak = delegate;
-        m_delegateToken = centre->addObserverForName(name, Id(this), nullptr, [weak](const Ref<NSNotification>& note) {
-            if (auto d = dynamic_cast<NSControlTextEditingDelegate*>(weak.get().get()))
-                d->controlTextDidEndEditing(note);
-        });
-    }
+    Weak<NSObject> weak = delegate;
+    m_delegateToken = centre->addObserverForName(name, Id(this), nullptr, [weak](const Ref<NSNotification>& note) {
+        if (auto d = dynamic_cast<NSControlTextEditingDelegate*>(weak.get().get())) d->controlTextDidEndEditing(note);
+    });
 }
 
 void DCSmallDateControl::setEnabled(bool flag)

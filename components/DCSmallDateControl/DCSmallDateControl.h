@@ -80,8 +80,8 @@ public:
     void updateStepperValue();
     void handleStepperClick(const Id& sender);
     Id delegate() const { return m_dateDelegate.get(); }
-    // The delegate hears the end of every edit through the control-text
-    // notification of this control.
+    // A delegate adopting the control-text editing protocol hears the end of
+    // every edit through this control's notification.
     void setDelegate(const Id& delegate);
 
     // --- Control ---

@@ -490,27 +490,18 @@ bool KRScopeBar::delegateAllowsSelecting(const Id& object)
 void KRScopeBar::registerDelegateForNotification()
 {
     unregisterDelegateForNotification();
-    auto delegate = m_delegate.get();
-    if (!delegate) return;
-    auto centre = NSNotificationCenter::defaultCenter();
-    if (delegate->respondsToSelector("scopeBarSelectionDidChange:")) {
-        centre->addObserver(delegate, "scopeBarSelectionDidChange:", KRScopeBarSelectionDidChangeNotification,
-                            Id(this));
-    } else if (dynamic_cast<KRScopeBarDelegate*>(delegate.get())) {
-        Weak<NSObject> weak = delegate;
-        m_delegateToken = centre->addObserverForName(
-            KRScopeBarSelectionDidChangeNotification, Id(this), nullptr, [weak](const Ref<NSNotification>& note) {
-                if (auto d = dynamic_cast<KRScopeBarDelegate*>(weak.get().get())) d->scopeBarSelectionDidChange(note);
-            });
-    }
+    if (!scopeBarDelegate()) return;
+    Weak<NSObject> weak = m_delegate;
+    m_delegateToken = NSNotificationCenter::defaultCenter()->addObserverForName(
+        KRScopeBarSelectionDidChangeNotification, Id(this), nullptr, [weak](const Ref<NSNotification>& note) {
+            if (auto d = dynamic_cast<KRScopeBarDelegate*>(weak.get().get())) d->scopeBarSelectionDidChange(note);
+        });
 }
 
 void KRScopeBar::unregisterDelegateForNotification()
 {
-    auto centre = NSNotificationCenter::defaultCenter();
-    if (m_delegateToken) centre->removeObserver(m_delegateToken);
+    if (m_delegateToken) NSNotificationCenter::defaultCenter()->removeObserver(m_delegateToken);
     m_delegateToken = nullptr;
-    if (auto d = m_delegate.get()) centre->removeObserver(d, KRScopeBarSelectionDidChangeNotification, Id(this));
 }
 
 void KRScopeBar::setDelegate(const Id& delegate)

@@ -448,6 +448,13 @@ private:
     NSRect standardFrame() const;
     void postWindowNotification(const char* name);
     void ensureServerWindow();
+    // sendEvent's handlers, one per kind of event.
+    void sendEventUnderSheet(const Ref<NSEvent>& event);
+    void sendMouseDown(const Ref<NSEvent>& event);
+    void sendMouseDragOrUp(const Ref<NSEvent>& event);
+    void sendMouseMoved(const Ref<NSEvent>& event);
+    void sendScrollWheel(const Ref<NSEvent>& event);
+    void sendKeyEvent(const Ref<NSEvent>& event);
     void sendMouseToView(const Ref<NSEvent>& event);
     void updateTrackingAreas(const Ref<NSEvent>& event);
     void updateCursorRects(NSPoint locationInWindow, bool pointerInside);

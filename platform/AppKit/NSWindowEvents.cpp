@@ -49,91 +49,103 @@ void NSWindow::sendEvent(const Ref<NSEvent>& event)
             if (auto toolbar = window.toolbar()) toolbar->validateVisibleItems();
         }
     } validateToolbar{*this};
-    // A window with a sheet attached answers only through the sheet, but its
-    // title bar still moves it, the sheet along.
-    if (isBlockedBySheet(event->type()) && NSApplicationExt::attachedSheet(self)) {
-        auto frame = dynamic_ref_cast<FrameView>(m_frameView);
-        if (event->type() == NSEventTypeLeftMouseDown && frame &&
-            frame->movesWindowAt(frame->convertPoint(event->locationInWindow(), nullptr))) {
-            m_mouseDownView = frame;
-            frame->mouseDown(event);
-            return;
-        }
-        if (event->type() != NSEventTypeKeyUp) NSBeep();
-        return;
-    }
+    if (isBlockedBySheet(event->type()) && NSApplicationExt::attachedSheet(self)) return sendEventUnderSheet(event);
     switch (event->type()) {
     case NSEventTypeLeftMouseDown:
     case NSEventTypeRightMouseDown:
-    case NSEventTypeOtherMouseDown: {
-        Ref<NSView> hit = m_frameView->hitTest(event->locationInWindow());
-        const bool wasKey = isKeyWindow();
-        if (event->type() == NSEventTypeLeftMouseDown && !wasKey && canBecomeKeyWindow()) {
-            makeKeyAndOrderFront(nullptr);
-            // The click that activates a window reaches a view only when it
-            // takes first clicks.
-            if (hit && hit != m_frameView && !hit->acceptsFirstMouse(event)) {
-                m_mouseDownView = nullptr;
-                return;
-            }
-        }
-        m_mouseDownView = hit;
-        // A control whose field editor has the focus keeps it: the control
-        // decides what its click does to the edit.
-        auto editor = dynamic_ref_cast<NSText>(firstResponder());
-        const bool editedByHit = editor && editor->isFieldEditor() && editor->delegate().get() == Id(hit).get();
-        if (hit && event->type() == NSEventTypeLeftMouseDown && hit->acceptsFirstResponder() &&
-            hit->takesFocusFromClick() && !editedByHit)
-            makeFirstResponder(hit);
-        updateTrackingAreas(event);
-        sendMouseToView(event);
-        return;
-    }
+    case NSEventTypeOtherMouseDown: return sendMouseDown(event);
     case NSEventTypeLeftMouseDragged:
     case NSEventTypeRightMouseDragged:
     case NSEventTypeOtherMouseDragged:
     case NSEventTypeLeftMouseUp:
     case NSEventTypeRightMouseUp:
-    case NSEventTypeOtherMouseUp:
-        updateTrackingAreas(event);
-        sendMouseToView(event);
-        if (event->type() == NSEventTypeLeftMouseUp || event->type() == NSEventTypeRightMouseUp ||
-            event->type() == NSEventTypeOtherMouseUp)
-            m_mouseDownView = nullptr;
-        return;
-    case NSEventTypeMouseMoved:
-        updateTrackingAreas(event);
-        if (m_acceptsMouseMoved) {
-            if (auto first = firstResponder()) first->mouseMoved(event);
-        }
-        return;
+    case NSEventTypeOtherMouseUp: return sendMouseDragOrUp(event);
+    case NSEventTypeMouseMoved: return sendMouseMoved(event);
     case NSEventTypeMouseEntered:
     case NSEventTypeMouseExited:
         // trackingNumber 0: the pointer entered or left the whole window.
         if (event->trackingNumber() == 0) updateTrackingAreas(event);
         return;
-    case NSEventTypeScrollWheel: {
-        Ref<NSView> hit = m_frameView->hitTest(event->locationInWindow());
-        if (hit) hit->scrollWheel(event);
-        return;
-    }
-    case NSEventTypeKeyDown: {
-        if (handleCloseKey(event)) return;
-        auto first = firstResponder();
-        (first ? first : Ref<NSResponder>(this))->keyDown(event);
-        return;
-    }
-    case NSEventTypeKeyUp: {
-        auto first = firstResponder();
-        (first ? first : Ref<NSResponder>(this))->keyUp(event);
-        return;
-    }
-    case NSEventTypeFlagsChanged: {
-        auto first = firstResponder();
-        (first ? first : Ref<NSResponder>(this))->flagsChanged(event);
-        return;
-    }
+    case NSEventTypeScrollWheel: return sendScrollWheel(event);
+    case NSEventTypeKeyDown:
+    case NSEventTypeKeyUp:
+    case NSEventTypeFlagsChanged: return sendKeyEvent(event);
     default: return;
+    }
+}
+
+// A window with a sheet attached answers only through the sheet, but its
+// title bar still moves it, the sheet along.
+void NSWindow::sendEventUnderSheet(const Ref<NSEvent>& event)
+{
+    auto frame = dynamic_ref_cast<FrameView>(m_frameView);
+    if (event->type() == NSEventTypeLeftMouseDown && frame &&
+        frame->movesWindowAt(frame->convertPoint(event->locationInWindow(), nullptr))) {
+        m_mouseDownView = frame;
+        frame->mouseDown(event);
+        return;
+    }
+    if (event->type() != NSEventTypeKeyUp) NSBeep();
+}
+
+void NSWindow::sendMouseDown(const Ref<NSEvent>& event)
+{
+    Ref<NSView> hit = m_frameView->hitTest(event->locationInWindow());
+    const bool wasKey = isKeyWindow();
+    if (event->type() == NSEventTypeLeftMouseDown && !wasKey && canBecomeKeyWindow()) {
+        makeKeyAndOrderFront(nullptr);
+        // The click that activates a window reaches a view only when it
+        // takes first clicks.
+        if (hit && hit != m_frameView && !hit->acceptsFirstMouse(event)) {
+            m_mouseDownView = nullptr;
+            return;
+        }
+    }
+    m_mouseDownView = hit;
+    // A control whose field editor has the focus keeps it: the control
+    // decides what its click does to the edit.
+    auto editor = dynamic_ref_cast<NSText>(firstResponder());
+    const bool editedByHit = editor && editor->isFieldEditor() && editor->delegate().get() == Id(hit).get();
+    if (hit && event->type() == NSEventTypeLeftMouseDown && hit->acceptsFirstResponder() &&
+        hit->takesFocusFromClick() && !editedByHit)
+        makeFirstResponder(hit);
+    updateTrackingAreas(event);
+    sendMouseToView(event);
+}
+
+void NSWindow::sendMouseDragOrUp(const Ref<NSEvent>& event)
+{
+    updateTrackingAreas(event);
+    sendMouseToView(event);
+    if (event->type() == NSEventTypeLeftMouseUp || event->type() == NSEventTypeRightMouseUp ||
+        event->type() == NSEventTypeOtherMouseUp)
+        m_mouseDownView = nullptr;
+}
+
+void NSWindow::sendMouseMoved(const Ref<NSEvent>& event)
+{
+    updateTrackingAreas(event);
+    if (m_acceptsMouseMoved) {
+        if (auto first = firstResponder()) first->mouseMoved(event);
+    }
+}
+
+void NSWindow::sendScrollWheel(const Ref<NSEvent>& event)
+{
+    Ref<NSView> hit = m_frameView->hitTest(event->locationInWindow());
+    if (hit) hit->scrollWheel(event);
+}
+
+// Keys go to the first responder, else to the window itself.
+void NSWindow::sendKeyEvent(const Ref<NSEvent>& event)
+{
+    if (event->type() == NSEventTypeKeyDown && handleCloseKey(event)) return;
+    auto first = firstResponder();
+    Ref<NSResponder> target = first ? first : Ref<NSResponder>(this);
+    switch (event->type()) {
+    case NSEventTypeKeyDown: target->keyDown(event); return;
+    case NSEventTypeKeyUp: target->keyUp(event); return;
+    default: target->flagsChanged(event); return;
     }
 }
 

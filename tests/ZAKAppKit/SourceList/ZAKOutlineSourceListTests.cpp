@@ -15,22 +15,18 @@ NS_CLASS_DEFINE(RecordingView)
 
 namespace {
 
-// A delegate that hears the list's notifications through action methods.
-class SelectorDelegate : public NSObject {
-    NS_OBJECT(SelectorDelegate, NSObject)
+// A delegate that only counts the selection changes it hears.
+class CountingDelegate : public NSObject, public ZAKOutlineSourceListDelegate {
+    NS_OBJECT(CountingDelegate, NSObject)
 protected:
-    SelectorDelegate() = default;
+    CountingDelegate() = default;
 
 public:
     int changes = 0;
-    void sourceListSelectionDidChange(const Id&) { ++changes; }
-    static void describeClass(NSClassMembers<SelectorDelegate>& m)
-    {
-        m.action("sourceListSelectionDidChange:", &SelectorDelegate::sourceListSelectionDidChange);
-    }
+    void sourceListSelectionDidChange(const Ref<NSNotification>&) override { ++changes; }
 };
 
-NS_CLASS_DEFINE(SelectorDelegate)
+NS_CLASS_DEFINE(CountingDelegate)
 
 // An object set as data source that does not adopt the protocol.
 class NotASource : public NSObject {
@@ -305,8 +301,8 @@ TEST_F(SourceListTest, TheDelegateHearsSelectionAndReplacingItStopsThat)
     clickRow(2);
     EXPECT_EQ(source->heard, (std::vector<std::string>{"changing", "changed"}));
 
-    // A delegate with action methods is called by selector.
-    auto other = NSObject::make<SelectorDelegate>();
+    // Replacing the delegate moves the notifications to the new one.
+    auto other = NSObject::make<CountingDelegate>();
     list->setDelegate(other);
     source->heard.clear();
     clickRow(3);

@@ -21,6 +21,23 @@ NS_CLASS_DEFINE(RecordingView)
 
 namespace {
 
+// Counts the ends of edit it hears as the control's delegate.
+class EndCountingDelegate : public NSObject, public NSControlTextEditingDelegate {
+    NS_OBJECT(EndCountingDelegate, NSObject)
+protected:
+    EndCountingDelegate() = default;
+
+public:
+    int ends = 0;
+    void controlTextDidEndEditing(const Ref<NSNotification>&) override { ++ends; }
+};
+
+}
+
+NS_CLASS_DEFINE(EndCountingDelegate)
+
+namespace {
+
 std::string str(const Ref<NSString>& s) { return s ? s->UTF8String() : "(nil)"; }
 
 class DateControlTest : public WindowingTest {
@@ -252,6 +269,22 @@ TEST_F(DateControlTest, TypingAndTabMoveThroughTheFields)
     EXPECT_EQ(c->selected(), 2);
     EXPECT_EQ(shown(c), (std::vector<std::string>{"01", "07", "1999"}));
     EXPECT_EQ(m_ends, 4);
+}
+
+TEST_F(DateControlTest, TheDelegateHearsEachEndUntilItIsReplaced)
+{
+    auto c = showControl();
+    auto delegate = NSObject::make<EndCountingDelegate>();
+    c->setDelegate(delegate);
+    c->setDelegate(delegate);  // set twice, heard once
+    clickField(c, 0);
+    type(u"7");
+    key(kVK_Tab);
+    EXPECT_EQ(delegate->ends, 1);
+    c->setDelegate(NSObject::make<NSObject>());  // adopts nothing: hears nothing
+    key(kVK_Tab);
+    EXPECT_EQ(m_ends, 2);
+    EXPECT_EQ(delegate->ends, 1);
 }
 
 TEST_F(DateControlTest, AValueNoDigitCanMendIsRefusedWithABeep)
