@@ -270,8 +270,9 @@ Id NSTabView::initWithCoder(NSCoder* coder)
     using ViewCoding::key;
     ViewCoding::decodeView(*this, coder);
     const NSInteger type = coder->decodeIntegerForKey(key("NSTabViewType"));
-    m_type = type == NSNoTabsBezelBorder || type == NSNoTabsLineBorder || type == NSNoTabsNoBorder ? NSTabViewType(type)
-                                                                                                  : NSTopTabsBezelBorder;
+    m_type = type == NSNoTabsBezelBorder || type == NSNoTabsLineBorder || type == NSNoTabsNoBorder
+                 ? NSTabViewType(type)
+                 : NSTopTabsBezelBorder;
     if (auto items = dynamic_ref_cast<NSArray>(coder->decodeObjectForKey(key("NSTabViewItems")))) {
         for (NSUInteger i = 0; i < items->count(); ++i) {
             auto item = dynamic_ref_cast<NSTabViewItem>(items->objectAtIndex(i));
