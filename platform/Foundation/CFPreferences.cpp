@@ -45,7 +45,8 @@ Id CFPreferencesCopyAppValue(const Ref<NSString>& key, const Ref<NSString>& appl
     auto dictionary = dynamic_ref_cast<NSDictionary>(root);
     if (!dictionary) {
         NSLog("CFPreferences: the preferences file %s cannot be used (%s).", path,
-              root ? std::string("its root is not a dictionary") : std::string(error->localizedDescription()->UTF8String()));
+              root ? std::string("its root is not a dictionary")
+                   : std::string(error->localizedDescription()->UTF8String()));
         return nullptr;
     }
     return dictionary->objectForKey(key);

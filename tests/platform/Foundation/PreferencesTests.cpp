@@ -43,8 +43,7 @@ TEST(Preferences, FinderValueSetAndAbsent)
     writeFile(config / ".GlobalPreferences.plist",
               plist(NSDictionary::dictionaryWithEntries({{"Other"_ns, NSNumber::numberWithInteger(1)}})));
     EXPECT_EQ(CFPreferencesCopyAppValue("Other"_ns, kFinder), nullptr);
-    writeFile(config / "com.apple.finder.plist",
-              plist(NSDictionary::dictionaryWithEntries({{kKey, "90"_ns}})));
+    writeFile(config / "com.apple.finder.plist", plist(NSDictionary::dictionaryWithEntries({{kKey, "90"_ns}})));
     auto text = CFPreferencesCopyAppValue(kKey, kFinder);
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isEqual("90"_ns.get()));
@@ -62,8 +61,11 @@ TEST(Preferences, HostileFilesAndNamesReadAsNoValue)
         std::function<void()> setUp;
         bool logs;
     } cases[] = {
-        {"a link", [&] { ASSERT_EQ(::symlink((config / "elsewhere.plist").c_str(),
-                                             (config / "com.apple.finder.plist").c_str()), 0); }, true},
+        {"a link",
+         [&] {
+             ASSERT_EQ(::symlink((config / "elsewhere.plist").c_str(), (config / "com.apple.finder.plist").c_str()), 0);
+         },
+         true},
         {"a folder", [&] { std::filesystem::create_directory(config / "com.apple.finder.plist"); }, true},
         {"not a property list", [&] { writeFile(config / "com.apple.finder.plist", "<plist><dict><key>"); }, true},
         {"an array at the root",
