@@ -154,12 +154,10 @@ void ToolTipManager::show()
         auto it = std::find_if(rects.begin(), rects.end(), [&](const auto& r) { return r.tag == m_region.tag; });
         if (it == rects.end()) return;
         Id owner = it->owner.get();
-        if (it->text)
-            text = it->text;
+        if (it->text) text = it->text;
         else if (auto* asker = dynamic_cast<NSViewToolTipOwner*>(owner.get()))
             text = asker->viewStringForToolTipPointUserData(view.get(), it->tag, local, it->userData);
-        else if (owner)
-            text = owner->description();
+        else if (owner) text = owner->description();
     }
     if (!text || text->length() == 0) return;
 
