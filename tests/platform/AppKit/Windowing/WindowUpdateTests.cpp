@@ -34,7 +34,8 @@ TEST_F(WindowUpdateTest, OneNoticePerVisibleWindowPerPass)
         w->initWithContentRect(frame, NSBorderlessWindowMask, NSBackingStoreBuffered, false);
         return w;
     };
-    auto a = make(NSMakeRect(0, 0, 50, 50)), b = make(NSMakeRect(100, 0, 50, 50)), hidden = make(NSMakeRect(0, 0, 9, 9));
+    auto a = make(NSMakeRect(0, 0, 50, 50)), b = make(NSMakeRect(100, 0, 50, 50)),
+         hidden = make(NSMakeRect(0, 0, 9, 9));
     a->orderFront(nullptr);
     b->orderFront(nullptr);
     pump();
