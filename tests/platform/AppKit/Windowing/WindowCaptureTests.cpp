@@ -58,10 +58,10 @@ TEST_F(WindowCaptureTest, CapturedPixelsReadBackUnderLockFocus)
         NSInteger x, y;
         RGB colour;
     } cases[] = {
-        {5, 55, {0, 0, 255}},     // the inner view, bottom left of the capture
-        {30, 40, {255, 0, 0}},    // the window's content
-        {42, 58, {0, 0, 255}},    // the half-size copy's inner view
-        {55, 47, {255, 0, 0}},    // the half-size copy's content
+        {5, 55, {0, 0, 255}},       // the inner view, bottom left of the capture
+        {30, 40, {255, 0, 0}},      // the window's content
+        {42, 58, {0, 0, 255}},      // the half-size copy's inner view
+        {55, 47, {255, 0, 0}},      // the half-size copy's content
         {55, 40, {255, 255, 255}},  // above the half-size copy
         {10, 10, {255, 255, 255}},  // nothing drawn by the refused calls
     };
