@@ -17,8 +17,7 @@ bool usable(const CGAffineTransform& t)
 
 CGError CGSSetWindowTransform(CGSConnectionID connection, NSInteger windowNumber, const CGAffineTransform& transform)
 {
-    if (connection != CGSMainConnectionID() || windowNumber <= 0 || !usable(transform))
-        return kCGErrorIllegalArgument;
+    if (connection != CGSMainConnectionID() || windowNumber <= 0 || !usable(transform)) return kCGErrorIllegalArgument;
     auto& server = WindowServer::shared();
     const auto window = WSWindowID(windowNumber);
     if (!server.windowInfo(window)) return kCGErrorIllegalArgument;
