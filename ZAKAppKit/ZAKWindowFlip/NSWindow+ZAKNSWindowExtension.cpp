@@ -1,12 +1,15 @@
 #include "ZAKAppKit/ZAKWindowFlip/NSWindow+ZAKNSWindowExtension.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "AppKit/CGWindowCapture.h"
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSViewLayer.h"
+#include "CoreGraphics/CGCairoContext.h"
 #include "QuartzCore/CABasicAnimation.h"
 #include "ZAKAppKit/ZAKWindowFlip/NSWindowFlipperDelegate.h"
 
@@ -14,11 +17,22 @@ namespace {
 
 constexpr CGFloat kFlipMargin = 100;
 
-Ref<CGImage> photograph(const Ref<NSView>& frameView)
+// The window server's capture of the window, at the pixel size the frame
+// view's own cache would have.
+Ref<CGImage> photograph(const Ref<NSWindow>& window, const Ref<NSView>& frameView)
 {
+    const NSSize size = frameView->bounds().size;
     auto rep = frameView->bitmapImageRepForCachingDisplayInRect(frameView->bounds());
-    frameView->cacheDisplayInRect(frameView->bounds(), rep);
-    return rep->CGImage();
+    auto picture = CGImage::create(size_t(rep->pixelsWide()), size_t(rep->pixelsHigh()));
+    if (!picture) return nullptr;
+    auto port = CGCairoContext::createForImage(picture);
+    const CGFloat sx = CGFloat(rep->pixelsWide()) / std::max<CGFloat>(size.width, 1),
+                  sy = CGFloat(rep->pixelsHigh()) / std::max<CGFloat>(size.height, 1);
+    port->setCTM({sx, 0, 0, -sy, 0, CGFloat(rep->pixelsHigh())});  // y up, as windows draw
+    CGContextCopyWindowCaptureContentsToRect(port.get(), CGRectMake(0, 0, size.width, size.height),
+                                             CGSMainConnectionID(), window->windowNumber(), 0);
+    port->flush();
+    return picture;
 }
 
 Ref<NSWindow> makeFlipWindow(const Ref<NSWindow>& window)
@@ -116,7 +130,7 @@ void flipWithArguments(const Ref<NSWindow>& window, const Ref<FlipArguments>& ar
     auto fromFrameView = window->contentView()->superview(), toFrameView = target->contentView()->superview();
     if (!fromFrameView) fromFrameView = window->contentView();
     if (!toFrameView) toFrameView = target->contentView();
-    const Ref<CGImage> fromPicture = photograph(fromFrameView), toPicture = photograph(toFrameView);
+    const Ref<CGImage> fromPicture = photograph(window, fromFrameView), toPicture = photograph(target, toFrameView);
     auto fromView = layerBackedView(fromFrameView->bounds()), toView = layerBackedView(toFrameView->bounds());
     fromFlip->setContentView(fromView);
     toFlip->setContentView(toView);

@@ -34,6 +34,12 @@ public:
                                                           const Ref<NSString>& colorSpaceName, NSInteger bytesPerRow,
                                                           NSInteger bitsPerPixel);
     static Ref<NSBitmapImageRep> initWithCGImage(const Ref<::CGImage>& image);
+    // initWithFocusedViewRect: — the pixels drawn so far under the rectangle
+    // (in the current user space) of the focused drawing destination (a view
+    // or image under lockFocus), sized in points as the rectangle; nil
+    // without a destination that keeps pixels or for a rectangle not wholly
+    // inside it.
+    static Ref<NSBitmapImageRep> initWithFocusedViewRect(const NSRect& rect);
     // PNG data; nil for anything else.
     static Ref<NSBitmapImageRep> imageRepWithData(const Ref<NSData>& data);
 

@@ -193,6 +193,7 @@ void NSMenu::setSubmenu(const Ref<NSMenu>& submenu, const Ref<NSMenuItem>& item)
 
 void NSMenu::update()
 {
+    updateFromDelegate();
     if (!m_autoenables) return;
     // A copy: a validator may add or remove items of this menu.
     const auto items = m_items;

@@ -71,8 +71,12 @@ public:
     void setSubmenu(const Ref<NSMenu>& submenu, const Ref<NSMenuItem>& item);
 
     // --- Enabling and actions ---
-    // Enables the items as described above (only when autoenablesItems).
+    // Lets the delegate fill the menu (NSMenuDelegate.h), then enables the
+    // items as described above (only when autoenablesItems).
     void update();
+    // Not retained.
+    Id delegate() const { return m_delegate.get(); }
+    void setDelegate(const Id& delegate) { m_delegate = delegate; }
     // Sends the item's action to its target (nil: the responder chain).
     void performActionForItemAtIndex(NSInteger index);
     // Searches the menu and its submenus for an enabled item whose key
@@ -123,4 +127,6 @@ private:
     Weak<NSMenu> m_supermenu;
     bool m_autoenables = false;
     CGFloat m_minimumWidth = 0;
+    Weak<NSObject> m_delegate;
+    void updateFromDelegate();
 };

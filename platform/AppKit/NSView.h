@@ -13,6 +13,7 @@
 #include "CoreGraphics/CGAffineTransform.h"
 #include "Foundation/NSGeometry.h"
 
+class NSView;
 class NSWindow;
 class NSScrollView;
 class NSBitmapImageRep;
@@ -36,6 +37,16 @@ enum NSAutoresizingMaskOptions : NSUInteger {
 enum NSWindowOrderingMode : NSInteger { NSWindowBelow = -1, NSWindowOut = 0, NSWindowAbove = 1 };
 
 using NSTrackingRectTag = NSInteger;
+using NSToolTipTag = NSInteger;
+
+// view:stringForToolTip:point:userData: — the text of a tip rectangle, asked
+// when the tip is about to show; the point is in the view's coordinates.
+class NSViewToolTipOwner {
+public:
+    virtual ~NSViewToolTipOwner() = default;
+    virtual Ref<NSString> viewStringForToolTipPointUserData(NSView* view, NSToolTipTag tag, NSPoint point,
+                                                            void* userData) = 0;
+};
 
 // Whether a focus ring is drawn round the view that has the keyboard.
 enum NSFocusRingType : NSUInteger { NSFocusRingTypeDefault = 0, NSFocusRingTypeNone = 1, NSFocusRingTypeExterior = 2 };
@@ -199,8 +210,25 @@ public:
     bool postsBoundsChangedNotifications() const { return m_postsBoundsChanged; }
     void setPostsBoundsChangedNotifications(bool flag) { m_postsBoundsChanged = flag; }
 
+    // The view's own tip covers its visible rectangle; tip rectangles (in
+    // bounds coordinates) ask their owner for the text when the tip is due
+    // (NSViewToolTipOwner, else the owner's description). Owners are not
+    // retained, except a string given as the owner: it is the text, and
+    // cannot hold the view in a cycle. Tags are unique in the process;
+    // ToolTipManager shows the tips.
     Ref<NSString> toolTip() const { return m_toolTip; }
-    void setToolTip(const Ref<NSString>& tip) { m_toolTip = tip; }
+    void setToolTip(const Ref<NSString>& tip);
+    NSToolTipTag addToolTipRect(const NSRect& rect, const Id& owner, void* userData);
+    void removeToolTip(NSToolTipTag tag);
+    void removeAllToolTips();
+    struct ToolTipRect {
+        NSToolTipTag tag;
+        NSRect rect;
+        Weak<NSObject> owner;
+        Ref<NSString> text;  // a string owner
+        void* userData;
+    };
+    const std::vector<ToolTipRect>& toolTipRects() const { return m_toolTipRects; }
 
     // The view controller whose view this is (NSViewController sets it): it
     // follows the view in the responder chain, so a next responder given to
@@ -328,6 +356,7 @@ private:
     std::vector<Ref<NSTrackingArea>> m_trackingAreas;
     std::vector<CursorRect> m_cursorRects;
     Ref<NSString> m_toolTip;
+    std::vector<ToolTipRect> m_toolTipRects;
     // While drawRect: runs: the rectangles being redrawn, in bounds coordinates.
     std::vector<NSRect> m_rectsBeingDrawn;
     int m_focusDepth = 0;

@@ -26,7 +26,10 @@ void installDisplayObserver()
         if (r.observerInstalled) return;
         r.observerInstalled = true;
     }
-    NSRunLoop::mainRunLoop()->addObserver({NSRunLoopCommonModes}, [] { NSWindow::displayAllWindowsIfNeeded(); });
+    NSRunLoop::mainRunLoop()->addObserver({NSRunLoopCommonModes}, [] {
+        NSWindow::updateAllWindows();
+        NSWindow::displayAllWindowsIfNeeded();
+    });
 }
 
 }

@@ -62,6 +62,9 @@ enum NSSelectionDirection : NSUInteger { NSDirectSelection = 0, NSSelectingNext 
 inline constexpr char NSWindowWillCloseNotification[] = "NSWindowWillCloseNotification";
 inline constexpr char NSWindowDidMoveNotification[] = "NSWindowDidMoveNotification";
 inline constexpr char NSWindowDidResizeNotification[] = "NSWindowDidResizeNotification";
+// Posted for each visible window at the end of every pass of the main run
+// loop, before windows are displayed; nothing is done while nobody observes it.
+inline constexpr char NSWindowDidUpdateNotification[] = "NSWindowDidUpdateNotification";
 inline constexpr char NSWindowDidBecomeKeyNotification[] = "NSWindowDidBecomeKeyNotification";
 inline constexpr char NSWindowDidResignKeyNotification[] = "NSWindowDidResignKeyNotification";
 inline constexpr char NSWindowDidBecomeMainNotification[] = "NSWindowDidBecomeMainNotification";
@@ -394,6 +397,10 @@ public:
     bool isDisplaying() const { return m_displaying; }
     // Displays every window that needs it (the end-of-turn observer).
     static void displayAllWindowsIfNeeded();
+    // Sends update to every visible window when NSWindowDidUpdateNotification
+    // has an observer; update posts it.
+    static void updateAllWindows();
+    virtual void update();
     // The user-to-device matrix of the window's surface: base coordinates
     // (y up) to surface pixels (y down).
     CGAffineTransform baseToSurfaceTransform() const;

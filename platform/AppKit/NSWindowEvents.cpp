@@ -5,6 +5,7 @@
 #include "AppKit/NSApplicationSheets.h"
 #include "AppKit/NSCursor.h"
 #include "AppKit/NSText.h"
+#include "AppKit/ToolTipManager.h"
 
 // Event routing inside a window: mouse events to the view under the pointer
 // (and the drags and mouse-up to the view that took the mouse-down), keys to
@@ -40,6 +41,7 @@ void NSWindow::sendEvent(const Ref<NSEvent>& event)
 {
     if (!event) return;
     Ref<NSWindow> self(this);
+    ToolTipManager::shared().windowDidReceiveEvent(this, event);
     // The toolbar's items bring their enabled state up to date after each
     // event, however it was handled.
     struct ValidateToolbar {

@@ -76,6 +76,16 @@ void NSNotificationCenter::add(std::shared_ptr<Registration> registration)
     m_registrations.push_back(std::move(registration));
 }
 
+bool NSNotificationCenter::hasObserversForName(const Ref<NSString>& name)
+{
+    std::lock_guard lock(m_lock);
+    for (const auto& r : m_registrations) {
+        if (r->removed || r->isDead()) continue;
+        if (!r->name || (name && r->name->isEqual(name.get()))) return true;
+    }
+    return false;
+}
+
 void NSNotificationCenter::addObserver(const Id& observer, const SEL& selector, const Ref<NSString>& name,
                                        const Id& object)
 {

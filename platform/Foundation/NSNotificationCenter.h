@@ -44,6 +44,10 @@ public:
     // The observer's registrations for that name and object; nil matches all.
     void removeObserver(const Id& observer, const Ref<NSString>& name, const Id& object);
 
+    // Whether a post of the name would reach anyone (a registration for the
+    // name or for every name); lets costly posts be skipped.
+    bool hasObserversForName(const Ref<NSString>& name);
+
     // A nil name raises NSInvalidArgumentException.
     void postNotification(const Ref<NSNotification>& notification);
     void postNotificationName(const Ref<NSString>& name, const Id& object, const Ref<NSDictionary>& userInfo = nullptr);

@@ -174,6 +174,8 @@ void NSUserDefaults::synchronizeAllIfChanged()
         if (d->hasUnsavedChanges()) d->synchronize();
 }
 
+std::string NSUserDefaults::pathForDomain(const std::string& name) { return domainPath(name); }
+
 Ref<NSUserDefaults> NSUserDefaults::initWithSuiteName(const Ref<NSString>& suiteName)
 {
     if (!suiteName || suiteName->length() == 0) return nullptr;

@@ -53,6 +53,8 @@ public:
     // A defaults object for the domain of that name, stored like the
     // application domain ($XDG_CONFIG_HOME/<name>.plist).
     Ref<NSUserDefaults> initWithSuiteName(const Ref<NSString>& suiteName);
+    // The file of a domain: $XDG_CONFIG_HOME/<name>.plist.
+    static std::string pathForDomain(const std::string& name);
     // A defaults object kept in the given file (tests, other domains).
     Ref<NSUserDefaults> initWithPath(const Ref<NSString>& path);
     static Ref<NSUserDefaults> defaultsWithPath(const Ref<NSString>& path);

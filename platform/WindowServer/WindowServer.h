@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGraphics/CGAffineTransform.h"
 #include "CoreGraphics/CGImage.h"
 #include "Foundation/NSGeometry.h"
 #include "Foundation/NSObject.h"
@@ -51,6 +52,9 @@ struct WSWindowInfo {
     WSWindowType type = WSWindowType::automatic;
     WSWindowID sheetParent = 0;  // the window it hangs from as a sheet
     WSWindowID parent = 0;       // the window it is a child window of
+    // Maps screen points (origin top left) to the window's own (origin top
+    // left); the identity leaves the window as drawn.
+    CGAffineTransform transform = CGAffineTransformIdentity;
 };
 
 class WindowServer {
@@ -87,6 +91,8 @@ public:
     // window takes input only where its last flushed pixels are not fully
     // transparent (its input region).
     virtual void setIgnoresMouse(WSWindowID window, bool ignores) = 0;
+    // The window shows its surface through the transform (see WSWindowInfo).
+    virtual void setTransform(WSWindowID window, const CGAffineTransform& transform) = 0;
     virtual void setTitle(WSWindowID window, const std::string& title) = 0;
     // What the window says of itself: a role name that outside tools find
     // it by ("Ruler"), also its name while it has no title, and its type.

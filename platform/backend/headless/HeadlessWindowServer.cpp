@@ -145,6 +145,12 @@ void HeadlessWindowServer::setAlpha(WSWindowID window, CGFloat alpha)
     if (auto* w = find(window)) w->info.alpha = alpha;
 }
 
+// Recorded only: the screen image composites windows untransformed.
+void HeadlessWindowServer::setTransform(WSWindowID window, const CGAffineTransform& transform)
+{
+    if (auto* w = find(window)) w->info.transform = transform;
+}
+
 void HeadlessWindowServer::setOpaque(WSWindowID window, bool opaque)
 {
     if (auto* w = find(window)) w->info.opaque = opaque;

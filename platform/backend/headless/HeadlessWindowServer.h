@@ -119,6 +119,7 @@ public:
     void setOpaque(WSWindowID window, bool opaque) override;
     void setHasShadow(WSWindowID window, bool shadow) override;
     void setIgnoresMouse(WSWindowID window, bool ignores) override;
+    void setTransform(WSWindowID window, const CGAffineTransform& transform) override;
     void setTitle(WSWindowID window, const std::string& title) override;
     void setRole(WSWindowID window, const std::string& role, WSWindowType type) override;
     void setSheetParent(WSWindowID window, WSWindowID parent) override;

@@ -444,6 +444,7 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
     const uint32_t a256 = decoratedByManager() ? 256 : uint32_t(std::lround(info.alpha * 256));
     // After a change of alpha every pixel shown is premultiplied by the old
     // one: the whole window is premultiplied and compared afresh.
+    if (!CGAffineTransformIsIdentity(info.transform)) return updateShownTransformed(a256);
     const bool afresh = a256 != shownAlpha;
     const bool keepsSource = a256 < 256;
     if (afresh) {
@@ -488,6 +489,33 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
         }
         if (minX <= maxX && mapped) upload(int(minX), int(minY), int(maxX - minX + 1), int(maxY - minY + 1));
     }
+}
+
+void X11Window::updateShownTransformed(uint32_t a256)
+{
+    // Each shown pixel takes the surface pixel its screen point maps to
+    // (nearest); a point outside the surface shows nothing.
+    const auto screens = m_server.screens();
+    const CGFloat screenHeight = screens.empty() ? NSMaxY(info.frame) : NSMaxY(screens.front().frame);
+    const CGFloat left = info.frame.origin.x, top = screenHeight - NSMaxY(info.frame);
+    const size_t stride = surface->bytesPerRow();
+    const uint8_t* data = surface->data();
+    const auto width = std::min(shownWidth, surface->width()), height = std::min(shownHeight, surface->height());
+    for (size_t row = 0; row < height; ++row) {
+        uint32_t* dst = shown + row * shownWidth;
+        for (size_t col = 0; col < width; ++col) {
+            const CGPoint p = CGPointApplyAffineTransform(
+                CGPointMake(left + CGFloat(col) + 0.5, top + CGFloat(row) + 0.5), info.transform);
+            uint32_t v = 0;
+            if (p.x >= 0 && p.y >= 0 && p.x < CGFloat(surface->width()) && p.y < CGFloat(surface->height()))
+                v = premultiply(reinterpret_cast<const uint32_t*>(data + size_t(p.y) * stride)[size_t(p.x)], a256);
+            if ((v >> 24 == 0) != (dst[col] >> 24 == 0)) shapeDirty = true;
+            dst[col] = v;
+        }
+    }
+    // Back at the identity, everything is shown afresh.
+    shownAlpha = ~0u;
+    if (mapped) upload(0, 0, int(width), int(height));
 }
 
 void X11Window::updateShape()

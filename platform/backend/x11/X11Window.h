@@ -73,6 +73,8 @@ public:
     // [top, bottom) (y down) and uploads it; after a change of alpha, what
     // changed anywhere in the window.
     void updateShown(size_t left, size_t top, size_t right, size_t bottom);
+    // The whole window drawn through a transform other than the identity.
+    void updateShownTransformed(uint32_t a256);
     void updateShape();
     std::vector<xcb_rectangle_t> paintedRectangles() const;
 

@@ -102,6 +102,16 @@ void X11WindowServer::setLevel(WSWindowID window, NSInteger level)
     }
 }
 
+void X11WindowServer::setTransform(WSWindowID window, const CGAffineTransform& transform)
+{
+    auto* w = find(window);
+    if (!w || w->info.transform == transform) return;
+    w->info.transform = transform;
+    // The transform is in the uploaded pixels: show them again.
+    w->shownAlpha = ~0u;
+    if (w->xid) flushWindow(window);
+}
+
 void X11WindowServer::setAlpha(WSWindowID window, CGFloat alpha)
 {
     auto* w = find(window);

@@ -3,6 +3,7 @@
 // destination; the operations that source masks, modifier keys and
 // destinations leave; the image on the screen while it is dragged; and the
 // slide back of a drop that did nothing.
+#include <functional>
 #include <string>
 
 #include "AppKit/DragManager.h"
@@ -30,35 +31,47 @@ public:
     NSDragOperation endedOperation = 99;
     std::vector<NSPoint> moves;
     std::vector<uint32_t> pixelsUnderImage;
+    bool tinyClearImage = false;  // a 1 x 1 transparent image, as tab drags use
+    NSPoint beganAt{-1, -1}, endedAt{-1, -1};
+    std::function<void()> onMove;
 
     void mouseDown(const Ref<NSEvent>& event) override
     {
         auto board = NSPasteboard::pasteboardWithName(NSDragPboard);
         board->declareTypes(NSArray::arrayWithObject(kTextType), nullptr);
         board->setString("hello"_ns, kTextType);
-        auto image = NSImage::imageWithSize(NSMakeSize(20, 10), false, [](NSRect r) {
-            NSColor::redColor()->setFill();
-            NSRectFill(r);
-            return true;
-        });
+        auto image =
+            NSImage::imageWithSize(tinyClearImage ? NSMakeSize(1, 1) : NSMakeSize(20, 10), false, [this](NSRect r) {
+                (tinyClearImage ? NSColor::clearColor() : NSColor::redColor())->setFill();
+                NSRectFillUsingOperation(r, NSCompositingOperationCopy);
+                return true;
+            });
         const NSPoint p = convertPoint(event->locationInWindow(), nullptr);
-        dragImage(image, NSMakePoint(p.x - 10, p.y - 5), NSZeroSize, event, board, Ref<NSObject>(this), slideBack);
+        dragImage(image, tinyClearImage ? p : NSMakePoint(p.x - 10, p.y - 5), NSZeroSize, event, board,
+                  Ref<NSObject>(this), slideBack);
     }
     std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override
     {
         EXPECT_TRUE(local);
         return mask;
     }
-    void draggedImageBeganAt(const Ref<NSImage>&, NSPoint) override { log->push_back("began"); }
+    void draggedImageBeganAt(const Ref<NSImage>&, NSPoint p) override
+    {
+        beganAt = p;
+        log->push_back("began");
+    }
     void draggedImageMovedTo(const Ref<NSImage>&, NSPoint p) override
     {
         moves.push_back(p);
+        if (onMove) onMove();
+        if (tinyClearImage) return;
         // The image's centre, as the screen shows it now.
         pixelsUnderImage.push_back(
             HeadlessWindowServer::current()->screenImage()->pixel(size_t(p.x + 10), size_t(1080 - (p.y + 5))));
     }
-    void draggedImageEndedAtOperation(const Ref<NSImage>&, NSPoint, NSDragOperation op) override
+    void draggedImageEndedAtOperation(const Ref<NSImage>&, NSPoint p, NSDragOperation op) override
     {
+        endedAt = p;
         endedOperation = op;
         log->push_back("source ended " + std::to_string(op));
     }
@@ -330,4 +343,36 @@ TEST_F(DragAndDropTest, DestinationIsTheInnermostViewRegisteredForAPasteboardTyp
     EXPECT_FALSE(target->registeredDraggedTypes());
     drag({NSMakePoint(570, 170)});
     EXPECT_EQ(log, (std::vector<std::string>{"began", "source ended 0"}));
+}
+
+// What tab drags lean on: a 1 x 1 clear image; the source told in screen
+// points; a window made while the drag runs taking the drop; and a drop
+// on no window ending with no operation, without sliding back.
+TEST_F(DragAndDropTest, TearOffStyleDragsReachNewWindowsAndNoWindow)
+{
+    source->tinyClearImage = true;
+    source->slideBack = false;
+    Ref<NSWindow> made;
+    Ref<DropTargetView> madeTarget;
+    source->onMove = [&] {
+        if (made) return;
+        made = makeWindow(NSMakeRect(1000, 500, 200, 200), NSColor::whiteColor());
+        madeTarget = addTarget(made, "new", NSMakeRect(0, 0, 200, 200));
+    };
+    drag({NSMakePoint(400, 300), NSMakePoint(1100, 600), NSMakePoint(1110, 610)});
+    EXPECT_EQ(source->beganAt, NSMakePoint(150, 150));
+    EXPECT_EQ(source->moves.front(), NSMakePoint(400, 300));
+    EXPECT_EQ(source->endedAt, NSMakePoint(1110, 610));
+    EXPECT_EQ(source->endedOperation, NSDragOperationCopy);
+    ASSERT_TRUE(madeTarget);
+    EXPECT_TRUE(madeTarget->dropped && madeTarget->dropped->isEqualToString("hello"_ns));
+    EXPECT_EQ(screenPixel(400, 1080 - 300), 0xFF808080u);  // nothing left on the desktop
+
+    log.clear();
+    drag({NSMakePoint(400, 700), NSMakePoint(1500, 900)});
+    EXPECT_EQ(log, (std::vector<std::string>{"began", "source ended 0"}));
+    EXPECT_EQ(source->endedAt, NSMakePoint(1500, 900));
+    EXPECT_EQ(source->endedOperation, NSDragOperationNone);
+    EXPECT_TRUE(DragManager::shared().lastSlideBack().empty());
+    EXPECT_FALSE(DragManager::shared().isDragging());
 }

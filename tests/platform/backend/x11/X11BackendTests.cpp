@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppKit/CGSWindowTransform.h"
 #include "AppKit/MenuBarWindow.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSApplicationSheets.h"
@@ -1228,4 +1229,27 @@ TEST_F(X11BackendTest, ASheetHangsUndecoratedFromItsParentUnderOpenbox)
     EXPECT_EQ(words(sheetX, "_NET_WM_WINDOW_TYPE"), std::vector<uint32_t>{atom("_NET_WM_WINDOW_TYPE_NORMAL")});
     EXPECT_FALSE(words(sheetX, "_MOTIF_WM_HINTS")[0] & 2u);
     parent->orderOut(nullptr);
+}
+
+// A window transform shrinking the window to half about its centre: the
+// pixels are drawn through it and the rest of the window shows nothing.
+TEST_F(X11BackendTest, AWindowTransformDrawsTheWindowScaled)
+{
+    auto w = makeWindow(NSMakeRect(600, 200, 100, 100), NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    auto spot = NSObject::alloc<ClickView>();
+    spot->initWithFrame(NSMakeRect(0, 0, 10, 10));
+    spot->fill = NSColor::colorWithCalibratedRed(0, 1, 0, 1);
+    w->contentView()->addSubview(spot);
+    ASSERT_TRUE(waitFor([&] { return rootPixel(610, 510) == 0xFF0000 && rootPixel(605, 595) == 0x00FF00; }));
+    // Screen (origin top left) to window points: q = p - (600, 500), then
+    // twice as far from the centre (50, 50).
+    ASSERT_EQ(CGSSetWindowTransform(CGSMainConnectionID(), w->windowNumber(), {2, 0, 0, 2, -1250, -1050}),
+              kCGErrorSuccess);
+    ASSERT_TRUE(waitFor([&] {
+        return rootPixel(650, 550) == 0xFF0000 && rootPixel(627, 572) == 0x00FF00 && rootPixel(610, 510) != 0xFF0000;
+    })) << std::hex
+        << rootPixel(650, 550) << " " << rootPixel(627, 572) << " " << rootPixel(610, 510);
+    ASSERT_EQ(CGSSetWindowTransform(CGSMainConnectionID(), w->windowNumber(), CGAffineTransformIdentity),
+              kCGErrorSuccess);
+    ASSERT_TRUE(waitFor([&] { return rootPixel(610, 510) == 0xFF0000 && rootPixel(605, 595) == 0x00FF00; }));
 }
