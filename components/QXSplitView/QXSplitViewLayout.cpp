@@ -2,6 +2,7 @@
 // proportion to their exact shares, within their limits, collapsing panes
 // that may collapse when the rest does not fit, then places panes and
 // dividers from the top or the left.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -176,11 +177,27 @@ void QXSplitView::QX___adjustSubviewsExcepting(QXSplitSubview* excepted)
     }
     const double gap = length - origin;
     if (lastVisible >= 0 && gap != 0) {
-        auto* pane = cache[size_t(lastVisible)].subview;
+        // The last open pane takes up what rounding left over, unless that
+        // would take it below its minimum (a pane that may not collapse
+        // must not close): then the last pane that has the room does.
+        size_t taker = size_t(lastVisible);
+        for (ptrdiff_t i = lastVisible; gap < 0 && i >= 0; --i) {
+            const auto& e = cache[size_t(i)];
+            if (e.dimension > 0 && e.dimension + gap >= std::max(1.0, double(e.subview->minDimension()))) {
+                taker = size_t(i);
+                break;
+            }
+        }
+        auto* pane = cache[taker].subview;
         NSSize size = pane->frame().size;
         setAlong(size, horizontal, along(size, horizontal) + gap);
         pane->QX___setFrameSize(size, pane->QX___fraction() - gap);
-        for (size_t j = size_t(lastVisible); j < m_dividers.size(); ++j) {
+        for (size_t j = taker + 1; j < n; ++j) {
+            NSPoint o = cache[j].subview->frame().origin;
+            setAlong(o, horizontal, along(o, horizontal) + gap);
+            cache[j].subview->setFrameOrigin(o);
+        }
+        for (size_t j = taker; j < m_dividers.size(); ++j) {
             NSPoint o = m_dividers[j].origin;
             setAlong(o, horizontal, along(o, horizontal) + gap);
             m_dividers[j].origin = o;
