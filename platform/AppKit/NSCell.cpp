@@ -577,7 +577,8 @@ Id NSCell::initWithCoder(NSCoder* c)
     // A cell shows a value; an archive naming a cell or a view there (the
     // cell itself, or the control that holds it) would make a cycle that
     // keeps both alive for ever.
-    if (dynamic_cast<NSCell*>(m_objectValue.get()) || dynamic_cast<NSView*>(m_objectValue.get())) m_objectValue = nullptr;
+    if (dynamic_cast<NSCell*>(m_objectValue.get()) || dynamic_cast<NSView*>(m_objectValue.get()))
+        m_objectValue = nullptr;
     // An interface file that leaves the key out means an enabled cell.
     m_enabled = !c->containsValueForKey("NSEnabled"_ns) || c->decodeBoolForKey("NSEnabled"_ns);
     m_highlighted = c->decodeBoolForKey("NSHighlighted"_ns);
