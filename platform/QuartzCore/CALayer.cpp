@@ -1,5 +1,7 @@
 #include "QuartzCore/CALayer.h"
 
+#include "QuartzCore/Homographies.h"
+
 #include "Foundation/NSClass.h"
 
 #include <algorithm>
@@ -443,6 +445,8 @@ CATransform3D CALayer::transformToSuperlayerSpace() const
 namespace {
 
 using Homography = double[3][3];
+// A determinant this close to 0 leaves a layer edge-on: nothing to hit.
+constexpr double kSingular = 1e-12;
 
 // The plane z = 0 of a layer through a 4 x 4 transform, for row vectors
 // [x y 1].
@@ -451,24 +455,6 @@ void planeOf(const CATransform3D& m, Homography h)
     const double v[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) h[i][j] = v[i][j];
-}
-
-bool invert(const Homography m, Homography r)
-{
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
-    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
-    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
-    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
-    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
-    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
-    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
-    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
-    return true;
 }
 
 // Answers w, not positive at or behind the eye.
@@ -515,7 +501,7 @@ bool between(const CALayer* a, const CALayer* b, Homography out)
     Homography ha, hb, hbInv;
     planeOf(a ? chainTo(a, common) : CATransform3DIdentity, ha);
     planeOf(b ? chainTo(b, common) : CATransform3DIdentity, hb);
-    if (!invert(hb, hbInv)) return false;
+    if (!Homographies::invert(hb, hbInv, kSingular)) return false;
     multiply(ha, hbInv, out);
     return true;
 }
@@ -578,7 +564,9 @@ Ref<CALayer> CALayer::hitTest(CGPoint p)
     Homography h, inv;
     planeOf(transformToSuperlayerSpace(), h);
     double x, y;
-    if (!invert(h, inv) || !(apply(inv, p.x, p.y, x, y) > 0) || !std::isfinite(x) || !std::isfinite(y)) return nullptr;
+    if (!Homographies::invert(h, inv, kSingular) || !(apply(inv, p.x, p.y, x, y) > 0) || !std::isfinite(x) ||
+        !std::isfinite(y))
+        return nullptr;
     const CGPoint q = CGPointMake(x, y);
     if (m_masksToBounds && !containsPoint(q)) return nullptr;
     const auto order = sublayersInDrawingOrder();

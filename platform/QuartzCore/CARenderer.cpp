@@ -1,5 +1,7 @@
 #include "QuartzCore/CARenderer.h"
 
+#include "QuartzCore/Homographies.h"
+
 #include <cairo.h>
 #include <pixman.h>
 
@@ -106,24 +108,6 @@ template <class F> void forEachRun(const std::vector<Point2>& poly, const PixelB
         const int x1 = std::min(within.x1, int(std::floor(std::min(right - 0.5, 1e9))) + 1);
         if (x0 < x1) each(y, x0, x1);
     }
-}
-
-bool invert3(const double m[3][3], double r[3][3])
-{
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-15) return false;
-    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
-    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
-    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
-    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
-    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
-    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
-    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
-    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
-    return true;
 }
 
 pixman_image_t* wrap(const Ref<CGImage>& image)
@@ -380,7 +364,7 @@ public:
         m_box = boxOf(m_poly, 0, clip);
         if (m_poly.size() < 3 || m_box.empty()) return;
         double inv[3][3];
-        if (!invert3(copyToDevice, inv)) return;
+        if (!Homographies::invert(copyToDevice, inv, 1e-15)) return;
         // Without perspective the divisor is constant: with it at 1, pixman
         // takes its affine paths, which read outside the copy as transparent,
         // so the whole box goes in one call; an unscaled, unturned picture
