@@ -14,6 +14,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSParagraphStyle.h"
 #include "AppKit/NSShadow.h"
+#include "AppKit/TextFonts.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSNumber.h"
 
@@ -50,12 +51,6 @@ struct Layout {
     CGFloat width = 0, height = 0;
 };
 
-Ref<NSFont> defaultFont()
-{
-    static const Ref<NSFont> font = NSFont::fontWithName("Helvetica"_ns, 12);
-    return font;
-}
-
 template <class T> Ref<T> attribute(const Ref<NSDictionary>& d, const Ref<NSString>& key)
 {
     return dynamic_ref_cast<T>(d->objectForKey(key));
@@ -65,7 +60,7 @@ Style styleFrom(const Ref<NSDictionary>& d)
 {
     Style s;
     s.font = attribute<NSFont>(d, NSFontAttributeName);
-    if (!s.font) s.font = defaultFont();
+    if (!s.font) s.font = TextFonts::defaultFont();
     s.color = attribute<NSColor>(d, NSForegroundColorAttributeName);
     if (!s.color) s.color = NSColor::blackColor();
     s.background = attribute<NSColor>(d, NSBackgroundColorAttributeName);
