@@ -1,3 +1,4 @@
+#include "CoreGraphics/CGImage.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSClass.h"
 #include "TabBarFixture.h"
@@ -16,7 +17,10 @@ public:
         m.property("isProcessing", &BusyIdentity::isProcessing, &BusyIdentity::setIsProcessing);
         m.property("objectCount", &BusyIdentity::objectCount, &BusyIdentity::setObjectCount);
         m.property("isEdited", &BusyIdentity::isEdited, &BusyIdentity::setIsEdited);
+        m.property("icon", &BusyIdentity::icon, &BusyIdentity::setIcon);
     }
+    Ref<NSImage> icon() const { return m_icon; }
+    void setIcon(const Ref<NSImage>& icon) { m_icon = icon; }
     bool isProcessing() const { return m_processing; }
     void setIsProcessing(bool flag) { m_processing = flag; }
     NSInteger objectCount() const { return m_count; }
@@ -28,6 +32,7 @@ private:
     bool m_processing = false;
     NSInteger m_count = 0;
     bool m_edited = false;
+    Ref<NSImage> m_icon;
 };
 NS_CLASS_DEFINE(BusyIdentity)
 
@@ -123,6 +128,35 @@ TEST_F(TabBarBehaviourTest, CellsFollowTheirTabsBoundValues)
     pump();
     EXPECT_TRUE(cell->indicator()->isHidden());
     EXPECT_FALSE(cell->isEdited());
+}
+
+TEST_F(TabBarBehaviourTest, IconsAndCloseButtonsStandUprightInTheirPlaces)
+{
+    // A 12 x 10 icon, red over blue.
+    auto pixels = CGImage::create(12, 10);
+    for (size_t y = 0; y < 10; ++y)
+        for (size_t x = 0; x < 12; ++x)
+            reinterpret_cast<uint32_t*>(pixels->data() + y * pixels->bytesPerRow())[x] =
+                y < 5 ? 0xFFFF0000 : 0xFF0000FF;
+    pixels->markDirty();
+    auto identity = NSObject::make<BusyIdentity>();
+    identity->setIcon(NSImage::initWithCGImage(pixels, NSMakeSize(12, 10)));
+    auto bar = makeBar(534, {"A"});
+    auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(identity);
+    item->setLabel("Icon"_ns);
+    tabView->addTabViewItem(item);
+    show(bar);
+    auto cell = cellAt(bar, 1);
+    ASSERT_TRUE(cell->hasIcon());
+    const NSRect icon = bar->tabStyle()->iconRectForTabCell(cell.get());
+    // Centred in the 16-point square: 2 in from the sides, 3 from top and bottom.
+    EXPECT_EQ(pixelAt(bar, NSMakePoint(icon.origin.x + 2.5, icon.origin.y + 3.5)), 0xFFFF0000u);
+    EXPECT_EQ(pixelAt(bar, NSMakePoint(icon.origin.x + 13.5, icon.origin.y + 12.5)), 0xFF0000FFu);
+    EXPECT_NE(pixelAt(bar, NSMakePoint(icon.origin.x + 1.5, icon.origin.y + 8)), 0xFFFF0000u);
+    EXPECT_NE(pixelAt(bar, NSMakePoint(icon.origin.x + 8, icon.origin.y + 2.5)), 0xFFFF0000u);
+    // The close button's cross lies inside its rectangle.
+    const NSRect close = cell->closeButtonRectForFrame(cell->frame());
+    EXPECT_LT(grey(pixelAt(bar, NSMakePoint(close.origin.x + 3.5, close.origin.y + 3.5))), 140);
 }
 
 TEST_F(TabBarBehaviourTest, AVerticalBarStacksCellsAndDropsOneWithoutRoom)
