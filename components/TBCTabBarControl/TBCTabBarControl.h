@@ -20,6 +20,7 @@
 #include "AppKit/NSAccessibility.h"
 #include "AppKit/NSAnimation.h"
 #include "AppKit/NSControl.h"
+#include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSTabView.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSTimer.h"
@@ -37,7 +38,11 @@ enum TBCTabBarOrientation : int32_t {
     TBCVerticalOrientation = 1,
 };
 
-class TBCTabBarControl : public NSControl, public NSTabViewDelegate, public NSViewToolTipOwner, public NSAccessibility {
+class TBCTabBarControl : public NSControl,
+                         public NSTabViewDelegate,
+                         public NSViewToolTipOwner,
+                         public NSMenuItemValidation,
+                         public NSAccessibility {
     NS_OBJECT(TBCTabBarControl, NSControl)
 protected:
     TBCTabBarControl() = default;
@@ -160,7 +165,8 @@ public:
     void tabClick(const Id& sender);
     void closeTabClick(const Id& sender);
     void overflowMenuAction(const Id& sender);
-    bool validateMenuItem(const Ref<NSMenuItem>& item);
+    // Marks the selected tab's entry; the delegate may disable entries.
+    std::optional<bool> validateMenuItem(const Ref<NSMenuItem>& item) override;
 
     // --- NSTabViewDelegate ---
     std::optional<bool> tabViewShouldSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item) override;

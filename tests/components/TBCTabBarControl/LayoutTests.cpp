@@ -125,8 +125,12 @@ TEST_F(TabBarLayoutTest, OverflowMenuTitlesAreCutAndCountedAndIconsComeThroughIt
     EXPECT_TRUE(bar->controller()->menuUpdateItemAtIndexShouldCancel(menu.get(), entry.get(), 1, false));
     EXPECT_EQ(entry->image().get(), identity->icon().get());
 
+    EXPECT_EQ(bar->validateMenuItem(entry), true);
+    EXPECT_EQ(entry->state(), NSOffState);
     bar->overflowMenuAction(entry);
     EXPECT_EQ(tabView->selectedTabViewItem().get(), item.get());
+    EXPECT_EQ(bar->validateMenuItem(entry), true);
+    EXPECT_EQ(entry->state(), NSOnState);
 }
 
 TEST_F(TabBarLayoutTest, NegativeCountsReadAsThemselves)
