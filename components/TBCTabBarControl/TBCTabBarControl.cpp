@@ -597,7 +597,7 @@ void TBCTabBarControl::positionOverflowMenu()
     const CGFloat height = style->tabCellHeight();
     if (m_orientation == TBCVerticalOrientation) {
         m_overflowPopUpButton->setFrame(NSMakeRect(0, f.size.height - height, right, height));
-        m_overflowPopUpButton->setAutoresizingMask(NSViewMinXMargin | NSViewMaxYMargin);
+        m_overflowPopUpButton->setAutoresizingMask(NSViewMinXMargin | NSViewMinYMargin);
     } else {
         m_overflowPopUpButton->setFrame(
             NSMakeRect(f.size.width - right + 1 - CGFloat(m_resizeAreaCompensation), 0, right, height));
@@ -663,8 +663,6 @@ void TBCTabBarControl::restartIndicators()
             cell && cell->indicator() && !cell->indicator()->isHidden())
             cell->indicator()->startAnimation(nullptr);
 }
-
-void TBCTabBarControl::resetCursorRects() { NSControl::resetCursorRects(); }
 
 // --- Tab view delegate ---
 

@@ -55,7 +55,7 @@ public:
     static Ref<NSBundle> bundle();
 
     Ref<NSView> initWithFrame(const NSRect& frame) override;
-    void awakeFromNib();
+    void awakeFromNib() override;
 
     // --- The tab view, delegate and partner ---
     Ref<NSTabView> tabView() const { return m_tabView; }
@@ -190,7 +190,6 @@ public:
     void viewDidMoveToWindow() override;
     void viewWillStartLiveResize() override;
     void viewDidEndLiveResize() override;
-    void resetCursorRects() override;
 
     // --- Notifications ---
     void frameDidChange(const Ref<NSNotification>& note);

@@ -53,6 +53,9 @@ TEST_F(TabBarLayoutTest, FixedWidthsShareTheRowAndOverflowBelowTheMinimum)
         auto menu = bar->controller()->overflowMenu();
         EXPECT_EQ(menu ? menu->numberOfItems() - 1 : 0, c.overflowed);
         EXPECT_EQ(bar->overflowPopUpButton()->isHidden(), c.overflowed == 0);
+        if (menu) {
+            EXPECT_EQ(bar->overflowPopUpButton()->menu().get(), menu.get());
+        }
         EXPECT_EQ(bar->numberOfVisibleTabs(), NSInteger(c.widths.size()));
     }
 }
