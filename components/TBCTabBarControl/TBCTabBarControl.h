@@ -285,9 +285,10 @@ private:
     std::vector<Ref<NSView>> m_hiddenSubviews;
     // What the bar observes for each cell, to undo it when the cell goes.
     struct Observation {
-        TBCTabBarCell* cell;
+        Weak<NSObject> cell;
         Id object;
         Ref<NSString> key;
+        bool byBar;  // the bar observes (the item's identifier), else the cell
     };
     std::vector<Observation> m_observations;
 };
