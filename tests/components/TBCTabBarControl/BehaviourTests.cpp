@@ -181,6 +181,33 @@ TEST_F(TabBarBehaviourTest, AVerticalBarStacksCellsAndDropsOneWithoutRoom)
     }
 }
 
+TEST_F(TabBarBehaviourTest, AVerticalBarIsResizedByItsRightEdgeWithinTheCellWidths)
+{
+    auto bar = makeBar(120, {"A", "B"});
+    bar->setFrame(NSMakeRect(0, 0, 120, 60));
+    bar->setOrientation(1);
+    bar->setAllowsResizing(true);
+    show(bar);
+    auto partner = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(120, 0, 400, 60));
+    window->contentView()->addSubview(partner);
+    bar->setPartnerView(partner);
+    auto drag = [&](double from, std::vector<double> through) {
+        server().injectMouse(NSEventTypeLeftMouseDown, onScreen(bar, NSMakePoint(from, 30)));
+        for (double x : through) server().injectMouse(NSEventTypeLeftMouseDragged, onScreen(bar, NSMakePoint(x, 30)));
+        server().injectMouse(NSEventTypeLeftMouseUp, onScreen(bar, NSMakePoint(through.back(), 30)));
+        pump();
+    };
+    drag(118, {130, 148});
+    EXPECT_EQ(bar->frame().size.width, 150);
+    EXPECT_EQ(partner->frame().origin.x, 150);
+    EXPECT_EQ(partner->frame().size.width, 370);
+    EXPECT_EQ(tabView->indexOfTabViewItem(tabView->selectedTabViewItem()), 0);  // no tab was clicked
+    drag(148, {400});  // past the maximum of 280: the last width inside stays
+    EXPECT_EQ(bar->frame().size.width, 150);
+    drag(60, {65});  // away from the edge nothing resizes
+    EXPECT_EQ(bar->frame().size.width, 150);
+}
+
 TEST_F(TabBarBehaviourTest, TheDraggedPictureIsTheTabAsDrawn)
 {
     auto bar = makeBar(534, {"A", "B"});
