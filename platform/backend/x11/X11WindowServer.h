@@ -8,6 +8,7 @@
 // feeds the global pointer monitors; hot keys are passive key grabs on the
 // root window. Everything runs on the main thread, driven by the connection's
 // descriptor on the main run loop in the common modes.
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -162,6 +163,16 @@ private:
 
     // Events (X11WindowServerEvents.cpp)
     void handle(xcb_generic_event_t* event);
+    // RandR and XKB events, whose types the server assigns: true when it
+    // was one of theirs.
+    bool handleExtensionEvent(uint8_t type, xcb_generic_event_t* event);
+    void handleScreenChange(const xcb_randr_screen_change_notify_event_t& e);
+    void handleXkb(xcb_generic_event_t* event);
+    void handleExpose(const xcb_expose_event_t& e);
+    void handleMap(const xcb_map_notify_event_t& e);
+    void handleConfigure(const xcb_configure_notify_event_t& e);
+    void handleProperty(const xcb_property_notify_event_t& e);
+    void handleClientMessage(const xcb_client_message_event_t& e);
     void handleButton(const xcb_button_press_event_t& e, bool press);
     void handleMotion(const xcb_motion_notify_event_t& e);
     void handleCrossing(const xcb_enter_notify_event_t& e, bool enter);

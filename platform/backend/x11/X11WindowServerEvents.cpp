@@ -49,37 +49,7 @@ void X11WindowServer::handle(xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7F;
     if (type == 0) return;  // an error of a request nobody checks
-    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
-        // The connection's copy of the root's size is not updated by the
-        // server; without monitors the screen is that size.
-        const auto& e = *reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(event);
-        if (e.root == m_root) {
-            m_screen->width_in_pixels = e.width;
-            m_screen->height_in_pixels = e.height;
-            m_screen->width_in_millimeters = e.mwidth;
-            m_screen->height_in_millimeters = e.mheight;
-        }
-        reloadScreens();
-        return;
-    }
-    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_NOTIFY) {
-        reloadScreens();
-        return;
-    }
-    if (m_xkbEvent && type == m_xkbEvent) {
-        // XKB events share one type; the second byte tells which.
-        const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
-        if (xkbType == XCB_XKB_STATE_NOTIFY) {
-            const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-            const uint32_t before = m_keyboard->group();
-            m_keyboard->updateState(s->baseMods, s->latchedMods, s->lockedMods, s->baseGroup, s->latchedGroup,
-                                    s->lockedGroup);
-            if (m_keyboard->group() != before) scheduleKeymapRebuild();
-        } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
-            scheduleKeymapRebuild();
-        }
-        return;
-    }
+    if (handleExtensionEvent(type, event)) return;
     switch (type) {
     case XCB_BUTTON_PRESS: handleButton(*reinterpret_cast<xcb_button_press_event_t*>(event), true); return;
     case XCB_BUTTON_RELEASE: handleButton(*reinterpret_cast<xcb_button_press_event_t*>(event), false); return;
@@ -91,42 +61,91 @@ void X11WindowServer::handle(xcb_generic_event_t* event)
     case XCB_FOCUS_IN: handleFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event), true); return;
     case XCB_FOCUS_OUT: handleFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event), false); return;
     case XCB_GE_GENERIC: handleGeneric(event); return;
-    case XCB_EXPOSE: {
-        const auto& e = *reinterpret_cast<xcb_expose_event_t*>(event);
-        if (X11Window* w = findX(e.window)) w->upload(e.x, e.y, e.width, e.height);
-        return;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto& e = *reinterpret_cast<xcb_map_notify_event_t*>(event);
-        // Another client's window came up: overlays go back on top.
-        if (e.event == m_root && !findX(e.window)) noteForeignRestack(e.window);
-        return;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto& e = *reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        if (e.event == m_root) {
-            if (!findX(e.window)) noteForeignRestack(e.window);
-            return;
-        }
-        noteConfigure(e);
-        return;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        const auto& e = *reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (e.window != m_root) return;
-        if (e.atom == atom("_NET_WORKAREA")) reloadScreens();
-        if (e.atom == atom("_NET_SUPPORTING_WM_CHECK")) detectWindowManager();
-        return;
-    }
+    case XCB_EXPOSE: handleExpose(*reinterpret_cast<xcb_expose_event_t*>(event)); return;
+    case XCB_MAP_NOTIFY: handleMap(*reinterpret_cast<xcb_map_notify_event_t*>(event)); return;
+    case XCB_CONFIGURE_NOTIFY: handleConfigure(*reinterpret_cast<xcb_configure_notify_event_t*>(event)); return;
+    case XCB_PROPERTY_NOTIFY: handleProperty(*reinterpret_cast<xcb_property_notify_event_t*>(event)); return;
     case XCB_MAPPING_NOTIFY: refreshNumLockMask(); return;
-    case XCB_CLIENT_MESSAGE: {
-        const auto& e = *reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (e.type != atom("WM_PROTOCOLS") || e.data.data32[0] != atom("WM_DELETE_WINDOW")) return;
-        if (X11Window* w = findX(e.window)) client().windowCloseRequested(w->info.windowID);
-        return;
-    }
+    case XCB_CLIENT_MESSAGE: handleClientMessage(*reinterpret_cast<xcb_client_message_event_t*>(event)); return;
     default: return;
     }
+}
+
+bool X11WindowServer::handleExtensionEvent(uint8_t type, xcb_generic_event_t* event)
+{
+    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+        handleScreenChange(*reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(event));
+        return true;
+    }
+    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_NOTIFY) {
+        reloadScreens();
+        return true;
+    }
+    if (m_xkbEvent && type == m_xkbEvent) {
+        handleXkb(event);
+        return true;
+    }
+    return false;
+}
+
+void X11WindowServer::handleScreenChange(const xcb_randr_screen_change_notify_event_t& e)
+{
+    // The connection's copy of the root's size is not updated by the
+    // server; without monitors the screen is that size.
+    if (e.root == m_root) {
+        m_screen->width_in_pixels = e.width;
+        m_screen->height_in_pixels = e.height;
+        m_screen->width_in_millimeters = e.mwidth;
+        m_screen->height_in_millimeters = e.mheight;
+    }
+    reloadScreens();
+}
+
+void X11WindowServer::handleXkb(xcb_generic_event_t* event)
+{
+    // XKB events share one type; the second byte tells which.
+    const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
+    if (xkbType == XCB_XKB_STATE_NOTIFY) {
+        const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+        const uint32_t before = m_keyboard->group();
+        m_keyboard->updateState(s->baseMods, s->latchedMods, s->lockedMods, s->baseGroup, s->latchedGroup,
+                                s->lockedGroup);
+        if (m_keyboard->group() != before) scheduleKeymapRebuild();
+    } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
+        scheduleKeymapRebuild();
+    }
+}
+
+void X11WindowServer::handleExpose(const xcb_expose_event_t& e)
+{
+    if (X11Window* w = findX(e.window)) w->upload(e.x, e.y, e.width, e.height);
+}
+
+void X11WindowServer::handleMap(const xcb_map_notify_event_t& e)
+{
+    // Another client's window came up: overlays go back on top.
+    if (e.event == m_root && !findX(e.window)) noteForeignRestack(e.window);
+}
+
+void X11WindowServer::handleConfigure(const xcb_configure_notify_event_t& e)
+{
+    // The root hears of other clients' windows moving; our own windows of
+    // their new frames.
+    if (e.event != m_root) noteConfigure(e);
+    else if (!findX(e.window)) noteForeignRestack(e.window);
+}
+
+void X11WindowServer::handleProperty(const xcb_property_notify_event_t& e)
+{
+    if (e.window != m_root) return;
+    if (e.atom == atom("_NET_WORKAREA")) reloadScreens();
+    if (e.atom == atom("_NET_SUPPORTING_WM_CHECK")) detectWindowManager();
+}
+
+void X11WindowServer::handleClientMessage(const xcb_client_message_event_t& e)
+{
+    if (e.type != atom("WM_PROTOCOLS") || e.data.data32[0] != atom("WM_DELETE_WINDOW")) return;
+    if (X11Window* w = findX(e.window)) client().windowCloseRequested(w->info.windowID);
 }
 
 void X11WindowServer::postMouse(NSUInteger type, WSWindowID window, NSPoint global, NSUInteger flags,
