@@ -110,6 +110,7 @@ void X11Window::realize()
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, m_server.m_screen->root_visual,
                           XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     }
+    m_server.selectDeviceEvents(xid);
     gc = xcb_generate_id(m_conn);
     xcb_create_gc(m_conn, gc, xid, 0, nullptr);
     applyNames();

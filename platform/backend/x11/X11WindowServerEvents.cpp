@@ -160,6 +160,15 @@ void X11WindowServer::postMouse(NSUInteger type, WSWindowID window, NSPoint glob
     postEvent(e);
 }
 
+void X11WindowServer::postScroll(const X11Window& w, NSPoint global, NSUInteger flags, NSPoint delta, bool precise)
+{
+    WSEvent e = WSMouseRecord(NSEventTypeScrollWheel, w.info.windowID, w.info.frame.origin, global, flags, 0, delta, 0);
+    e.hasPreciseScrollingDeltas = precise;
+    e.timestamp = Clock::systemUptime();
+    e.eventNumber = ++m_eventNumber;
+    postEvent(e);
+}
+
 void X11WindowServer::handleButton(const xcb_button_press_event_t& e, bool press)
 {
     // The state is the one before the event: add or drop the button.
@@ -178,7 +187,7 @@ void X11WindowServer::handleButton(const xcb_button_press_event_t& e, bool press
                               : e.detail == 5 ? NSPoint{0, -1}
                               : e.detail == 6 ? NSPoint{1, 0}
                                               : NSPoint{-1, 0};
-        postMouse(NSEventTypeScrollWheel, w->info.windowID, global, flags, 0, delta);
+        postScroll(*w, global, flags, delta, false);
         return;
     }
     m_lastRootX = e.root_x;
@@ -233,6 +242,9 @@ void X11WindowServer::handleCrossing(const xcb_enter_notify_event_t& e, bool ent
     if (!w || e.mode != XCB_NOTIFY_MODE_NORMAL) return;
     const NSPoint global = pointFromX(e.root_x, e.root_y);
     if (enter) {
+        // Scroll axes may have moved over other windows: their next values
+        // only say where they stand.
+        m_scrollValuators.resetValues();
         m_hover = w->info.windowID;
         m_lastRootX = e.root_x;
         m_lastRootY = e.root_y;
@@ -345,23 +357,4 @@ void X11WindowServer::handleFocus(const xcb_focus_in_event_t& e, bool in)
     }
     m_keysDown.clear();
     client().windowFocusChanged(id, false);
-}
-
-void X11WindowServer::handleGeneric(xcb_generic_event_t* event)
-{
-    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    if (!m_xiOpcode || ge->extension != m_xiOpcode) return;
-    if (ge->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
-        // A window manager's resize ends with the button that drove it.
-        for (auto& [id, w] : m_windows)
-            if (w->liveResizing) {
-                w->liveResizing = false;
-                client().windowLiveResizeChanged(id, false);
-            }
-        return;
-    }
-    if (ge->event_type != XCB_INPUT_RAW_MOTION) return;
-    // The pointer moved: read once per turn where it went.
-    m_rawMotion = true;
-    m_pointer.current = false;
 }
