@@ -82,9 +82,9 @@ void X11WindowServer::selectDeviceEvents(xcb_window_t window)
     struct {
         xcb_input_event_mask_t head;
         uint32_t mask;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS |
-                                                  XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE |
-                                                  XCB_INPUT_XI_EVENT_MASK_MOTION};
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+           XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE |
+               XCB_INPUT_XI_EVENT_MASK_MOTION};
     xcb_input_xi_select_events(m_conn, window, 1, &mask.head);
 }
 
@@ -147,8 +147,8 @@ void X11WindowServer::handleDeviceMotion(const xcb_input_motion_event_t& e)
         if (X11Window* w = pointerTarget(e.event)) {
             // Down and right are negative deltas, as wheel notches give.
             const NSPoint delta{-scroll.right * kPointsPerNotch, -scroll.down * kPointsPerNotch};
-            postScroll(*w, pointFromX(fromFixed(e.root_x), fromFixed(e.root_y)),
-                       X11Keyboard::cocoaFlags(coreState(e)), delta, true);
+            postScroll(*w, pointFromX(fromFixed(e.root_x), fromFixed(e.root_y)), X11Keyboard::cocoaFlags(coreState(e)),
+                       delta, true);
         }
     }
     // Scrolling alone is no move of the pointer.
@@ -165,11 +165,13 @@ void X11WindowServer::describeDevice(xcb_input_device_id_t source)
         for (auto info = xcb_input_xi_query_device_infos_iterator(r.get()); info.rem;
              xcb_input_xi_device_info_next(&info)) {
             if (info.data->deviceid != source) continue;
-            for (auto c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem; xcb_input_device_class_next(&c)) {
-                if (c.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL && c.data->len * 4 >= sizeof(xcb_input_scroll_class_t)) {
+            for (auto c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem;
+                 xcb_input_device_class_next(&c)) {
+                if (c.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL &&
+                    c.data->len * 4 >= sizeof(xcb_input_scroll_class_t)) {
                     const auto* s = reinterpret_cast<const xcb_input_scroll_class_t*>(c.data);
-                    axes.push_back({s->number, s->scroll_type == XCB_INPUT_SCROLL_TYPE_HORIZONTAL,
-                                    fromFixed(s->increment)});
+                    axes.push_back(
+                        {s->number, s->scroll_type == XCB_INPUT_SCROLL_TYPE_HORIZONTAL, fromFixed(s->increment)});
                 }
             }
         }
