@@ -35,10 +35,11 @@ uint16_t coreState(const xcb_input_button_press_event_t& e)
     return state;
 }
 
-// The event as the core protocol would have reported it to the same window.
-xcb_button_press_event_t coreEvent(const xcb_input_button_press_event_t& e, uint8_t type)
+// The event as the core protocol would have reported it to the same window
+// (a button event or a motion notify: their fields are the same).
+template <typename Core> Core coreEvent(const xcb_input_button_press_event_t& e, uint8_t type)
 {
-    xcb_button_press_event_t c{};
+    Core c{};
     c.response_type = type;
     c.detail = type == XCB_MOTION_NOTIFY ? 0 : uint8_t(e.detail);
     c.time = e.time;
@@ -136,7 +137,7 @@ void X11WindowServer::handleDeviceButton(const xcb_input_button_press_event_t& e
         if (!m_scrollValuators.knows(e.sourceid)) describeDevice(e.sourceid);
         if (!m_scrollValuators.countsEmulatedPress(e.sourceid)) return;
     }
-    handleButton(coreEvent(e, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE), press);
+    handleButton(coreEvent<xcb_button_press_event_t>(e, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE), press);
 }
 
 void X11WindowServer::handleDeviceMotion(const xcb_input_motion_event_t& e)
@@ -153,8 +154,7 @@ void X11WindowServer::handleDeviceMotion(const xcb_input_motion_event_t& e)
     }
     // Scrolling alone is no move of the pointer.
     if (scroll.onlyScroll) return;
-    const xcb_button_press_event_t core = coreEvent(e, XCB_MOTION_NOTIFY);
-    handleMotion(reinterpret_cast<const xcb_motion_notify_event_t&>(core));
+    handleMotion(coreEvent<xcb_motion_notify_event_t>(e, XCB_MOTION_NOTIFY));
 }
 
 void X11WindowServer::describeDevice(xcb_input_device_id_t source)
