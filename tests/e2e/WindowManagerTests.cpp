@@ -143,6 +143,62 @@ protected:
         if (hash != std::string::npos) return out.substr(hash + 3, out.find('\n', hash) - hash - 3);
         return "";
     }
+    // Opens the menu of the bar's title (0 the application's, 1 "Rulers",
+    // ...) with a click and answers where the menu is.
+    Box openMenu(size_t title)
+    {
+        auto isText = [](uint32_t rgb) { return (rgb & 0xff) < 0x80; };
+        std::vector<std::pair<int, int>> runs;  // each title's text, [left, right]
+        session().pollShot("menu-bar", [&](const Shot& s) {
+            runs.clear();
+            int gap = 100;
+            for (int x = 0; x < s.width(); ++x) {
+                if (s.count(x, 4, 1, 16, isText) == 0) {
+                    ++gap;
+                    continue;
+                }
+                // The words of one title are a space apart; titles are further.
+                if (gap > 10) runs.push_back({x, x});
+                runs.back().second = x;
+                gap = 0;
+            }
+            return runs.size() > title;
+        });
+        if (runs.size() <= title) return {};
+        const int x = (runs[title].first + runs[title].second) / 2;
+        session().run({"xdotool", "mousemove", std::to_string(x), "12", "click", "1"});
+        std::vector<std::string> menus;
+        test_support::waitUntil(
+            [&] {
+                return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
+            },
+            15s, 100ms);
+        return menus.size() == 1 ? geometry(menus.front()) : Box{};
+    }
+
+    // Maps a foreign window over the corner ruler (as the manager places
+    // one that names no place) and expects the ruler's arms above it and
+    // the window through its transparent body.
+    void expectRulerAboveAWindowMappedLater(const Box& r, const std::string& label)
+    {
+        const std::string log = session().folder() + "/" + label + "-helper.log";
+        session().spawn({E2E_HELPER, "window", std::to_string(r.x - 60), std::to_string(r.y - 60),
+                         std::to_string(r.width + 120), std::to_string(r.height + 120), "2040c0", log},
+                        label + "-helper-output.log");
+        const std::string id = helperWindow(log);
+        ASSERT_FALSE(id.empty()) << session().readFile(log);
+        session().run({"xdotool", "windowmove", id, std::to_string(r.x - 60), std::to_string(r.y - 60)});
+        auto armsOnTop = [&](const Shot& s) {
+            return s.count(r.x + 2, r.y + 2, r.width - 4, 10, isBright) > (r.width - 4) * 5 &&
+                   s.count(r.x + 2, r.y + 2, r.width - 4, 10, [](uint32_t p) { return p == kHelperColour; }) == 0;
+        };
+        auto helperShows = [&](const Shot& s) { return s.pixel(r.x - 20, r.y + r.height + 20) == kHelperColour; };
+        const Shot shot = session().pollShot(label, [&](const Shot& s) { return helperShows(s) && armsOnTop(s); });
+        ASSERT_TRUE(helperShows(shot)) << "the helper window never showed";
+        EXPECT_TRUE(armsOnTop(shot));
+        EXPECT_EQ(shot.pixel(r.x + kRulerArm + 30, r.y + r.height - 30), kHelperColour);
+    }
+
     // The window-manager functions of _MOTIF_WM_HINTS (the second field).
     unsigned motifFunctions(const std::string& window)
     {
@@ -174,26 +230,34 @@ TEST_F(UnderWindowManager, TheCornerRulerStaysAboveAWindowMappedLater)
     // The overlay is managed, kept above by the manager, and never decorated.
     EXPECT_TRUE(waitForOutput({"xprop", "-id", ruler, "_NET_WM_STATE"}, "_NET_WM_STATE_ABOVE"));
 
-    const std::string log = session().folder() + "/helper.log";
-    session().spawn({E2E_HELPER, "window", std::to_string(r.x - 60), std::to_string(r.y - 60),
-                     std::to_string(r.width + 120), std::to_string(r.height + 120), "2040c0", log},
-                    "helper-output.log");
-    // The manager places a window that names no place itself: put it over
-    // the ruler.
-    const std::string id = helperWindow(log);
-    ASSERT_FALSE(id.empty()) << session().readFile(log);
-    session().run({"xdotool", "windowmove", id, std::to_string(r.x - 60), std::to_string(r.y - 60)});
-    auto armsOnTop = [&](const Shot& s) {
-        return s.count(r.x + 2, r.y + 2, r.width - 4, 10, isBright) > (r.width - 4) * 5 &&
-               s.count(r.x + 2, r.y + 2, r.width - 4, 10, [](uint32_t p) { return p == kHelperColour; }) == 0;
-    };
-    auto helperShows = [&](const Shot& s) { return s.pixel(r.x - 20, r.y + r.height + 20) == kHelperColour; };
-    const Shot shot =
-        session().pollShot("ruler-above-helper", [&](const Shot& s) { return helperShows(s) && armsOnTop(s); });
-    ASSERT_TRUE(helperShows(shot)) << "the helper window never showed";
-    EXPECT_TRUE(armsOnTop(shot));
-    // The ruler's transparent body shows the helper through it.
-    EXPECT_EQ(shot.pixel(r.x + kRulerArm + 30, r.y + r.height - 30), kHelperColour);
+    expectRulerAboveAWindowMappedLater(r, "ruler-above-helper");
+}
+
+// Hidden and shown again, the corner ruler still floats above the other
+// windows: the manager forgets a window's states when it is withdrawn.
+TEST_F(UnderWindowManager, TheCornerRulerShownAgainStaysAboveAWindowMappedLater)
+{
+    const std::string ruler = launch();
+    ASSERT_FALSE(ruler.empty());
+    const Box r = geometry(ruler);
+    // Rulers > Hide All Rulers, then Show All Rulers: the fourth and fifth
+    // items, below a separator (menus have a 4-pixel margin, 20-pixel items
+    // and 9-pixel separators).
+    for (const int item : {3, 4}) {
+        const Box menu = openMenu(1);
+        ASSERT_GT(menu.height, 0) << programOutput();
+        const int y = menu.y + 4 + 9 + item * 20 + 10;
+        session().run({"xdotool", "mousemove", std::to_string(menu.x + 40), std::to_string(y), "click", "1"});
+        const bool hidden = item == 3;
+        ASSERT_TRUE(test_support::waitUntil(
+            [&] {
+                return session().findWindows({"--classname", "^Corner Ruler$"}).empty() == hidden;
+            },
+            15s, 100ms))
+            << (hidden ? "the ruler never hid" : "the ruler never came back");
+    }
+    EXPECT_TRUE(waitForOutput({"xprop", "-id", ruler, "_NET_WM_STATE"}, "_NET_WM_STATE_ABOVE"));
+    expectRulerAboveAWindowMappedLater(r, "shown-ruler-above-helper");
 }
 
 TEST_F(UnderWindowManager, PreferencesTakeTheFocusWearOneTitleBarAndCloseThroughTheManager)

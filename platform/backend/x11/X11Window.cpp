@@ -110,6 +110,7 @@ void X11Window::realize()
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, m_server.m_screen->root_visual,
                           XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     }
+    m_server.selectDeviceEvents(xid);
     gc = xcb_generate_id(m_conn);
     xcb_create_gc(m_conn, gc, xid, 0, nullptr);
     applyNames();
@@ -149,7 +150,6 @@ void X11Window::applyNames()
 
 void X11Window::applyHints()
 {
-    const bool borderless = isBorderless();
     // WM_HINTS: input and initial state.
     const uint32_t wmHints[9] = {1 | 2, takesFocus ? 1u : 0u, 1, 0, 0, 0, 0, 0, 0};
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, wmHints);
@@ -165,19 +165,25 @@ void X11Window::applyHints()
     const xcb_atom_t typeAtom = m_server.atom(("_NET_WM_WINDOW_TYPE_" + type).c_str());
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_server.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
                         &typeAtom);
+    applyStates();
+    applyStrut();
+    applyFunctions();
+    applyTransientFor();
+    applyOpacity();
+}
+
+void X11Window::applyStates()
+{
+    if (!xid) return;
     std::vector<xcb_atom_t> states;
     if (info.level > 0) states.push_back(m_server.atom("_NET_WM_STATE_ABOVE"));
-    if (borderless && info.level > 0) states.push_back(m_server.atom("_NET_WM_STATE_STICKY"));
+    if (isBorderless() && info.level > 0) states.push_back(m_server.atom("_NET_WM_STATE_STICKY"));
     if (isUnlisted()) {
         states.push_back(m_server.atom("_NET_WM_STATE_SKIP_TASKBAR"));
         states.push_back(m_server.atom("_NET_WM_STATE_SKIP_PAGER"));
     }
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, m_server.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
-    applyStrut();
-    applyFunctions();
-    applyTransientFor();
-    applyOpacity();
 }
 
 void X11Window::applyFunctions()

@@ -60,6 +60,11 @@ public:
     void applyTransientFor();
     // The menu bar's reserved strip, from its frame.
     void applyStrut();
+    // _NET_WM_STATE as the window starts out: above for a level over the
+    // normal one, sticky for an overlay, off the task bar when unlisted. A
+    // window manager deletes it when the window is withdrawn, so it is
+    // written again before each map.
+    void applyStates();
     void sendWMState(bool add, xcb_atom_t state);
     // Asks the window manager to stack the window just below the one in
     // front of it at its level.

@@ -4,11 +4,14 @@
 // origin); windows draw into the same ARGB surfaces as headless and upload
 // the pixels that changed since the last flush (MIT-SHM when the server has
 // it); non-opaque windows take input only where they painted (XShape input
-// region). Mouse, key and focus events become event records; XInput2 raw motion
-// feeds the global pointer monitors; hot keys are passive key grabs on the
-// root window. Everything runs on the main thread, driven by the connection's
-// descriptor on the main run loop in the common modes.
+// region). Mouse, key and focus events become event records (the pointer's
+// through XInput 2 where it is 2.1 or later, for smooth scrolling); XInput2
+// raw motion feeds the global pointer monitors; hot keys are passive key
+// grabs on the root window. Everything runs on the main thread, driven by
+// the connection's descriptor on the main run loop in the common modes.
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <chrono>
 #include <map>
@@ -19,6 +22,7 @@
 
 #include "Foundation/NSRunLoop.h"
 #include "WindowServer/WindowServer.h"
+#include "backend/x11/X11ScrollValuators.h"
 
 class NSTimer;
 class X11Clipboard;
@@ -162,6 +166,16 @@ private:
 
     // Events (X11WindowServerEvents.cpp)
     void handle(xcb_generic_event_t* event);
+    // RandR and XKB events, whose types the server assigns: true when it
+    // was one of theirs.
+    bool handleExtensionEvent(uint8_t type, xcb_generic_event_t* event);
+    void handleScreenChange(const xcb_randr_screen_change_notify_event_t& e);
+    void handleXkb(xcb_generic_event_t* event);
+    void handleExpose(const xcb_expose_event_t& e);
+    void handleMap(const xcb_map_notify_event_t& e);
+    void handleConfigure(const xcb_configure_notify_event_t& e);
+    void handleProperty(const xcb_property_notify_event_t& e);
+    void handleClientMessage(const xcb_client_message_event_t& e);
     void handleButton(const xcb_button_press_event_t& e, bool press);
     void handleMotion(const xcb_motion_notify_event_t& e);
     void handleCrossing(const xcb_enter_notify_event_t& e, bool enter);
@@ -173,12 +187,26 @@ private:
     // flags the X state gives; the caller sets the type and characters.
     WSEvent keyRecord(const xcb_key_press_event_t& e, WSWindowID target, uint16_t mac) const;
     void handleFocus(const xcb_focus_in_event_t& e, bool in);
-    void handleGeneric(xcb_generic_event_t* event);
     void postMouse(NSUInteger type, WSWindowID window, NSPoint global, NSUInteger flags, NSInteger clickCount,
                    NSPoint delta, NSInteger trackingNumber = 0);
     // Our window a pointer event is for: its own, or, for events the menu
     // grab brings from elsewhere, the tracking menu's.
     X11Window* pointerTarget(xcb_window_t event);
+
+    // A wheel's scroll at the global point, in notches or, when precise, in
+    // points.
+    void postScroll(const X11Window& w, NSPoint global, NSUInteger flags, NSPoint delta, bool precise);
+
+    // XInput 2 (X11WindowServerXInput.cpp)
+    // With XInput 2.1 or later our windows take their pointer buttons and
+    // motion from it (the server then sends no core ones), for the scroll
+    // valuators; the core handlers take them on.
+    void selectDeviceEvents(xcb_window_t window);
+    void handleGeneric(xcb_generic_event_t* event);
+    void handleDeviceButton(const xcb_input_button_press_event_t& e, bool press);
+    void handleDeviceMotion(const xcb_input_motion_event_t& e);
+    // Reads the device's scroll axes from the server (once per device).
+    void describeDevice(xcb_input_device_id_t source);
 
     // Pointer (X11WindowServerPointer.cpp)
     void setUpPointerMonitor();
@@ -243,6 +271,7 @@ private:
     // The server time of the last key or button press, for focus requests.
     xcb_timestamp_t m_userTime = 0;
     bool m_rawMotion = false;
+    X11ScrollValuators m_scrollValuators;
     // The pointer as last read or reported (X root pixels, button mask), so
     // the monitors and whoever they tell share one read. It stands until raw
     // motion says the pointer moved, and for a few milliseconds at most:

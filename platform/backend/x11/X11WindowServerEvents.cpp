@@ -49,37 +49,7 @@ void X11WindowServer::handle(xcb_generic_event_t* event)
 {
     const uint8_t type = event->response_type & 0x7F;
     if (type == 0) return;  // an error of a request nobody checks
-    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
-        // The connection's copy of the root's size is not updated by the
-        // server; without monitors the screen is that size.
-        const auto& e = *reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(event);
-        if (e.root == m_root) {
-            m_screen->width_in_pixels = e.width;
-            m_screen->height_in_pixels = e.height;
-            m_screen->width_in_millimeters = e.mwidth;
-            m_screen->height_in_millimeters = e.mheight;
-        }
-        reloadScreens();
-        return;
-    }
-    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_NOTIFY) {
-        reloadScreens();
-        return;
-    }
-    if (m_xkbEvent && type == m_xkbEvent) {
-        // XKB events share one type; the second byte tells which.
-        const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
-        if (xkbType == XCB_XKB_STATE_NOTIFY) {
-            const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-            const uint32_t before = m_keyboard->group();
-            m_keyboard->updateState(s->baseMods, s->latchedMods, s->lockedMods, s->baseGroup, s->latchedGroup,
-                                    s->lockedGroup);
-            if (m_keyboard->group() != before) scheduleKeymapRebuild();
-        } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
-            scheduleKeymapRebuild();
-        }
-        return;
-    }
+    if (handleExtensionEvent(type, event)) return;
     switch (type) {
     case XCB_BUTTON_PRESS: handleButton(*reinterpret_cast<xcb_button_press_event_t*>(event), true); return;
     case XCB_BUTTON_RELEASE: handleButton(*reinterpret_cast<xcb_button_press_event_t*>(event), false); return;
@@ -91,42 +61,91 @@ void X11WindowServer::handle(xcb_generic_event_t* event)
     case XCB_FOCUS_IN: handleFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event), true); return;
     case XCB_FOCUS_OUT: handleFocus(*reinterpret_cast<xcb_focus_in_event_t*>(event), false); return;
     case XCB_GE_GENERIC: handleGeneric(event); return;
-    case XCB_EXPOSE: {
-        const auto& e = *reinterpret_cast<xcb_expose_event_t*>(event);
-        if (X11Window* w = findX(e.window)) w->upload(e.x, e.y, e.width, e.height);
-        return;
-    }
-    case XCB_MAP_NOTIFY: {
-        const auto& e = *reinterpret_cast<xcb_map_notify_event_t*>(event);
-        // Another client's window came up: overlays go back on top.
-        if (e.event == m_root && !findX(e.window)) noteForeignRestack(e.window);
-        return;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto& e = *reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        if (e.event == m_root) {
-            if (!findX(e.window)) noteForeignRestack(e.window);
-            return;
-        }
-        noteConfigure(e);
-        return;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        const auto& e = *reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (e.window != m_root) return;
-        if (e.atom == atom("_NET_WORKAREA")) reloadScreens();
-        if (e.atom == atom("_NET_SUPPORTING_WM_CHECK")) detectWindowManager();
-        return;
-    }
+    case XCB_EXPOSE: handleExpose(*reinterpret_cast<xcb_expose_event_t*>(event)); return;
+    case XCB_MAP_NOTIFY: handleMap(*reinterpret_cast<xcb_map_notify_event_t*>(event)); return;
+    case XCB_CONFIGURE_NOTIFY: handleConfigure(*reinterpret_cast<xcb_configure_notify_event_t*>(event)); return;
+    case XCB_PROPERTY_NOTIFY: handleProperty(*reinterpret_cast<xcb_property_notify_event_t*>(event)); return;
     case XCB_MAPPING_NOTIFY: refreshNumLockMask(); return;
-    case XCB_CLIENT_MESSAGE: {
-        const auto& e = *reinterpret_cast<xcb_client_message_event_t*>(event);
-        if (e.type != atom("WM_PROTOCOLS") || e.data.data32[0] != atom("WM_DELETE_WINDOW")) return;
-        if (X11Window* w = findX(e.window)) client().windowCloseRequested(w->info.windowID);
-        return;
-    }
+    case XCB_CLIENT_MESSAGE: handleClientMessage(*reinterpret_cast<xcb_client_message_event_t*>(event)); return;
     default: return;
     }
+}
+
+bool X11WindowServer::handleExtensionEvent(uint8_t type, xcb_generic_event_t* event)
+{
+    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+        handleScreenChange(*reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(event));
+        return true;
+    }
+    if (m_randrEvent && type == m_randrEvent + XCB_RANDR_NOTIFY) {
+        reloadScreens();
+        return true;
+    }
+    if (m_xkbEvent && type == m_xkbEvent) {
+        handleXkb(event);
+        return true;
+    }
+    return false;
+}
+
+void X11WindowServer::handleScreenChange(const xcb_randr_screen_change_notify_event_t& e)
+{
+    // The connection's copy of the root's size is not updated by the
+    // server; without monitors the screen is that size.
+    if (e.root == m_root) {
+        m_screen->width_in_pixels = e.width;
+        m_screen->height_in_pixels = e.height;
+        m_screen->width_in_millimeters = e.mwidth;
+        m_screen->height_in_millimeters = e.mheight;
+    }
+    reloadScreens();
+}
+
+void X11WindowServer::handleXkb(xcb_generic_event_t* event)
+{
+    // XKB events share one type; the second byte tells which.
+    const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
+    if (xkbType == XCB_XKB_STATE_NOTIFY) {
+        const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+        const uint32_t before = m_keyboard->group();
+        m_keyboard->updateState(s->baseMods, s->latchedMods, s->lockedMods, s->baseGroup, s->latchedGroup,
+                                s->lockedGroup);
+        if (m_keyboard->group() != before) scheduleKeymapRebuild();
+    } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
+        scheduleKeymapRebuild();
+    }
+}
+
+void X11WindowServer::handleExpose(const xcb_expose_event_t& e)
+{
+    if (X11Window* w = findX(e.window)) w->upload(e.x, e.y, e.width, e.height);
+}
+
+void X11WindowServer::handleMap(const xcb_map_notify_event_t& e)
+{
+    // Another client's window came up: overlays go back on top.
+    if (e.event == m_root && !findX(e.window)) noteForeignRestack(e.window);
+}
+
+void X11WindowServer::handleConfigure(const xcb_configure_notify_event_t& e)
+{
+    // The root hears of other clients' windows moving; our own windows of
+    // their new frames.
+    if (e.event != m_root) noteConfigure(e);
+    else if (!findX(e.window)) noteForeignRestack(e.window);
+}
+
+void X11WindowServer::handleProperty(const xcb_property_notify_event_t& e)
+{
+    if (e.window != m_root) return;
+    if (e.atom == atom("_NET_WORKAREA")) reloadScreens();
+    if (e.atom == atom("_NET_SUPPORTING_WM_CHECK")) detectWindowManager();
+}
+
+void X11WindowServer::handleClientMessage(const xcb_client_message_event_t& e)
+{
+    if (e.type != atom("WM_PROTOCOLS") || e.data.data32[0] != atom("WM_DELETE_WINDOW")) return;
+    if (X11Window* w = findX(e.window)) client().windowCloseRequested(w->info.windowID);
 }
 
 void X11WindowServer::postMouse(NSUInteger type, WSWindowID window, NSPoint global, NSUInteger flags,
@@ -136,6 +155,15 @@ void X11WindowServer::postMouse(NSUInteger type, WSWindowID window, NSPoint glob
     if (!w) return;
     WSEvent e = WSMouseRecord(NSEventType(type), window, w->info.frame.origin, global, flags, clickCount, delta,
                               trackingNumber);
+    e.timestamp = Clock::systemUptime();
+    e.eventNumber = ++m_eventNumber;
+    postEvent(e);
+}
+
+void X11WindowServer::postScroll(const X11Window& w, NSPoint global, NSUInteger flags, NSPoint delta, bool precise)
+{
+    WSEvent e = WSMouseRecord(NSEventTypeScrollWheel, w.info.windowID, w.info.frame.origin, global, flags, 0, delta, 0);
+    e.hasPreciseScrollingDeltas = precise;
     e.timestamp = Clock::systemUptime();
     e.eventNumber = ++m_eventNumber;
     postEvent(e);
@@ -159,7 +187,7 @@ void X11WindowServer::handleButton(const xcb_button_press_event_t& e, bool press
                               : e.detail == 5 ? NSPoint{0, -1}
                               : e.detail == 6 ? NSPoint{1, 0}
                                               : NSPoint{-1, 0};
-        postMouse(NSEventTypeScrollWheel, w->info.windowID, global, flags, 0, delta);
+        postScroll(*w, global, flags, delta, false);
         return;
     }
     m_lastRootX = e.root_x;
@@ -214,6 +242,9 @@ void X11WindowServer::handleCrossing(const xcb_enter_notify_event_t& e, bool ent
     if (!w || e.mode != XCB_NOTIFY_MODE_NORMAL) return;
     const NSPoint global = pointFromX(e.root_x, e.root_y);
     if (enter) {
+        // Scroll axes may have moved over other windows: their next values
+        // only say where they stand.
+        m_scrollValuators.resetValues();
         m_hover = w->info.windowID;
         m_lastRootX = e.root_x;
         m_lastRootY = e.root_y;
@@ -326,23 +357,4 @@ void X11WindowServer::handleFocus(const xcb_focus_in_event_t& e, bool in)
     }
     m_keysDown.clear();
     client().windowFocusChanged(id, false);
-}
-
-void X11WindowServer::handleGeneric(xcb_generic_event_t* event)
-{
-    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    if (!m_xiOpcode || ge->extension != m_xiOpcode) return;
-    if (ge->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
-        // A window manager's resize ends with the button that drove it.
-        for (auto& [id, w] : m_windows)
-            if (w->liveResizing) {
-                w->liveResizing = false;
-                client().windowLiveResizeChanged(id, false);
-            }
-        return;
-    }
-    if (ge->event_type != XCB_INPUT_RAW_MOTION) return;
-    // The pointer moved: read once per turn where it went.
-    m_rawMotion = true;
-    m_pointer.current = false;
 }

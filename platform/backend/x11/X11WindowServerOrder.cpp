@@ -24,6 +24,10 @@ void X11WindowServer::orderWindow(WSWindowID window, int place, WSWindowID relat
     w->info.visible = true;
     placeInOrder(window, place, relativeTo);
     if (!w->mapped) {
+        // Shown again after it was hidden: the window manager dropped the
+        // states when it was withdrawn (an overlay would come back below
+        // the other windows).
+        w->applyStates();
         xcb_map_window(m_conn, w->xid);
         w->mapped = true;
         // What was drawn while hidden.

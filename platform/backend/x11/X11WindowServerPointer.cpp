@@ -16,7 +16,8 @@ void X11WindowServer::setUpPointerMonitor()
     // Raw motion on the root arrives whatever window has the pointer or the
     // focus, for real devices and XTest alike. A warp (XWarpPointer) makes
     // none; the next real motion reads the warped position.
-    auto* xi = xcb_get_extension_data(m_conn, &xcb_input_id);
+    // PLUMBLINE_X11_NO_XINPUT2 acts as a server without it (tests).
+    auto* xi = std::getenv("PLUMBLINE_X11_NO_XINPUT2") ? nullptr : xcb_get_extension_data(m_conn, &xcb_input_id);
     if (!xi || !xi->present) {
         NSLog("XInput2 is missing: global pointer moves are seen only over this program's windows");
         return;
@@ -30,12 +31,17 @@ void X11WindowServer::setUpPointerMonitor()
         return;
     }
     m_xiOpcode = xi->major_opcode;
-    struct {
+    // Devices that change or come and go are described again for their
+    // scroll axes (X11WindowServerXInput.cpp).
+    struct Mask {
         xcb_input_event_mask_t head;
         uint32_t mask;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-           XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE};
-    xcb_input_xi_select_events(m_conn, m_root, 1, &mask.head);
+    };
+    const Mask masks[] = {
+        {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+         XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE},
+        {{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED | XCB_INPUT_XI_EVENT_MASK_HIERARCHY}};
+    xcb_input_xi_select_events(m_conn, m_root, 2, &masks[0].head);
 }
 
 bool X11WindowServer::queryPointer() const

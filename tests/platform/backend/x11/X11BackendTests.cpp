@@ -98,6 +98,15 @@ public:
         clickCounts.push_back(e->clickCount());
     }
     void mouseUp(const Ref<NSEvent>&) override { ++ups; }
+    struct Scroll {
+        NSPoint delta;
+        bool precise;
+    };
+    std::vector<Scroll> scrolls;
+    void scrollWheel(const Ref<NSEvent>& e) override
+    {
+        scrolls.push_back({{e->scrollingDeltaX(), e->scrollingDeltaY()}, e->hasPreciseScrollingDeltas()});
+    }
     bool acceptsFirstResponder() const override { return true; }
     struct Key {
         unsigned short code;
@@ -175,6 +184,25 @@ protected:
         xcb_clear_area(m_conn, 1, xid, 0, 0, 1, 1);
         xcb_flush(m_conn);
         return waitFor([&] { return server().uploadedPixels() > before; });
+    }
+
+    // Xvfb's pointers have no scroll axes: their wheel is buttons 4 to 7,
+    // one notch each, whether they come through XInput 2 or as core events.
+    void expectEachNotchScrollsOnce()
+    {
+        auto w = makeWindow(NSMakeRect(100, 200, 300, 150), NSColor::colorWithCalibratedRed(0, 0, 1, 1));
+        auto view = viewOf(w);
+        ASSERT_TRUE(waitFor([&] { return rootPixel(150, 500) == 0x0000FF; }));
+        ASSERT_TRUE(
+            runTool({"xdotool", "mousemove", "150", "500", "click", "4", "click", "5", "click", "6", "click", "7"}));
+        ASSERT_TRUE(waitFor([&] { return view->scrolls.size() >= 4; }));
+        ASSERT_TRUE(waitForEventsSoFar(server().xWindow(w->windowNumber())));
+        ASSERT_EQ(view->scrolls.size(), 4u);
+        const NSPoint expected[] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(view->scrolls[i].delta, expected[i]) << i;
+            EXPECT_FALSE(view->scrolls[i].precise) << i;
+        }
     }
 
     // Grabs the whole keyboard from the test's own connection and lets it go
@@ -340,6 +368,25 @@ TEST_F(X11BackendTest, ClicksReachTheViewWithItsCoordinatesAndCounts)
     EXPECT_EQ(view->downs[0], NSMakePoint(50, 100));
     EXPECT_EQ(view->clickCounts, (std::vector<NSInteger>{1, 2}));
 }
+
+// Without XInput 2 the wheel comes as core buttons 4 to 7.
+class X11WithoutXInput2Test : public X11BackendTest {
+protected:
+    void SetUp() override
+    {
+        setenv("PLUMBLINE_X11_NO_XINPUT2", "1", 1);
+        X11BackendTest::SetUp();
+    }
+    void TearDown() override
+    {
+        X11BackendTest::TearDown();
+        unsetenv("PLUMBLINE_X11_NO_XINPUT2");
+    }
+};
+
+TEST_F(X11BackendTest, EachWheelNotchScrollsOnceInItsDirection) { expectEachNotchScrollsOnce(); }
+
+TEST_F(X11WithoutXInput2Test, EachWheelNotchScrollsOnceInItsDirection) { expectEachNotchScrollsOnce(); }
 
 TEST_F(X11BackendTest, TransparentPixelsLetClicksThroughToTheWindowBelow)
 {
