@@ -17,6 +17,7 @@
 #include "AppKitExtensions/HSKTextOnPathMetricsHelper.h"
 #include "AppKitExtensions/NSBezierPath+Editing.ZAKAppKitExtensions.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
+#include "AppKitExtensions/PathTrimCursor.h"
 #include "Foundation/NSAssertionHandler.h"
 #include "Foundation/NSException.h"
 #include "Foundation/NSLog.h"

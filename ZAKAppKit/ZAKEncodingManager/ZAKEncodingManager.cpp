@@ -18,8 +18,6 @@
 
 NS_CLASS_DEFINE(ZAKEncodingManager)
 
-Ref<NSString> ZAKEncodingsListChangedNotification() { return "EncodingsListChanged"_ns; }
-
 namespace {
 
 Ref<NSString> encodingsKey() { return "Encodings"_ns; }
@@ -205,7 +203,8 @@ void ZAKEncodingManager::noteEncodingListChange(bool writeDefaults, bool updateL
         m_encodingMatrix->setNeedsDisplay(true);
     }
     if (postNotification)
-        NSNotificationCenter::defaultCenter()->postNotificationName(ZAKEncodingsListChangedNotification(), nullptr);
+        NSNotificationCenter::defaultCenter()->postNotificationName(
+            NSString::stringWithUTF8String(ZAKEncodingsListChangedNotification), nullptr);
 }
 
 void ZAKEncodingManager::showPanel(const Id&)

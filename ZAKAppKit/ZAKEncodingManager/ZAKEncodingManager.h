@@ -21,7 +21,7 @@
 // pop-up with no encoding to show.
 inline constexpr NSStringEncoding ZAKNoStringEncoding = 0xFFFFFFFFu;
 
-Ref<NSString> ZAKEncodingsListChangedNotification();
+inline constexpr char ZAKEncodingsListChangedNotification[] = "EncodingsListChanged";
 
 class ZAKEncodingManager : public NSObject {
     NS_OBJECT(ZAKEncodingManager, NSObject)

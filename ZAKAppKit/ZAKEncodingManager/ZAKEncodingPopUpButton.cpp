@@ -36,7 +36,8 @@ void ZAKEncodingPopUpButton::awakeFromNib()
     setAutoenablesItems(false);
     m_defaultEncoding = ZAKNoStringEncoding;
     NSNotificationCenter::defaultCenter()->addObserver(
-        Id(this), "encodingsListChanged:", ZAKEncodingsListChangedNotification(), nullptr);
+        Id(this), "encodingsListChanged:", NSString::stringWithUTF8String(ZAKEncodingsListChangedNotification),
+        nullptr);
 }
 
 void ZAKEncodingPopUpButton::setEncoding(NSStringEncoding encoding, bool defaultEntry)

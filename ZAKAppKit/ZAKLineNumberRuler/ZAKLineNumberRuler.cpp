@@ -85,7 +85,7 @@ void ZAKLineNumberRuler::observeText(const Ref<NSTextView>& textView)
     stopObservingText();
     m_observedStorage = storage;
     NSNotificationCenter::defaultCenter()->addObserver(
-        this, "textDidChange:", NSTextStorageDidProcessEditingNotification, storage);
+        this, "textDidChange:", NSString::stringWithUTF8String(NSTextStorageDidProcessEditingNotification), storage);
 }
 
 void ZAKLineNumberRuler::stopObservingText()
@@ -93,8 +93,8 @@ void ZAKLineNumberRuler::stopObservingText()
     auto storage = m_observedStorage.get();
     m_observedStorage = nullptr;
     if (storage)
-        NSNotificationCenter::defaultCenter()->removeObserver(this, NSTextStorageDidProcessEditingNotification,
-                                                              storage);
+        NSNotificationCenter::defaultCenter()->removeObserver(
+            this, NSString::stringWithUTF8String(NSTextStorageDidProcessEditingNotification), storage);
 }
 
 void ZAKLineNumberRuler::textDidChange(const Ref<NSNotification>& notification)

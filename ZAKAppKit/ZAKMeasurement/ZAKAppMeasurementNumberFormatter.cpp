@@ -21,7 +21,7 @@ Id ZAKAppMeasurementNumberFormatter::init()
     // The centre holds its observers weakly, so a dead formatter is never called.
     NSNotificationCenter::defaultCenter()->addObserver(
         Id(this), "handleZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification:",
-        ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification(), nullptr);
+        NSString::stringWithUTF8String(ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification), nullptr);
     setAppUnitType(ZAKAppUnitPage);
     return this;
 }

@@ -37,11 +37,6 @@ Ref<ZAKApplicationMeasurementCenter>& sharedCenter()
 
 }  // namespace
 
-Ref<NSString> ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification()
-{
-    return "ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification"_ns;
-}
-
 void ZAKApplicationMeasurementCenter::initialize() { initializeInformationCenter(); }
 
 void ZAKApplicationMeasurementCenter::initializeInformationCenter()
@@ -82,5 +77,6 @@ void ZAKApplicationMeasurementCenter::setMeasurementUnitType(NSInteger unit, int
     if (const Purpose* entry = purposeOf(purpose))
         NSUserDefaults::standardUserDefaults()->setInteger(unit, NSString::stringWithUTF8String(entry->defaultsKey));
     NSNotificationCenter::defaultCenter()->postNotificationName(
-        ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification(), NSNumber::numberWithInt(purpose));
+        NSString::stringWithUTF8String(ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification),
+        NSNumber::numberWithInt(purpose));
 }

@@ -16,7 +16,8 @@ enum ZAKAppUnitType : int32_t {
     ZAKAppUnitTextRuler = 3,
 };
 
-Ref<NSString> ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification();
+inline constexpr char ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification[] =
+    "ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification";
 
 class ZAKApplicationMeasurementCenter : public NSObject {
     NS_OBJECT(ZAKApplicationMeasurementCenter, NSObject)

@@ -21,7 +21,7 @@ void ZAKAppMeasurementTextField::observeUnitChanges()
     // Observers are held weakly, so a dead field is never called.
     NSNotificationCenter::defaultCenter()->addObserver(
         Id(this), "handleZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification:",
-        ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification(), nullptr);
+        NSString::stringWithUTF8String(ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification), nullptr);
 }
 
 Ref<NSView> ZAKAppMeasurementTextField::initWithFrame(const NSRect& frame)

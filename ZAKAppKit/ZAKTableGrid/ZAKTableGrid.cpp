@@ -146,7 +146,7 @@ void ZAKTableGrid::setDelegate(const Id& delegate)
     Weak<NSObject> weak = delegate;
     auto centre = NSNotificationCenter::defaultCenter();
     using Handler = void (ZAKTableGridDelegate::*)(const Ref<NSNotification>&);
-    const std::pair<Ref<NSString>, Handler> notes[] = {
+    const std::pair<const char*, Handler> notes[] = {
         {ZAKTableGridDidChangeSelectionNotification, &ZAKTableGridDelegate::tableGridDidChangeSelection},
         {ZAKTableGridDidMoveColumnsNotification, &ZAKTableGridDelegate::tableGridDidMoveColumns},
         {ZAKTableGridDidMoveRowsNotification, &ZAKTableGridDelegate::tableGridDidMoveRows},
@@ -154,8 +154,8 @@ void ZAKTableGrid::setDelegate(const Id& delegate)
     for (const auto& [name, entryHandler] : notes) {
         // A lambda may not capture a structured binding under every compiler.
         const Handler handler = entryHandler;
-        m_delegateTokens.push_back(
-            centre->addObserverForName(name, Id(this), nullptr, [weak, handler](const Ref<NSNotification>& note) {
+        m_delegateTokens.push_back(centre->addObserverForName(
+            NSString::stringWithUTF8String(name), Id(this), nullptr, [weak, handler](const Ref<NSNotification>& note) {
                 if (auto* d = dynamic_cast<ZAKTableGridDelegate*>(weak.get().get())) (d->*handler)(note);
             }));
     }
@@ -377,7 +377,8 @@ void ZAKTableGrid::setSelectedColumnIndexes(const Ref<NSIndexSet>& indexes)
     if (m_columnHeaderView) m_columnHeaderView->setNeedsDisplay(true);
     if (m_rowHeaderView) m_rowHeaderView->setNeedsDisplay(true);
     if (m_contentView) m_contentView->setNeedsDisplay(true);
-    NSNotificationCenter::defaultCenter()->postNotificationName(ZAKTableGridDidChangeSelectionNotification, Id(this));
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSString::stringWithUTF8String(ZAKTableGridDidChangeSelectionNotification), Id(this));
 }
 
 void ZAKTableGrid::setSelectedRowIndexes(const Ref<NSIndexSet>& indexes)
@@ -391,7 +392,8 @@ void ZAKTableGrid::setSelectedRowIndexes(const Ref<NSIndexSet>& indexes)
     if (m_columnHeaderView) m_columnHeaderView->setNeedsDisplay(true);
     if (m_rowHeaderView) m_rowHeaderView->setNeedsDisplay(true);
     if (m_contentView) m_contentView->setNeedsDisplay(true);
-    NSNotificationCenter::defaultCenter()->postNotificationName(ZAKTableGridDidChangeSelectionNotification, Id(this));
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSString::stringWithUTF8String(ZAKTableGridDidChangeSelectionNotification), Id(this));
 }
 
 void ZAKTableGrid::selectColumns(NSUInteger first, NSUInteger last)

@@ -11,9 +11,9 @@
 
 class ZAKTableGrid;
 
-inline const Ref<NSString> ZAKTableGridDidChangeSelectionNotification = "ZAKTableGridDidChangeSelectionNotification"_ns;
-inline const Ref<NSString> ZAKTableGridDidMoveColumnsNotification = "ZAKTableGridDidMoveColumnsNotification"_ns;
-inline const Ref<NSString> ZAKTableGridDidMoveRowsNotification = "ZAKTableGridDidMoveRowsNotification"_ns;
+inline constexpr char ZAKTableGridDidChangeSelectionNotification[] = "ZAKTableGridDidChangeSelectionNotification";
+inline constexpr char ZAKTableGridDidMoveColumnsNotification[] = "ZAKTableGridDidMoveColumnsNotification";
+inline constexpr char ZAKTableGridDidMoveRowsNotification[] = "ZAKTableGridDidMoveRowsNotification";
 
 // The drag pasteboard types of moved columns and rows (a keyed archive of
 // the index set).

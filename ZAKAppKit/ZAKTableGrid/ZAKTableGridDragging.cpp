@@ -178,7 +178,9 @@ std::optional<bool> ZAKTableGrid::performDragOperation(const Ref<NSDraggingInfo>
         auto now = NSIndexSet::indexSetWithIndexesInRange(NSMakeRange(start, moved->count()));
         if (columns) moveCachedWidths(moved, d);
         NSNotificationCenter::defaultCenter()->postNotificationName(
-            columns ? ZAKTableGridDidMoveColumnsNotification : ZAKTableGridDidMoveRowsNotification, Id(this),
+            NSString::stringWithUTF8String(columns ? ZAKTableGridDidMoveColumnsNotification
+                                                   : ZAKTableGridDidMoveRowsNotification),
+            Id(this),
             NSDictionary::dictionaryWithObjectsAndKeys(
                 {moved, columns ? "OldColumns"_ns : "OldRows"_ns, now, columns ? "NewColumns"_ns : "NewRows"_ns}));
         if (columns) setSelectedColumnIndexes(now);

@@ -493,7 +493,8 @@ void KRScopeBar::registerDelegateForNotification()
     if (!scopeBarDelegate()) return;
     Weak<NSObject> weak = m_delegate;
     m_delegateToken = NSNotificationCenter::defaultCenter()->addObserverForName(
-        KRScopeBarSelectionDidChangeNotification, Id(this), nullptr, [weak](const Ref<NSNotification>& note) {
+        NSString::stringWithUTF8String(KRScopeBarSelectionDidChangeNotification), Id(this), nullptr,
+        [weak](const Ref<NSNotification>& note) {
             if (auto d = dynamic_cast<KRScopeBarDelegate*>(weak.get().get())) d->scopeBarSelectionDidChange(note);
         });
 }

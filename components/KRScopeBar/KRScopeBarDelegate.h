@@ -11,7 +11,7 @@ class KRScopeBar;
 class KRScopeBarGroup;
 
 // The selection-change notification and its user-information key.
-inline const Ref<NSString> KRScopeBarSelectionDidChangeNotification = "KRScopeBarSelectionDidChangeNotification"_ns;
+inline constexpr char KRScopeBarSelectionDidChangeNotification[] = "KRScopeBarSelectionDidChangeNotification";
 inline const Ref<NSString> KRGroupIdentifierKey = "KRGroupIdentifierKey"_ns;
 
 class KRScopeBarDelegate {

@@ -261,8 +261,8 @@ void KRScopeBarGroup::setSelectionIndexes(const Ref<NSIndexSet>& indexes)
     if (same) return;
     auto info = NSMutableDictionary::dictionary();
     if (m_identifier) info->setObject(m_identifier, KRGroupIdentifierKey);
-    NSNotificationCenter::defaultCenter()->postNotificationName(KRScopeBarSelectionDidChangeNotification,
-                                                                Id(scopeBar()), info);
+    NSNotificationCenter::defaultCenter()->postNotificationName(
+        NSString::stringWithUTF8String(KRScopeBarSelectionDidChangeNotification), Id(scopeBar()), info);
 }
 
 void KRScopeBarGroup::didClickObject_(NSUInteger index, bool alwaysSetToOnState)

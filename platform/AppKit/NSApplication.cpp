@@ -7,9 +7,10 @@
 
 #include "AppKit/AppKitPrivate.h"
 #include "AppKit/MenuBarWindow.h"
+#include "AppKit/NSBundleNibLoading.h"
 #include "AppKit/NSControlTint.h"
 #include "AppKit/NSImage.h"
-#include "AppKit/NSNibLoading.h"
+#include "AppKit/NSMenu.h"
 #include "AppKit/NSWindow.h"
 #include "AppKit/NSWindowController.h"
 #include "Foundation/Clock.h"
@@ -61,12 +62,6 @@ EventQueue& queue()
 bool matches(const NSEvent& e, NSEventMask mask) { return mask & NSEventMaskFromType(e.type()); }
 
 bool g_exitsOnTerminate = true;
-
-NSApplication::MenuKeyEquivalentHandler& menuHandler()
-{
-    static auto* h = new NSApplication::MenuKeyEquivalentHandler;
-    return *h;
-}
 
 Ref<NSApplication>& sharedHolder()
 {
@@ -402,7 +397,7 @@ void NSApplication::sendKeyEvent(const Ref<NSEvent>& event)
     // F10 opens the menu bar once the views have declined it (a shortcut
     // recorder may take it).
     if (MenuBarWindow::handleKeyDown(event)) return;
-    if (m_mainMenu && menuHandler() && menuHandler()(m_mainMenu, event)) return;
+    if (auto menu = dynamic_ref_cast<NSMenu>(m_mainMenu); menu && menu->performKeyEquivalent(event)) return;
     // The program has no Edit menu: the editing shortcuts go to the first
     // responder's chain; a key nobody takes goes on as a key.
     SEL edit = NSResponder::editingKeyAction(event->keyCode(), event->modifierFlags());
@@ -425,13 +420,6 @@ void NSApplication::setMainMenu(const Id& menu)
     m_mainMenu = menu;
     MenuBarWindow::synchronize();
 }
-
-void NSApplication::setMenuKeyEquivalentHandler(MenuKeyEquivalentHandler handler)
-{
-    menuHandler() = std::move(handler);
-}
-
-NSApplication::MenuKeyEquivalentHandler NSApplication::menuKeyEquivalentHandler() { return menuHandler(); }
 
 // --- Actions ---
 
@@ -612,7 +600,7 @@ int NSApplicationMain(int, const char**)
         if (NSApp) NSApp->terminate(nullptr);
     });
     auto nib = dynamic_ref_cast<NSString>(NSBundle::mainBundle()->objectForInfoDictionaryKey("NSMainNibFile"_ns));
-    if (nib && nib->length() && !NSNibLoading::loadNibNamed(nib, app))
+    if (nib && nib->length() && !NSBundleExt::loadNibNamed(nib, app))
         NSLog("Could not load the main interface file %@", nib);
     app->run();
     SignalSource::setTerminationHandler({});

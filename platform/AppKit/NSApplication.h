@@ -151,16 +151,10 @@ public:
     Ref<NSWindow> windowWithWindowNumber(NSInteger number) const;
     Ref<NSWindow> modalWindow() const;
 
-    // --- Menus (the menu layer fills these in) ---
+    // --- Menus ---
     Id mainMenu() const { return m_mainMenu; }
     // Also shows or updates the menu-bar window where the server wants one.
     void setMainMenu(const Id& menu);
-    // Offers a key-down to the main menu's key equivalents; answers YES when
-    // one fired. The menu layer installs it.
-    using MenuKeyEquivalentHandler = std::function<bool(const Id& mainMenu, const Ref<NSEvent>& event)>;
-    static void setMenuKeyEquivalentHandler(MenuKeyEquivalentHandler handler);
-    // The handler in place (a test that replaces it puts this one back).
-    static MenuKeyEquivalentHandler menuKeyEquivalentHandler();
 
     // --- Modal sessions: a stack; each ends only itself ---
     NSModalResponse runModalForWindow(const Ref<NSWindow>& window);

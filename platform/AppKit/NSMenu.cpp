@@ -18,11 +18,6 @@ NS_CLASS_DEFINE(NSMenu)
 
 namespace {
 
-[[maybe_unused]] const bool g_keyHandlerInstalled = [] {
-    NSMenu::installKeyEquivalentHandler();
-    return true;
-}();
-
 // The object that would receive the item's action, or nil.
 Id targetForItem(const Ref<NSMenuItem>& item)
 {
@@ -255,14 +250,6 @@ bool NSMenu::performKeyEquivalent(const Ref<NSEvent>& event)
     if (!event || event->type() != NSEventTypeKeyDown) return false;
     std::vector<Ref<NSMenu>> searched;
     return performKeyEquivalentIn(Ref<NSMenu>(this), event, searched);
-}
-
-void NSMenu::installKeyEquivalentHandler()
-{
-    NSApplication::setMenuKeyEquivalentHandler([](const Id& mainMenu, const Ref<NSEvent>& event) {
-        auto menu = dynamic_ref_cast<NSMenu>(mainMenu);
-        return menu && menu->performKeyEquivalent(event);
-    });
 }
 
 // --- Showing ---

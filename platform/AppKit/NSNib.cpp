@@ -1,6 +1,7 @@
 #include "AppKit/NSNib.h"
 
 #include <map>
+#include <mutex>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,6 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSBundleNibLoading.h"
 #include "AppKit/NSNibAwaking.h"
-#include "AppKit/NSNibLoading.h"
 #include "AppKit/NSScrollView.h"
 #include "AppKit/NSView.h"
 #include "AppKit/NSWindow.h"
@@ -414,11 +414,6 @@ bool loadFile(const Ref<NSString>& path, const Id& owner, Ref<NSArray>* topLevel
     return false;
 }
 
-[[maybe_unused]] const bool g_loaderInstalled = [] {
-    NSNib::installAsLoader();
-    return true;
-}();
-
 }
 
 Ref<NSString> NSNib::pathForNibNamed(const Ref<NSString>& name, const Ref<NSBundle>& bundle)
@@ -450,16 +445,32 @@ bool NSNib::instantiateWithOwner(const Id& owner, Ref<NSArray>* topLevelObjects)
     return loadFile(m_path, owner, topLevelObjects);
 }
 
-void NSNib::installAsLoader()
+namespace {
+
+std::mutex g_testLoaderLock;
+
+NSBundleExt::NibLoaderForTesting& testLoader()
 {
-    NSNibLoading::setLoader([](const Ref<NSString>& name, const Id& owner, Ref<NSArray>* top) {
-        auto nib = NSObject::alloc<NSNib>()->initWithNibNamed(name, nullptr);
-        return nib && nib->instantiateWithOwner(owner, top);
-    });
+    static auto* loader = new NSBundleExt::NibLoaderForTesting;
+    return *loader;
+}
+
+}
+
+void NSBundleExt::setNibLoaderForTesting(NibLoaderForTesting loader)
+{
+    std::lock_guard guard(g_testLoaderLock);
+    testLoader() = std::move(loader);
 }
 
 bool NSBundleExt::loadNibNamed(const Ref<NSString>& name, const Id& owner)
 {
+    NibLoaderForTesting standIn;
+    {
+        std::lock_guard guard(g_testLoaderLock);
+        standIn = testLoader();
+    }
+    if (standIn) return name && standIn(name, owner);
     auto nib = NSObject::alloc<NSNib>()->initWithNibNamed(name, nullptr);
     return nib && nib->instantiateWithOwner(owner, nullptr);
 }

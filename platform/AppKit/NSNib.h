@@ -10,9 +10,6 @@
 // coding), actions and bindings, then sends awakeFromNib once to every object
 // and the owner. A missing or malformed file logs one line and fails; it
 // never raises.
-//
-// Loading this library installs the loader behind NSNibLoading (window
-// controllers, NSApplicationMain).
 
 #include "Foundation/NSArray.h"
 #include "Foundation/NSBundle.h"
@@ -39,10 +36,6 @@ public:
     // The path of the named file in the bundle (Interface/<name>.json, then
     // <name>.json), or nil.
     static Ref<NSString> pathForNibNamed(const Ref<NSString>& name, const Ref<NSBundle>& bundle);
-
-    // Makes this loader the one behind NSNibLoading; done when the library
-    // loads (a test that replaced the hook puts it back with this).
-    static void installAsLoader();
 
 private:
     Ref<NSString> m_path;

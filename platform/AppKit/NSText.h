@@ -13,9 +13,9 @@
 
 class NSText;
 
-inline const Ref<NSString> NSTextDidBeginEditingNotification = "NSTextDidBeginEditingNotification"_ns;
-inline const Ref<NSString> NSTextDidEndEditingNotification = "NSTextDidEndEditingNotification"_ns;
-inline const Ref<NSString> NSTextDidChangeNotification = "NSTextDidChangeNotification"_ns;
+inline constexpr char NSTextDidBeginEditingNotification[] = "NSTextDidBeginEditingNotification";
+inline constexpr char NSTextDidEndEditingNotification[] = "NSTextDidEndEditingNotification";
+inline constexpr char NSTextDidChangeNotification[] = "NSTextDidChangeNotification";
 // The user-information key of NSTextDidEndEditingNotification: how editing ended.
 inline const Ref<NSString> NSTextMovementUserInfoKey = "NSTextMovement"_ns;
 

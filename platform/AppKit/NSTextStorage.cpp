@@ -96,10 +96,12 @@ void NSTextStorage::processEditing()
     Ref<NSTextStorage> self(this);
     auto center = NSNotificationCenter::defaultCenter();
     auto* delegate = dynamic_cast<NSTextStorageDelegate*>(m_delegate.get().get());
-    auto will = NSNotification::notificationWithName(NSTextStorageWillProcessEditingNotification, self);
+    auto will = NSNotification::notificationWithName(
+        NSString::stringWithUTF8String(NSTextStorageWillProcessEditingNotification), self);
     if (delegate) delegate->textStorageWillProcessEditing(will);
     center->postNotification(will);
-    auto did = NSNotification::notificationWithName(NSTextStorageDidProcessEditingNotification, self);
+    auto did = NSNotification::notificationWithName(
+        NSString::stringWithUTF8String(NSTextStorageDidProcessEditingNotification), self);
     if (delegate) delegate->textStorageDidProcessEditing(did);
     center->postNotification(did);
 

@@ -15,9 +15,8 @@ enum NSTextStorageEditActions : NSUInteger {
     NSTextStorageEditedCharacters = 2,
 };
 
-inline const Ref<NSString> NSTextStorageWillProcessEditingNotification =
-    "NSTextStorageWillProcessEditingNotification"_ns;
-inline const Ref<NSString> NSTextStorageDidProcessEditingNotification = "NSTextStorageDidProcessEditingNotification"_ns;
+inline constexpr char NSTextStorageWillProcessEditingNotification[] = "NSTextStorageWillProcessEditingNotification";
+inline constexpr char NSTextStorageDidProcessEditingNotification[] = "NSTextStorageDidProcessEditingNotification";
 
 // The delegate (optional methods; a no-op means "not implemented").
 class NSTextStorageDelegate {

@@ -38,7 +38,7 @@ class NSPasteboard;
 class NSTextView;
 class NSUndoManager;
 
-inline const Ref<NSString> NSTextViewDidChangeSelectionNotification = "NSTextViewDidChangeSelectionNotification"_ns;
+inline constexpr char NSTextViewDidChangeSelectionNotification[] = "NSTextViewDidChangeSelectionNotification";
 
 enum NSSelectionGranularity : NSUInteger { NSSelectByCharacter = 0, NSSelectByWord = 1, NSSelectByParagraph = 2 };
 

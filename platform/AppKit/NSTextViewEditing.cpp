@@ -24,7 +24,8 @@ void NSTextView::beginEditingIfNeeded()
 {
     if (m_editingBegan) return;
     m_editingBegan = true;
-    auto note = NSNotification::notificationWithName(NSTextDidBeginEditingNotification, Ref<NSTextView>(this));
+    auto note = NSNotification::notificationWithName(NSString::stringWithUTF8String(NSTextDidBeginEditingNotification),
+                                                     Ref<NSTextView>(this));
     if (auto* d = textDelegate()) d->textDidBeginEditing(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);
 }
@@ -43,7 +44,8 @@ void NSTextView::didChangeText()
 {
     // The layout manager marked what the edit changed.
     sizeToFit();
-    auto note = NSNotification::notificationWithName(NSTextDidChangeNotification, Ref<NSTextView>(this));
+    auto note = NSNotification::notificationWithName(NSString::stringWithUTF8String(NSTextDidChangeNotification),
+                                                     Ref<NSTextView>(this));
     if (auto* d = textDelegate()) d->textDidChange(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);
 }
@@ -105,7 +107,8 @@ void NSTextView::endEditingWithMovement(NSInteger movement)
     m_endedByKey = true;
     auto info =
         NSDictionary::dictionaryWithObjectForKey(NSNumber::numberWithInteger(movement), NSTextMovementUserInfoKey);
-    auto note = NSNotification::notificationWithName(NSTextDidEndEditingNotification, Ref<NSTextView>(this), info);
+    auto note = NSNotification::notificationWithName(NSString::stringWithUTF8String(NSTextDidEndEditingNotification),
+                                                     Ref<NSTextView>(this), info);
     if (auto* d = textDelegate()) d->textDidEndEditing(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);
     m_ending = false;

@@ -76,7 +76,8 @@ void NSTextView::setSelectedRange(NSRange range)
         if (m_richText) m_typingAttributes = storage->attributesAtIndex(std::min(at, length - 1), nullptr);
     }
     setNeedsDisplayForSelectionChange(old, proposed);
-    auto note = NSNotification::notificationWithName(NSTextViewDidChangeSelectionNotification, Ref<NSTextView>(this));
+    auto note = NSNotification::notificationWithName(
+        NSString::stringWithUTF8String(NSTextViewDidChangeSelectionNotification), Ref<NSTextView>(this));
     if (auto* d = viewDelegate()) d->textViewDidChangeSelection(note);
     NSNotificationCenter::defaultCenter()->postNotification(note);
 }

@@ -147,10 +147,11 @@ void NSTextView::watchStorage()
     m_watchedStorage = storage;
     if (!storage) return;
     Weak<NSTextView> self(this);
-    m_storageObserver = center->addObserverForName(NSTextStorageDidProcessEditingNotification, storage, nullptr,
-                                                   [self](const Ref<NSNotification>&) {
-                                                       if (auto view = self.get()) view->storageDidProcessEditing();
-                                                   });
+    m_storageObserver =
+        center->addObserverForName(NSString::stringWithUTF8String(NSTextStorageDidProcessEditingNotification), storage,
+                                   nullptr, [self](const Ref<NSNotification>&) {
+                                       if (auto view = self.get()) view->storageDidProcessEditing();
+                                   });
 }
 
 void NSTextView::layoutManagerDidReplaceTextStorage(const Ref<NSTextStorage>& old,

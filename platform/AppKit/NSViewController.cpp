@@ -1,6 +1,6 @@
 #include "AppKit/NSViewController.h"
 
-#include "AppKit/NSNibLoading.h"
+#include "AppKit/NSBundleNibLoading.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSLog.h"
 
@@ -64,7 +64,7 @@ void NSViewController::loadView()
         setView(alloc<NSView>()->initWithFrame(NSZeroRect));
         return;
     }
-    if (!NSNibLoading::loadNibNamed(m_nibName, Ref<NSViewController>(this)))
+    if (!NSBundleExt::loadNibNamed(m_nibName, Ref<NSViewController>(this)))
         NSLog("Could not load the interface file %@", m_nibName);
     else if (!m_view) NSLog("The interface file %@ was loaded but set no view", m_nibName);
 }

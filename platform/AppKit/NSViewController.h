@@ -17,7 +17,7 @@ public:
     ~NSViewController() override;
 
     // A nil bundle means the main bundle; the file is found through the
-    // interface-file loader (NSNibLoading).
+    // interface-file loader (NSBundleExt::loadNibNamed).
     Ref<NSViewController> initWithNibName(const Ref<NSString>& nibName, const Ref<NSBundle>& bundle);
     Id init() override { return initWithNibName(nullptr, nullptr); }
 

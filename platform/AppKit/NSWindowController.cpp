@@ -1,6 +1,6 @@
 #include "AppKit/NSWindowController.h"
 
-#include "AppKit/NSNibLoading.h"
+#include "AppKit/NSBundleNibLoading.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSLog.h"
 
@@ -69,7 +69,7 @@ void NSWindowController::setWindow(const Ref<NSWindow>& window)
 void NSWindowController::loadWindow()
 {
     if (m_window || !m_nibName) return;
-    if (!NSNibLoading::loadNibNamed(m_nibName, owner())) NSLog("Could not load the interface file %@", m_nibName);
+    if (!NSBundleExt::loadNibNamed(m_nibName, owner())) NSLog("Could not load the interface file %@", m_nibName);
 }
 
 void NSWindowController::showWindow(const Id& sender)

@@ -30,7 +30,7 @@ public:
     Ref<NSWindow> loadedWindow() const;
     bool isWindowLoaded() const { return m_window != nullptr; }
     virtual void windowWillLoad() { }
-    // Loads the file through NSNibLoading; a failure logs and leaves no window.
+    // Loads the file through NSBundleExt::loadNibNamed; a failure logs and leaves no window.
     virtual void loadWindow();
     virtual void windowDidLoad() { }
 

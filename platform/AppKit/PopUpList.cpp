@@ -79,6 +79,116 @@ NSInteger step(const PopUpListView& view, NSInteger from, int direction)
     return from;
 }
 
+// One showing of the list: the window, the user's progress and a handler per
+// kind of event; each handler answers whether tracking is over.
+class PopUpListTracking {
+public:
+    PopUpListTracking(const PopUpList::Options& options, const Ref<NSEvent>& startEvent)
+        : m_frame(PopUpList::listFrame(options))
+        , m_openingRelease(startEvent && startEvent->type() == NSLeftMouseDown)
+    {
+        m_window = NSObject::alloc<NSPanel>();
+        m_window->initWithContentRect(m_frame, NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        m_window->setLevel(NSPopUpMenuWindowLevel);
+        m_window->setReleasedWhenClosed(false);
+        m_window->setHasShadow(true);
+        m_view = NSObject::alloc<PopUpListView>();
+        m_view->initWithFrame(NSMakeRect(0, 0, m_frame.size.width, m_frame.size.height));
+        m_view->options = options;
+        m_view->highlighted = options.highlighted;
+        m_window->setContentView(m_view);
+        m_window->orderFront(nullptr);
+        currentList() = m_window;
+    }
+    ~PopUpListTracking()
+    {
+        m_window->orderOut(nullptr);
+        currentList() = nullptr;
+    }
+
+    NSInteger choice() const { return m_choice; }
+
+    bool handle(const Ref<NSEvent>& e)
+    {
+        switch (e->type()) {
+        case NSLeftMouseDragged:
+        case NSMouseMoved: return mouseMoved(e);
+        case NSLeftMouseDown: return mouseDown(e);
+        case NSRightMouseDown: return true;
+        case NSLeftMouseUp: return mouseUp(e);
+        case NSKeyDown: return keyDown(e);
+        default: return false;
+        }
+    }
+
+private:
+    Ref<NSPanel> m_window;
+    Ref<PopUpListView> m_view;
+    NSRect m_frame;
+    NSInteger m_choice = -1;
+    bool m_openingRelease;
+    bool m_dragged = false;
+
+    NSInteger rowAt(NSPoint screen) const
+    {
+        return m_view->rowAt(m_view->convertPoint(m_window->convertScreenToBase(screen), nullptr));
+    }
+    void highlight(NSInteger row)
+    {
+        if (row == m_view->highlighted) return;
+        m_view->highlighted = row;
+        m_view->setNeedsDisplay(true);
+    }
+
+    // A drag highlights what is under it, nothing outside the list; a plain
+    // move only ever moves the highlight to another row.
+    bool mouseMoved(const Ref<NSEvent>& e)
+    {
+        const bool drag = e->type() == NSLeftMouseDragged;
+        const NSInteger row = rowAt(screenPoint(e));
+        if (drag) m_dragged = true;
+        if (row >= 0 || drag) highlight(row);
+        return false;
+    }
+
+    // A click elsewhere cancels.
+    bool mouseDown(const Ref<NSEvent>& e)
+    {
+        const NSPoint p = screenPoint(e);
+        if (!NSPointInRect(p, m_frame)) return true;
+        highlight(rowAt(p));
+        return false;
+    }
+
+    bool mouseUp(const Ref<NSEvent>& e)
+    {
+        // The release of the click that opened the list leaves it open.
+        const bool opening = m_openingRelease && !m_dragged;
+        m_openingRelease = false;
+        if (opening) return false;
+        const NSPoint p = screenPoint(e);
+        const NSInteger row = rowAt(p);
+        if (row >= 0) {
+            m_choice = row;
+            return true;
+        }
+        return !NSPointInRect(p, m_frame);
+    }
+
+    bool keyDown(const Ref<NSEvent>& e)
+    {
+        switch (e->keyCode()) {
+        case kVK_UpArrow: highlight(step(*m_view, m_view->highlighted, -1)); return false;
+        case kVK_DownArrow: highlight(step(*m_view, m_view->highlighted, +1)); return false;
+        case kVK_Return:
+        case kVK_ANSI_KeypadEnter:
+        case kVK_Space: m_choice = m_view->highlighted; return true;
+        case kVK_Escape: return true;
+        default: return false;
+        }
+    }
+};
+
 }  // namespace
 
 NSRect PopUpList::listFrame(const Options& o)
@@ -99,88 +209,13 @@ Ref<NSWindow> PopUpList::currentListWindow() { return currentList().get(); }
 NSInteger PopUpList::run(const Options& options, const Ref<NSEvent>& startEvent)
 {
     if (!NSApp || options.titles.empty()) return -1;
-    const NSRect frame = listFrame(options);
-    auto window = NSObject::alloc<NSPanel>();
-    window->initWithContentRect(frame, NSBorderlessWindowMask, NSBackingStoreBuffered, false);
-    window->setLevel(NSPopUpMenuWindowLevel);
-    window->setReleasedWhenClosed(false);
-    window->setHasShadow(true);
-    auto view = NSObject::alloc<PopUpListView>();
-    view->initWithFrame(NSMakeRect(0, 0, frame.size.width, frame.size.height));
-    view->options = options;
-    view->highlighted = options.highlighted;
-    window->setContentView(view);
-    window->orderFront(nullptr);
-    currentList() = window;
-
-    auto rowAt = [&](NSPoint screen) {
-        return view->rowAt(view->convertPoint(window->convertScreenToBase(screen), nullptr));
-    };
-    auto highlight = [&](NSInteger row) {
-        if (row == view->highlighted) return;
-        view->highlighted = row;
-        view->setNeedsDisplay(true);
-    };
-
-    NSInteger choice = -1;
-    bool openingRelease = startEvent && startEvent->type() == NSLeftMouseDown;
-    bool dragged = false;
+    PopUpListTracking tracking(options, startEvent);
     const NSEventMask mask = NSLeftMouseDownMask | NSLeftMouseUpMask | NSLeftMouseDraggedMask | NSMouseMovedMask |
                              NSKeyDownMask | NSRightMouseDownMask;
     for (bool done = false; !done;) {
         NSWindow::displayAllWindowsIfNeeded();
         auto e = NSApp->nextEventMatchingMask(mask, NSDate::distantFuture(), NSEventTrackingRunLoopMode, true);
-        if (!e) break;
-        switch (e->type()) {
-        case NSLeftMouseDragged:
-        case NSMouseMoved: {
-            const NSInteger row = rowAt(screenPoint(e));
-            if (e->type() == NSLeftMouseDragged) dragged = true;
-            if (row >= 0 || e->type() == NSLeftMouseDragged) highlight(row);
-            break;
-        }
-        case NSLeftMouseDown: {
-            const NSInteger row = rowAt(screenPoint(e));
-            if (!NSPointInRect(screenPoint(e), frame)) done = true;  // a click elsewhere cancels
-            else highlight(row);
-            break;
-        }
-        case NSRightMouseDown: done = true; break;
-        case NSLeftMouseUp: {
-            const NSPoint p = screenPoint(e);
-            const NSInteger row = rowAt(p);
-            // The release of the click that opened the list leaves it open.
-            if (openingRelease && !dragged) {
-                openingRelease = false;
-                break;
-            }
-            openingRelease = false;
-            if (row >= 0) {
-                choice = row;
-                done = true;
-            } else if (!NSPointInRect(p, frame)) {
-                done = true;
-            }
-            break;
-        }
-        case NSKeyDown:
-            switch (e->keyCode()) {
-            case kVK_UpArrow: highlight(step(*view, view->highlighted, -1)); break;
-            case kVK_DownArrow: highlight(step(*view, view->highlighted, +1)); break;
-            case kVK_Return:
-            case kVK_ANSI_KeypadEnter:
-            case kVK_Space:
-                choice = view->highlighted;
-                done = true;
-                break;
-            case kVK_Escape: done = true; break;
-            default: break;
-            }
-            break;
-        default: break;
-        }
+        done = !e || tracking.handle(e);
     }
-    window->orderOut(nullptr);
-    currentList() = nullptr;
-    return choice;
+    return tracking.choice();
 }

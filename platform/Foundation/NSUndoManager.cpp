@@ -54,9 +54,10 @@ NSUndoManager::Group* NSUndoManager::openGroup() const { return m_open.empty() ?
 
 NSInteger NSUndoManager::groupingLevel() const { return static_cast<NSInteger>(m_open.size()); }
 
-void NSUndoManager::post(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo)
+void NSUndoManager::post(const char* name, const Ref<NSDictionary>& userInfo)
 {
-    NSNotificationCenter::defaultCenter()->postNotificationName(name, Ref<NSUndoManager>(this), userInfo);
+    NSNotificationCenter::defaultCenter()->postNotificationName(NSString::stringWithUTF8String(name),
+                                                                Ref<NSUndoManager>(this), userInfo);
 }
 
 void NSUndoManager::beginUndoGrouping()
@@ -257,7 +258,7 @@ void runReversed(NSUndoManager::Group& group)
 
 }
 
-void NSUndoManager::reverse(Stack& from, State state, const Ref<NSString>& willName, const Ref<NSString>& didName)
+void NSUndoManager::reverse(Stack& from, State state, const char* willName, const char* didName)
 {
     while (!from.empty() && !from.back()->hasActions()) from.pop_back();
     if (from.empty()) return;

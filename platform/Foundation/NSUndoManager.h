@@ -15,15 +15,14 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSString.h"
 
-inline const Ref<NSString> NSUndoManagerCheckpointNotification = "NSUndoManagerCheckpointNotification"_ns;
-inline const Ref<NSString> NSUndoManagerWillUndoChangeNotification = "NSUndoManagerWillUndoChangeNotification"_ns;
-inline const Ref<NSString> NSUndoManagerWillRedoChangeNotification = "NSUndoManagerWillRedoChangeNotification"_ns;
-inline const Ref<NSString> NSUndoManagerDidUndoChangeNotification = "NSUndoManagerDidUndoChangeNotification"_ns;
-inline const Ref<NSString> NSUndoManagerDidRedoChangeNotification = "NSUndoManagerDidRedoChangeNotification"_ns;
-inline const Ref<NSString> NSUndoManagerDidOpenUndoGroupNotification = "NSUndoManagerDidOpenUndoGroupNotification"_ns;
-inline const Ref<NSString> NSUndoManagerWillCloseUndoGroupNotification =
-    "NSUndoManagerWillCloseUndoGroupNotification"_ns;
-inline const Ref<NSString> NSUndoManagerDidCloseUndoGroupNotification = "NSUndoManagerDidCloseUndoGroupNotification"_ns;
+inline constexpr char NSUndoManagerCheckpointNotification[] = "NSUndoManagerCheckpointNotification";
+inline constexpr char NSUndoManagerWillUndoChangeNotification[] = "NSUndoManagerWillUndoChangeNotification";
+inline constexpr char NSUndoManagerWillRedoChangeNotification[] = "NSUndoManagerWillRedoChangeNotification";
+inline constexpr char NSUndoManagerDidUndoChangeNotification[] = "NSUndoManagerDidUndoChangeNotification";
+inline constexpr char NSUndoManagerDidRedoChangeNotification[] = "NSUndoManagerDidRedoChangeNotification";
+inline constexpr char NSUndoManagerDidOpenUndoGroupNotification[] = "NSUndoManagerDidOpenUndoGroupNotification";
+inline constexpr char NSUndoManagerWillCloseUndoGroupNotification[] = "NSUndoManagerWillCloseUndoGroupNotification";
+inline constexpr char NSUndoManagerDidCloseUndoGroupNotification[] = "NSUndoManagerDidCloseUndoGroupNotification";
 // In the close notification's details: whether the group may be dropped.
 inline const Ref<NSString> NSUndoManagerGroupIsDiscardableKey = "NSUndoManagerGroupIsDiscardableKey"_ns;
 
@@ -103,12 +102,12 @@ private:
     void registerAction(const Id& target, std::function<void(const Id&)> perform);
     Stack& recordingStack();
     Group* openGroup() const;
-    void post(const Ref<NSString>& name, const Ref<NSDictionary>& userInfo = nullptr);
+    void post(const char* name, const Ref<NSDictionary>& userInfo = nullptr);
     void trimToLevels(Stack& stack);
     void closeEventGroup();
     void watchEndOfEvent();
     void stopWatchingEndOfEvent();
-    void reverse(Stack& from, State state, const Ref<NSString>& willName, const Ref<NSString>& didName);
+    void reverse(Stack& from, State state, const char* willName, const char* didName);
 
     Stack m_undoStack;
     Stack m_redoStack;

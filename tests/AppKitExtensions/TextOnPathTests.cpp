@@ -13,6 +13,7 @@
 #include "AppKitExtensions/NSBezierPath+Editing.ZAKAppKitExtensions.h"
 #include "AppKitExtensions/NSBezierPath+Text.ZAKAppKitExtensions.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
+#include "AppKitExtensions/PathTrimCursor.h"
 #include "AppKitExtensions/ZAKBezierLayoutManager.h"
 #include "AppKitExtensions/ZAKLayoutManager.h"
 #include "Foundation/NSClass.h"

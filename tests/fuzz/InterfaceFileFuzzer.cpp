@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Clock::useVirtualClock();
     HeadlessWindowServer::current()->configureMainScreen(NSMakeSize(1920, 1080), NSMakeSize(508, 286));
     NSApplication::sharedApplication();
-    NSNib::installAsLoader();
     g_folder = std::filesystem::temp_directory_path() / ("plumbline-fuzz-nib-" + std::to_string(::getpid()));
     std::filesystem::create_directories(g_folder / "Interface");
     g_bundle = NSBundle::bundleWithPath(NSString::stringWithUTF8String(g_folder.string()));

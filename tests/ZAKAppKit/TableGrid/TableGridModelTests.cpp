@@ -54,7 +54,8 @@ TEST_F(TableGridTest, SelectionPostsOnlyForANewSetObject)
 {
     int posted = 0;
     auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        ZAKTableGridDidChangeSelectionNotification, grid, nullptr, [&](const Ref<NSNotification>&) { ++posted; });
+        NSString::stringWithUTF8String(ZAKTableGridDidChangeSelectionNotification), grid, nullptr,
+        [&](const Ref<NSNotification>&) { ++posted; });
     auto set = NSIndexSet::indexSetWithIndex(2);
     grid->setSelectedColumnIndexes(set);
     EXPECT_EQ(posted, 1);

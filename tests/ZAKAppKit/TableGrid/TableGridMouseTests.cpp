@@ -120,7 +120,8 @@ TEST_F(TableGridTest, DraggingSelectedColumnHeadersMovesTheColumns)
     int moves = 0;
     Ref<NSDictionary> info;
     auto token = NSNotificationCenter::defaultCenter()->addObserverForName(
-        ZAKTableGridDidMoveColumnsNotification, grid, nullptr, [&](const Ref<NSNotification>& note) {
+        NSString::stringWithUTF8String(ZAKTableGridDidMoveColumnsNotification), grid, nullptr,
+        [&](const Ref<NSNotification>& note) {
             ++moves;
             info = note->userInfo();
         });

@@ -48,7 +48,8 @@ protected:
         window->orderFront(nullptr);
         pump();
         observer = NSNotificationCenter::defaultCenter()->addObserverForName(
-            NSTextStorageDidProcessEditingNotification, storage, nullptr, [this](const Ref<NSNotification>&) {
+            NSString::stringWithUTF8String(NSTextStorageDidProcessEditingNotification), storage, nullptr,
+            [this](const Ref<NSNotification>&) {
                 linkColors.push_back(static_ref_cast<NSColor>(
                     view->textStorage()->attributeAtIndex(NSForegroundColorAttributeName, kLinkStart, nullptr)));
             });

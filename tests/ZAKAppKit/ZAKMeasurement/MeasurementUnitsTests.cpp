@@ -101,8 +101,8 @@ struct NotificationSpy {
     NotificationSpy()
     {
         token = NSNotificationCenter::defaultCenter()->addObserverForName(
-            ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification(), nullptr, nullptr,
-            [this](const Ref<NSNotification>& note) { objects->addObject(note->object()); });
+            NSString::stringWithUTF8String(ZAKApplicationMeasurementCenterZAKAppUnitDidChangedNotification), nullptr,
+            nullptr, [this](const Ref<NSNotification>& note) { objects->addObject(note->object()); });
     }
     ~NotificationSpy() { NSNotificationCenter::defaultCenter()->removeObserver(token); }
 };

@@ -103,7 +103,8 @@ protected:
     {
         WindowingTest::SetUp();
         m_observer = NSNotificationCenter::defaultCenter()->addObserverForName(
-            KRScopeBarSelectionDidChangeNotification, nullptr, nullptr, [this](const Ref<NSNotification>& note) {
+            NSString::stringWithUTF8String(KRScopeBarSelectionDidChangeNotification), nullptr, nullptr,
+            [this](const Ref<NSNotification>& note) {
                 auto id = note->userInfo() ? note->userInfo()->objectForKey(KRGroupIdentifierKey) : nullptr;
                 posted.push_back(id ? id->description()->UTF8String() : "(none)");
                 postedFrom.push_back(note->object());

@@ -593,7 +593,8 @@ TEST(TextLayout, EditsBetweenBeginAndEndEditingAreProcessedOnce)
     Text t(u"hello");
     std::vector<std::pair<NSRange, NSInteger>> processed;
     auto observer = NSNotificationCenter::defaultCenter()->addObserverForName(
-        NSTextStorageDidProcessEditingNotification, t.storage, nullptr, [&](const Ref<NSNotification>& n) {
+        NSString::stringWithUTF8String(NSTextStorageDidProcessEditingNotification), t.storage, nullptr,
+        [&](const Ref<NSNotification>& n) {
             auto s = dynamic_ref_cast<NSTextStorage>(n->object());
             processed.push_back({s->editedRange(), s->changeInLength()});
         });

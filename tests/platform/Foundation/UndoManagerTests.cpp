@@ -212,10 +212,10 @@ TEST_F(UndoManagerTest, NotificationsComeInOrder)
 {
     auto log = NSObject::make<NotificationLog>();
     auto center = NSNotificationCenter::defaultCenter();
-    for (auto name : {NSUndoManagerDidOpenUndoGroupNotification, NSUndoManagerDidCloseUndoGroupNotification,
-                      NSUndoManagerWillUndoChangeNotification, NSUndoManagerDidUndoChangeNotification,
-                      NSUndoManagerWillRedoChangeNotification, NSUndoManagerDidRedoChangeNotification})
-        center->addObserver(log, "note:", name, undo);
+    for (const char* name : {NSUndoManagerDidOpenUndoGroupNotification, NSUndoManagerDidCloseUndoGroupNotification,
+                             NSUndoManagerWillUndoChangeNotification, NSUndoManagerDidUndoChangeNotification,
+                             NSUndoManagerWillRedoChangeNotification, NSUndoManagerDidRedoChangeNotification})
+        center->addObserver(log, "note:", NSString::stringWithUTF8String(name), undo);
     event({1});
     undo->undo();
     undo->redo();

@@ -3,7 +3,7 @@
 // object and title, and the controller's place in the responder chain.
 #include <gtest/gtest.h>
 
-#include "AppKit/NSNibLoading.h"
+#include "AppKit/NSBundleNibLoading.h"
 #include "AppKit/NSViewController.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSKeyValueObserving.h"
@@ -45,8 +45,7 @@ NS_CLASS_DEFINE(CoreChangeCounter)
 
 class CoreNibLoaderTest : public ::testing::Test {
 protected:
-    void TearDown() override { NSNibLoading::setLoader(m_previousLoader); }
-    NSNibLoading::Loader m_previousLoader = NSNibLoading::currentLoader();
+    void TearDown() override { NSBundleExt::setNibLoaderForTesting(nullptr); }
 };
 
 }
@@ -68,7 +67,7 @@ TEST_F(CoreNibLoaderTest, TheViewComesFromTheInterfaceFileWithTheControllerAsOwn
 {
     std::vector<std::string> loaded;
     Ref<NSView> made = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 40, 30));
-    NSNibLoading::setLoader([&](const Ref<NSString>& name, const Id& owner, Ref<NSArray>*) {
+    NSBundleExt::setNibLoaderForTesting([&](const Ref<NSString>& name, const Id& owner) {
         loaded.push_back(name->UTF8String());
         if (name->isEqualToString("Accessory"_ns)) owner->setValueForKey(made, "view"_ns);
         return !name->isEqualToString("Missing"_ns);

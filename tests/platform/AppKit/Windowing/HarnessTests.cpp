@@ -10,7 +10,7 @@
 #include "WindowingFixture.h"
 
 #include "AppKit/NSAlert.h"
-#include "AppKit/NSNibLoading.h"
+#include "AppKit/NSBundleNibLoading.h"
 #include "AppKit/NSPanel.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSNotificationCenter.h"
@@ -246,8 +246,7 @@ TEST(AppHarness, MainInterfaceFileIsLoadedWithTheApplicationAsOwner)
     auto delegate = NSObject::make<TestAppDelegate>();
     delegate->log = &log;
     std::string loaded;
-    const auto previousLoader = NSNibLoading::currentLoader();
-    NSNibLoading::setLoader([&](const Ref<NSString>& name, const Id& owner, Ref<NSArray>*) {
+    NSBundleExt::setNibLoaderForTesting([&](const Ref<NSString>& name, const Id& owner) {
         loaded = name->UTF8String();
         static_ref_cast<NSApplication>(owner)->setDelegate(delegate);  // the file's delegate outlet
         return true;
@@ -255,7 +254,7 @@ TEST(AppHarness, MainInterfaceFileIsLoadedWithTheApplicationAsOwner)
     AppHarness::run([] { return NSApplicationMain(0, nullptr); }, [](AppDriver&) {});
     EXPECT_EQ(loaded, "MainMenu");
     EXPECT_EQ(log.entries().front(), "launched");
-    NSNibLoading::setLoader(previousLoader);
+    NSBundleExt::setNibLoaderForTesting(nullptr);
     NSApp->setDelegate(nullptr);
     std::filesystem::remove_all(folder);
 }

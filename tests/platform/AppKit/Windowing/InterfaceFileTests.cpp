@@ -11,8 +11,8 @@
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSNib.h"
 #include "AppKit/NSNibAwaking.h"
-#include "AppKit/NSNibLoading.h"
 #include "AppKit/NSPanel.h"
+#include "AppKit/NSWindowController.h"
 #include "Foundation/NSCoder.h"
 #include "Foundation/NSGeometryStrings.h"
 #include "Foundation/NSUserDefaults.h"
@@ -213,7 +213,6 @@ protected:
     void SetUp() override
     {
         WindowingTest::SetUp();
-        NSNib::installAsLoader();  // another test may have replaced the hook
         dir = std::filesystem::temp_directory_path() / ("nibtest-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "Interface");
         write("Fixture", kFixture);
@@ -350,9 +349,9 @@ TEST_F(InterfaceFileTest, MissingAndMalformedFilesFailWithOneLogLine)
     LogCapture log;
     EXPECT_FALSE(NSObject::alloc<NSNib>()->initWithNibNamed("Absent"_ns, bundle));
     EXPECT_FALSE(NSBundleExt::loadNibNamed("Absent"_ns, owner));
-    // Window controllers and NSApplicationMain load through the same loader.
-    EXPECT_FALSE(NSNibLoading::loadNibNamed("Absent"_ns, owner));
-    EXPECT_EQ(log.lines().size(), 3u);
+    // Window controllers load through the same loader (and log the failure).
+    EXPECT_FALSE(NSObject::alloc<NSWindowController>()->initWithWindowNibName("Absent"_ns)->window());
+    EXPECT_EQ(log.lines().size(), 4u);
 }
 
 // A main interface file as the application's own tools write it: the

@@ -69,7 +69,6 @@ protected:
     void SetUp() override
     {
         WindowingTest::SetUp();
-        NSMenu::installKeyEquivalentHandler();
         server().setShowsMenuBar(true);
         server().setHasDockIconHost(false);
         previousDelegate = NSApp->delegate();

@@ -79,7 +79,6 @@ protected:
     void SetUp() override
     {
         WindowingTest::SetUp();
-        NSMenu::installKeyEquivalentHandler();  // another test may have replaced the hook
         window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(100, 100, 300, 200), NSTitledWindowMask,
                                                                   NSBackingStoreBuffered, false);
         view = NSObject::alloc<MenuChainView>();

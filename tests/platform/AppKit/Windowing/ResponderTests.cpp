@@ -2,6 +2,7 @@
 // rectangles, the event queue and autoresizing.
 #include "WindowingFixture.h"
 
+#include "AppKit/NSMenu.h"
 #include "AppKit/NSWindowController.h"
 #include "WindowServer/USKeyboardLayout.h"
 
@@ -42,8 +43,10 @@ public:
     static void describeClass(NSClassMembers<ChainRecorder>& m)
     {
         m.action("delegateAction:", &ChainRecorder::delegateAction);
+        m.action("menuAction:", &ChainRecorder::menuAction);
     }
     void delegateAction(const Id&) { hits.push_back("window delegate"); }
+    void menuAction(const Id&) { hits.push_back("m"); }
     std::vector<std::string> hits;
 };
 NS_CLASS_DEFINE(ChainRecorder)
@@ -140,22 +143,19 @@ TEST_F(WindowingTest, ActionsTravelTheResponderChain)
 TEST_F(WindowingTest, KeyEquivalentsGoToViewsThenTheMenuThenKeyDown)
 {
     ChainFixture f;
-    std::vector<std::string> menu;
-    NSApp->setMainMenu(NSObject::make<NSObject>());
-    const auto previousHandler = NSApplication::menuKeyEquivalentHandler();
-    NSApplication::setMenuKeyEquivalentHandler([&](const Id&, const Ref<NSEvent>& e) {
-        if (e->charactersIgnoringModifiers()->UTF8String() != "m") return false;
-        menu.push_back("m");
-        return true;
-    });
+    auto menu = NSObject::make<ChainRecorder>();
+    auto mainMenu = NSMenu::menuWithTitle("Main"_ns);
+    auto file = NSMenu::menuWithTitle("File"_ns);
+    mainMenu->addItemWithTitle("File"_ns, {}, ""_ns)->setSubmenu(file);
+    file->addItemWithTitle("M"_ns, "menuAction:", "m"_ns)->setTarget(menu);
+    NSApp->setMainMenu(mainMenu);
     for (uint16_t code : {kVK_ANSI_K, kVK_ANSI_M, kVK_ANSI_X}) {
         server().injectKey(code, NSCommandKeyMask, true);
         server().injectKey(code, NSCommandKeyMask, false);
     }
     pump();
     EXPECT_EQ(f.view->hits, (std::vector<std::string>{"view key equivalent", "keyDown x"}));
-    EXPECT_EQ(menu, std::vector<std::string>{"m"});
-    NSApplication::setMenuKeyEquivalentHandler(previousHandler);
+    EXPECT_EQ(menu->hits, std::vector<std::string>{"m"});
     NSApp->setMainMenu(nullptr);
 }
 

@@ -1,7 +1,7 @@
 // Window controllers, closing, key status and moving by the background.
 #include "WindowingFixture.h"
 
-#include "AppKit/NSNibLoading.h"
+#include "AppKit/NSBundleNibLoading.h"
 #include "AppKit/NSWindowController.h"
 
 class CloseRecorder : public NSObject, public NSWindowDelegate {
@@ -79,8 +79,7 @@ TEST_F(WindowingTest, CloseOrdersOutTellsTheDelegateAndKeepsTheControllersWindow
 TEST_F(WindowingTest, ControllerLoadsItsInterfaceFileOnFirstUse)
 {
     int loads = 0;
-    const auto previousLoader = NSNibLoading::currentLoader();
-    NSNibLoading::setLoader([&](const Ref<NSString>& name, const Id& owner, Ref<NSArray>*) {
+    NSBundleExt::setNibLoaderForTesting([&](const Ref<NSString>& name, const Id& owner) {
         ++loads;
         if (name->UTF8String() != "Panel") return false;
         auto w = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(0, 0, 50, 50), NSTitledWindowMask,
@@ -97,7 +96,7 @@ TEST_F(WindowingTest, ControllerLoadsItsInterfaceFileOnFirstUse)
     EXPECT_EQ(c->didLoad, 1);
     auto missing = NSObject::alloc<NSWindowController>()->initWithWindowNibName("Missing"_ns);
     EXPECT_FALSE(missing->window());
-    NSNibLoading::setLoader(previousLoader);
+    NSBundleExt::setNibLoaderForTesting(nullptr);
 }
 
 TEST_F(WindowingTest, MovableByBackgroundUnlessTheWindowMovesItself)
