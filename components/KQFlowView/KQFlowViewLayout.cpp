@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppKit/NSArrayController.h"
+#include "Foundation/NSKeyValueBinding.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
@@ -188,6 +190,9 @@ void KQFlowView::setSelectedIndex(NSUInteger index)
     setTitle(titleOfItem(index));
     selectLayerAtIndex(index);
     if (auto* d = dynamic_cast<KQFlowViewDelegate*>(m_delegate.get().get())) d->flowViewSelectionDidChange(this);
+    if (auto info = infoForBinding(NSContentArrayBinding))
+        if (auto controller = dynamic_ref_cast<NSArrayController>(info->objectForKey(NSObservedObjectKey)))
+            controller->setSelectionIndex(index);
 }
 
 void KQFlowView::deselectLayerAtIndex(NSUInteger index)
