@@ -11,10 +11,7 @@ namespace {
 
 int g_itemContext;  // the context of the observations of bound items
 
-bool sameKeyPath(const Ref<NSString>& a, const Ref<NSString>& b)
-{
-    return a ? b && a->isEqualToString(b) : !b;
-}
+bool sameKeyPath(const Ref<NSString>& a, const Ref<NSString>& b) { return a ? b && a->isEqualToString(b) : !b; }
 
 }
 
