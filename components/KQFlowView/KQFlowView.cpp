@@ -123,6 +123,7 @@ Ref<NSView> KQFlowView::initWithFrame(const NSRect& frame)
 void KQFlowView::setDefaults()
 {
     m_imageCache->setEvictsObjectsWithDiscardedContent(true);
+    setAcceptsTouchEvents(true);
     setStackedAngle(70);
     setSpacing(50);
     setSelectedScale(200);

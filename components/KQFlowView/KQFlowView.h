@@ -142,7 +142,9 @@ public:
     void layoutSublayersOfLayer(CALayer* layer);
     // The scroll layer's actions: none during live resize.
     Id actionForLayerForKey(CALayer* layer, const Ref<NSString>& key);
+    // "spacing" and "stackedAngle" animate through the animator.
     static Id defaultAnimationForKey(const Ref<NSString>& key);
+    Id defaultAnimationForKeyOfClass(const Ref<NSString>& key) const override { return defaultAnimationForKey(key); }
     void updateSelectionInRange(NSRange range);
     void updateScrollKnob();
     void updateReflection();

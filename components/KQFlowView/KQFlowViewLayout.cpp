@@ -133,7 +133,7 @@ Id KQFlowView::defaultAnimationForKey(const Ref<NSString>& key)
 {
     if (key && (key->isEqualToString("spacing"_ns) || key->isEqualToString("stackedAngle"_ns)))
         return NSObject::make<CABasicAnimation>();
-    return nullptr;  // the platform's views animate none of their own keys
+    return NSControl::defaultAnimationForKey(key);
 }
 
 void KQFlowView::calculateVisibleItems()

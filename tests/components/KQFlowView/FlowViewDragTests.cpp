@@ -23,7 +23,7 @@ public:
     Weak<KQFlowView> view;
 
     std::optional<NSDragOperation> flowViewValidateDropProposedIndex(KQFlowView*, const Ref<NSDraggingInfo>&,
-                                                                   NSUInteger index) override
+                                                                     NSUInteger index) override
     {
         validated.push_back(index);
         return answer;
