@@ -5,8 +5,8 @@
 // against a baseline that draws the same visible quads straight with pixman:
 // the background gradient, then each item and its darkened reflection from
 // the same resampled copies through the homographies the layer tree gives.
-// Run with --benchmark_enable_random_interleaving=true and repetitions for
-// interleaved medians.
+// Run with --benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=9 for interleaved medians.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
@@ -276,7 +276,7 @@ void BM_FlowViewFrame(benchmark::State& state)
     }
     state.counters["layers drawn"] = double(CARenderer::lastDrawnPictureCount());
 }
-BENCHMARK(BM_FlowViewFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_FlowViewFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
 
 void BM_FlowViewFrameBaseline(benchmark::State& state)
 {
@@ -289,12 +289,7 @@ void BM_FlowViewFrameBaseline(benchmark::State& state)
         baseline.draw();
     }
 }
-BENCHMARK(BM_FlowViewFrameBaseline)
-    ->Arg(20)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
 
 }
 
