@@ -5,8 +5,8 @@
 // against a baseline that draws the same visible quads straight with pixman:
 // the background gradient, then each item and its darkened reflection from
 // the same resampled copies through the homographies the layer tree gives.
-// Run with --benchmark_enable_random_interleaving=true and repetitions for
-// interleaved medians.
+// Run with --benchmark_enable_random_interleaving=true
+// --benchmark_repetitions=9 for interleaved medians.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
@@ -276,7 +276,7 @@ void BM_FlowViewFrame(benchmark::State& state)
     }
     state.counters["layers drawn"] = double(CARenderer::lastDrawnPictureCount());
 }
-BENCHMARK(BM_FlowViewFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_FlowViewFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
 
 void BM_FlowViewFrameBaseline(benchmark::State& state)
 {
@@ -289,19 +289,19 @@ void BM_FlowViewFrameBaseline(benchmark::State& state)
         baseline.draw();
     }
 }
-BENCHMARK(BM_FlowViewFrameBaseline)
-    ->Arg(20)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
 
 }
 
-// Measured (Release, 8-core Intel Xeon at a load average of 23-28 from other
-// builds; CPU time, medians of 5 interleaved repetitions of 0.5 s):
-//   20 items     18.0 ms a frame, baseline 17.2 ms (1.05 x)
-//   1,000 items  23.2 ms a frame, baseline 21.3 ms (1.09 x); 1.29 x the 20
-//   items, whose view shows fewer quads (the baseline's ratio is 1.24 x).
-// Not met on this loaded machine: 16.7 ms a frame, and 1.2 x from 20 to 1,000
-// items.
+// Measured (Release, 8-core Xeon at 2.6 GHz shared with other builds, load
+// average 13-22; medians of 9 interleaved repetitions, wall time; two runs
+// back to back, the repetitions varying by 11-18 %):
+//   20 items     19.9 / 18.7 ms a frame, baseline 19.5 / 23.2 ms
+//   1,000 items  22.8 / 24.3 ms a frame, baseline 23.7 / 24.0 ms
+//   1,000 against 20 items: 1.15 x / 1.30 x (the baseline's 1.22 x / 1.03 x).
+// Counted with callgrind instead (instructions inside render, no load
+// effects), a frame of 1,000 items costs about 1.05 x one of 20: about 363
+// million instructions drawing the same pictures, and 33 against 17 million
+// for everything else, the culled layers included. Not
+// met on this loaded machine: 16.7 ms a frame; the 1.2 x between the sizes
+// is met by one run and not the other.

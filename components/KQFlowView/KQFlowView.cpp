@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "AppKit/NSActionCell.h"
+#include "AppKit/NSObjectController.h"
 #include "AppKit/NSViewLayer.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
@@ -61,7 +62,7 @@ Ref<CAConstraint> constraint(CAConstraintAttribute attribute, const Ref<NSString
 
 }
 
-void KQFlowView::initialize() { }
+void KQFlowView::initialize() { exposeBinding<KQFlowView>(NSContentArrayBinding); }
 
 const NSClass& KQFlowView::cellClass() { return NSActionCell::classRecord(); }
 
@@ -81,6 +82,13 @@ void KQFlowView::describeClass(NSClassMembers<KQFlowView>& m)
     m.property("selectedIndex", &KQFlowView::selectedIndex, &KQFlowView::setSelectedIndex);
     m.property("title", &KQFlowView::title, &KQFlowView::setTitle);
     m.property("numberOfItems", &KQFlowView::numberOfItems);
+    m.property("contentArray", &KQFlowView::contentArray, &KQFlowView::setContentArray);
+    m.property("imageRepresentationKeyPath", &KQFlowView::imageRepresentationKeyPath,
+               &KQFlowView::setImageRepresentationKeyPath);
+    m.property("imageRepresentationTypeKeyPath", &KQFlowView::imageRepresentationTypeKeyPath,
+               &KQFlowView::setImageRepresentationTypeKeyPath);
+    m.property("imageUIDKeyPath", &KQFlowView::imageUIDKeyPath, &KQFlowView::setImageUIDKeyPath);
+    m.property("imageTitleKeyPath", &KQFlowView::imageTitleKeyPath, &KQFlowView::setImageTitleKeyPath);
 }
 
 KQFlowView::~KQFlowView()
@@ -107,13 +115,15 @@ Ref<NSView> KQFlowView::initWithFrame(const NSRect& frame)
     setupLayers();
     setTitle("Title"_ns);
     setTitleSize(18);
-    registerForDraggedTypes(NSArray::arrayWithVector({NSURLPboardType}));
+    // URLs, under their classic name and the one writeObjects gives them.
+    registerForDraggedTypes(NSArray::arrayWithVector({NSURLPboardType, NSPasteboardTypeURL}));
     return Ref<NSView>(this);
 }
 
 void KQFlowView::setDefaults()
 {
     m_imageCache->setEvictsObjectsWithDiscardedContent(true);
+    setAcceptsTouchEvents(true);
     setStackedAngle(70);
     setSpacing(50);
     setSelectedScale(200);
@@ -404,9 +414,7 @@ Ref<CALayer> KQFlowView::createImageLayer()
 
 void KQFlowView::setAttributesForItemContentLayer(const Ref<CALayer>& layer, NSUInteger index)
 {
-    Id item = itemAtIndex(index);
-    auto* described = dynamic_cast<KQFlowViewItem*>(item.get());
-    layer->setValueForKey(described ? described->imageItemUID() : nullptr, "imageItemUID"_ns);
+    layer->setValueForKey(uidOfItem(itemAtIndex(index)), "imageItemUID"_ns);
     // Compositions and movies are not shown: every item is an image here.
     layer->setName(NSString::stringWithFormat("%@Image", KQFlowViewContentLayerName));
     layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), "index"_ns);

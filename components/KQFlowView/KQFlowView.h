@@ -3,13 +3,15 @@
 // the selected item facing the viewer in the middle, the others turned away
 // and stacked on either side, each with an optional darkened reflection; a
 // title line shows the selected item's title and a small bar with a knob at
-// the bottom shows where the selection is. Items come from a data source;
+// the bottom shows where the selection is. Items come from an array
+// controller bound to NSContentArrayBinding, or else from a data source;
 // their images are decoded on the view's operation queue, cached by item
 // identifier and put on the layers on the main queue.
 #include <optional>
 
 #include "AppKit/NSAccessibility.h"
 #include "AppKit/NSControl.h"
+#include "AppKit/NSDragging.h"
 #include "Foundation/NSCache.h"
 #include "Foundation/NSIndexSet.h"
 #include "Foundation/NSOperationQueue.h"
@@ -29,7 +31,7 @@ inline const Ref<NSString> KQFlowViewScrollBarLayerName = "KQFlowViewScrollBarLa
 inline const Ref<NSString> KQFlowViewScrollKnobLayerName = "KQFlowViewScrollKnobLayerName"_ns;
 inline const Ref<NSString> KQFlowViewContentLayerName = "KQFlowViewContentLayer"_ns;
 
-class KQFlowView : public NSControl, public NSAccessibility {
+class KQFlowView : public NSControl, public NSAccessibility, public NSDraggingDestination {
     NS_OBJECT(KQFlowView, NSControl)
 protected:
     KQFlowView() = default;
@@ -87,6 +89,30 @@ public:
     // the visible range.
     NSUInteger maximumNumberOfStackedVisibleItems() const;
 
+    // --- Bindings ---
+    // Binding NSContentArrayBinding (to an array controller's
+    // "arrangedObjects") makes the bound array the items, in place of the
+    // data source's; each change of it reloads the view, and a selection made
+    // here becomes the controller's selectionIndex. The key paths, when set,
+    // are where a bound item's image, its kind, identifier and title are read
+    // (otherwise through KQFlowViewItem), and where it is observed.
+    void unbind(const Ref<NSString>& binding) override;
+    bool bindingsEnabled() const;
+    // The bound items (the binding's value).
+    Ref<NSArray> contentArray() const { return m_contentArray; }
+    void setContentArray(const Id& array);
+    Ref<NSArray> observedItems() const { return m_observedItems; }
+    Ref<NSString> imageRepresentationKeyPath() const { return m_representationKeyPath; }
+    void setImageRepresentationKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSString> imageRepresentationTypeKeyPath() const { return m_representationTypeKeyPath; }
+    void setImageRepresentationTypeKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSString> imageUIDKeyPath() const { return m_uidKeyPath; }
+    void setImageUIDKeyPath(const Ref<NSString>& keyPath);
+    Ref<NSString> imageTitleKeyPath() const { return m_titleKeyPath; }
+    void setImageTitleKeyPath(const Ref<NSString>& keyPath);
+    void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
+                                                     const Ref<NSDictionary>& change, void* context) override;
+
     // --- Layers ---
     Ref<CAGradientLayer> backgroundLayer() const { return m_backgroundLayer; }
     Ref<CATextLayer> titleLayer() const { return m_titleLayer; }
@@ -116,7 +142,9 @@ public:
     void layoutSublayersOfLayer(CALayer* layer);
     // The scroll layer's actions: none during live resize.
     Id actionForLayerForKey(CALayer* layer, const Ref<NSString>& key);
+    // "spacing" and "stackedAngle" animate through the animator.
     static Id defaultAnimationForKey(const Ref<NSString>& key);
+    Id defaultAnimationForKeyOfClass(const Ref<NSString>& key) const override { return defaultAnimationForKey(key); }
     void updateSelectionInRange(NSRange range);
     void updateScrollKnob();
     void updateReflection();
@@ -155,6 +183,18 @@ public:
     // A layer's frame in the view's coordinates, through every transform.
     NSRect rectInViewForLayer(const Ref<CALayer>& layer) const;
 
+    // --- Drag and drop ---
+    // URLs dropped onto an item: the data source validates the drop on the
+    // item under the pointer (highlighted while the drop is possible) and
+    // accepts it; without those methods nothing is dropped. Dragging an item
+    // out writes it to the drag pasteboard through the data source.
+    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>& info) override;
+    std::optional<NSDragOperation> draggingUpdated(const Ref<NSDraggingInfo>& info) override;
+    void draggingExited(const Ref<NSDraggingInfo>& info) override;
+    std::optional<bool> performDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void concludeDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void draggingEnded(const Ref<NSDraggingInfo>& info) override;
+
     // --- Accessibility ---
     bool accessibilityIsIgnored() const override { return false; }
     Ref<NSArray> accessibilityAttributeNames() const override;
@@ -183,6 +223,16 @@ private:
     Ref<CAReplicatorLayer> deqeueItemLayer();
     Id itemAtIndex(NSUInteger index) const;
     Ref<NSString> titleOfItem(NSUInteger index) const;
+    // What an item gives, at the key path when one is set.
+    Id itemValue(const Id& item, const Ref<NSString>& keyPath, Id (*fromItem)(KQFlowViewItem&)) const;
+    Ref<NSString> uidOfItem(const Id& item) const;
+    Ref<NSString> representationTypeOfItem(const Id& item) const;
+    Id representationOfItem(const Id& item) const;
+    void observeItems(const Ref<NSArray>& items);
+    void replaceItemKeyPath(Ref<NSString>& slot, const Ref<NSString>& keyPath, bool dropsImages);
+    void refreshItemAtIndex(NSUInteger index, bool dropsImage);
+    NSDragOperation proposeDrop(const Ref<NSDraggingInfo>& info);
+    void startItemDrag(const Ref<NSEvent>& event);
     void moveKnobTo(double x);
 
     Weak<NSObject> m_dataSource;
@@ -218,5 +268,10 @@ private:
     std::vector<Ref<CAReplicatorLayer>> m_layerQueue;
     bool m_draggingKnob = false;
     double m_mouseDownInKnob = 0;
-    bool m_loaded = false;
+
+    Ref<NSArray> m_contentArray, m_observedItems;
+    Ref<NSString> m_representationKeyPath, m_representationTypeKeyPath, m_uidKeyPath, m_titleKeyPath;
+    // The press on an item that a drag may start from.
+    Ref<NSEvent> m_itemPress;
+    NSUInteger m_itemPressIndex = NSNotFound;
 };

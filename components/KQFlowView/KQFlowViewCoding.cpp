@@ -10,6 +10,7 @@ Id KQFlowView::initWithCoder(NSCoder* coder)
     NSControl::initWithCoder(coder);
     makeContainers();
     m_imageCache->setEvictsObjectsWithDiscardedContent(true);
+    setAcceptsTouchEvents(true);
     m_selectedIndex = NSNotFound;
     if (coder && coder->allowsKeyedCoding()) {
         setStackedAngle(coder->decodeDoubleForKey("stackedAngle"_ns));

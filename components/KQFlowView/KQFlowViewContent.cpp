@@ -106,17 +106,48 @@ bool sameIdentifier(const Id& a, const Ref<NSString>& b)
 
 Id KQFlowView::itemAtIndex(NSUInteger index) const
 {
+    if (index >= m_numberOfItems) return nullptr;
+    if (bindingsEnabled())
+        return m_contentArray && index < m_contentArray->count() ? m_contentArray->objectAtIndex(index) : nullptr;
     auto* source = dynamic_cast<KQFlowViewDataSource*>(m_dataSource.get().get());
-    if (!source || index >= m_numberOfItems) return nullptr;
+    if (!source) return nullptr;
     auto* self = const_cast<KQFlowView*>(this);
     return source->flowViewItemAtIndex(self, index).value_or(nullptr);
 }
 
+Id KQFlowView::itemValue(const Id& item, const Ref<NSString>& keyPath, Id (*fromItem)(KQFlowViewItem&)) const
+{
+    if (!item) return nullptr;
+    // Key paths are for bound items; a data source's items describe themselves.
+    if (keyPath && bindingsEnabled()) return item->valueForKeyPath(keyPath);
+    auto* described = dynamic_cast<KQFlowViewItem*>(item.get());
+    return described ? fromItem(*described) : nullptr;
+}
+
+Ref<NSString> KQFlowView::uidOfItem(const Id& item) const
+{
+    Id uid = itemValue(item, m_uidKeyPath, [](KQFlowViewItem& i) -> Id { return i.imageItemUID(); });
+    // Any value identifies by its description.
+    if (!uid || dynamic_cast<NSNull*>(uid.get())) return nullptr;
+    auto text = dynamic_ref_cast<NSString>(uid);
+    return text ? text : uid->description();
+}
+
+Ref<NSString> KQFlowView::representationTypeOfItem(const Id& item) const
+{
+    return dynamic_ref_cast<NSString>(itemValue(
+        item, m_representationTypeKeyPath, [](KQFlowViewItem& i) -> Id { return i.imageItemRepresentationType(); }));
+}
+
+Id KQFlowView::representationOfItem(const Id& item) const
+{
+    return itemValue(item, m_representationKeyPath, [](KQFlowViewItem& i) { return i.imageItemRepresentation(); });
+}
+
 Ref<NSString> KQFlowView::titleOfItem(NSUInteger index) const
 {
-    Id item = itemAtIndex(index);
-    auto* described = dynamic_cast<KQFlowViewItem*>(item.get());
-    auto title = described ? described->imageItemTitle() : nullptr;
+    auto title = dynamic_ref_cast<NSString>(
+        itemValue(itemAtIndex(index), m_titleKeyPath, [](KQFlowViewItem& i) -> Id { return i.imageItemTitle(); }));
     return title ? title : ""_ns;
 }
 
@@ -125,7 +156,9 @@ void KQFlowView::reloadContent()
     if (!m_scrollLayer) return;
     auto* source = dynamic_cast<KQFlowViewDataSource*>(m_dataSource.get().get());
     NSUInteger count = 0;
-    if (source) {
+    if (bindingsEnabled()) {
+        count = m_contentArray ? m_contentArray->count() : 0;
+    } else if (source) {
         // Both required methods, or no items.
         auto n = source->numberOfItemsInFlowView(this);
         if (n && source->flowViewItemAtIndex(this, 0).has_value()) count = *n;
@@ -159,10 +192,13 @@ void KQFlowView::reloadContent()
     }
     CATransaction::commit();
     updateReflection();
-    if (m_selectedIndex != NSNotFound && m_selectedIndex >= count) m_selectedIndex = NSNotFound;
-    if (!m_loaded && count > 0) {
-        m_loaded = true;
-        setSelectedIndex(0);
+    // Items are laid out about a selection, so a load with items always has
+    // one: item 0 when there was none, the last item when the selected one
+    // went away.
+    const bool lost = m_selectedIndex != NSNotFound && m_selectedIndex >= count;
+    if (lost) m_selectedIndex = NSNotFound;
+    if (m_selectedIndex == NSNotFound && count > 0) {
+        setSelectedIndex(lost ? count - 1 : 0);
     } else if (m_selectedIndex != NSNotFound) {
         setTitle(titleOfItem(m_selectedIndex));
     }
@@ -184,8 +220,7 @@ void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
     auto content = imageLayerAtIndex(index);
     if (!content || !m_operationQueue) return;
     Id item = itemAtIndex(index);
-    auto* described = dynamic_cast<KQFlowViewItem*>(item.get());
-    auto uid = described ? described->imageItemUID() : nullptr;
+    auto uid = uidOfItem(item);
     // Shown already, or on its way: nothing to do.
     if (content->contents() && sameIdentifier(content->valueForKey("shownImageUID"_ns), uid)) return;
     if (content->valueForKey("pendingImageUID"_ns) && sameIdentifier(content->valueForKey("pendingImageUID"_ns), uid))
@@ -196,8 +231,8 @@ void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
             return;
         }
     content->setValueForKey(uid ? Id(uid) : Id(NSNull::null()), "pendingImageUID"_ns);
-    auto type = described ? described->imageItemRepresentationType() : nullptr;
-    Id representation = described ? described->imageItemRepresentation() : nullptr;
+    auto type = representationTypeOfItem(item);
+    Id representation = representationOfItem(item);
     // An NSImage is drawn here, on the main thread; files and bytes are read
     // and decoded on the queue.
     Ref<CGImage> ready;

@@ -1,9 +1,12 @@
 #pragma once
 // Where a flow view's items come from. Items are given only when both
 // required methods answer; the others are optional (nullopt: not
-// implemented). Items adopt KQFlowViewItem.
+// implemented). Items adopt KQFlowViewItem, or give their parts at the
+// view's key paths. With an array controller bound to the view the items
+// are the controller's, and only the drag methods here are asked.
 #include <optional>
 
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSPasteboard.h"
 #include "Foundation/NSObject.h"
 
@@ -19,4 +22,15 @@ public:
         return std::nullopt;
     }
     virtual std::optional<bool> flowViewRemoveItemAtIndex(KQFlowView*, NSUInteger) { return std::nullopt; }
+    // The operation a drop of URLs onto the item would perform (none refuses).
+    virtual std::optional<NSDragOperation> flowViewValidateDropProposedIndex(KQFlowView*, const Ref<NSDraggingInfo>&,
+                                                                             NSUInteger)
+    {
+        return std::nullopt;
+    }
+    // Whether the source took the URLs dropped onto the item.
+    virtual std::optional<bool> flowViewAcceptDropAtIndex(KQFlowView*, const Ref<NSDraggingInfo>&, NSUInteger)
+    {
+        return std::nullopt;
+    }
 };

@@ -68,6 +68,7 @@ void KQFlowView::mouseDown(const Ref<NSEvent>& event)
         }
     }
     const NSUInteger index = indexOfItemAtPoint(p);
+    m_itemPress = nullptr;
     if (index == NSNotFound) return;
     auto* d = dynamic_cast<KQFlowViewDelegate*>(m_delegate.get().get());
     if (event->type() == NSRightMouseDown) {
@@ -78,12 +79,16 @@ void KQFlowView::mouseDown(const Ref<NSEvent>& event)
         if (d) d->flowViewItemWasDoubleClickedAtIndex(this, index);
         return;
     }
+    // A press on an item may start a drag of it.
+    m_itemPress = event;
+    m_itemPressIndex = index;
     setSelectedIndex(index);
 }
 
 void KQFlowView::mouseDragged(const Ref<NSEvent>& event)
 {
-    if (!event || !m_draggingKnob) return;
+    if (!event) return;
+    if (!m_draggingKnob) return startItemDrag(event);
     const NSPoint p = convertPointFromView(event->locationInWindow(), nullptr);
     const NSRect bar = rectInViewForLayer(m_scrollBarLayer);
     moveKnobTo(p.x - m_mouseDownInKnob - bar.origin.x);
@@ -91,6 +96,7 @@ void KQFlowView::mouseDragged(const Ref<NSEvent>& event)
 
 void KQFlowView::mouseUp(const Ref<NSEvent>&)
 {
+    m_itemPress = nullptr;
     if (m_draggingKnob) setDraggingKnob(false);
 }
 

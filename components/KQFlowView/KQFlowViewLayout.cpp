@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppKit/NSArrayController.h"
+#include "Foundation/NSKeyValueBinding.h"
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
@@ -131,7 +133,7 @@ Id KQFlowView::defaultAnimationForKey(const Ref<NSString>& key)
 {
     if (key && (key->isEqualToString("spacing"_ns) || key->isEqualToString("stackedAngle"_ns)))
         return NSObject::make<CABasicAnimation>();
-    return nullptr;  // the platform's views animate none of their own keys
+    return NSControl::defaultAnimationForKey(key);
 }
 
 void KQFlowView::calculateVisibleItems()
@@ -188,6 +190,9 @@ void KQFlowView::setSelectedIndex(NSUInteger index)
     setTitle(titleOfItem(index));
     selectLayerAtIndex(index);
     if (auto* d = dynamic_cast<KQFlowViewDelegate*>(m_delegate.get().get())) d->flowViewSelectionDidChange(this);
+    if (auto info = infoForBinding(NSContentArrayBinding))
+        if (auto controller = dynamic_ref_cast<NSArrayController>(info->objectForKey(NSObservedObjectKey)))
+            controller->setSelectionIndex(index);
 }
 
 void KQFlowView::deselectLayerAtIndex(NSUInteger index)

@@ -168,6 +168,14 @@ public:
     void setAlphaValue(CGFloat alpha);
     // The proxy whose changes animate in the current animation group.
     Ref<NSViewAnimator> animator();
+    // The animation (a CAAnimation) a change of a key of the view's own
+    // through the animator runs, nil when the change applies at once. A
+    // class animating keys of its own answers them in its
+    // defaultAnimationForKey, the superclass's for the others, and redefines
+    // defaultAnimationForKeyOfClass to call it. The frame and alpha methods
+    // of the animator animate without asking.
+    static Id defaultAnimationForKey(const Ref<NSString>&) { return nullptr; }
+    virtual Id defaultAnimationForKeyOfClass(const Ref<NSString>& key) const { return defaultAnimationForKey(key); }
     bool isHiddenOrHasHiddenAncestor() const;
     void setKeyboardFocusRingNeedsDisplayInRect(const NSRect& rect);
 
@@ -236,6 +244,11 @@ public:
     void setViewController(const Ref<NSResponder>& controller);
     Ref<NSResponder> viewController() const { return m_viewController.get(); }
     void setNextResponder(const Ref<NSResponder>& responder) override;
+
+    // Whether the view wants touch events. Kept for the views that ask; no
+    // backend delivers touches.
+    bool acceptsTouchEvents() const { return m_acceptsTouchEvents; }
+    void setAcceptsTouchEvents(bool flag) { m_acceptsTouchEvents = flag; }
 
     // Whether the window is being resized live.
     bool inLiveResize() const;
@@ -350,6 +363,7 @@ private:
     bool m_autoresizesSubviews = true;
     bool m_hidden = false;
     CGFloat m_alphaValue = 1;
+    bool m_acceptsTouchEvents = false;
     CGFloat m_frameRotation = 0;
     bool m_postsFrameChanged = true;
     bool m_postsBoundsChanged = true;

@@ -2,6 +2,8 @@
 
 #include "AppKit/NSAnimationContext.h"
 #include "Foundation/NSClass.h"
+#include "Foundation/NSNumber.h"
+#include "QuartzCore/CAAnimation.h"
 
 NS_CLASS_DEFINE(NSViewAnimator)
 
@@ -47,6 +49,26 @@ void NSViewAnimator::setAlphaValue(CGFloat to)
     Weak<NSView> weak = view;
     NSAnimationContext::animate([weak, from, to](double t) {
         if (auto v = weak.get()) v->setAlphaValue(t >= 1 ? to : from + (to - from) * t);
+    });
+}
+
+void NSViewAnimator::setValueForKey(const Id& value, const Ref<NSString>& key)
+{
+    Ref<NSView> view = m_view.get();
+    if (!view) return;
+    auto animation = dynamic_ref_cast<CAAnimation>(view->defaultAnimationForKeyOfClass(key));
+    auto to = dynamic_ref_cast<NSNumber>(value);
+    auto from = animation && to ? dynamic_ref_cast<NSNumber>(view->valueForKey(key)) : nullptr;
+    if (!from) return view->setValueForKey(value, key);
+    const double a = from->doubleValue(), b = to->doubleValue();
+    auto curve = animation->timingFunction();
+    Weak<NSView> weak = view;
+    NSAnimationContext::animate([weak, a, b, curve, value, key](double t) {
+        auto v = weak.get();
+        if (!v) return;
+        if (t >= 1) return v->setValueForKey(value, key);
+        const double p = curve ? curve->valueAtFraction(t) : t;
+        v->setValueForKey(NSNumber::numberWithDouble(a + (b - a) * p), key);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "CoreGraphics/CGColor.h"
 
+#include <array>
+
 #include "Foundation/NSClass.h"
 
 NS_CLASS_DEFINE(CGColorSpace)
@@ -68,4 +70,18 @@ bool CGColor::isEqual(const NSObject* other) const
 {
     auto o = dynamic_cast<const CGColor*>(other);
     return o && o->m_space == m_space && o->m_components == m_components;
+}
+
+Ref<CGColor> CGColorGetConstantColor(const Ref<NSString>& name)
+{
+    static const Ref<CGColor> colours[] = {
+        CGColor::create(CGColorSpace::genericGray(), std::array<CGFloat, 2>{0, 1}.data()),
+        CGColor::create(CGColorSpace::genericGray(), std::array<CGFloat, 2>{1, 1}.data()),
+        CGColor::create(CGColorSpace::genericGray(), std::array<CGFloat, 2>{0, 0}.data()),
+    };
+    if (!name) return nullptr;
+    if (name->isEqualToString(kCGColorBlack)) return colours[0];
+    if (name->isEqualToString(kCGColorWhite)) return colours[1];
+    if (name->isEqualToString(kCGColorClear)) return colours[2];
+    return nullptr;
 }

@@ -508,13 +508,16 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
 {
     if (layer.sublayers().empty()) return;
     const CATransform3D space = CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers());
-    // Each sublayer's state once, for the order and for every instance.
-    const auto& order = layer.sublayers();
-    std::vector<std::pair<CALayerState, Ref<CALayer>>> sorted;
-    sorted.reserve(order.size());
-    for (const auto& s : order) sorted.emplace_back(s->stateAtTime(cx.now), s);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& a, const auto& b) { return a.first.zPosition < b.first.zPosition; });
+    // Each sublayer's state once, for the order and for every instance; the
+    // order sorts indexes, not the states, which are large.
+    const auto& sublayers = layer.sublayers();
+    std::vector<CALayerState> states;
+    states.reserve(sublayers.size());
+    for (const auto& s : sublayers) states.push_back(s->stateAtTime(cx.now));
+    std::vector<size_t> order(sublayers.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; });
     auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
     const NSInteger instances = replicator ? replicator->instanceCount() : 1;
     for (NSInteger k = 0; k < instances; ++k) {
@@ -522,7 +525,7 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
         for (int c = 0; c < 4; ++c) shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
         CATransform3D childSpace = CATransform3DConcat(space, m);
         if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
-        for (const auto& [subState, sub] : sorted) renderLayer(*sub, subState, childSpace, opacity, shifted, cx);
+        for (const size_t i : order) renderLayer(*sublayers[i], states[i], childSpace, opacity, shifted, cx);
     }
 }
 
@@ -590,17 +593,16 @@ void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D&
     }
     const Picture picture = pictureOf(layer, state);
     if (picture.image) {
-        CALayerState facing = state;
-        facing.transform = CATransform3DIdentity;
-        const CATransform3D front = CATransform3DConcat(CALayer::layerToSuperlayer(facing), parentToDevice);
-        Ref<CALayer> self(&layer);
-        if (layer.isDoubleSided() || !CARenderer::facesAway(self, m, front)) {
-            // Culled before any pixel work: the projected picture's box.
-            const CGRect r = picture.rect;
-            const auto poly = projectClipped(
-                {{NSMinX(r), NSMinY(r)}, {NSMaxX(r), NSMinY(r)}, {NSMaxX(r), NSMaxY(r)}, {NSMinX(r), NSMaxY(r)}}, m);
-            const int grow = layer.shadowOpacity() > 0 ? int(std::ceil(layer.shadowRadius() * 2)) + 40 : 2;
-            if (!boxOf(poly, grow, cx.clip).empty()) {
+        // Culled before anything else: the projected picture's box.
+        const CGRect r = picture.rect;
+        const auto poly = projectClipped(
+            {{NSMinX(r), NSMinY(r)}, {NSMaxX(r), NSMinY(r)}, {NSMaxX(r), NSMaxY(r)}, {NSMinX(r), NSMaxY(r)}}, m);
+        const int grow = layer.shadowOpacity() > 0 ? int(std::ceil(layer.shadowRadius() * 2)) + 40 : 2;
+        if (!boxOf(poly, grow, cx.clip).empty()) {
+            CALayerState facing = state;
+            facing.transform = CATransform3DIdentity;
+            const CATransform3D front = CATransform3DConcat(CALayer::layerToSuperlayer(facing), parentToDevice);
+            if (layer.isDoubleSided() || !CARenderer::facesAway(Ref<CALayer>(&layer), m, front)) {
                 if (SampledCopy* copy = sampledCopy(layer, picture, offsets)) {
                     const Warp warp(*copy, picture.rect, m, cx.clip, transition.reveal ? transition.progress : 1);
                     if (warp.valid()) {

@@ -1,5 +1,7 @@
 #include "FlowViewFixture.h"
 
+#include "AppKit/NSAnimationContext.h"
+#include "AppKit/NSViewAnimator.h"
 #include "Foundation/NSClass.h"
 #include "QuartzCore/CARenderer.h"
 
@@ -139,6 +141,28 @@ TEST_F(FlowViewTest, NothingAnimatesDuringALiveResize)
     view->moveRight(nullptr);
     settle(view);
     EXPECT_TRUE(view->scrollLayer()->animationForKey("bounds"_ns));
+}
+
+TEST_F(FlowViewTest, SpacingAndAngleAnimateThroughTheAnimator)
+{
+    auto view = makeView(NSMakeRect(0, 0, 800, 420), 5);
+    EXPECT_TRUE(view->acceptsTouchEvents());
+    NSAnimationContext::beginGrouping();
+    NSAnimationContext::currentContext()->setDuration(0.4);
+    view->animator()->setValueForKey(NSNumber::numberWithDouble(80), "spacing"_ns);
+    view->animator()->setValueForKey(NSNumber::numberWithDouble(30), "stackedAngle"_ns);
+    // A key without a default animation changes at once.
+    view->animator()->setValueForKey(NSNumber::numberWithDouble(0.5), "itemScale"_ns);
+    NSAnimationContext::endGrouping();
+    EXPECT_EQ(view->itemScale(), 0.5);
+    EXPECT_EQ(view->spacing(), 50);
+    NSRunLoop::currentRunLoop()->advance(0.2);
+    EXPECT_NEAR(view->spacing(), 65, 1.5);
+    EXPECT_NEAR(view->stackedAngle(), 50, 2);
+    NSRunLoop::currentRunLoop()->advance(0.3);
+    EXPECT_EQ(view->spacing(), 80);
+    EXPECT_EQ(view->stackedAngle(), 30);
+    EXPECT_EQ(NSAnimationContext::runningAnimationCount(), 0u);
 }
 
 // What a user sees: the selected picture in the middle, its darkened

@@ -87,6 +87,27 @@ TEST(Compositing, EveryOperationMatchesItsFormulaInsideAndLeavesTheOutsideAlone)
     }
 }
 
+TEST(Colours, ConstantColoursFillAsTheirNamesSay)
+{
+    const struct {
+        const Ref<NSString>& name;
+        uint32_t pixel;  // premultiplied ARGB over a mid-grey ground
+    } cases[] = {{kCGColorBlack, 0xff000000}, {kCGColorWhite, 0xffffffff}, {kCGColorClear, 0xff808080}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name->UTF8String());
+        auto colour = CGColorGetConstantColor(c.name);
+        ASSERT_TRUE(colour);
+        EXPECT_EQ(colour.get(), CGColorGetConstantColor(c.name).get());
+        auto ctx = canvas(4, 4);
+        ctx->setFillColor({128 / 255.0, 128 / 255.0, 128 / 255.0, 1});
+        ctx->fillRect(CGRectMake(0, 0, 4, 4));
+        CGContextSetFillColorWithColor(ctx.get(), colour);
+        ctx->fillRect(CGRectMake(0, 0, 4, 4));
+        EXPECT_EQ(ctx->image()->pixel(2, 2), c.pixel);
+    }
+    EXPECT_FALSE(CGColorGetConstantColor("kCGColorRed"_ns));
+}
+
 TEST(Stroking, ZeroWidthLinesAreOneDevicePixel)
 {
     struct Case {
