@@ -1,0 +1,6 @@
+// The fixture's classes, defined once for the program.
+#include "Foundation/NSClass.h"
+#include "TabBarFixture.h"
+
+NS_CLASS_DEFINE(RecordingView)
+NS_CLASS_DEFINE(ActionRecorder)
