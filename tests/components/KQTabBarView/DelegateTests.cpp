@@ -84,6 +84,15 @@ TEST_F(TabBarDelegateTest, TheOnlyTabIsNotClosedUnlessAllowed)
     EXPECT_EQ(tabView->numberOfTabViewItems(), 1);
 }
 
+TEST_F(TabBarDelegateTest, TheVisibleTabClosesWhileOthersWaitInTheOverflowMenu)
+{
+    auto bar = barWithTabs(3, NSMakeRect(0, 0, 160, 22));
+    show(bar, NSMakeSize(160, 40));
+    ASSERT_EQ(bar->numberOfAttachedButtons(), 1u);
+    clickClose(bar, 0);
+    EXPECT_EQ(tabLabels(), (std::vector<std::string>{"t1", "t2"}));
+}
+
 TEST_F(TabBarDelegateTest, TheTabViewsCallsReachTheBarsDelegate)
 {
     auto bar = barWithTabs(2);

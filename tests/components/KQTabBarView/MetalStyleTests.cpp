@@ -31,6 +31,10 @@ TEST_F(MetalStyleTest, NewBarsUseItAndItsGeometry)
     for (NSUInteger type = 0; type < 6; ++type) EXPECT_TRUE(*style->closeButtonImageOfTypeForTabCell(type, nullptr));
     EXPECT_FALSE(*style->closeButtonImageOfTypeForTabCell(6, nullptr));
     EXPECT_TRUE(bar->addTabButton()->image());
+
+    // Counts read signed, never wrapped round.
+    other->setObjectCount(-1);
+    EXPECT_EQ(std::string(other->tabCell()->attributedObjectCountStringValue()->string()->UTF8String()), "-1");
 }
 
 TEST(TabPaths, CardsByCapMask)

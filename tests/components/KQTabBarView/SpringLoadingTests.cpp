@@ -14,8 +14,7 @@ protected:
     void writeFinderDelay(const Id& value)
     {
         auto root = NSDictionary::dictionaryWithEntries({{"SpringingDelayMilliseconds"_ns, value}});
-        auto data =
-            NSPropertyListSerialization::dataWithPropertyList(root, NSPropertyListXMLFormat_v1_0, 0, nullptr);
+        auto data = NSPropertyListSerialization::dataWithPropertyList(root, NSPropertyListXMLFormat_v1_0, 0, nullptr);
         std::ofstream(config.path() + "/com.apple.finder.plist", std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data->bytes()), std::streamsize(data->length()));
     }
@@ -40,10 +39,10 @@ TEST_F(SpringLoadingTest, TheFinderDelayCountsOnlyAsASensibleNumber)
         Id value;
         double delay;
     };
-    for (const Case& c : {Case{NSNumber::numberWithInteger(250), 0.25}, Case{"1500"_ns, 1.5},
-                          Case{NSNumber::numberWithInteger(0), 0}, Case{NSNumber::numberWithInteger(20000), 0.668},
-                          Case{NSNumber::numberWithInteger(-5), 0.668}, Case{"12abc"_ns, 0.668},
-                          Case{NSArray::array(), 0.668}}) {
+    for (const Case& c :
+         {Case{NSNumber::numberWithInteger(250), 0.25}, Case{"1500"_ns, 1.5}, Case{NSNumber::numberWithInteger(0), 0},
+          Case{NSNumber::numberWithInteger(20000), 0.668}, Case{NSNumber::numberWithInteger(-5), 0.668},
+          Case{"12abc"_ns, 0.668}, Case{NSArray::array(), 0.668}}) {
         writeFinderDelay(c.value);
         EXPECT_DOUBLE_EQ(KQTabBarView::springingDelay(), c.delay) << c.value->description()->UTF8String();
     }
