@@ -19,6 +19,7 @@
 #include "AppKit/NSTabView.h"
 #include "AppKit/NSViewAnimation.h"
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSCoding.h"
 #include "Foundation/NSTimer.h"
 #include "KQTabBarView/KQAttachedTabBarButton.h"
 #include "KQTabBarView/KQTabBarController.h"
@@ -54,7 +55,11 @@ enum KQAttachedButtonsEnumerationOptions : NSUInteger {
 // The pasteboard type of a dragged tab.
 inline const Ref<NSString> KQTabBarViewAttachedButtonPboardType = "org.plumbline.KQTabBarView.attachedbutton"_ns;
 
-class KQTabBarView : public NSView, public NSTabViewDelegate, public NSAnimationDelegate, public NSMenuItemValidation {
+class KQTabBarView : public NSView,
+                     public NSCoding,
+                     public NSTabViewDelegate,
+                     public NSAnimationDelegate,
+                     public NSMenuItemValidation {
     NS_OBJECT(KQTabBarView, NSView)
 protected:
     KQTabBarView() = default;
@@ -64,6 +69,12 @@ public:
     static void initialize();
     Ref<NSView> initWithFrame(const NSRect& frame) override;
     static void describeClass(NSClassMembers<KQTabBarView>& m);
+    // Keys: the view's frame, mask and hidden flag, then "KQ" and the name of
+    // each option, "KQstyle", "KQisHidden" and, conditionally, "KQtabView",
+    // "KQdelegate" and "KQpartnerView". The buttons are not archived: a
+    // decoded bar makes them again from its tab view.
+    void encodeWithCoder(NSCoder* coder) const override;
+    Id initWithCoder(NSCoder* coder) override;
 
     // --- Style registry ---
     // Stored under the name a bare instance of the class answers; a second
