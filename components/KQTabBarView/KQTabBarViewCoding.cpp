@@ -52,8 +52,8 @@ Id KQTabBarView::initWithCoder(NSCoder* coder)
     };
     NSUInteger orientation = m_orientation;
     integer("KQorientation", orientation);
-    m_orientation = orientation == KQTabBarVerticalOrientation ? KQTabBarVerticalOrientation
-                                                              : KQTabBarHorizontalOrientation;
+    m_orientation =
+        orientation == KQTabBarVerticalOrientation ? KQTabBarVerticalOrientation : KQTabBarHorizontalOrientation;
     flag("KQonlyShowCloseOnHover", m_onlyShowCloseOnHover);
     flag("KQcanCloseOnlyTab", m_canCloseOnlyTab);
     flag("KQdisableTabClose", m_disableTabClose);
