@@ -83,9 +83,14 @@ void TBCTabBarControl::describeClass(NSClassMembers<TBCTabBarControl>& m)
     m.outlet("partnerView", &TBCTabBarControl::setPartnerView);
 }
 
+// The tab bar view draws images of the same names, so each family keeps its
+// artwork in a bundle of its own beside the program's resources.
 Ref<NSBundle> TBCTabBarControl::bundle()
 {
-    static const Ref<NSBundle> bundle = NSBundle::bundleForClass(TBCTabBarControl::staticClass());
+    static const Ref<NSBundle> bundle = [] {
+        NSBundle::registerClassBundle(TBCTabBarControl::staticClass().name(), "TBCTabBarControl.bundle");
+        return NSBundle::bundleForClass(TBCTabBarControl::staticClass());
+    }();
     return bundle;
 }
 

@@ -113,6 +113,11 @@ void NSClass::addCategoryAction(const SEL& selector, int arity,
     m_actions[selector] = {arity, std::move(invoke)};
 }
 
+void NSClass::addCategoryProperty(const std::string& key, Property property)
+{
+    m_properties[key] = std::move(property);
+}
+
 const NSClass::Property* NSClass::propertyFor(const std::string& key) const
 {
     for (const NSClass* c = this; c; c = c->m_superclass) {

@@ -52,6 +52,9 @@ public:
     // Adds an action from outside the class, as a category does. Only while
     // libraries load (static initialisation), before any thread reads the table.
     void addCategoryAction(const SEL& selector, int arity, std::function<Id(NSObject*, const Id&, const Id&)> invoke);
+    // Adds a key-value property from outside the class, as a category's
+    // accessors do; the same load-time rule as for actions.
+    void addCategoryProperty(const std::string& key, Property property);
     const Property* propertyFor(const std::string& key) const;
     // Names of the properties registered by this class and its superclasses.
     std::vector<std::string> propertyNames() const;

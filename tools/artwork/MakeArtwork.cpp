@@ -6,6 +6,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -25,6 +27,14 @@ bool write(const std::string& folder, const char* name, int w, int h, const Pain
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "could not write %s\n", path.c_str());
     return ok;
+}
+
+// A folder inside the output folder, made if it is missing.
+std::string bundleFolder(const std::string& folder, const char* name)
+{
+    const std::string path = folder + "/" + name;
+    mkdir(path.c_str(), 0755);
+    return path;
 }
 
 // A one-page PDF of w x h points (y down from the top left, as in the PNGs).
@@ -359,19 +369,23 @@ int main(int argc, char** argv)
         cairo_stroke(cr);
     });
 
+    // Each tab bar family loads its images from a bundle of its own, under
+    // the same names.
+    const std::string tbc = bundleFolder(out, "TBCTabBarControl.bundle");
+    const std::string kq = bundleFolder(out, "KQTabBarView.bundle");
     // The tab bar control: close buttons (normal, pressed, hovered; the same
     // for edited tabs), the add-tab button and "pi", the spinning indicator
     // as a dragged tab's picture shows it.
-    ok &= write(out, "TabClose_Front", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, -1, false); });
-    ok &= write(out, "TabClose_Front_Pressed", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.2, false); });
-    ok &= write(out, "TabClose_Front_Rollover", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.5, false); });
-    ok &= write(out, "TabClose_Dirty", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, -1, true); });
-    ok &= write(out, "TabClose_Dirty_Pressed", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.2, true); });
-    ok &= write(out, "TabClose_Dirty_Rollover", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.5, true); });
-    ok &= write(out, "TabNewMetal", 16, 16, [](cairo_t* cr) { tabNewButton(cr, -1); });
-    ok &= write(out, "TabNewMetalPressed", 16, 16, [](cairo_t* cr) { tabNewButton(cr, 0.25); });
-    ok &= write(out, "TabNewMetalRollover", 16, 16, [](cairo_t* cr) { tabNewButton(cr, 0.55); });
-    ok &= write(out, "pi", 16, 16, [](cairo_t* cr) {
+    ok &= write(tbc, "TabClose_Front", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, -1, false); });
+    ok &= write(tbc, "TabClose_Front_Pressed", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.2, false); });
+    ok &= write(tbc, "TabClose_Front_Rollover", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.5, false); });
+    ok &= write(tbc, "TabClose_Dirty", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, -1, true); });
+    ok &= write(tbc, "TabClose_Dirty_Pressed", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.2, true); });
+    ok &= write(tbc, "TabClose_Dirty_Rollover", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.5, true); });
+    ok &= write(tbc, "TabNewMetal", 16, 16, [](cairo_t* cr) { tabNewButton(cr, -1); });
+    ok &= write(tbc, "TabNewMetalPressed", 16, 16, [](cairo_t* cr) { tabNewButton(cr, 0.25); });
+    ok &= write(tbc, "TabNewMetalRollover", 16, 16, [](cairo_t* cr) { tabNewButton(cr, 0.55); });
+    ok &= write(tbc, "pi", 16, 16, [](cairo_t* cr) {
         for (int i = 0; i < 12; ++i) {
             const double a = i * M_PI / 6;
             const double shade = 0.25 + 0.05 * i;
@@ -383,6 +397,45 @@ int main(int argc, char** argv)
             cairo_stroke(cr);
         }
     });
+
+    // The tab bar view's close buttons, 12 x 12: a grey cross; hovered and
+    // pressed, a white cross on a dark disc. An edited tab shows a dot until
+    // the pointer is over it.
+    auto closeCross = [](cairo_t* cr, double grey) {
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_set_line_width(cr, 1.5);
+        cairo_move_to(cr, 3.5, 3.5);
+        cairo_line_to(cr, 8.5, 8.5);
+        cairo_move_to(cr, 8.5, 3.5);
+        cairo_line_to(cr, 3.5, 8.5);
+        cairo_stroke(cr);
+    };
+    auto closeDisc = [closeCross](cairo_t* cr, double disc) {
+        cairo_arc(cr, 6, 6, 5.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, disc, disc, disc);
+        cairo_fill(cr);
+        closeCross(cr, 1);
+    };
+    ok &= write(kq, "TabClose_Front", 12, 12, [closeCross](cairo_t* cr) { closeCross(cr, 0.35); });
+    ok &= write(kq, "TabClose_Front_Rollover", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.45); });
+    ok &= write(kq, "TabClose_Front_Pressed", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.2); });
+    ok &= write(kq, "TabClose_Dirty", 12, 12, [](cairo_t* cr) {
+        cairo_arc(cr, 6, 6, 3.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+        cairo_fill(cr);
+    });
+    ok &= write(kq, "TabClose_Dirty_Rollover", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.45); });
+    ok &= write(kq, "TabClose_Dirty_Pressed", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.2); });
+    // Its add-tab button, 12 x 12: a plus, darker while hovered and pressed.
+    auto plus = [](cairo_t* cr, double grey) {
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_rectangle(cr, 2, 5, 8, 2);
+        cairo_rectangle(cr, 5, 2, 2, 8);
+        cairo_fill(cr);
+    };
+    ok &= write(kq, "TabNewMetal", 12, 12, [plus](cairo_t* cr) { plus(cr, 0.35); });
+    ok &= write(kq, "TabNewMetalRollover", 12, 12, [plus](cairo_t* cr) { plus(cr, 0.2); });
+    ok &= write(kq, "TabNewMetalPressed", 12, 12, [plus](cairo_t* cr) { plus(cr, 0.05); });
 
     return ok ? 0 : 1;
 }

@@ -1,0 +1,122 @@
+#include "KQTabBarView/NSTabViewItem+KQTabBarViewExtensions.h"
+
+#include "AppKit/NSColor.h"
+#include "AppKit/NSImage.h"
+#include "Foundation/NSClass.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSObjectAssociation.h"
+
+namespace NSTabViewItemExt {
+namespace {
+
+// One key per property; the addresses are what tells them apart.
+char kIcon, kLargeImage, kObjectCount, kObjectCountColor, kIsProcessing, kIsEdited, kHasCloseButton;
+
+// Retained and not atomic, as the platform's policy 769 stores them.
+constexpr auto kPolicy = objc_AssociationPolicy(769);
+
+Id get(const Ref<NSTabViewItem>& item, const void* key) { return item ? objc_getAssociatedObject(item, key) : nullptr; }
+
+void set(const Ref<NSTabViewItem>& item, const void* key, const char* name, const Id& value)
+{
+    if (!item) return;
+    const auto keyName = NSString::stringWithUTF8String(name);
+    item->willChangeValueForKey(keyName);
+    objc_setAssociatedObject(item, key, value, kPolicy);
+    item->didChangeValueForKey(keyName);
+}
+
+bool flag(const Ref<NSTabViewItem>& item, const void* key)
+{
+    auto n = dynamic_ref_cast<NSNumber>(get(item, key));
+    return n && n->boolValue();
+}
+
+}  // namespace
+
+Ref<NSImage> icon(const Ref<NSTabViewItem>& item) { return dynamic_ref_cast<NSImage>(get(item, &kIcon)); }
+void setIcon(const Ref<NSTabViewItem>& item, const Ref<NSImage>& icon) { set(item, &kIcon, "icon", icon); }
+Ref<NSImage> largeImage(const Ref<NSTabViewItem>& item) { return dynamic_ref_cast<NSImage>(get(item, &kLargeImage)); }
+void setLargeImage(const Ref<NSTabViewItem>& item, const Ref<NSImage>& image)
+{
+    set(item, &kLargeImage, "largeImage", image);
+}
+int64_t objectCount(const Ref<NSTabViewItem>& item)
+{
+    auto n = dynamic_ref_cast<NSNumber>(get(item, &kObjectCount));
+    return n ? n->integerValue() : 0;
+}
+void setObjectCount(const Ref<NSTabViewItem>& item, int64_t count)
+{
+    set(item, &kObjectCount, "objectCount", NSNumber::numberWithInteger(count));
+}
+Ref<NSColor> objectCountColor(const Ref<NSTabViewItem>& item)
+{
+    return dynamic_ref_cast<NSColor>(get(item, &kObjectCountColor));
+}
+void setObjectCountColor(const Ref<NSTabViewItem>& item, const Ref<NSColor>& color)
+{
+    set(item, &kObjectCountColor, "objectCountColor", color);
+}
+bool isProcessing(const Ref<NSTabViewItem>& item) { return flag(item, &kIsProcessing); }
+void setIsProcessing(const Ref<NSTabViewItem>& item, bool f)
+{
+    set(item, &kIsProcessing, "isProcessing", NSNumber::numberWithBool(f));
+}
+bool isEdited(const Ref<NSTabViewItem>& item) { return flag(item, &kIsEdited); }
+void setIsEdited(const Ref<NSTabViewItem>& item, bool f)
+{
+    set(item, &kIsEdited, "isEdited", NSNumber::numberWithBool(f));
+}
+bool hasCloseButton(const Ref<NSTabViewItem>& item) { return flag(item, &kHasCloseButton); }
+bool hasCloseButtonIsSet(const Ref<NSTabViewItem>& item) { return get(item, &kHasCloseButton) != nullptr; }
+void setHasCloseButton(const Ref<NSTabViewItem>& item, bool f)
+{
+    set(item, &kHasCloseButton, "hasCloseButton", NSNumber::numberWithBool(f));
+}
+
+namespace {
+
+Ref<NSTabViewItem> asItem(NSObject* self) { return Ref<NSTabViewItem>(static_cast<NSTabViewItem*>(self)); }
+bool isTrue(const Id& v)
+{
+    auto n = dynamic_ref_cast<NSNumber>(v);
+    return n && n->boolValue();
+}
+
+// The same accessors by key-value name, so the properties can be observed
+// and bound. At load time, before any thread reads the class's table.
+[[maybe_unused]] const bool g_properties = [] {
+    auto& cls = NSTabViewItem::classRecord();
+    using P = NSClass::Property;
+    cls.addCategoryProperty("icon",
+                            P{[](NSObject* s) -> Id { return icon(asItem(s)); },
+                              [](NSObject* s, const Id& v) { setIcon(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
+    cls.addCategoryProperty(
+        "largeImage", P{[](NSObject* s) -> Id { return largeImage(asItem(s)); },
+                        [](NSObject* s, const Id& v) { setLargeImage(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
+    cls.addCategoryProperty("objectCountColor", P{[](NSObject* s) -> Id { return objectCountColor(asItem(s)); },
+                                                  [](NSObject* s, const Id& v) {
+                                                      setObjectCountColor(asItem(s), dynamic_ref_cast<NSColor>(v));
+                                                  }});
+    cls.addCategoryProperty("objectCount",
+                            P{[](NSObject* s) -> Id { return NSNumber::numberWithInteger(objectCount(asItem(s))); },
+                              [](NSObject* s, const Id& v) {
+                                  auto n = dynamic_ref_cast<NSNumber>(v);
+                                  setObjectCount(asItem(s), n ? n->integerValue() : 0);
+                              },
+                              true});
+    cls.addCategoryProperty("isProcessing",
+                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isProcessing(asItem(s))); },
+                              [](NSObject* s, const Id& v) { setIsProcessing(asItem(s), isTrue(v)); }, true});
+    cls.addCategoryProperty("isEdited",
+                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isEdited(asItem(s))); },
+                              [](NSObject* s, const Id& v) { setIsEdited(asItem(s), isTrue(v)); }, true});
+    cls.addCategoryProperty("hasCloseButton",
+                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(hasCloseButton(asItem(s))); },
+                              [](NSObject* s, const Id& v) { setHasCloseButton(asItem(s), isTrue(v)); }, true});
+    return true;
+}();
+
+}  // namespace
+}  // namespace NSTabViewItemExt
