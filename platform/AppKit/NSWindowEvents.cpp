@@ -3,6 +3,7 @@
 #include "AppKit/FrameView.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSApplicationSheets.h"
+#include "AppKit/NSCell.h"
 #include "AppKit/NSCursor.h"
 #include "AppKit/NSText.h"
 #include "AppKit/ToolTipManager.h"
@@ -212,6 +213,10 @@ void sendTracking(const Ref<NSTrackingArea>& area, NSEventType type, const Ref<N
         if (type == NSMouseEntered) responder->mouseEntered(e);
         else if (type == NSMouseExited) responder->mouseExited(e);
         else responder->mouseMoved(e);
+    } else if (auto cell = dynamic_ref_cast<NSCell>(owner)) {
+        // Cells own tracking rectangles too (tabs of a tab bar).
+        if (type == NSMouseEntered) cell->mouseEntered(e);
+        else if (type == NSMouseExited) cell->mouseExited(e);
     }
 }
 

@@ -180,6 +180,45 @@ void downTriangle(cairo_t* cr, double cx, double y, double halfWidth)
 }
 }  // namespace
 
+// The tab bar control's small buttons, 12 x 12: a grey cross that a
+// hovered or pressed button sets white on a round dark face; an edited
+// tab's button shows a dot until the mouse comes.
+void tabCloseButton(cairo_t* cr, double face, bool dirty)
+{
+    if (face >= 0) {
+        cairo_arc(cr, 6, 6, 5.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, face, face, face);
+        cairo_fill(cr);
+    }
+    cairo_set_source_rgb(cr, face >= 0 ? 1.0 : 0.35, face >= 0 ? 1.0 : 0.35, face >= 0 ? 1.0 : 0.35);
+    if (dirty && face < 0) {
+        cairo_arc(cr, 6, 6, 3, 0, 2 * M_PI);
+        cairo_fill(cr);
+        return;
+    }
+    cairo_set_line_width(cr, 1.6);
+    cairo_move_to(cr, 3.5, 3.5);
+    cairo_line_to(cr, 8.5, 8.5);
+    cairo_move_to(cr, 8.5, 3.5);
+    cairo_line_to(cr, 3.5, 8.5);
+    cairo_stroke(cr);
+}
+
+// The add-tab button, 16 x 16: a plus, on a round face when hovered or pressed.
+void tabNewButton(cairo_t* cr, double face)
+{
+    if (face >= 0) {
+        cairo_arc(cr, 8, 8, 7.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, face, face, face);
+        cairo_fill(cr);
+    }
+    const double ink = face >= 0 ? 1.0 : 0.3;
+    cairo_set_source_rgb(cr, ink, ink, ink);
+    cairo_rectangle(cr, 3.5, 7, 9, 2);
+    cairo_rectangle(cr, 7, 3.5, 2, 9);
+    cairo_fill(cr);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -318,6 +357,31 @@ int main(int argc, char** argv)
             cairo_line_to(cr, x + 0.5, 10);
         }
         cairo_stroke(cr);
+    });
+
+    // The tab bar control: close buttons (normal, pressed, hovered; the same
+    // for edited tabs), the add-tab button and "pi", the spinning indicator
+    // as a dragged tab's picture shows it.
+    ok &= write(out, "TabClose_Front", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, -1, false); });
+    ok &= write(out, "TabClose_Front_Pressed", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.2, false); });
+    ok &= write(out, "TabClose_Front_Rollover", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.5, false); });
+    ok &= write(out, "TabClose_Dirty", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, -1, true); });
+    ok &= write(out, "TabClose_Dirty_Pressed", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.2, true); });
+    ok &= write(out, "TabClose_Dirty_Rollover", 12, 12, [](cairo_t* cr) { tabCloseButton(cr, 0.5, true); });
+    ok &= write(out, "TabNewMetal", 16, 16, [](cairo_t* cr) { tabNewButton(cr, -1); });
+    ok &= write(out, "TabNewMetalPressed", 16, 16, [](cairo_t* cr) { tabNewButton(cr, 0.25); });
+    ok &= write(out, "TabNewMetalRollover", 16, 16, [](cairo_t* cr) { tabNewButton(cr, 0.55); });
+    ok &= write(out, "pi", 16, 16, [](cairo_t* cr) {
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * M_PI / 6;
+            const double shade = 0.25 + 0.05 * i;
+            cairo_set_source_rgba(cr, shade, shade, shade, 1.0 - i / 16.0);
+            cairo_set_line_width(cr, 1.6);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_move_to(cr, 8 + 3.5 * std::cos(a), 8 + 3.5 * std::sin(a));
+            cairo_line_to(cr, 8 + 6.5 * std::cos(a), 8 + 6.5 * std::sin(a));
+            cairo_stroke(cr);
+        }
     });
 
     return ok ? 0 : 1;

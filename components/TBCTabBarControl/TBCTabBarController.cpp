@@ -1,0 +1,371 @@
+#include "TBCTabBarControl/TBCTabBarController.h"
+
+#include "Foundation/NSClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "Foundation/NSLog.h"
+#include "FoundationExtensions/NSString+ZAKTruncation.h"
+#include "TBCTabBarControl/TBCTabBarControl.h"
+
+NS_CLASS_DEFINE(TBCTabBarController)
+
+namespace {
+
+constexpr NSUInteger kOverflowTitleLength = 60;
+
+NSInteger integerSum(const std::vector<double>& widths)
+{
+    NSInteger sum = 0;
+    for (double w : widths) sum += NSInteger(w);
+    return sum;
+}
+
+}  // namespace
+
+Ref<TBCTabBarController> TBCTabBarController::initWithTabBarControl(const Ref<TBCTabBarControl>& control)
+{
+    m_control = control;
+    return this;
+}
+
+Ref<TBCTabBarControl> TBCTabBarController::control() const
+{
+    return dynamic_ref_cast<TBCTabBarControl>(m_control.get());
+}
+
+void TBCTabBarController::layoutCells()
+{
+    auto bar = control();
+    if (!bar) return;
+    auto tabView = bar->tabView();
+    auto cells = bar->cells();
+    const NSInteger items = tabView ? tabView->numberOfTabViewItems() : 0;
+    if (NSInteger(cells->count()) != items) return;
+
+    m_cellTrackingRects.clear();
+    m_closeButtonTrackingRects.clear();
+    m_cellFrames.clear();
+
+    const std::vector<double> widths = generateWidthsFromCells(cells);
+    setupCellsWithWidths(cells, widths);
+
+    NSRect rect = bar->genericCellRect();
+    auto button = bar->addTabButton();
+    rect.size = button ? button->frame().size : NSZeroSize;
+    if (bar->orientation() == TBCVerticalOrientation) {
+        rect.origin.x = 0;
+        if (!widths.empty()) rect.origin.y = widths.back();
+    } else {
+        rect.origin.y = 3;
+        rect.origin.x += std::accumulate(widths.begin(), widths.end(), 0.0) + 2;
+    }
+    m_addButtonRect = rect;
+}
+
+void TBCTabBarController::spreadLeftover(std::vector<double>& widths, size_t n, NSInteger leftover)
+{
+    for (size_t k = n; k >= 1; --k) {
+        const NSInteger q = leftover / NSInteger(k);
+        widths[k - 1] = double(NSInteger(widths[k - 1]) + q);
+        leftover -= q;
+    }
+}
+
+NSInteger TBCTabBarController::shrinkWidthsTowardMinimum(std::vector<double>& widths, NSInteger minimum,
+                                                         double available)
+{
+    const NSInteger start = integerSum(widths);
+    NSInteger total = start;
+    bool lowered = true;
+    while (lowered) {
+        lowered = false;
+        for (size_t k = widths.size(); k-- > 0;) {
+            if (NSInteger(widths[k]) - 1 < minimum) continue;
+            widths[k] = double(NSInteger(widths[k]) - 1);
+            --total;
+            lowered = true;
+        }
+        if (double(total) <= available) break;
+    }
+    return start - total;
+}
+
+std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArray>& cells)
+{
+    auto bar = control();
+    std::vector<double> widths;
+    if (!bar) return widths;
+    TBCTabStyle* style = bar->tabStyle();
+    const bool vertical = bar->orientation() == TBCVerticalOrientation;
+    const NSUInteger count = cells->count();
+    double available = bar->availableCellWidth();
+    if (bar->showAddTabButton()) available -= m_addButtonRect.size.width;
+    NSInteger visible = vertical ? 0 : 1;
+    double top = vertical && style ? style->topMarginForTabBarControl() : 0;
+    double total = 0;
+    const double genericHeight = bar->genericCellRect().size.height;
+    const NSRect frame = bar->frame();
+    auto delegate = bar->tabBarDelegate();
+    const NSInteger minWidth = bar->cellMinWidth();
+
+    for (NSUInteger i = 0; i < count; ++i) {
+        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
+        if (!cell) continue;
+        bool suppressed = false;
+        if ((count == 1 && !bar->canCloseOnlyTab()) || bar->disableTabClose()) {
+            suppressed = true;
+        } else if (delegate) {
+            auto item = dynamic_ref_cast<NSTabViewItem>(cell->representedObject());
+            suppressed =
+                delegate->tabViewDisableTabCloseForTabViewItem(bar->tabView().get(), item.get()).value_or(false);
+        }
+        cell->setCloseButtonSuppressed(suppressed);
+
+        if (vertical) {
+            if (frame.size.height < top + genericHeight) {
+                if (!widths.empty() && frame.size.height - top < 17.0) {
+                    widths.pop_back();
+                    --visible;
+                }
+                break;
+            }
+            widths.push_back(top);
+            ++visible;
+            top += genericHeight;
+            continue;
+        }
+
+        double w = bar->sizeCellsToFit() ? std::min(cell->desiredWidthOfCell(), double(bar->cellMaxWidth()))
+                                         : double(bar->cellOptimumWidth());
+        w = std::ceil(w);
+        if (total + w < available) {
+            widths.push_back(w);
+            total += w;
+            visible = NSInteger(count);
+            continue;
+        }
+
+        if (!bar->useOverflowMenu()) {
+            // Everything shows, squeezed into equal shares.
+            widths.clear();
+            const double share = std::trunc(available / double(count));
+            for (NSUInteger k = 0; k < count; ++k) {
+                auto c = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(k));
+                const double desired = c ? c->desiredWidthOfCell() : share;
+                widths.push_back(bar->sizeCellsToFit() && desired < share ? desired : share);
+            }
+            visible = NSInteger(count);
+            break;
+        }
+
+        if (bar->sizeCellsToFit()) {
+            const NSInteger sumInt = integerSum(widths);
+            NSInteger floorSum = 0;
+            for (double e : widths) floorSum += std::min(NSInteger(e), minWidth);
+            if (available < double(floorSum) + std::min(w, double(minWidth))) {
+                spreadLeftover(widths, i, NSInteger(available - double(sumInt)));
+                visible = NSInteger(i);
+                break;
+            }
+            widths.push_back(w);
+            double sum = double(sumInt) + w;
+            const NSInteger average = integerSum(widths) / NSInteger(widths.size());
+            sum -= double(shrinkWidthsTowardMinimum(widths, average, available));
+            NSInteger smallest = NSInteger(*std::min_element(widths.begin(), widths.end()));
+            if (sum > available && smallest > minWidth)
+                sum -= double(shrinkWidthsTowardMinimum(widths, smallest, available));
+            if (sum > available) sum -= double(shrinkWidthsTowardMinimum(widths, minWidth, available));
+            if (sum > available) {
+                NSLog("**** -[TBCTabBarController generateWidthsFromCells:] This is a failure (available %f, total "
+                      "%f, width is %f)",
+                      available, sum, w);
+                visible = NSInteger(i) + 1;
+                total = sum;
+                break;
+            }
+            if (available > sum) {
+                const NSInteger leftover = NSInteger(available - sum);
+                spreadLeftover(widths, i + 1, leftover);
+                sum += double(leftover);
+            }
+            total = sum;
+            visible = NSInteger(i) + 1;
+            continue;
+        }
+
+        const double share = std::trunc(available / double(i + 1));
+        if (share < double(minWidth)) {
+            visible = NSInteger(i);
+            break;
+        }
+        std::fill(widths.begin(), widths.end(), share);
+        widths.push_back(share);
+        total = share * double(i + 1);
+    }
+
+    // However narrow the bar, two tabs show when there are two.
+    if (!vertical && visible <= 1 && count >= 2) {
+        auto c0 = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(0));
+        auto c1 = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(1));
+        const double d0 = c0 ? c0->desiredWidthOfCell() : 0;
+        const double d1 = c1 ? c1->desiredWidthOfCell() : 0;
+        double first = d0 < 0.5 * available ? d0 : 0.5 * available;
+        const double second = d1 < available - first ? d1 : available - first;
+        if (available > first + second) first = available - second;
+        widths = {first, second};
+    }
+    return widths;
+}
+
+void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const std::vector<double>& widths)
+{
+    auto bar = control();
+    if (!bar) return;
+    m_overflowMenu = nullptr;
+    const bool vertical = bar->orientation() == TBCVerticalOrientation;
+    TBCTabStyle* style = bar->tabStyle();
+    NSRect rect = bar->genericCellRect();
+    auto tabView = bar->tabView();
+    auto selected = tabView ? tabView->selectedTabViewItem() : nullptr;
+    const NSRect barFrame = bar->frame();
+    Ref<TBCTabBarCell> previous;
+
+    for (NSUInteger i = 0; i < cells->count(); ++i) {
+        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
+        if (!cell) continue;
+        if (i < widths.size()) {
+            if (vertical) rect = NSMakeRect(0, widths[i], barFrame.size.width, bar->genericCellRect().size.height);
+            else rect.size.width = widths[i];
+            m_cellFrames.push_back(rect);
+            m_closeButtonTrackingRects.push_back(cell->closeButtonRectForFrame(rect));
+            m_cellTrackingRects.push_back(rect);
+
+            NSInteger tabState = 0;
+            if (selected && cell->representedObject().get() == selected.get()) {
+                cell->setState(NSOnState);
+                tabState = TBCTabSelected;
+                if (previous) previous->setTabState(previous->tabState() | TBCTabRightIsSelected);
+            } else {
+                cell->setState(NSOffState);
+                tabState = previous && previous->state() == NSOnState ? TBCTabLeftIsSelected : 0;
+            }
+            if (widths.size() == 1) tabState |= TBCTabOnlyOne;
+            else if (i == 0) tabState |= TBCTabFirstPosition;
+            else if (i == widths.size() - 1) tabState |= TBCTabLastPosition;
+            cell->setTabState(tabState);
+            cell->setIsInOverflowMenu(false);
+
+            auto indicator = cell->indicator();
+            if (indicator && !indicator->isHidden() && !bar->isTabBarHidden() &&
+                indicator->superview().get() != bar.get()) {
+                bar->addSubview(indicator);
+                indicator->startAnimation(nullptr);
+            }
+            rect.origin.x += widths[i];
+        } else {
+            cell->setState(NSOffState);
+            cell->setIsInOverflowMenu(true);
+            if (auto indicator = cell->indicator()) indicator->removeFromSuperview();
+            if (vertical) rect.origin.y = barFrame.size.height + 2;
+            else rect.origin.x += (style ? style->rightMarginForTabBarControl() : 0) + 20;
+            m_cellFrames.push_back(rect);
+
+            if (!m_overflowMenu) {
+                m_overflowMenu = NSObject::make<NSMenu>();
+                m_overflowMenu->insertItem(NSMenuItem::itemWithTitle(""_ns, SEL(), ""_ns), 0);
+                m_overflowMenu->setDelegate(Id(this));
+            }
+            auto text = cell->attributedStringValue();
+            auto title = NSStringExt::stringWithEllipsisByTruncatingToLength(text ? text->string() : ""_ns,
+                                                                             kOverflowTitleLength);
+            if (cell->count() > 0)
+                title = title->stringByAppendingString(NSString::stringWithFormat(" (%ld)", long(cell->count())));
+            auto item = m_overflowMenu->addItemWithTitle(title, "overflowMenuAction:", ""_ns);
+            item->setTarget(bar);
+            item->setRepresentedObject(cell->representedObject());
+        }
+        previous = cell;
+    }
+}
+
+NSRect TBCTabBarController::cellTrackingRectAtIndex(NSInteger index) const
+{
+    if (index < 0 || index >= NSInteger(m_cellTrackingRects.size())) {
+        NSLog("cellTrackingRectAtIndex: Invalid index (%ld)", long(index));
+        return NSZeroRect;
+    }
+    return m_cellTrackingRects[size_t(index)];
+}
+
+NSRect TBCTabBarController::closeButtonTrackingRectAtIndex(NSInteger index) const
+{
+    if (index < 0 || index >= NSInteger(m_closeButtonTrackingRects.size())) {
+        NSLog("closeButtonTrackingRectAtIndex: Invalid index (%ld)", long(index));
+        return NSZeroRect;
+    }
+    return m_closeButtonTrackingRects[size_t(index)];
+}
+
+NSRect TBCTabBarController::cellFrameAtIndex(NSInteger index) const
+{
+    if (index < 0 || index >= NSInteger(m_cellFrames.size())) {
+        NSLog("cellFrameAtIndex: Invalid index (%ld)", long(index));
+        return NSZeroRect;
+    }
+    return m_cellFrames[size_t(index)];
+}
+
+void TBCTabBarController::setSelectedCell(const Ref<TBCTabBarCell>& cell)
+{
+    auto bar = control();
+    if (!bar || !cell) return;
+    auto cells = bar->cells();
+    const NSUInteger count = cells->count();
+    auto at = [&](NSInteger i) -> Ref<TBCTabBarCell> {
+        if (i < 0 || i >= NSInteger(count)) return nullptr;
+        return dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(NSUInteger(i)));
+    };
+    NSInteger oldIndex = -1;
+    for (NSUInteger i = 0; i < count; ++i)
+        if (auto c = at(NSInteger(i)); c && c->state() != NSOffState) {
+            oldIndex = NSInteger(i);
+            break;
+        }
+    // With no cell on, the walk ends past the last cell, which then counts
+    // as the one before.
+    auto previous = oldIndex >= 0 ? at(oldIndex - 1) : at(NSInteger(count) - 1);
+    if (auto old = at(oldIndex)) {
+        old->setState(NSOffState);
+        old->setTabState(TBCTabLostSelection);
+        if (previous && previous.get() != bar->lastVisibleTab().get())
+            previous->setTabState(previous->tabState() & ~NSInteger(TBCTabRightIsSelected));
+        if (auto next = at(oldIndex + 1)) next->setTabState(next->tabState() & ~NSInteger(TBCTabLeftIsSelected));
+    }
+    cell->setState(NSOnState);
+    cell->setTabState(TBCTabSelected);
+    if (!cell->isInOverflowMenu()) {
+        const NSInteger index = NSInteger(cells->indexOfObjectIdenticalTo(cell));
+        if (auto before = at(index - 1)) before->setTabState(before->tabState() | TBCTabRightIsSelected);
+        if (auto after = at(index + 1)) after->setTabState(after->tabState() | TBCTabLeftIsSelected);
+    }
+}
+
+std::optional<NSInteger> TBCTabBarController::numberOfItemsInMenu(NSMenu* menu)
+{
+    if (menu && menu == m_overflowMenu.get()) return menu->numberOfItems();
+    NSLog("Warning: Unexpected menu delegate call for menu %@", Id(menu));
+    return 0;
+}
+
+bool TBCTabBarController::menuUpdateItemAtIndexShouldCancel(NSMenu* menu, NSMenuItem* item, NSInteger, bool)
+{
+    if (menu != m_overflowMenu.get() || !item) return true;
+    auto tabViewItem = dynamic_ref_cast<NSTabViewItem>(item->representedObject());
+    auto identifier = tabViewItem ? tabViewItem->identifier() : nullptr;
+    if (identifier && identifier->realClass().propertyFor("icon"))
+        item->setImage(dynamic_ref_cast<NSImage>(identifier->valueForKey("icon"_ns)));
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The layout engine of a tab bar control: the cells' widths (a horizontal
+// bar) or top edges (a vertical one), which cells show and which go to the
+// overflow menu, every cell's frame and tracking rectangles, and the
+// add-tab button's place. It serves as the overflow menu's delegate.
+#include <vector>
+
+#include "AppKit/NSMenu.h"
+#include "AppKit/NSMenuDelegate.h"
+#include "Foundation/NSArray.h"
+#include "Foundation/NSNumber.h"
+
+class TBCTabBarCell;
+class TBCTabBarControl;
+
+class TBCTabBarController : public NSObject, public NSMenuDelegate {
+    NS_OBJECT(TBCTabBarController, NSObject)
+protected:
+    TBCTabBarController() = default;
+
+public:
+    Ref<TBCTabBarController> initWithTabBarControl(const Ref<TBCTabBarControl>& control);
+
+    // Recomputes everything; nothing while the cells and the tab view's
+    // items differ in number (during an addition or a removal).
+    void layoutCells();
+    NSRect addButtonRect() const { return m_addButtonRect; }
+    // nil while every cell shows.
+    Ref<NSMenu> overflowMenu() const { return m_overflowMenu; }
+    // Out-of-range indexes are logged and answer the zero rectangle.
+    NSRect cellTrackingRectAtIndex(NSInteger index) const;
+    NSRect closeButtonTrackingRectAtIndex(NSInteger index) const;
+    NSRect cellFrameAtIndex(NSInteger index) const;
+    NSUInteger numberOfCellFrames() const { return m_cellFrames.size(); }
+    // Moves the selection marks from the selected cell to this one.
+    void setSelectedCell(const Ref<TBCTabBarCell>& cell);
+
+    // --- NSMenuDelegate (the overflow menu) ---
+    std::optional<NSInteger> numberOfItemsInMenu(NSMenu* menu) override;
+    bool menuUpdateItemAtIndexShouldCancel(NSMenu* menu, NSMenuItem* item, NSInteger index, bool shouldCancel) override;
+
+    // --- The steps of a layout, open for tests ---
+    // One entry per visible cell: widths, or top edges in a vertical bar.
+    std::vector<double> generateWidthsFromCells(const Ref<NSArray>& cells);
+    // Lowers entries one at a time, from the last, never below the minimum,
+    // until the total fits or nothing moves; answers the amount removed.
+    static NSInteger shrinkWidthsTowardMinimum(std::vector<double>& widths, NSInteger minimum, double available);
+    void setupCellsWithWidths(const Ref<NSArray>& cells, const std::vector<double>& widths);
+
+private:
+    Ref<TBCTabBarControl> control() const;
+    // Spreads a leftover over the first n entries, the floor shares at the end.
+    static void spreadLeftover(std::vector<double>& widths, size_t n, NSInteger leftover);
+
+    Weak<NSObject> m_control;
+    std::vector<NSRect> m_cellTrackingRects;
+    std::vector<NSRect> m_closeButtonTrackingRects;
+    std::vector<NSRect> m_cellFrames;
+    NSRect m_addButtonRect{};
+    Ref<NSMenu> m_overflowMenu;
+};

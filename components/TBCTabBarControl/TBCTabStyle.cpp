@@ -1,0 +1,31 @@
+#include "TBCTabBarControl/TBCTabStyle.h"
+
+#include "AppKit/NSParagraphStyle.h"
+#include "AppKit/NSStringDrawing.h"
+#include "TBCTabBarControl/TBCTabBarControl.h"
+
+TBCTabStyle* tabStyleOf(const Id& style) { return dynamic_cast<TBCTabStyle*>(style.get()); }
+
+void TBCTabStyle::drawCellsOfTabBar(TBCTabBarControl* bar, const NSRect& rect)
+{
+    if (!bar) return;
+    if (!bar->tabView()) {
+        auto paragraph = NSMutableParagraphStyle::paragraphStyle();
+        paragraph->setAlignment(NSCenterTextAlignment);
+        auto attributes = NSDictionary::dictionaryWithObjectsAndKeys(
+            {NSFont::systemFontOfSize(11), NSFontAttributeName, paragraph, NSParagraphStyleAttributeName});
+        NSRect textRect = rect;
+        textRect.origin.y += 4;
+        textRect.size.height -= 4;
+        NSStringExt::drawInRect("TBCTabBarControl"_ns, textRect, attributes);
+        return;
+    }
+    auto cells = bar->cells();
+    const bool animating = bar->isAnimating();
+    for (NSUInteger i = 0; i < cells->count(); ++i) {
+        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
+        if (!cell) continue;
+        if (animating || (!cell->isInOverflowMenu() && NSIntersectsRect(cell->frame(), rect)))
+            cell->drawWithFrame(cell->frame(), bar);
+    }
+}
