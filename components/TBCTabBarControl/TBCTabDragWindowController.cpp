@@ -81,8 +81,8 @@ void TBCTabDragWindowController::animateTimer(const Id&)
     const NSSize targetSize = target ? target->size() : NSZeroSize;
     const double v = m_animation->currentValue();
     const NSSize start = m_originalWindowFrame.size;
-    const NSSize size =
-        NSMakeSize(start.width + v * (targetSize.width - start.width), start.height + v * (targetSize.height - start.height));
+    const NSSize size = NSMakeSize(start.width + v * (targetSize.width - start.width),
+                                   start.height + v * (targetSize.height - start.height));
     const NSPoint mouse = NSEvent::mouseLocation();
     m_view->setFadeValue(m_showingAlternate ? 1 - v : v);
     window()->setFrame(NSMakeRect(mouse.x - size.width / 2, mouse.y - size.height / 2, size.width, size.height), true);

@@ -1,0 +1,347 @@
+// Tab drags driven by the mouse: the gap a picked-up tab leaves, reordering
+// within a bar, moving a tab into a second bar, tearing it off into a window
+// the delegate makes, putting it back, and the notifications around each.
+#include "LogCapture.h"
+#include "TabDragFixture.h"
+#include "WindowServer/USKeyboardLayout.h"
+
+NS_CLASS_DEFINE(TabDragDelegate)
+
+using Labels = std::vector<std::string>;
+
+namespace {
+
+const Labels kBeginEnd = {TBCTabDragDidBeginNotification, TBCTabDragDidEndNotification};
+
+// What a drag left behind, read on the main thread.
+struct Outcome {
+    Labels source, sourceCells, log, notes;
+    bool notesWithoutObject = true;
+    bool dragging = true;
+};
+
+Outcome outcomeOf(AppDriver& d, const TabWindow& w, const Ref<TabDragDelegate>& delegate,
+                  const DragNotifications& notes)
+{
+    Outcome o;
+    d.onMain([&] {
+        o.source = w.labels();
+        o.sourceCells = w.cells();
+        o.log = delegate->log;
+        o.notes = notes.names;
+        o.notesWithoutObject = notes.objectsNil;
+        o.dragging = TBCTabDragAssistant::sharedDragAssistant()->isDragging();
+    });
+    return o;
+}
+
+// The labels of a window's tab view and cells, read on the main thread.
+Labels labelsOn(AppDriver& d, const TabWindow& w)
+{
+    Labels labels;
+    d.onMain([&] { labels = w.labels(); });
+    return labels;
+}
+
+}  // namespace
+
+TEST(TabDragEngine, GapSizesFollowASineCurveOfTheCellSize)
+{
+    struct Case {
+        NSRect frame;
+        bool vertical;
+        std::vector<NSInteger> widths;
+    } cases[] = {
+        {NSMakeRect(10, 0, 100, 22), false, {0, 4, 15, 32, 53, 73, 90, 100}},
+        {NSMakeRect(0, 10, 120, 22), true, {0, 0, 3, 7, 11, 15, 19, 22}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TBCTabDragAssistant::sineCurveWidthsForCellFrame(c.frame, c.vertical), c.widths) << c.vertical;
+}
+
+TEST(TabDragEngine, PickingUpATabLeavesAnOpenGapAndDroppingItBackChangesNothing)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        DragNotifications notes;
+        NSPoint b{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            notes.observe();
+            b = w.cellCentre(1);
+        });
+        pickUp(d, b);
+        Labels cells, noted;
+        std::string pasteboard;
+        bool dragging = false;
+        d.onMain([&] {
+            cells = w.cells();
+            pasteboard = NSPasteboard::pasteboardWithName(NSDragPboard)
+                             ->stringForType(NSString::stringWithUTF8String(TBCTabBarControlItemPBType))
+                             ->UTF8String();
+            dragging = TBCTabDragAssistant::sharedDragAssistant()->isDragging();
+            noted = notes.names;
+        });
+        EXPECT_TRUE(dragging);
+        EXPECT_EQ(cells, (Labels{"_", "A", "#", "C", "_"}));
+        EXPECT_EQ(pasteboard, "1");
+        EXPECT_EQ(noted, (Labels{TBCTabDragDidBeginNotification}));
+
+        d.mouseUp(NSMakePoint(b.x + 15, b.y));
+        const Outcome o = outcomeOf(d, w, delegate, notes);
+        EXPECT_FALSE(o.dragging);
+        EXPECT_EQ(o.source, (Labels{"A", "B", "C"}));
+        EXPECT_EQ(o.sourceCells, (Labels{"A", "B", "C"}));
+        // Dropped where it was: no drop message, but the drag did end.
+        EXPECT_TRUE(o.log.empty());
+        EXPECT_EQ(o.notes, kBeginEnd);
+        EXPECT_TRUE(o.notesWithoutObject);
+        d.onMain([&] { notes.stop(); });
+    });
+}
+
+TEST(TabDragEngine, ReordersWithinABar)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        DragNotifications notes;
+        NSPoint a{}, c{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            notes.observe();
+            a = w.cellCentre(0);
+            c = w.cellCentre(2);
+        });
+        pickUp(d, a);
+        const NSPoint past = NSMakePoint(c.x + 40, c.y);
+        glide(d, NSMakePoint(a.x + 15, a.y), past);
+        Labels cells;
+        d.onMain([&] { cells = w.cells(); });
+        EXPECT_EQ(cells, (Labels{"_", "B", "_", "C", "#"}));
+        d.mouseUp(past);
+        const Outcome o = outcomeOf(d, w, delegate, notes);
+        EXPECT_EQ(o.source, (Labels{"B", "C", "A"}));
+        EXPECT_EQ(o.sourceCells, (Labels{"B", "C", "A"}));
+        EXPECT_EQ(o.log, (Labels{"dropped A"}));
+        EXPECT_EQ(o.notes, kBeginEnd);
+        d.onMain([&] { notes.stop(); });
+    });
+}
+
+TEST(TabDragEngine, MovesATabIntoTheBarOfAnotherWindow)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow first, second;
+        DragNotifications notes;
+        NSPoint b{}, y{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            first = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            second = TabWindow::make(NSMakeRect(100, 100, 500, 200), {"X", "Y"}, delegate);
+            notes.observe();
+            b = first.cellCentre(1);
+            y = second.cellCentre(1);
+        });
+        pickUp(d, b);
+        // Onto the left half of Y: the gap opens between X and Y.
+        const NSPoint target = NSMakePoint(y.x - 20, y.y);
+        glide(d, NSMakePoint(b.x + 15, b.y), target);
+        d.mouseUp(target);
+        const Outcome o = outcomeOf(d, first, delegate, notes);
+        EXPECT_EQ(o.source, (Labels{"A", "C"}));
+        EXPECT_EQ(o.sourceCells, (Labels{"A", "C"}));
+        EXPECT_EQ(o.log, (Labels{"dropped B"}));
+        EXPECT_EQ(o.notes, kBeginEnd);
+        Labels cells;
+        std::string selected;
+        d.onMain([&] {
+            cells = second.cells();
+            selected = labelOf(second.tabView->selectedTabViewItem().get());
+        });
+        EXPECT_EQ(labelsOn(d, second), (Labels{"X", "B", "Y"}));
+        EXPECT_EQ(cells, (Labels{"X", "B", "Y"}));
+        EXPECT_EQ(selected, "B");
+        d.onMain([&] { notes.stop(); });
+    });
+}
+
+TEST(TabDragEngine, ATabDroppedOutsideEveryBarIsTornOffOrPutBack)
+{
+    struct Case {
+        const char* name;
+        bool allowsTearOff;
+        bool answersNoBar;
+        bool escapeOverTheBar;
+        Labels source;
+        Labels torn;
+        Labels log;
+        bool logsNoControl;
+    } cases[] = {
+        {"torn off", true, false, false, {"A", "C"}, {"B"}, {"new bar for B", "dropped B"}, false},
+        {"no bar made", true, true, false, {"A", "B", "C"}, {}, {"new bar for B"}, true},
+        {"tear-off refused", false, false, false, {"A", "B", "C"}, {}, {}, false},
+        {"cancelled in the bar", false, false, true, {"A", "B", "C"}, {}, {}, false},
+    };
+    runTabProgram([&](AppDriver& d) {
+        DragNotifications notes;
+        d.onMain([&] { notes.observe(); });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            Ref<TabDragDelegate> delegate;
+            TabWindow w;
+            NSPoint b{};
+            LogCapture* log = nullptr;
+            d.onMain([&] {
+                notes.names.clear();
+                delegate = NSObject::make<TabDragDelegate>();
+                delegate->allowsTearOff = c.allowsTearOff;
+                delegate->answersNoBar = c.answersNoBar;
+                w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+                b = w.cellCentre(1);
+                log = new LogCapture;
+            });
+            pickUp(d, b);
+            const NSPoint end = c.escapeOverTheBar ? NSMakePoint(b.x + 40, b.y) : NSMakePoint(b.x + 30, b.y - 300);
+            glide(d, NSMakePoint(b.x + 15, b.y), end);
+            if (c.escapeOverTheBar) d.key(kVK_Escape);
+            d.mouseUp(end);
+            const Outcome o = outcomeOf(d, w, delegate, notes);
+            EXPECT_FALSE(o.dragging);
+            EXPECT_EQ(o.source, c.source);
+            EXPECT_EQ(o.sourceCells, c.source);
+            EXPECT_EQ(o.log, c.log);
+            EXPECT_EQ(o.notes, kBeginEnd);
+            bool loggedNoControl = false;
+            Labels torn, tornCells;
+            bool tornKey = false;
+            d.onMain([&] {
+                for (const auto& line : log->lines())
+                    loggedNoControl |= line.find("Delegate returned no control to add to.") != std::string::npos;
+                delete log;
+                if (!delegate->made.empty()) {
+                    torn = delegate->made.front().labels();
+                    tornCells = delegate->made.front().cells();
+                    tornKey = delegate->made.front().window->isKeyWindow();
+                    delegate->made.front().window->orderOut(nullptr);
+                }
+                w.window->orderOut(nullptr);
+            });
+            EXPECT_EQ(loggedNoControl, c.logsNoControl);
+            EXPECT_EQ(torn, c.torn);
+            EXPECT_EQ(tornCells, c.torn);
+            EXPECT_EQ(tornKey, !c.torn.empty());
+        }
+        d.onMain([&] { notes.stop(); });
+    });
+}
+
+TEST(TabDragEngine, LeavingTheBarCrossFadesTheTabWithAPictureOfItsView)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        NSPoint b{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            delegate->allowsTearOff = true;
+            delegate->answersNoBar = true;
+            w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            b = w.cellCentre(1);
+        });
+        pickUp(d, b);
+        d.moveMouse(NSMakePoint(b.x + 15, b.y - 200));
+        std::vector<double> viewAlphas, tabAlphas;
+        for (int i = 0; i < 7; ++i) {
+            d.onMain([&] {
+                auto engine = TBCTabDragAssistant::sharedDragAssistant();
+                viewAlphas.push_back(engine->draggedView() ? engine->draggedView()->window()->alphaValue() : -1);
+                tabAlphas.push_back(engine->draggedTab()->window()->alphaValue());
+            });
+            ticks(d, 1);
+        }
+        const std::vector<double> up = {0, 0.15, 0.3, 0.45, 0.6, 0.75, 0.75};
+        ASSERT_EQ(viewAlphas.size(), up.size());
+        for (size_t i = 0; i < up.size(); ++i) {
+            EXPECT_NEAR(viewAlphas[i], up[i], 1e-9) << i;
+            EXPECT_NEAR(tabAlphas[i], 0.75 - up[i], 1e-9) << i;
+        }
+        // Back over the bar the tab shows again, in the same steps.
+        d.moveMouse(b);
+        ticks(d, 6);
+        double viewAlpha = -1, tabAlpha = -1;
+        d.onMain([&] {
+            auto engine = TBCTabDragAssistant::sharedDragAssistant();
+            viewAlpha = engine->draggedView()->window()->alphaValue();
+            tabAlpha = engine->draggedTab()->window()->alphaValue();
+        });
+        EXPECT_NEAR(viewAlpha, 0, 1e-9);
+        EXPECT_NEAR(tabAlpha, 0.75, 1e-9);
+        d.mouseUp(b);
+    });
+}
+
+TEST(TabDragEngine, TheMiniwindowStyleShrinksTheWindowToAMiniatureOfAtMost125Points)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        NSPoint b{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            delegate->allowsTearOff = true;
+            delegate->answersNoBar = true;
+            // 800 x 600 with the title bar.
+            w = TabWindow::make(NSMakeRect(100, 300, 800, 578), {"A", "B", "C"}, delegate, TBCTearOffMiniwindow);
+            b = w.cellCentre(1);
+        });
+        pickUp(d, b);
+        const NSPoint outside = NSMakePoint(b.x, 150);
+        d.moveMouse(outside);
+        ticks(d, 12);
+        NSSize miniature{};
+        NSRect tabWindow{};
+        d.onMain([&] {
+            auto tab = TBCTabDragAssistant::sharedDragAssistant()->draggedTab();
+            miniature = tab->alternateImage() ? tab->alternateImage()->size() : NSZeroSize;
+            tabWindow = tab->window()->frame();
+        });
+        EXPECT_EQ(miniature.width, 125);
+        EXPECT_EQ(miniature.height, 93.75);
+        // Centred on the pointer once grown.
+        EXPECT_EQ(tabWindow.size.width, 125);
+        EXPECT_EQ(NSMidX(tabWindow), outside.x);
+        EXPECT_EQ(NSMidY(tabWindow), outside.y);
+        d.mouseUp(outside);
+    });
+}
+
+TEST(TabDragEngine, ASingleTabsWindowStepsAsideWhileItsTabIsOutAndComesBack)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        NSPoint a{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            delegate->allowsTearOff = true;
+            delegate->answersNoBar = true;
+            w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A"}, delegate);
+            a = w.cellCentre(0);
+        });
+        pickUp(d, a);
+        const NSPoint outside = NSMakePoint(a.x, a.y - 300);
+        glide(d, NSMakePoint(a.x + 15, a.y), outside);
+        double during = -1, after = -1;
+        d.onMain([&] { during = w.window->alphaValue(); });
+        d.mouseUp(outside);
+        d.onMain([&] { after = w.window->alphaValue(); });
+        EXPECT_EQ(during, 0);
+        EXPECT_EQ(after, 1);
+        EXPECT_EQ(labelsOn(d, w), (Labels{"A"}));
+    });
+}
