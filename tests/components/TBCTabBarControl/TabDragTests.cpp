@@ -69,15 +69,19 @@ TEST(TabDragEngine, PickingUpATabLeavesAnOpenGapAndDroppingItBackChangesNothing)
         d.onMain([&] {
             delegate = NSObject::make<TabDragDelegate>();
             w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            w.tabView->selectTabViewItemAtIndex(1);
             notes.observe();
             b = w.cellCentre(1);
         });
+        NSInteger stateBefore = 0, stateDuring = 0;
+        d.onMain([&] { stateBefore = static_ref_cast<TBCTabBarCell>(w.bar->cells()->objectAtIndex(0))->tabState(); });
         pickUp(d, b);
         Labels cells, noted;
         std::string pasteboard;
         bool dragging = false;
         d.onMain([&] {
             cells = w.cells();
+            stateDuring = static_ref_cast<TBCTabBarCell>(w.bar->cells()->objectAtIndex(1))->tabState();
             pasteboard = NSPasteboard::pasteboardWithName(NSDragPboard)
                              ->stringForType(NSString::stringWithUTF8String(TBCTabBarControlItemPBType))
                              ->UTF8String();
@@ -87,6 +91,9 @@ TEST(TabDragEngine, PickingUpATabLeavesAnOpenGapAndDroppingItBackChangesNothing)
         EXPECT_TRUE(dragging);
         EXPECT_EQ(cells, (Labels{"_", "A", "#", "C", "_"}));
         EXPECT_EQ(pasteboard, "1");
+        // A had the selected tab after it; only that mark goes.
+        EXPECT_EQ(stateBefore & 8, 8);
+        EXPECT_EQ(stateDuring, stateBefore & ~NSInteger(8));
         EXPECT_EQ(noted, (Labels{TBCTabDragDidBeginNotification}));
 
         d.mouseUp(NSMakePoint(b.x + 15, b.y));
@@ -343,5 +350,99 @@ TEST(TabDragEngine, ASingleTabsWindowStepsAsideWhileItsTabIsOutAndComesBack)
         EXPECT_EQ(during, 0);
         EXPECT_EQ(after, 1);
         EXPECT_EQ(labelsOn(d, w), (Labels{"A"}));
+    });
+}
+
+TEST(TabDragEngine, ADropStraightAfterEnteringABarWithOverflowedTabsLosesNone)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow first, second;
+        NSPoint b{}, x{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            first = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            second =
+                TabWindow::make(NSMakeRect(100, 100, 500, 200), {"P", "Q", "R", "S", "T", "U", "V", "W"}, delegate);
+            b = first.cellCentre(1);
+            x = second.cellCentre(1);
+        });
+        bool overflowed = false;
+        d.onMain([&] {
+            overflowed = static_ref_cast<TBCTabBarCell>(second.bar->cells()->lastObject())->isInOverflowMenu();
+        });
+        ASSERT_TRUE(overflowed);
+        pickUp(d, b);
+        // Out of the first bar, then straight onto Q's left half and let go
+        // before the gaps have taken a step.
+        glide(d, NSMakePoint(b.x + 15, b.y), NSMakePoint(b.x, b.y - 100));
+        d.moveMouse(NSMakePoint(x.x - 20, x.y));
+        d.mouseUp(NSMakePoint(x.x - 20, x.y));
+        Labels labels, cells;
+        d.onMain([&] {
+            labels = second.labels();
+            cells = second.cells();
+        });
+        EXPECT_EQ(labels, (Labels{"P", "B", "Q", "R", "S", "T", "U", "V", "W"}));
+        EXPECT_EQ(cells, labels);
+        EXPECT_EQ(labelsOn(d, first), (Labels{"A", "C"}));
+    });
+}
+
+namespace {
+
+// A view that drags the tab type with data of its own, as another copy of
+// the program would.
+class StrangeTabSource : public NSView, public NSDraggingSource {
+    NS_OBJECT(StrangeTabSource, NSView)
+protected:
+    StrangeTabSource() = default;
+
+public:
+    void mouseDown(const Ref<NSEvent>& event) override
+    {
+        auto board = NSPasteboard::pasteboardWithName(NSDragPboard);
+        auto type = NSString::stringWithUTF8String(TBCTabBarControlItemPBType);
+        board->declareTypes(NSArray::arrayWithObject(type), nullptr);
+        board->setString("0"_ns, type);
+        dragImage(nullptr, convertPoint(event->locationInWindow(), nullptr), NSZeroSize, event, board,
+                  Ref<NSObject>(this), false);
+    }
+};
+
+}  // namespace
+
+NS_CLASS_DEFINE(StrangeTabSource)
+
+TEST(TabDragEngine, TabDragsNotRunByTheEngineAreRefused)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        DragNotifications notes;
+        NSPoint b{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            auto source = NSObject::alloc<NSWindow>()->initWithContentRect(
+                NSMakeRect(100, 100, 200, 200), NSTitledWindowMask, NSBackingStoreBuffered, false);
+            source->setReleasedWhenClosed(false);
+            source->setContentView(NSObject::alloc<StrangeTabSource>()->initWithFrame(NSMakeRect(0, 0, 200, 200)));
+            source->makeKeyAndOrderFront(nullptr);
+            notes.observe();
+            b = w.cellCentre(1);
+        });
+        d.mouseDown(NSMakePoint(200, 200));
+        glide(d, NSMakePoint(200, 200), b);
+        Labels during;
+        d.onMain([&] { during = w.cells(); });
+        d.mouseUp(b);
+        const Outcome o = outcomeOf(d, w, delegate, notes);
+        EXPECT_EQ(during, (Labels{"A", "B", "C"}));
+        EXPECT_EQ(o.sourceCells, (Labels{"A", "B", "C"}));
+        EXPECT_EQ(o.source, (Labels{"A", "B", "C"}));
+        EXPECT_TRUE(o.notes.empty());
+        EXPECT_TRUE(o.log.empty());
+        d.onMain([&] { notes.stop(); });
     });
 }
