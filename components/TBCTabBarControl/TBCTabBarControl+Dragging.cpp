@@ -73,8 +73,7 @@ bool TBCTabBarControl::acceptsDraggedTab() const
     auto* item = cell ? dynamic_cast<NSTabViewItem*>(cell->representedObject().get()) : nullptr;
     auto* delegate = tabBarDelegate();
     if (!delegate) return true;
-    return delegate
-        ->tabViewShouldDropTabViewItemInTabBar(m_tabView.get(), item, const_cast<TBCTabBarControl*>(this))
+    return delegate->tabViewShouldDropTabViewItemInTabBar(m_tabView.get(), item, const_cast<TBCTabBarControl*>(this))
         .value_or(true);
 }
 
@@ -95,8 +94,7 @@ void TBCTabBarControl::draggedImageMovedTo(const Ref<NSImage>&, NSPoint screenPo
     TBCTabDragAssistant::sharedDragAssistant()->draggingMovedTo(screenPoint);
 }
 
-void TBCTabBarControl::draggedImageEndedAtOperation(const Ref<NSImage>&, NSPoint screenPoint,
-                                                    NSDragOperation operation)
+void TBCTabBarControl::draggedImageEndedAtOperation(const Ref<NSImage>&, NSPoint screenPoint, NSDragOperation operation)
 {
     TBCTabDragAssistant::sharedDragAssistant()->draggedImageEndedAt(screenPoint, operation);
 }

@@ -297,10 +297,8 @@ void TBCTabDragAssistant::performDragOperation()
     NSUInteger i = m_targetCell ? cells->indexOfObjectIdenticalTo(m_targetCell) : NSUInteger(NSNotFound);
     if (i == NSUInteger(NSNotFound) || i >= cells->count()) i = cells->count() ? cells->count() - 1 : 0;
     auto there = i < cells->count() ? dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i)) : nullptr;
-    if (there && there->isPlaceholder())
-        cells->replaceObjectAtIndex(i, cell);
-    else
-        cells->insertObject(cell, there ? i : cells->count());
+    if (there && there->isPlaceholder()) cells->replaceObjectAtIndex(i, cell);
+    else cells->insertObject(cell, there ? i : cells->count());
     cell->setControlView(destination);
 
     NSInteger newIndex = 0;
@@ -352,8 +350,8 @@ void TBCTabDragAssistant::draggedImageEndedAt(NSPoint screenPoint, NSDragOperati
 
     bool tornOff = false;
     if (delegate && !m_destinationTabBar && delegateAllowsTearOff(source, item.get())) {
-        if (auto answer =
-                delegate->tabViewNewTabBarForDraggedTabViewItemAtPoint(source->tabView().get(), item.get(), screenPoint)) {
+        if (auto answer = delegate->tabViewNewTabBarForDraggedTabViewItemAtPoint(source->tabView().get(), item.get(),
+                                                                                 screenPoint)) {
             if (*answer) {
                 tearOff(*answer);
                 tornOff = true;
@@ -382,10 +380,8 @@ void TBCTabDragAssistant::tearOff(const Ref<TBCTabBarControl>& bar)
     bar->tabView()->addTabViewItem(item);
     bar->update(false);
     if (auto window = bar->window()) {
-        if (m_currentTearOffStyle == TBCTearOffAlphaWindow)
-            window->makeKeyAndOrderFront(nullptr);
-        else
-            expandWindow(window, NSEvent::mouseLocation());
+        if (m_currentTearOffStyle == TBCTearOffAlphaWindow) window->makeKeyAndOrderFront(nullptr);
+        else expandWindow(window, NSEvent::mouseLocation());
     }
     if (auto* delegate = source->tabBarDelegate())
         delegate->tabViewDidDropTabViewItemInTabBar(source->tabView().get(), item.get(), bar.get());
@@ -429,8 +425,7 @@ void TBCTabDragAssistant::finishDrag()
     m_sourceTabBar = nullptr;
     m_destinationTabBar = nullptr;
     const auto bars = m_participatingTabBars->allObjects();
-    for (const auto& bar : bars->objects())
-        removeAllPlaceholdersFromTabBar(static_ref_cast<TBCTabBarControl>(bar));
+    for (const auto& bar : bars->objects()) removeAllPlaceholdersFromTabBar(static_ref_cast<TBCTabBarControl>(bar));
     m_participatingTabBars->removeAllObjects();
     m_draggedCell = nullptr;
     if (m_animationTimer) m_animationTimer->invalidate();

@@ -28,10 +28,8 @@ void TBCTabDragAssistant::distributePlaceholdersInTabBar(const Ref<TBCTabBarCont
     for (NSInteger k = 0; k < visible; ++k)
         cells->insertObject(collapsedPlaceholder(frame, bar, false), NSUInteger(2 * k));
     auto last = collapsedPlaceholder(frame, bar, false);
-    if (cells->count() > NSUInteger(2 * visible))
-        cells->insertObject(last, NSUInteger(2 * visible));
-    else
-        cells->addObject(last);
+    if (cells->count() > NSUInteger(2 * visible)) cells->insertObject(last, NSUInteger(2 * visible));
+    else cells->addObject(last);
 }
 
 void TBCTabDragAssistant::distributePlaceholdersInTabBar(const Ref<TBCTabBarControl>& bar,
@@ -46,7 +44,8 @@ void TBCTabDragAssistant::distributePlaceholdersInTabBar(const Ref<TBCTabBarCont
     // The tab before the gap no longer has the selected tab after it.
     if (auto before = cellAt(cells, a - 2); before && !before->isPlaceholder())
         before->setTabState(before->tabState() & ~kSelectedAfterBit);
-    if (auto after = cellAt(cells, a + 1); after && after->isPlaceholder()) cells->removeObjectAtIndex(NSUInteger(a + 1));
+    if (auto after = cellAt(cells, a + 1); after && after->isPlaceholder())
+        cells->removeObjectAtIndex(NSUInteger(a + 1));
     if (auto before = cellAt(cells, a - 1); before && before->isPlaceholder())
         cells->removeObjectAtIndex(NSUInteger(a - 1));
 }
@@ -112,15 +111,11 @@ void TBCTabDragAssistant::calculateDragAnimationForTabBar(const Ref<TBCTabBarCon
             cell->setCurrentStep(cell->currentStep() + (isTarget ? 1 : -1));
             if (!isTarget && cell->currentStep() > 0) removeBar = false;
             const CGFloat size = CGFloat(m_sineCurveWidths[size_t(cell->currentStep())]);
-            if (vertical)
-                frame.size.height = size;
-            else
-                frame.size.width = size;
+            if (vertical) frame.size.height = size;
+            else frame.size.width = size;
         }
-        if (vertical)
-            frame.origin.y = position;
-        else
-            frame.origin.x = position;
+        if (vertical) frame.origin.y = position;
+        else frame.origin.x = position;
         cell->setFrame(frame);
         if (auto indicator = cell->indicator()) indicator->setFrame(style->indicatorRectForTabCell(cell.get()));
         position += vertical ? frame.size.height : frame.size.width;

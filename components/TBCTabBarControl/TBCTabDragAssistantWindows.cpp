@@ -67,7 +67,8 @@ void TBCTabDragAssistant::fadeOutDragWindow(const Id&)
         stopFadeTimer();
         return;
     }
-    if (tabWindow && tabWindow->alphaValue() < kFadeCeiling) tabWindow->setAlphaValue(tabWindow->alphaValue() + kFadeStep);
+    if (tabWindow && tabWindow->alphaValue() < kFadeCeiling)
+        tabWindow->setAlphaValue(tabWindow->alphaValue() + kFadeStep);
     viewWindow->setAlphaValue(viewWindow->alphaValue() - kFadeStep);
 }
 

@@ -12,10 +12,10 @@
 #include "AppHarness.h"
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSPasteboard.h"
-#include "Foundation/NSClass.h"
 #include "AppKit/NSTabView.h"
 #include "AppKit/NSTabViewItem.h"
 #include "AppKit/NSWindow.h"
+#include "Foundation/NSClass.h"
 #include "Foundation/NSNotificationCenter.h"
 #include "TBCTabBarControl/TBCTabBarControl.h"
 #include "TBCTabBarControl/TBCTabDragAssistant.h"
@@ -33,8 +33,8 @@ struct TabWindow {
                           int32_t tearOffStyle = 0)
     {
         TabWindow w;
-        w.window = NSObject::alloc<NSWindow>()->initWithContentRect(content, NSTitledWindowMask,
-                                                                    NSBackingStoreBuffered, false);
+        w.window = NSObject::alloc<NSWindow>()->initWithContentRect(content, NSTitledWindowMask, NSBackingStoreBuffered,
+                                                                    false);
         w.window->setReleasedWhenClosed(false);
         const CGFloat width = content.size.width, height = content.size.height;
         w.tabView = static_ref_cast<NSTabView>(
@@ -62,8 +62,7 @@ struct TabWindow {
     {
         std::vector<std::string> out;
         const auto items = tabView->tabViewItems();
-        for (const auto& item : items->objects())
-            out.push_back(labelOf(static_cast<NSTabViewItem*>(item.get())));
+        for (const auto& item : items->objects()) out.push_back(labelOf(static_cast<NSTabViewItem*>(item.get())));
         return out;
     }
     // The bar's cells: a label per tab, "_" per closed gap, "#" per open one.
@@ -73,10 +72,8 @@ struct TabWindow {
         const auto entries = bar->cells();
         for (const auto& entry : entries->objects()) {
             auto* cell = static_cast<TBCTabBarCell*>(entry.get());
-            if (cell->isPlaceholder())
-                out.push_back(cell->currentStep() > 0 ? "#" : "_");
-            else
-                out.push_back(labelOf(dynamic_cast<NSTabViewItem*>(cell->representedObject().get())));
+            if (cell->isPlaceholder()) out.push_back(cell->currentStep() > 0 ? "#" : "_");
+            else out.push_back(labelOf(dynamic_cast<NSTabViewItem*>(cell->representedObject().get())));
         }
         return out;
     }
@@ -102,8 +99,7 @@ public:
     std::vector<std::string> log;
     std::vector<TabWindow> made;
 
-    std::optional<bool> tabViewShouldDropTabViewItemInTabBar(NSTabView*, NSTabViewItem*,
-                                                             TBCTabBarControl* bar) override
+    std::optional<bool> tabViewShouldDropTabViewItemInTabBar(NSTabView*, NSTabViewItem*, TBCTabBarControl* bar) override
     {
         return bar ? true : allowsTearOff;
     }
@@ -112,7 +108,7 @@ public:
         log.push_back("dropped " + labelOf(item));
     }
     std::optional<Ref<TBCTabBarControl>> tabViewNewTabBarForDraggedTabViewItemAtPoint(NSTabView*, NSTabViewItem* item,
-                                                                                     NSPoint) override
+                                                                                      NSPoint) override
     {
         if (!allowsTearOff) return std::nullopt;
         log.push_back("new bar for " + labelOf(item));

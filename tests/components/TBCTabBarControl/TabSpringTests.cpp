@@ -122,7 +122,7 @@ TEST(TabSpring, OnlyTheBarsOwnSpringTimerMayFireIt)
     runTabProgram([](AppDriver& d) {
         d.onMain([] {
             auto w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B"}, nullptr);
-            auto stranger = NSTimer::timerWithTimeInterval(1, false, [](const Ref<NSTimer>&) { });
+            auto stranger = NSTimer::timerWithTimeInterval(1, false, [](const Ref<NSTimer>&) {});
             try {
                 w.bar->fireSpring(stranger);
                 ADD_FAILURE() << "no assertion";
