@@ -28,9 +28,9 @@ struct TabWindow {
     Ref<TBCTabBarControl> bar;
 
     // A titled window whose content is the bar (22 points, at the top) over
-    // the tab view.
+    // the tab view, or a vertical bar 120 points wide beside it.
     static TabWindow make(const NSRect& content, const std::vector<std::string>& labels, const Id& delegate,
-                          int32_t tearOffStyle = 0)
+                          int32_t tearOffStyle = 0, bool vertical = false)
     {
         TabWindow w;
         w.window = NSObject::alloc<NSWindow>()->initWithContentRect(content, NSTitledWindowMask, NSBackingStoreBuffered,
@@ -46,9 +46,13 @@ struct TabWindow {
             item->setView(NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, width, height - 22)));
             w.tabView->addTabViewItem(item);
         }
-        w.bar = static_ref_cast<TBCTabBarControl>(
-            NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, height - 22, width, 22)));
+        const NSRect barFrame = vertical ? NSMakeRect(0, 0, 120, height) : NSMakeRect(0, height - 22, width, 22);
+        w.bar = static_ref_cast<TBCTabBarControl>(NSObject::alloc<TBCTabBarControl>()->initWithFrame(barFrame));
         w.bar->setTearOffStyle(tearOffStyle);
+        if (vertical) {
+            w.bar->setOrientation(TBCVerticalOrientation);
+            w.tabView->setFrame(NSMakeRect(120, 0, width - 120, height));
+        }
         w.window->contentView()->addSubview(w.tabView);
         w.window->contentView()->addSubview(w.bar);
         w.bar->setTabView(w.tabView);

@@ -446,3 +446,27 @@ TEST(TabDragEngine, TabDragsNotRunByTheEngineAreRefused)
         d.onMain([&] { notes.stop(); });
     });
 }
+
+TEST(TabDragEngine, AVerticalBarChoosesTheGapByHeightEvenAtItsLeftEdge)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        NSPoint b{}, c{};
+        NSRect barOnScreen{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            w = TabWindow::make(NSMakeRect(100, 300, 500, 300), {"A", "B", "C"}, delegate, 0, true);
+            b = w.cellCentre(1);
+            c = w.cellCentre(2);
+            barOnScreen = w.window->convertRectToScreen(w.bar->convertRect(w.bar->bounds(), nullptr));
+        });
+        ASSERT_LT(c.y, b.y);  // C below B on the screen
+        pickUp(d, c);
+        // Up to B's upper half, 3 points from the bar's left edge.
+        const NSPoint target = NSMakePoint(NSMinX(barOnScreen) + 3, b.y + 5);
+        glide(d, NSMakePoint(c.x + 15, c.y), target);
+        d.mouseUp(target);
+        EXPECT_EQ(labelsOn(d, w), (Labels{"A", "C", "B"}));
+    });
+}
