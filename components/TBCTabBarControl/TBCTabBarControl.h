@@ -176,6 +176,8 @@ public:
 
     // --- View ---
     bool isFlipped() const override { return true; }
+    // Tabs are chosen with the mouse; the bar never takes the keyboard focus.
+    bool acceptsFirstResponder() const override { return false; }
     void drawRect(const NSRect& rect) override;
     bool acceptsFirstMouse(const Ref<NSEvent>&) override { return true; }
     bool mouseDownCanMoveWindow() const override { return false; }

@@ -206,6 +206,12 @@ std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArr
         total = share * double(i + 1);
     }
 
+    // However narrow the bar, a single tab shows, at most as wide as the room.
+    if (!vertical && widths.empty() && count >= 1) {
+        auto c0 = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(0));
+        widths.push_back(std::max(0.0, std::min(c0 ? c0->desiredWidthOfCell() : available, available)));
+        visible = 1;
+    }
     // However narrow the bar, two tabs show when there are two.
     if (!vertical && visible <= 1 && count >= 2) {
         auto c0 = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(0));
@@ -250,7 +256,7 @@ void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const 
                 if (previous) previous->setTabState(previous->tabState() | TBCTabRightIsSelected);
             } else {
                 cell->setState(NSOffState);
-                tabState = previous && previous->state() == NSOnState ? TBCTabLeftIsSelected : 0;
+                tabState = previous && previous->state() == NSOnState ? NSInteger(TBCTabLeftIsSelected) : 0;
             }
             if (widths.size() == 1) tabState |= TBCTabOnlyOne;
             else if (i == 0) tabState |= TBCTabFirstPosition;

@@ -1,0 +1,186 @@
+#include "AppKit/NSMenuItem.h"
+#include "Foundation/NSClass.h"
+#include "TabBarFixture.h"
+
+namespace {
+
+// An identifier with the values a tab can show: an icon and a count.
+class TabIdentity : public NSObject {
+    NS_OBJECT(TabIdentity, NSObject)
+protected:
+    TabIdentity() = default;
+
+public:
+    static void describeClass(NSClassMembers<TabIdentity>& m)
+    {
+        m.property("icon", &TabIdentity::icon, &TabIdentity::setIcon);
+        m.property("objectCount", &TabIdentity::objectCount, &TabIdentity::setObjectCount);
+    }
+    Ref<NSImage> icon() const { return m_icon; }
+    void setIcon(const Ref<NSImage>& icon) { m_icon = icon; }
+    NSInteger objectCount() const { return m_count; }
+    void setObjectCount(NSInteger count) { m_count = count; }
+
+private:
+    Ref<NSImage> m_icon;
+    NSInteger m_count = 0;
+};
+NS_CLASS_DEFINE(TabIdentity)
+
+std::vector<std::string> letters(int n)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(std::string(1, char('A' + i)));
+    return out;
+}
+
+using TabBarLayoutTest = TabBarTest;
+
+TEST_F(TabBarLayoutTest, FixedWidthsShareTheRowAndOverflowBelowTheMinimum)
+{
+    struct Case {
+        int tabs;
+        std::vector<double> widths;
+        int overflowed;
+    };
+    // 500 points for cells: the bar's width less the margins of 10 and 24.
+    for (const Case& c :
+         {Case{3, {130, 130, 130}, 0}, Case{4, {125, 125, 125, 125}, 0}, Case{10, {100, 100, 100, 100, 100}, 5}}) {
+        SCOPED_TRACE(c.tabs);
+        auto bar = makeBar(534, letters(c.tabs));
+        ASSERT_EQ(bar->availableCellWidth(), 500);
+        EXPECT_EQ(widthsOf(bar), c.widths);
+        auto menu = bar->controller()->overflowMenu();
+        EXPECT_EQ(menu ? menu->numberOfItems() - 1 : 0, c.overflowed);
+        EXPECT_EQ(bar->overflowPopUpButton()->isHidden(), c.overflowed == 0);
+        EXPECT_EQ(bar->numberOfVisibleTabs(), NSInteger(c.widths.size()));
+    }
+}
+
+TEST_F(TabBarLayoutTest, SizedCellsShrinkTowardTheMinimumAndShareTheLeftover)
+{
+    auto bar = makeBar(634, {});
+    auto style = NSObject::make<TableWidthStyle>();
+    style->widths = {{"a", 200}, {"b", 90}, {"c", 150}, {"d", 120}, {"e", 300}};
+    bar->setStyle(style);
+    bar->setSizeCellsToFit(true);
+    for (auto l : {"a", "b", "c", "d", "e"}) addItem(l);
+    EXPECT_EQ(widthsOf(bar), (std::vector<double>{143, 91, 124, 100, 142}));
+
+    std::vector<double> entries = {150, 120, 101};
+    EXPECT_EQ(TBCTabBarController::shrinkWidthsTowardMinimum(entries, 110, 0), 40 + 10);
+    EXPECT_EQ(entries, (std::vector<double>{110, 110, 101}));  // never below the minimum
+}
+
+TEST_F(TabBarLayoutTest, TwoTabsShowWhenThereIsRoomForOneAndOneWhenThereIsRoomForNone)
+{
+    auto style = NSObject::make<TableWidthStyle>();
+    style->widths = {{"A", 80}, {"B", 80}, {"C", 80}};
+    auto two = makeBar(154, {});
+    two->setStyle(style);
+    for (auto l : {"A", "B", "C"}) addItem(l);
+    EXPECT_EQ(widthsOf(two), (std::vector<double>{60, 60}));
+
+    // A single tab in 60 points, below the minimum of 100, still shows.
+    auto one = makeBar(94, {});
+    one->setStyle(style);
+    addItem("A");
+    EXPECT_EQ(widthsOf(one), (std::vector<double>{60}));
+}
+
+TEST_F(TabBarLayoutTest, TabStatesMarkPositionsAndTheSelectedNeighbours)
+{
+    auto bar = makeBar(534, {"A", "B", "C"});
+    tabView->selectTabViewItemAtIndex(1);
+    bar->update(false);
+    EXPECT_EQ(cellAt(bar, 0)->tabState(), 24);
+    EXPECT_EQ(cellAt(bar, 1)->tabState(), 2);
+    EXPECT_EQ(cellAt(bar, 2)->tabState(), 68);
+
+    auto single = makeBar(534, {"A"});
+    EXPECT_EQ(cellAt(single, 0)->tabState(), 210);
+}
+
+TEST_F(TabBarLayoutTest, OverflowMenuTitlesAreCutAndCountedAndIconsComeThroughItsDelegate)
+{
+    auto bar = makeBar(334, {"A", "B", "C"});
+    const std::string longTitle(70, 'x');
+    auto identity = NSObject::make<TabIdentity>();
+    identity->setIcon(NSImage::initWithSize(NSMakeSize(16, 16)));
+    identity->setObjectCount(3);
+    auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(identity);
+    item->setLabel(NSString::stringWithUTF8String(longTitle.c_str()));
+    tabView->addTabViewItem(item);
+
+    auto menu = bar->controller()->overflowMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->numberOfItems(), 2);  // the pull-down's title item, then the long one
+    EXPECT_EQ(menu->itemAtIndex(0)->title()->UTF8String(), "");
+    auto entry = menu->itemAtIndex(1);
+    EXPECT_EQ(entry->title()->length(), 60u + 4u);
+    EXPECT_EQ(std::string(entry->title()->UTF8String()), std::string(59, 'x') + "\u2026 (3)");
+    EXPECT_EQ(entry->representedObject().get(), item.get());
+
+    EXPECT_EQ(bar->controller()->numberOfItemsInMenu(menu.get()), 2);
+    EXPECT_TRUE(bar->controller()->menuUpdateItemAtIndexShouldCancel(menu.get(), entry.get(), 1, false));
+    EXPECT_EQ(entry->image().get(), identity->icon().get());
+
+    bar->overflowMenuAction(entry);
+    EXPECT_EQ(tabView->selectedTabViewItem().get(), item.get());
+}
+
+TEST_F(TabBarLayoutTest, NegativeCountsReadAsThemselves)
+{
+    auto bar = makeBar(334, {"A", "B", "C", "D"});
+    cellAt(bar, 3)->setCount(-1);
+    bar->update(false);
+    auto menu = bar->controller()->overflowMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->itemAtIndex(menu->numberOfItems() - 1)->title()->UTF8String(), "D");
+    cellAt(bar, 0)->setCount(-1);
+    EXPECT_EQ(static_cast<TBCMetalTabStyle*>(bar->tabStyle())
+                  ->attributedObjectCountValueForTabCell(cellAt(bar, 0).get())
+                  ->string()
+                  ->UTF8String(),
+              "-1");
+}
+
+TEST_F(TabBarLayoutTest, LayoutWaitsWhileCellsAndItemsDifferInNumber)
+{
+    auto bar = makeBar(534, {"A", "B", "C"});
+    auto stray = NSObject::alloc<NSTabViewItem>()->initWithIdentifier("stray"_ns);
+    bar->addTabViewItem(stray);
+    bar->setCellOptimumWidth(50);
+    EXPECT_EQ(widthsOf(bar)[0], 130);
+}
+
+TEST_F(TabBarLayoutTest, IndexesOutsideTheLayoutAreLoggedAndGiveTheZeroRectangle)
+{
+    auto bar = makeBar(534, {"A", "B"});
+    auto controller = bar->controller();
+    for (NSInteger index : {NSInteger(-1), NSInteger(2)}) {
+        logged.clear();
+        EXPECT_TRUE(NSEqualRects(controller->cellTrackingRectAtIndex(index), NSZeroRect));
+        EXPECT_TRUE(NSEqualRects(controller->closeButtonTrackingRectAtIndex(index), NSZeroRect));
+        EXPECT_TRUE(NSEqualRects(controller->cellFrameAtIndex(index), NSZeroRect));
+        const std::string n = std::to_string(index);
+        EXPECT_EQ(logged, (std::vector<std::string>{"cellTrackingRectAtIndex: Invalid index (" + n + ")",
+                                                    "closeButtonTrackingRectAtIndex: Invalid index (" + n + ")",
+                                                    "cellFrameAtIndex: Invalid index (" + n + ")"}));
+    }
+}
+
+TEST_F(TabBarLayoutTest, TheAddTabButtonFollowsTheLastCell)
+{
+    auto bar = makeBar(534, {"A", "B"});
+    bar->setShowAddTabButton(true);
+    const NSRect r = bar->controller()->addButtonRect();
+    // Room for the button comes off the cells' width first.
+    EXPECT_EQ(r.origin.x, 10 + 130 + 130 + 2);
+    EXPECT_EQ(r.origin.y, 3);
+    EXPECT_EQ(r.size.width, 16);
+    EXPECT_FALSE(bar->addTabButton()->isHidden());
+    EXPECT_TRUE(NSEqualRects(bar->addTabButton()->frame(), r));
+}
+
+}  // namespace
