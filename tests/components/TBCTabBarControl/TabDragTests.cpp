@@ -1,6 +1,7 @@
 // Tab drags driven by the mouse: the gap a picked-up tab leaves, reordering
 // within a bar, moving a tab into a second bar, tearing it off into a window
 // the delegate makes, putting it back, and the notifications around each.
+#include "AppKit/CGSWindowTransform.h"
 #include "LogCapture.h"
 #include "TabDragFixture.h"
 #include "WindowServer/USKeyboardLayout.h"
@@ -292,7 +293,7 @@ TEST(TabDragEngine, LeavingTheBarCrossFadesTheTabWithAPictureOfItsView)
     });
 }
 
-TEST(TabDragEngine, TheMiniwindowStyleShrinksTheWindowToAMiniatureOfAtMost125Points)
+TEST(TabDragEngine, TheMiniwindowStyleShowsAMiniatureOutsideAndGrowsTheTornOffWindowOutOfThePointer)
 {
     runTabProgram([](AppDriver& d) {
         Ref<TabDragDelegate> delegate;
@@ -301,7 +302,7 @@ TEST(TabDragEngine, TheMiniwindowStyleShrinksTheWindowToAMiniatureOfAtMost125Poi
         d.onMain([&] {
             delegate = NSObject::make<TabDragDelegate>();
             delegate->allowsTearOff = true;
-            delegate->answersNoBar = true;
+            delegate->tearOffStyle = TBCTearOffMiniwindow;
             // 800 x 600 with the title bar.
             w = TabWindow::make(NSMakeRect(100, 300, 800, 578), {"A", "B", "C"}, delegate, TBCTearOffMiniwindow);
             b = w.cellCentre(1);
@@ -323,7 +324,38 @@ TEST(TabDragEngine, TheMiniwindowStyleShrinksTheWindowToAMiniatureOfAtMost125Poi
         EXPECT_EQ(tabWindow.size.width, 125);
         EXPECT_EQ(NSMidX(tabWindow), outside.x);
         EXPECT_EQ(NSMidY(tabWindow), outside.y);
+
+        // The torn-off window grows out of the pointer, scaled about its
+        // centre, and then shows as drawn.
         d.mouseUp(outside);
+        struct Look {
+            NSRect frame;
+            double alpha;
+            CGAffineTransform transform;
+        };
+        auto look = [&] {
+            Look l{};
+            d.onMain([&] {
+                auto window = delegate->made.front().window;
+                l = {window->frame(), window->alphaValue(),
+                     CGSGetWindowTransform(CGSMainConnectionID(), window->windowNumber())};
+            });
+            return l;
+        };
+        size_t made = 0;
+        d.onMain([&] { made = delegate->made.size(); });
+        ASSERT_EQ(made, 1u);
+        ticks(d, 1);
+        const Look growing = look();
+        EXPECT_EQ(NSMidX(growing.frame), outside.x);
+        EXPECT_EQ(NSMidY(growing.frame), outside.y);
+        EXPECT_LT(growing.alpha, 1);
+        EXPECT_GT(growing.transform.a, 1);  // screen points map further into the window: it shows smaller
+        ticks(d, 12);
+        const Look grown = look();
+        EXPECT_EQ(grown.alpha, 1);
+        EXPECT_TRUE(CGAffineTransformIsIdentity(grown.transform));
+        EXPECT_EQ(labelsOn(d, delegate->made.front()), (Labels{"B"}));
     });
 }
 
