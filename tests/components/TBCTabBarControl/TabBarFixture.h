@@ -57,6 +57,8 @@ public:
         if (it == toolTips.end()) return std::nullopt;
         return NSString::stringWithUTF8String(it->second.c_str());
     }
+    void tabViewTabBarDidHide(NSTabView*, TBCTabBarControl*) override { heard.push_back("didHide"); }
+    void tabViewTabBarDidUnhide(NSTabView*, TBCTabBarControl*) override { heard.push_back("didUnhide"); }
     void tabViewTabViewItemIsInOverflowMenu(NSTabView*, NSTabViewItem* item, bool flag) override
     {
         overflowChanges.push_back({labelOf(item), flag});

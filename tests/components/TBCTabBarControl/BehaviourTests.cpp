@@ -1,0 +1,179 @@
+#include "Foundation/Clock.h"
+#include "Foundation/NSClass.h"
+#include "TabBarFixture.h"
+
+namespace {
+
+// An identifier with the values a bar binds: busy, a count and an edit mark.
+class BusyIdentity : public NSObject {
+    NS_OBJECT(BusyIdentity, NSObject)
+protected:
+    BusyIdentity() = default;
+
+public:
+    static void describeClass(NSClassMembers<BusyIdentity>& m)
+    {
+        m.property("isProcessing", &BusyIdentity::isProcessing, &BusyIdentity::setIsProcessing);
+        m.property("objectCount", &BusyIdentity::objectCount, &BusyIdentity::setObjectCount);
+        m.property("isEdited", &BusyIdentity::isEdited, &BusyIdentity::setIsEdited);
+    }
+    bool isProcessing() const { return m_processing; }
+    void setIsProcessing(bool flag) { m_processing = flag; }
+    NSInteger objectCount() const { return m_count; }
+    void setObjectCount(NSInteger count) { m_count = count; }
+    bool isEdited() const { return m_edited; }
+    void setIsEdited(bool flag) { m_edited = flag; }
+
+private:
+    bool m_processing = false;
+    NSInteger m_count = 0;
+    bool m_edited = false;
+};
+NS_CLASS_DEFINE(BusyIdentity)
+
+class TabBarBehaviourTest : public TabBarTest {
+protected:
+    // Runs the timers due within the time, a frame of 1/30 s at a time.
+    void advance(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 1.0 / 30.0) {
+            Clock::advance(1.0 / 30.0 + 0.0001);
+            pump();
+        }
+    }
+};
+
+TEST_F(TabBarBehaviourTest, ASingleTabHidesTheBarAndASecondShowsItAgain)
+{
+    auto bar = makeBar(534, {"A"});
+    auto delegate = NSObject::make<RecordingTabBarDelegate>();
+    bar->setDelegate(delegate);
+    bar->setHideForSingleTab(true);
+    show(bar);
+    // Collapsed at the window's first update; without a partner view the
+    // window gives up the room.
+    EXPECT_EQ(window->frame().size.height, 60 - 21);
+    auto partner = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 534, 30));
+    window->contentView()->addSubview(partner);
+    bar->setPartnerView(partner);
+    pump();
+    EXPECT_TRUE(bar->isTabBarHidden());
+    EXPECT_EQ(bar->frame().size.height, 1);
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"didHide"}));
+    EXPECT_TRUE(bar->subviews().empty());
+
+    delegate->heard.clear();
+    addItem("B");
+    EXPECT_FALSE(bar->isTabBarHidden());
+    EXPECT_NE(bar->currentStep(), -1);  // three steps of 1/30 s
+    advance(0.2);
+    EXPECT_EQ(bar->currentStep(), -1);
+    EXPECT_EQ(bar->frame().size.height, 22);
+    EXPECT_EQ(partner->frame().size.height, 30 - 21);
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"didUnhide"}));
+    EXPECT_EQ(bar->subviews().size(), 2u);  // the pull-down and the add-tab button are back
+    EXPECT_EQ(widthsOf(bar), (std::vector<double>{130, 130}));
+}
+
+TEST_F(TabBarBehaviourTest, AnimatedLayoutsReachTheirFramesInHalfASecond)
+{
+    auto bar = makeBar(534, {"A", "B", "C", "D"});
+    show(bar);
+    bar->setAutomaticallyAnimates(true);
+    addItem("E");
+    EXPECT_TRUE(bar->isAnimating());
+    EXPECT_GT(cellAt(bar, 0)->frame().size.width, 100);
+    advance(0.6);
+    EXPECT_FALSE(bar->isAnimating());
+    EXPECT_EQ(widthsOf(bar), (std::vector<double>{100, 100, 100, 100, 100}));
+    EXPECT_EQ(cellAt(bar, 4)->frame().origin.x, 10 + 400);
+}
+
+TEST_F(TabBarBehaviourTest, CellsFollowTheirTabsBoundValues)
+{
+    auto bar = makeBar(534, {"A"});
+    show(bar);
+    auto identity = NSObject::make<BusyIdentity>();
+    identity->setObjectCount(4);
+    auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(identity);
+    item->setLabel("Busy"_ns);
+    tabView->addTabViewItem(item);
+    pump();
+    auto cell = cellAt(bar, 1);
+    EXPECT_EQ(cell->count(), 4);
+    EXPECT_TRUE(cell->indicator()->isHidden());
+    const double before = cell->desiredWidthOfCell();
+
+    identity->setValueForKey(NSNumber::numberWithBool(true), "isProcessing"_ns);
+    identity->setValueForKey(NSNumber::numberWithBool(true), "isEdited"_ns);
+    identity->setValueForKey(NSNumber::numberWithInteger(0), "objectCount"_ns);
+    pump();
+    EXPECT_FALSE(cell->indicator()->isHidden());
+    EXPECT_TRUE(cell->indicator()->isAnimating());
+    EXPECT_EQ(cell->indicator()->superview().get(), bar.get());
+    EXPECT_TRUE(cell->isEdited());
+    EXPECT_EQ(cell->count(), 0);
+    EXPECT_EQ(cell->desiredWidthOfCell(), before - 24 + 20);  // the badge gone, the indicator come
+
+    item->setLabel("Renamed"_ns);
+    EXPECT_EQ(cell->stringValue()->UTF8String(), "Renamed");
+
+    // A new identifier brings its own values.
+    item->setIdentifier("plain"_ns);
+    pump();
+    EXPECT_TRUE(cell->indicator()->isHidden());
+    EXPECT_FALSE(cell->isEdited());
+}
+
+TEST_F(TabBarBehaviourTest, AVerticalBarStacksCellsAndDropsOneWithoutRoom)
+{
+    struct Case {
+        double height;
+        std::vector<double> tops;
+    };
+    for (const Case& c : {Case{70, {10}}, Case{72, {10, 32}}, Case{200, {10, 32, 54}}}) {
+        SCOPED_TRACE(c.height);
+        auto bar = makeBar(120, {"A", "B", "C"});
+        bar->setFrameSize(NSMakeSize(120, c.height));
+        bar->setOrientation(1);
+        std::vector<double> tops;
+        for (NSUInteger i = 0; i < bar->cells()->count(); ++i) {
+            auto cell = cellAt(bar, i);
+            if (cell->isInOverflowMenu()) continue;
+            tops.push_back(cell->frame().origin.y);
+            EXPECT_EQ(cell->frame().size.width, 120);
+        }
+        EXPECT_EQ(tops, c.tops);
+    }
+}
+
+TEST_F(TabBarBehaviourTest, TheDraggedPictureIsTheTabAsDrawn)
+{
+    auto bar = makeBar(534, {"A", "B"});
+    show(bar);
+    auto cell = cellAt(bar, 1);
+    auto image = cell->dragImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size().width, cell->frame().size.width + 1);
+    EXPECT_EQ(image->size().height, 22);
+}
+
+TEST_F(TabBarBehaviourTest, TheAddTabButtonShowsItsRolloverImageWhileTheMouseIsOver)
+{
+    auto bar = makeBar(534, {"A"});
+    bar->setShowAddTabButton(true);
+    show(bar);
+    auto button = bar->addTabButton();
+    auto* style = bar->tabStyle();
+    EXPECT_EQ(button->image().get(), style->addTabButtonImage().get());
+    EXPECT_EQ(button->alternateImage().get(), style->addTabButtonPressedImage().get());
+    const NSRect f = button->frame();
+    server().injectPointer(onScreen(bar, NSMakePoint(NSMidX(f), NSMidY(f))));
+    pump();
+    EXPECT_EQ(button->image().get(), style->addTabButtonRolloverImage().get());
+    server().injectPointer(onScreen(bar, NSMakePoint(400, 11)));
+    pump();
+    EXPECT_EQ(button->image().get(), style->addTabButtonImage().get());
+}
+
+}  // namespace
