@@ -1,14 +1,25 @@
-// One step of a tab drag over a bar of 30 cells: the pointer moves 7 points
-// (what the bar's draggingUpdated: hands the engine), one 1/30 s tick of
-// the gap animation runs, and the bar displays. The baseline draws the same
-// picture straight: the style's background, then every cell and gap at the
-// frames the step gave them. Both run inside a real drag session on the
-// headless window server, started by injected mouse events. Run with
-// --benchmark_enable_random_interleaving=true and repetitions for
-// interleaved medians.
+// The tab bar control on the headless window server, each row beside a
+// baseline that draws the same picture straight. Run with repetitions and
+// --benchmark_enable_random_interleaving=true for interleaved medians.
+//
+// TBCLayout_*: a horizontal bar 1,600 x 22 in the Metal style, cells sized to
+// fit, 20 or 200 tabs titled with 5 to 40 characters. One step is update:
+// without animation, then display. The baseline draws the style's background
+// and each visible cell through the style's drawTabCell: at the frames the
+// control gave them.
+//
+// TBCDrag_*: one step of a tab drag over a bar of 30 cells: the pointer moves
+// 7 points (what the bar's draggingUpdated: hands the engine), one 1/30 s
+// tick of the gap animation runs, and the bar displays. The baseline draws
+// the same picture straight: the style's background, then every cell and gap
+// at the frames the step gave them. Both run inside a real drag session,
+// started by injected mouse events.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "AppKit/NSTabView.h"
@@ -23,6 +34,98 @@
 #include "backend/headless/HeadlessWindowServer.h"
 
 namespace {
+
+// --- Layout and drawing ---
+
+constexpr CGFloat kLayoutWidth = 1600, kLayoutHeight = 22;
+
+// A title of 5 to 40 characters, the same for a tab in every run.
+Ref<NSString> titleOf(int i)
+{
+    uint32_t x = uint32_t(i) * 2654435761u + 12345u;
+    const int length = 5 + int((x >> 16) % 36);
+    std::string title;
+    for (int k = 0; k < length; ++k) {
+        x = x * 1664525u + 1013904223u;
+        const uint32_t r = (x >> 24) % 27;
+        title += (r == 26 && k > 0 && k + 1 < length && title.back() != ' ') ? ' ' : char('a' + r % 26);
+    }
+    return NSString::stringWithUTF8String(title.c_str());
+}
+
+struct LayoutBar {
+    Ref<NSWindow> window;
+    Ref<NSTabView> tabView;
+    Ref<TBCTabBarControl> bar;
+
+    explicit LayoutBar(int tabs)
+    {
+        bench::useHeadlessApplication();
+        window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        window->setReleasedWhenClosed(false);
+        tabView = static_ref_cast<NSTabView>(
+            NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
+        tabView->setTabViewType(NSNoTabsNoBorder);
+        for (int i = 0; i < tabs; ++i) {
+            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
+            item->setLabel(titleOf(i));
+            tabView->addTabViewItem(item);
+        }
+        bar = static_ref_cast<TBCTabBarControl>(
+            NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
+        bar->setStyleNamed("Metal"_ns);
+        bar->setOrientation(TBCHorizontalOrientation);
+        bar->setSizeCellsToFit(true);
+        window->contentView()->addSubview(bar);
+        bar->setTabView(tabView);
+        bar->update(false);
+        window->makeKeyAndOrderFront(nullptr);
+        window->display();
+    }
+};
+
+LayoutBar& layoutBar(int tabs)
+{
+    static std::map<int, std::unique_ptr<LayoutBar>> bars;  // built once per size: building is not measured
+    auto& b = bars[tabs];
+    if (!b) b = std::make_unique<LayoutBar>(tabs);
+    return *b;
+}
+
+void TBCLayout_Control(benchmark::State& state)
+{
+    auto& b = layoutBar(int(state.range(0)));
+    for (auto _ : state) {
+        b.bar->update(false);
+        b.bar->display();
+    }
+    NSUInteger shown = 0;
+    for (const auto& cell : b.bar->cells()->objects())
+        if (!static_cast<TBCTabBarCell*>(cell.get())->isInOverflowMenu()) ++shown;
+    state.counters["cells shown"] = double(shown);
+}
+
+void TBCLayout_Baseline(benchmark::State& state)
+{
+    auto& b = layoutBar(int(state.range(0)));
+    b.bar->update(false);
+    std::vector<TBCTabBarCell*> shown;
+    for (const auto& cell : b.bar->cells()->objects()) {
+        auto* c = static_cast<TBCTabBarCell*>(cell.get());
+        if (!c->isInOverflowMenu()) shown.push_back(c);
+    }
+    auto* style = b.bar->tabStyle();
+    for (auto _ : state) {
+        b.bar->lockFocus();
+        style->drawBackgroundInRect(b.bar->bounds());
+        for (auto* cell : shown) style->drawTabCell(cell);
+        b.bar->unlockFocus();
+        b.window->flushWindow();
+    }
+}
+
+// --- Tab drag ---
 
 constexpr int kCells = 30;
 constexpr CGFloat kBarWidth = 1600;
@@ -99,7 +202,7 @@ NSPoint pointerAt(long k)
     return NSMakePoint(x, 11);
 }
 
-void TabDragStep(benchmark::State& state)
+void TBCDrag_Control(benchmark::State& state)
 {
     auto& b = theBar();
     auto engine = TBCTabDragAssistant::sharedDragAssistant();
@@ -114,7 +217,7 @@ void TabDragStep(benchmark::State& state)
     });
 }
 
-void TabDragStepBaseline(benchmark::State& state)
+void TBCDrag_Baseline(benchmark::State& state)
 {
     auto& b = theBar();
     auto engine = TBCTabDragAssistant::sharedDragAssistant();
@@ -149,5 +252,7 @@ void TabDragStepBaseline(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(TabDragStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TabDragStepBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCLayout_Control)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCDrag_Control)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCDrag_Baseline)->Unit(benchmark::kMicrosecond);
