@@ -256,3 +256,14 @@ BENCHMARK(TBCLayout_Control)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCDrag_Control)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCDrag_Baseline)->Unit(benchmark::kMicrosecond);
+
+// Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds at a
+// load average of 19-20; CPU time, medians of 9 interleaved repetitions, two
+// runs):
+//   TBCLayout  20 tabs   747 and 761 us, baseline 786 and 696 us (0.95, 1.09 x)
+//             200 tabs   916 and 888 us, baseline 788 and 659 us (1.16, 1.35 x);
+//                        1.23 and 1.17 x the 20 tabs
+//   TBCDrag   30 cells   802 and 656 us, baseline 732 and 635 us (1.10, 1.03 x)
+// With the title attributes built for every title and each cell's state
+// marking the bar for display on every layout, 200 tabs took 1.78 x the
+// baseline and 1.51 x the 20 tabs.
