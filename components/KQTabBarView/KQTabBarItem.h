@@ -34,5 +34,5 @@ public:
 };
 
 // The key-value names of the seven bindable properties, in declaration order.
-inline constexpr const char* KQTabBarItemBindingKeys[] = {"icon",         "largeImage", "objectCount",   "objectCountColor",
-                                                        "isProcessing", "isEdited",   "hasCloseButton"};
+inline constexpr const char* KQTabBarItemBindingKeys[] = {
+    "icon", "largeImage", "objectCount", "objectCountColor", "isProcessing", "isEdited", "hasCloseButton"};

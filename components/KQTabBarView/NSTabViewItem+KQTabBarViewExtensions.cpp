@@ -69,6 +69,7 @@ void setIsEdited(const Ref<NSTabViewItem>& item, bool f)
     set(item, &kIsEdited, "isEdited", NSNumber::numberWithBool(f));
 }
 bool hasCloseButton(const Ref<NSTabViewItem>& item) { return flag(item, &kHasCloseButton); }
+bool hasCloseButtonIsSet(const Ref<NSTabViewItem>& item) { return get(item, &kHasCloseButton) != nullptr; }
 void setHasCloseButton(const Ref<NSTabViewItem>& item, bool f)
 {
     set(item, &kHasCloseButton, "hasCloseButton", NSNumber::numberWithBool(f));
@@ -88,11 +89,12 @@ bool isTrue(const Id& v)
 [[maybe_unused]] const bool g_properties = [] {
     auto& cls = NSTabViewItem::classRecord();
     using P = NSClass::Property;
-    cls.addCategoryProperty("icon", P{[](NSObject* s) -> Id { return icon(asItem(s)); },
-                                      [](NSObject* s, const Id& v) { setIcon(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
-    cls.addCategoryProperty("largeImage",
-                            P{[](NSObject* s) -> Id { return largeImage(asItem(s)); },
-                              [](NSObject* s, const Id& v) { setLargeImage(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
+    cls.addCategoryProperty("icon",
+                            P{[](NSObject* s) -> Id { return icon(asItem(s)); },
+                              [](NSObject* s, const Id& v) { setIcon(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
+    cls.addCategoryProperty(
+        "largeImage", P{[](NSObject* s) -> Id { return largeImage(asItem(s)); },
+                        [](NSObject* s, const Id& v) { setLargeImage(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
     cls.addCategoryProperty("objectCountColor", P{[](NSObject* s) -> Id { return objectCountColor(asItem(s)); },
                                                   [](NSObject* s, const Id& v) {
                                                       setObjectCountColor(asItem(s), dynamic_ref_cast<NSColor>(v));
@@ -107,8 +109,9 @@ bool isTrue(const Id& v)
     cls.addCategoryProperty("isProcessing",
                             P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isProcessing(asItem(s))); },
                               [](NSObject* s, const Id& v) { setIsProcessing(asItem(s), isTrue(v)); }, true});
-    cls.addCategoryProperty("isEdited", P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isEdited(asItem(s))); },
-                                          [](NSObject* s, const Id& v) { setIsEdited(asItem(s), isTrue(v)); }, true});
+    cls.addCategoryProperty("isEdited",
+                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isEdited(asItem(s))); },
+                              [](NSObject* s, const Id& v) { setIsEdited(asItem(s), isTrue(v)); }, true});
     cls.addCategoryProperty("hasCloseButton",
                             P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(hasCloseButton(asItem(s))); },
                               [](NSObject* s, const Id& v) { setHasCloseButton(asItem(s), isTrue(v)); }, true});

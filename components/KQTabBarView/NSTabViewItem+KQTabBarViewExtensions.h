@@ -26,5 +26,8 @@ bool isEdited(const Ref<NSTabViewItem>& item);
 void setIsEdited(const Ref<NSTabViewItem>& item, bool flag);
 bool hasCloseButton(const Ref<NSTabViewItem>& item);
 void setHasCloseButton(const Ref<NSTabViewItem>& item, bool flag);
+// Whether the item was ever given a close-button setting (the tab bar binds
+// it only then, so an item that says nothing keeps the button's own).
+bool hasCloseButtonIsSet(const Ref<NSTabViewItem>& item);
 
 }  // namespace NSTabViewItemExt

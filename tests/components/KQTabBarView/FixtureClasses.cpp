@@ -4,3 +4,7 @@
 
 NS_CLASS_DEFINE(RecordingView)
 NS_CLASS_DEFINE(ActionRecorder)
+NS_CLASS_DEFINE(NameOnlyStyle)
+NS_CLASS_DEFINE(HorizontalOnlyStyle)
+NS_CLASS_DEFINE(ImageStyle)
+NS_CLASS_DEFINE(BarDelegate)

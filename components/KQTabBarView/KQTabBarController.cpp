@@ -1,0 +1,289 @@
+#include "KQTabBarView/KQTabBarController.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "Foundation/NSClass.h"
+#include "Foundation/NSLog.h"
+#include "FoundationExtensions/NSString+ZAKTruncation.h"
+#include "KQTabBarView/KQTabBarView.h"
+
+NS_CLASS_DEFINE(KQTabBarController)
+
+namespace {
+
+NSInteger intSum(const std::vector<double>& widths)
+{
+    NSInteger sum = 0;
+    for (double w : widths) sum += NSInteger(w);
+    return sum;
+}
+
+// Hands out an integer amount over the entries from the last to the first,
+// each taking its share of what is left.
+void spread(std::vector<double>& widths, NSInteger amount)
+{
+    NSInteger left = amount;
+    for (size_t k = widths.size(); k > 0; --k) {
+        const NSInteger share = left / NSInteger(k);
+        widths[k - 1] += double(share);
+        left -= share;
+    }
+}
+
+}  // namespace
+
+Ref<KQTabBarController> KQTabBarController::initWithTabBarView(const Ref<KQTabBarView>& view)
+{
+    m_tabBarView = view;
+    return Ref<KQTabBarController>(this);
+}
+
+void KQTabBarController::layoutButtons()
+{
+    auto view = m_tabBarView.get();
+    if (!view) return;
+    Buttons buttons = view->orderedAttachedButtons();
+    const NSUInteger destination = view->destinationIndexForDraggedItem();
+    if (auto dragged = view->attachedTabBarButtonForDraggedItems(); dragged && destination != NSNotFound) {
+        std::erase(buttons, dragged);
+        buttons.insert(buttons.begin() + std::min<size_t>(destination, buttons.size()), dragged);
+    }
+    const auto widths = _generateWidthsFromAttachedButtons(buttons);
+    _setupAttachedButtons(buttons, widths);
+}
+
+NSInteger KQTabBarController::_shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available)
+{
+    const NSInteger start = intSum(widths);
+    NSInteger total = start;
+    bool lowered = true;
+    while (lowered && double(total) > available) {
+        lowered = false;
+        for (size_t k = widths.size(); k > 0; --k) {
+            if (widths[k - 1] - 1 >= double(minimum)) {
+                widths[k - 1] -= 1;
+                --total;
+                lowered = true;
+            }
+        }
+    }
+    return start - total;
+}
+
+std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const Buttons& buttons)
+{
+    auto view = m_tabBarView.get();
+    std::vector<double> widths;
+    if (!view) return widths;
+    const size_t count = buttons.size();
+    double available = view->availableWidthForButtons();
+    const NSRect generic = view->genericButtonRect();
+    const bool vertical = view->orientation() == KQTabBarVerticalOrientation;
+    const NSInteger minWidth = view->buttonMinWidth();
+    size_t visible = vertical ? 0 : 1;
+    double total = 0;
+    double origin = vertical ? view->topMargin() : 0;
+    auto* delegate = view->delegateProtocol();
+    auto tabView = view->tabView();
+
+    auto reserveOverflowButton = [&] {
+        available -= view->overflowButtonSize().width + 4;
+        if (!view->showAddTabButton()) available -= 4;
+    };
+
+    for (size_t i = 0; i < count; ++i) {
+        const auto& button = buttons[i];
+        const bool may = (view->allowsBackgroundTabClosing() || button->state() == NSOnState) &&
+                         !view->disableTabClose() && !(count == 1 && !view->canCloseOnlyTab());
+        bool suppress = !may;
+        if (may && delegate)
+            suppress = delegate->tabViewDisableTabCloseForTabViewItem(tabView.get(), button->tabViewItem().get())
+                           .value_or(false);
+        button->setSuppressCloseButton(suppress);
+
+        if (vertical) {
+            if (origin + generic.size.height > view->availableHeightForButtons()) break;
+            widths.push_back(origin);
+            ++visible;
+            origin += generic.size.height;
+            continue;
+        }
+
+        double width = view->sizeButtonsToFit()
+                           ? std::min(button->desiredWidth(), double(view->buttonMaxWidth()))
+                           : double(view->buttonOptimumWidth());
+        width = std::ceil(width);
+
+        if (total + width < available) {
+            widths.push_back(width);
+            total += width;
+            visible = count;
+            continue;
+        }
+
+        if (!view->useOverflowMenu()) {
+            widths.clear();
+            const NSInteger share = NSInteger(available / double(count));
+            for (const auto& b : buttons) {
+                const double desired = b->desiredWidth();
+                widths.push_back(view->sizeButtonsToFit() && desired < double(share) ? desired : double(share));
+            }
+            visible = count;
+            break;
+        }
+
+        if (view->sizeButtonsToFit()) {
+            const NSInteger used = intSum(widths) + (widths.empty() ? 0 : NSInteger(widths.size()) - 1);
+            double floor = 0;
+            for (double w : widths) floor += std::min(w, double(minWidth));
+            if (available < std::min(width, double(minWidth)) + floor) {
+                reserveOverflowButton();
+                spread(widths, NSInteger(available) - used);
+                visible = i;
+                break;
+            }
+            widths.push_back(width);
+            total = double(used) + width;
+            const NSInteger average = intSum(widths) / NSInteger(widths.size());
+            total -= double(_shrinkWidths(widths, average, available));
+            while (total > available) {
+                const NSInteger smallest = NSInteger(*std::min_element(widths.begin(), widths.end()));
+                NSInteger taken = 0;
+                if (smallest > minWidth) taken += _shrinkWidths(widths, smallest, available);
+                total -= double(taken);
+                if (total > available) {
+                    const NSInteger more = _shrinkWidths(widths, minWidth, available);
+                    total -= double(more);
+                    taken += more;
+                }
+                if (taken == 0) break;
+            }
+            if (total > available) {
+                NSLog("**** -[KQTabBarController _generateWidthsFromAttachedButtons:] This is a failure (available "
+                      "%f, total %f, width is %f)"_ns,
+                      available, total, width);
+                visible = i + 1;
+                break;
+            }
+            if (total < available) {
+                const NSInteger rest = NSInteger(available - total);
+                spread(widths, rest);
+                total += double(rest);
+            }
+            visible = i + 1;
+            continue;
+        }
+
+        // Fixed widths: share the row while each share stays at the minimum.
+        visible = i + 1;
+        const NSInteger share = NSInteger(available / double(i + 1));
+        if (share >= minWidth) {
+            std::fill(widths.begin(), widths.end(), double(share));
+            widths.push_back(double(share));
+            continue;
+        }
+        reserveOverflowButton();
+        if (i > 0 && NSInteger(available / double(i)) >= minWidth) {
+            std::fill(widths.begin(), widths.end(), double(NSInteger(available / double(i))));
+        } else {
+            _shrinkWidths(widths, minWidth, available);
+            if (!widths.empty() && double(intSum(widths)) > available) {
+                widths.pop_back();
+                if (i > 1 && NSInteger(available / double(i - 1)) >= minWidth)
+                    std::fill(widths.begin(), widths.end(), double(NSInteger(available / double(i - 1))));
+            }
+        }
+        // With no room for even one button, the first shows at the width there is.
+        if (widths.empty()) widths.push_back(std::max(0.0, std::floor(available)));
+        break;
+    }
+
+    if (!vertical && count >= 2 && visible <= 1) {
+        const double first = std::min(buttons[0]->desiredWidth(), 0.5 * available);
+        const double second = std::min(buttons[1]->desiredWidth(), available - first);
+        widths = {first + second < available ? available - second : first, second};
+    }
+    return widths;
+}
+
+void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std::vector<double>& widths)
+{
+    auto view = m_tabBarView.get();
+    m_overflowMenu = nullptr;
+    if (!view) return;
+    NSRect cell = view->genericButtonRect();
+    const bool vertical = view->orientation() == KQTabBarVerticalOrientation;
+    auto* delegate = view->delegateProtocol();
+    auto tabView = view->tabView();
+    const size_t n = std::min(widths.size(), buttons.size());
+    view->enumerateAttachedButtons(
+        buttons, NSMakeRange(0, n),
+        KQAttachedButtonsEnumerationUpdateButtonState | KQAttachedButtonsEnumerationUpdateTabStateMask,
+        [&](const Ref<KQAttachedTabBarButton>& button, NSUInteger i, const auto&, const auto&, bool*) {
+            auto item = button->tabViewItem();
+            if (delegate)
+                if (auto tip = delegate->tabViewToolTipForTabViewItem(tabView.get(), item.get()))
+                    button->setToolTip(*tip);
+            button->setTarget(view);
+            button->setAction("_didClickTabButton:");
+            if (auto close = button->closeButton()) {
+                const bool shows = button->shouldDisplayCloseButton();
+                close->setTarget(shows ? Id(view) : nullptr);
+                close->setAction(shows ? SEL("_didClickCloseButton:") : SEL());
+            }
+            if (vertical) {
+                cell.origin.x = 0;
+                cell.origin.y = widths[i];
+                cell.size.width = view->frame().size.width;
+            } else {
+                cell.size.width = widths[i];
+            }
+            button->setStackingFrame(cell);
+            if (!vertical) cell.origin.x += widths[i];
+            const bool overflows = i + 1 == widths.size() && widths.size() < buttons.size();
+            button->setIsOverflowButton(overflows);
+            if (overflows) _addItemToOverflowMenu(item, button->title());
+            if (delegate && item) delegate->tabViewTabViewItemIsInOverflowMenu(tabView.get(), item.get(), false);
+        });
+    for (size_t j = n; j < buttons.size(); ++j) {
+        Ref<KQAttachedTabBarButton> button = buttons[j];
+        view->removeAttachedButton(button, false);
+        _addItemToOverflowMenu(button->tabViewItem(), button->title());
+    }
+}
+
+void KQTabBarController::_addItemToOverflowMenu(const Ref<NSTabViewItem>& item, const Ref<NSString>& title)
+{
+    auto view = m_tabBarView.get();
+    if (!m_overflowMenu) {
+        m_overflowMenu = NSMenu::menuWithTitle(""_ns);
+        m_overflowMenu->addItemWithTitle(""_ns, SEL(), ""_ns);  // the pull-down's title item
+        m_overflowMenu->setDelegate(Ref<NSObject>(this));
+    }
+    auto menuItem = m_overflowMenu->addItemWithTitle(
+        NSStringExt::stringWithEllipsisByTruncatingToLength(title ? title : ""_ns, 60), "_overflowMenuAction:", ""_ns);
+    menuItem->setTarget(view);
+    menuItem->setRepresentedObject(item);
+    if (!view) return;
+    if (auto* d = view->delegateProtocol(); d && item)
+        d->tabViewTabViewItemIsInOverflowMenu(view->tabView().get(), item.get(), true);
+}
+
+std::optional<NSInteger> KQTabBarController::numberOfItemsInMenu(NSMenu* menu)
+{
+    if (menu && menu == m_overflowMenu.get()) return menu->numberOfItems();
+    NSLog("Warning: Unexpected menu delegate call for menu %@"_ns, Id(menu));
+    return 0;
+}
+
+bool KQTabBarController::menuUpdateItemAtIndexShouldCancel(NSMenu* menu, NSMenuItem* item, NSInteger, bool)
+{
+    if (!menu || menu != m_overflowMenu.get() || !item) return true;
+    auto tabItem = dynamic_ref_cast<NSTabViewItem>(item->representedObject());
+    Id identifier = tabItem ? tabItem->identifier() : nullptr;
+    if (identifier && (identifier->respondsToSelector("icon") || identifier->realClass().propertyFor("icon")))
+        item->setImage(dynamic_ref_cast<NSImage>(identifier->valueForKey("icon"_ns)));
+    return true;
+}

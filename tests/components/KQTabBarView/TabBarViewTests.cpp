@@ -1,0 +1,152 @@
+#include "Foundation/NSOperationQueue.h"
+#include "KQTabBarView/KQTabBarController.h"
+#include "TabBarFixture.h"
+
+namespace {
+
+class TabBarViewTest : public TabBarTest {
+protected:
+    void SetUp() override
+    {
+        TabBarTest::SetUp();
+        KQTabBarView::registerTabStyleClass(NameOnlyStyle::staticClass());
+        KQTabBarView::registerTabStyleClass(HorizontalOnlyStyle::staticClass());
+    }
+    void TearDown() override
+    {
+        KQTabBarView::unregisterTabStyleClass(NameOnlyStyle::staticClass());
+        KQTabBarView::unregisterTabStyleClass(HorizontalOnlyStyle::staticClass());
+        TabBarTest::TearDown();
+    }
+};
+
+TEST_F(TabBarViewTest, NewBarsHaveTheDocumentedOptions)
+{
+    auto bar = static_ref_cast<KQTabBarView>(NSObject::alloc<KQTabBarView>()->initWithFrame(NSMakeRect(0, 0, 300, 22)));
+    EXPECT_EQ(bar->orientation(), 0u);
+    EXPECT_EQ(bar->buttonMinWidth(), 100);
+    EXPECT_EQ(bar->buttonMaxWidth(), 280);
+    EXPECT_EQ(bar->buttonOptimumWidth(), 130);
+    EXPECT_EQ(bar->tearOffStyle(), 0u);
+    EXPECT_EQ(bar->destinationIndexForDraggedItem(), NSUInteger(NSNotFound));
+    struct Flag {
+        const char* name;
+        bool value, expected;
+    };
+    for (const Flag& f : {Flag{"onlyShowCloseOnHover", bar->onlyShowCloseOnHover(), false},
+                          Flag{"canCloseOnlyTab", bar->canCloseOnlyTab(), false},
+                          Flag{"disableTabClose", bar->disableTabClose(), false},
+                          Flag{"hideForSingleTab", bar->hideForSingleTab(), false},
+                          Flag{"showAddTabButton", bar->showAddTabButton(), false},
+                          Flag{"sizeButtonsToFit", bar->sizeButtonsToFit(), false},
+                          Flag{"useOverflowMenu", bar->useOverflowMenu(), true},
+                          Flag{"allowsBackgroundTabClosing", bar->allowsBackgroundTabClosing(), true},
+                          Flag{"allowsResizing", bar->allowsResizing(), true},
+                          Flag{"selectsTabsOnMouseDown", bar->selectsTabsOnMouseDown(), true},
+                          Flag{"automaticallyAnimates", bar->automaticallyAnimates(), false},
+                          Flag{"alwaysShowActiveTab", bar->alwaysShowActiveTab(), false},
+                          Flag{"allowsScrubbing", bar->allowsScrubbing(), false}})
+        EXPECT_EQ(f.value, f.expected) << f.name;
+    EXPECT_EQ(bar->heightOfTabBarButtons(), 22);
+    EXPECT_EQ(bar->indexOfTabViewItem(nullptr), NSUInteger(NSNotFound));
+}
+
+TEST_F(TabBarViewTest, StylesResolveByRegisteredNameOnly)
+{
+    auto bar = barWithTabs(2);
+    bar->setStyleNamed("NameOnly"_ns);
+    ASSERT_TRUE(bar->styleName());
+    EXPECT_EQ(bar->styleName()->UTF8String(), std::string("NameOnly"));
+    auto style = bar->style();
+    for (auto& b : bar->attachedButtons()) EXPECT_EQ(b->style().get(), style.get());
+
+    bar->setStyleNamed("NoSuchStyle"_ns);
+    EXPECT_EQ(bar->style().get(), style.get());
+
+    KQTabBarView::unregisterTabStyleClass(HorizontalOnlyStyle::staticClass());
+    EXPECT_FALSE(KQTabBarView::registeredClassForStyleName("HorizontalOnly"_ns));
+    bar->setStyleNamed("HorizontalOnly"_ns);
+    EXPECT_EQ(bar->style().get(), style.get());
+    KQTabBarView::registerTabStyleClass(HorizontalOnlyStyle::staticClass());
+
+    bar->setOrientation(KQTabBarVerticalOrientation);
+    ASSERT_EQ(bar->orientation(), 1u);
+    bar->setStyleNamed("HorizontalOnly"_ns);
+    EXPECT_EQ(bar->styleName()->UTF8String(), std::string("HorizontalOnly"));
+    EXPECT_EQ(bar->orientation(), 0u);
+}
+
+TEST_F(TabBarViewTest, StateMasksTellPositionAndSelectedNeighbours)
+{
+    auto single = barWithTabs(1);
+    ASSERT_EQ(single->numberOfAttachedButtons(), 1u);
+    EXPECT_EQ(single->orderedAttachedButtons()[0]->tabState(), 0x800u);
+
+    auto bar = barWithTabs(3);
+    tabView->selectTabViewItemAtIndex(1);
+    auto buttons = bar->orderedAttachedButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[0]->tabState(), 0x108u);
+    EXPECT_EQ(buttons[1]->tabState(), 0x200u);
+    EXPECT_EQ(buttons[2]->tabState(), 0x404u);
+    EXPECT_EQ(buttons[1]->state(), NSOnState);
+
+    bar->setDestinationIndexForDraggedItem(2);
+    buttons = bar->orderedAttachedButtons();
+    EXPECT_EQ(buttons[1]->tabState() & 0xC0u, 0x80u);  // its right neighbour is where the drop goes
+    EXPECT_EQ(buttons[2]->tabState() & 0xC0u, 0u);
+}
+
+TEST_F(TabBarViewTest, ButtonsFollowTheTabViewAndRequestsForUpdatesCoalesce)
+{
+    auto bar = barWithTabs(2);
+    auto delegate = NSObject::make<BarDelegate>();
+    bar->setDelegate(delegate);
+    auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(nullptr);
+    item->setLabel("new"_ns);
+    const NSUInteger before = bar->updateCount();
+    tabView->addTabViewItem(item);
+    bar->setNeedsUpdate(true);
+    bar->setNeedsUpdate(true);
+    EXPECT_TRUE(bar->needsUpdate());
+    pump();
+    EXPECT_EQ(bar->updateCount(), before + 1);
+    EXPECT_FALSE(bar->needsUpdate());
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"t0", "t1", "new"}));
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"count"}));
+
+    delegate->heard.clear();
+    bar->moveTabViewItem(item, 0);
+    EXPECT_FALSE(bar->needsUpdate());
+    EXPECT_EQ(std::count(delegate->heard.begin(), delegate->heard.end(), "count"), 0);
+    bar->update(false);
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"new", "t0", "t1"}));
+    EXPECT_EQ(tabView->selectedTabViewItem().get(), item.get());
+}
+
+TEST_F(TabBarViewTest, ItemsMissingFromTheTabViewSortLastInTheirOrder)
+{
+    auto bar = barWithTabs(3);
+    auto items = tabView->tabViewItems();
+    // Take two items out behind the bar's back (no update runs).
+    bar->setIsReorderingTabViewItems(true);
+    tabView->removeTabViewItem(dynamic_ref_cast<NSTabViewItem>(items->objectAtIndex(1)));
+    tabView->removeTabViewItem(dynamic_ref_cast<NSTabViewItem>(items->objectAtIndex(0)));
+    bar->setIsReorderingTabViewItems(false);
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"t2", "t0", "t1"}));
+}
+
+TEST_F(TabBarViewTest, ButtonsTakeTheirToolTipFromTheDelegate)
+{
+    auto bar = barWithTabs(2);
+    auto delegate = NSObject::make<BarDelegate>();
+    delegate->answersToolTip = true;
+    bar->setDelegate(delegate);
+    bar->update(false);
+    auto buttons = bar->orderedAttachedButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    ASSERT_TRUE(buttons[1]->toolTip());
+    EXPECT_EQ(buttons[1]->toolTip()->UTF8String(), std::string("tip t1"));
+}
+
+}  // namespace
