@@ -60,6 +60,7 @@ void NSWindow::describeClass(NSClassMembers<NSWindow>& m)
     // Outlets an interface file connects.
     m.outlet("delegate", &NSWindow::setDelegate);
     m.property("contentView", &NSWindow::contentView, &NSWindow::setContentView);
+    m.property("toolbar", &NSWindow::toolbar, &NSWindow::setToolbar);
     m.property("initialFirstResponder", &NSWindow::initialFirstResponder, &NSWindow::setInitialFirstResponder);
     m.property("autorecalculatesKeyViewLoop", &NSWindow::autorecalculatesKeyViewLoop,
                &NSWindow::setAutorecalculatesKeyViewLoop);
