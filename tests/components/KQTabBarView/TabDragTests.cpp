@@ -334,3 +334,35 @@ TEST_F(TabDragTest, TheDraggedTabFollowsThePointerAndTheBarsShowAGapForIt)
     for (auto& w : NSWindow::allWindows()) EXPECT_FALSE(w->isVisible() && dynamic_ref_cast<KQTabDragWindow>(w));
     EXPECT_EQ(labels(second.tabView), "DEB");
 }
+
+TEST_F(TabDragTest, AVerticalBarShowsTheGapAlongItsColumn)
+{
+    struct Case {
+        const char* dragged;
+        const char* over;
+        CGFloat fromBottom;  // of that button, on the screen
+        const char* order;
+    };
+    const Case cases[] = {
+        {"A", "C", 0.1, "BCA"},
+        {"C", "A", 0.9, "CAB"},
+        {"A", "B", 0.3, "BAC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dragged) + " over " + c.over);
+        TearDown();
+        log.clear();
+        SetUp();
+        // The bar down the left side of the first window.
+        first.bar->setFrame(NSMakeRect(0, 0, 120, 200));
+        first.bar->setOrientation(KQTabBarVerticalOrientation);
+        first.bar->update(false);
+        pump();
+        ASSERT_EQ(first.bar->orientation(), NSUInteger(KQTabBarVerticalOrientation));
+        auto dragged = button(first.bar, c.dragged);
+        const NSPoint target = onScreen(button(first.bar, c.over), 0.5, c.fromBottom);
+        drag(onScreen(dragged), {NSMakePoint(target.x + 3, target.y), target});
+        EXPECT_EQ(labels(first.tabView), c.order);
+        EXPECT_EQ(buttons(first.bar), c.order);
+    }
+}
