@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AppKit/DragManager.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSPasteboard.h"
 #include "AppKit/NSTabView.h"
@@ -147,8 +148,10 @@ void KQTabDragAssistant::draggedImageEndedAt(NSPoint point, NSDragOperation)
     auto item = m_pasteboardItem;
     m_currentMouseLocation = point;
     if (m_slideButtonsAnimation) m_slideButtonsAnimation->stopAnimation();
+    // Escape puts the tab back wherever the pointer is.
+    const bool cancelled = DragManager::shared().lastSessionWasCancelled();
     bool placed = false;
-    if (!m_destinationTabBar && canLeaveSourceBar()) placed = tearOff(point);
+    if (!cancelled && !m_destinationTabBar && canLeaveSourceBar()) placed = tearOff(point);
     if (!placed) {
         if (m_destinationTabBar && m_destinationTabBar != item->sourceTabBar()) closeGap(m_destinationTabBar);
         auto source = item->sourceTabBar();

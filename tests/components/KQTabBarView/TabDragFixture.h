@@ -172,8 +172,9 @@ protected:
     }
 
     // Presses at the start, moves through the points in small steps and
-    // releases at the last one; then lets the loop run.
-    void drag(NSPoint start, std::vector<NSPoint> through)
+    // releases at the last one (Escape first, when asked); then lets the loop
+    // run.
+    void drag(NSPoint start, std::vector<NSPoint> through, bool escape = false)
     {
         server().injectMouse(NSEventTypeLeftMouseDown, start, 0);
         NSPoint at = start;
@@ -182,6 +183,7 @@ protected:
                 server().injectPointer(NSMakePoint(at.x + (p.x - at.x) * i / 4, at.y + (p.y - at.y) * i / 4), 0);
             at = p;
         }
+        if (escape) server().injectKey(kVK_Escape, 0, true);
         server().injectMouse(NSEventTypeLeftMouseUp, at, 0);
         pump();
     }

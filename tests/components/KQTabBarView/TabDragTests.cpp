@@ -110,6 +110,7 @@ TEST_F(TabDragTest, DropOutsideEveryBarTearsOffThroughTheDelegateOrPutsTheTabBac
         const char* firstOrder;
         std::vector<std::string> log;
         bool logsNoControl;
+        bool escape = false;
     };
     const Case cases[] = {
         {"torn off",
@@ -130,6 +131,7 @@ TEST_F(TabDragTest, DropOutsideEveryBarTearsOffThroughTheDelegateOrPutsTheTabBac
          "ABC",
          {KQTabDragDidBeginNotification, KQTabDragDidEndNotification},
          false},
+        {"Escape", true, true, "ABC", {KQTabDragDidBeginNotification, KQTabDragDidEndNotification}, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +148,7 @@ TEST_F(TabDragTest, DropOutsideEveryBarTearsOffThroughTheDelegateOrPutsTheTabBac
         };
         LogCapture logged;
         auto dragged = button(first.bar, "B");
-        drag(onScreen(dragged), {NSMakePoint(1500, 900), NSMakePoint(1500, 500)});
+        drag(onScreen(dragged), {NSMakePoint(1500, 900), NSMakePoint(1500, 500)}, c.escape);
 
         EXPECT_EQ(labels(first.tabView), c.firstOrder);
         EXPECT_EQ(buttons(first.bar), c.firstOrder);
@@ -155,7 +157,7 @@ TEST_F(TabDragTest, DropOutsideEveryBarTearsOffThroughTheDelegateOrPutsTheTabBac
         for (const auto& line : logged.lines())
             noControl |= line.find("Delegate returned no control to add to.") != std::string::npos;
         EXPECT_EQ(noControl, c.logsNoControl);
-        if (c.givesBar) {
+        if (c.givesBar && !c.escape) {
             ASSERT_TRUE(third.bar);
             EXPECT_EQ(labels(third.tabView), "B");
             EXPECT_EQ(buttons(third.bar), "B");
