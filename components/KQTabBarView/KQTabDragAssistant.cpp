@@ -485,6 +485,11 @@ void KQTabDragAssistant::finishDragOfPasteboardItem(const Ref<KQTabPasteboardIte
     m_isDragging = false;
     m_destinationTabBar = nullptr;
     m_pasteboardItem = nullptr;
+    // The drag pasteboard would keep the bar and its button alive until the
+    // next drag.
+    auto pasteboard = NSPasteboard::pasteboardWithName(NSDragPboard);
+    const auto onBoard = pasteboard->pasteboardItems();
+    if (onBoard->count() == 1 && onBoard->objectAtIndex(0) == item) pasteboard->clearContents();
     if (!source) return;
     source->setDestinationIndexForDraggedItem(NSNotFound);
     source->setAttachedTabBarButtonForDraggedItems(nullptr);

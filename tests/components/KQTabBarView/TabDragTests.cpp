@@ -62,6 +62,8 @@ TEST_F(TabDragTest, ReorderWithinABarMovesTheTabViewItemToTheShownPlace)
         EXPECT_EQ(item->sourceTabBar(), first.bar);
         EXPECT_EQ(item->attachedTabBarButton(), dragged);
         EXPECT_EQ(notices[1]->object(), nullptr);
+        // Nothing of the drag stays on the drag pasteboard.
+        EXPECT_EQ(NSPasteboard::pasteboardWithName(NSDragPboard)->pasteboardItems()->count(), 0u);
         EXPECT_FALSE(KQTabDragAssistant::sharedDragAssistant()->isDragging());
         EXPECT_EQ(first.bar->destinationIndexForDraggedItem(), NSUInteger(NSNotFound));
     }
