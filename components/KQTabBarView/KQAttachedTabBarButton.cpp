@@ -30,7 +30,8 @@ KQAttachedTabBarButton::~KQAttachedTabBarButton()
 
 Ref<NSView> KQAttachedTabBarButton::initWithFrame(const NSRect&)
 {
-    NSException::raise("NSInternalInconsistencyException", "please use designated initializer -initWithFrame:tabViewItem:");
+    NSException::raise("NSInternalInconsistencyException",
+                       "please use designated initializer -initWithFrame:tabViewItem:");
     return nullptr;
 }
 
@@ -51,10 +52,8 @@ void KQAttachedTabBarButton::setTabViewItem(const Ref<NSTabViewItem>& item)
     setTitle(item->label());
 }
 
-void KQAttachedTabBarButton::observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath,
-                                                                         const Id& object,
-                                                                         const Ref<NSDictionary>& change,
-                                                                         void* context)
+void KQAttachedTabBarButton::observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
+                                                                         const Ref<NSDictionary>& change, void* context)
 {
     if (context != &kLabelContext)
         return KQTabBarButton::observeValueForKeyPathOfObjectChangeContext(keyPath, object, change, context);

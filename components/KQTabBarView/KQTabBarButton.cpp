@@ -30,8 +30,7 @@ char kBindingContext;
 
 void KQTabBarButton::initialize()
 {
-    for (const char* key : KQTabBarItemBindingKeys)
-        exposeBinding<KQTabBarButton>(NSString::stringWithUTF8String(key));
+    for (const char* key : KQTabBarItemBindingKeys) exposeBinding<KQTabBarButton>(NSString::stringWithUTF8String(key));
 }
 
 void KQTabBarButton::describeClass(NSClassMembers<KQTabBarButton>& m)
@@ -89,19 +88,19 @@ void KQTabBarButton::setCloseButton(const Ref<KQRolloverButton>& button)
 
 // --- Forwarded to the cell ---
 
-#define KQ_FORWARD_GET(Type, name, fallback)                                                                          \
-    Type KQTabBarButton::name() const                                                                                 \
-    {                                                                                                                 \
-        auto c = tabCell();                                                                                           \
-        return c ? c->name() : fallback;                                                                              \
+#define KQ_FORWARD_GET(Type, name, fallback)                                                                           \
+    Type KQTabBarButton::name() const                                                                                  \
+    {                                                                                                                  \
+        auto c = tabCell();                                                                                            \
+        return c ? c->name() : fallback;                                                                               \
     }
-#define KQ_FORWARD_SET(Arg, setter)                                                                                   \
-    void KQTabBarButton::setter(Arg value)                                                                            \
-    {                                                                                                                 \
-        auto c = tabCell();                                                                                           \
-        if (!c) return;                                                                                               \
-        c->setter(value);                                                                                             \
-        updateCell(c);                                                                                                \
+#define KQ_FORWARD_SET(Arg, setter)                                                                                    \
+    void KQTabBarButton::setter(Arg value)                                                                             \
+    {                                                                                                                  \
+        auto c = tabCell();                                                                                            \
+        if (!c) return;                                                                                                \
+        c->setter(value);                                                                                              \
+        updateCell(c);                                                                                                 \
     }
 
 KQ_FORWARD_GET(Id, style, nullptr)
@@ -263,12 +262,8 @@ void KQTabBarButton::takeBoundValue(size_t index, const Id& raw)
                 value = transformer->transformedValue(value);
     auto number = dynamic_ref_cast<NSNumber>(value);
     switch (index) {
-    case 0:
-        setIcon(dynamic_ref_cast<NSImage>(value));
-        break;
-    case 1:
-        setLargeImage(dynamic_ref_cast<NSImage>(value));
-        break;
+    case 0: setIcon(dynamic_ref_cast<NSImage>(value)); break;
+    case 1: setLargeImage(dynamic_ref_cast<NSImage>(value)); break;
     case 2: {
         // A counter shows while it is not zero.
         const int64_t count = number ? number->integerValue() : 0;
@@ -276,17 +271,9 @@ void KQTabBarButton::takeBoundValue(size_t index, const Id& raw)
         setShowObjectCount(count != 0);
         break;
     }
-    case 3:
-        setObjectCountColor(dynamic_ref_cast<NSColor>(value));
-        break;
-    case 4:
-        setIsProcessing(number && number->boolValue());
-        break;
-    case 5:
-        setIsEdited(number && number->boolValue());
-        break;
-    case 6:
-        setHasCloseButton(number && number->boolValue());
-        break;
+    case 3: setObjectCountColor(dynamic_ref_cast<NSColor>(value)); break;
+    case 4: setIsProcessing(number && number->boolValue()); break;
+    case 5: setIsEdited(number && number->boolValue()); break;
+    case 6: setHasCloseButton(number && number->boolValue()); break;
     }
 }

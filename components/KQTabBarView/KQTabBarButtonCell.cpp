@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSFont.h"
 #include "AppKit/NSFontManager.h"
@@ -10,7 +11,6 @@
 #include "AppKit/NSParagraphStyle.h"
 #include "AppKit/NSShadow.h"
 #include "AppKit/NSStringDrawing.h"
-#include "AppKit/NSAttributedStringKeys.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSDictionary.h"
 #include "KQTabBarView/KQTabBarButton.h"
@@ -37,8 +37,8 @@ Ref<NSParagraphStyle> titleParagraphStyle()
 Ref<NSDictionary> counterAttributes()
 {
     static auto* attributes = [] {
-        auto font = NSFontManager::sharedFontManager()->convertFontToHaveTrait(
-            NSFont::fontWithName("Helvetica"_ns, 11), NSBoldFontMask);
+        auto font = NSFontManager::sharedFontManager()->convertFontToHaveTrait(NSFont::fontWithName("Helvetica"_ns, 11),
+                                                                               NSBoldFontMask);
         return new Ref<NSDictionary>(NSDictionary::dictionaryWithEntries(
             {{NSFontAttributeName, font},
              {NSForegroundColorAttributeName, NSColor::whiteColor()->colorWithAlphaComponent(0.85)}}));
@@ -342,8 +342,8 @@ void KQTabBarButtonCell::drawIconWithFrame(const NSRect& frame, const Ref<NSView
     if (auto* s = cellStyle(); s && s->drawIconOfTabCellWithFrameInView(this, frame, controlView.get())) return;
     auto image = icon();
     if (!image) return;
-    image->drawInRect(iconRectForBounds(controlView ? controlView->bounds() : frame), NSZeroRect,
-                      NSCompositeSourceOver, 1.0, true, nullptr);
+    image->drawInRect(iconRectForBounds(controlView ? controlView->bounds() : frame), NSZeroRect, NSCompositeSourceOver,
+                      1.0, true, nullptr);
 }
 void KQTabBarButtonCell::drawTitleWithFrame(const NSRect& frame, const Ref<NSView>& controlView)
 {
@@ -379,8 +379,7 @@ void KQTabBarButtonCell::drawIndicatorWithFrame(const NSRect& frame, const Ref<N
 }
 void KQTabBarButtonCell::drawCloseButtonWithFrame(const NSRect& frame, const Ref<NSView>& controlView)
 {
-    if (auto* s = cellStyle(); s && s->drawCloseButtonOfTabCellWithFrameInView(this, frame, controlView.get()))
-        return;
+    if (auto* s = cellStyle(); s && s->drawCloseButtonOfTabCellWithFrameInView(this, frame, controlView.get())) return;
     auto close = closeButton();
     auto view = tabBarView();
     if (!close) return;
@@ -392,11 +391,10 @@ void KQTabBarButtonCell::drawCloseButtonWithFrame(const NSRect& frame, const Ref
 
 Ref<NSAttributedString> KQTabBarButtonCell::_attributedStringValue() const
 {
-    auto attributes = NSDictionary::dictionaryWithEntries({{NSFontAttributeName, NSFont::systemFontOfSize(11)},
-                                                                   {NSForegroundColorAttributeName,
-                                                                    NSColor::controlTextColor()},
-                                                                   {NSParagraphStyleAttributeName,
-                                                                    titleParagraphStyle()}});
+    auto attributes =
+        NSDictionary::dictionaryWithEntries({{NSFontAttributeName, NSFont::systemFontOfSize(11)},
+                                             {NSForegroundColorAttributeName, NSColor::controlTextColor()},
+                                             {NSParagraphStyleAttributeName, titleParagraphStyle()}});
     return NSAttributedString::initWithString(title(), attributes);
 }
 
@@ -445,8 +443,7 @@ NSSize KQTabBarButtonCell::kq_scaleImageWithSize(NSSize size, NSSize fit, NSUInt
         return ratio < 1 ? NSMakeSize(size.width * ratio, size.height * ratio) : size;
     case 3:  // proportionally up or down
         return NSMakeSize(size.width * ratio, size.height * ratio);
-    default:
-        return fit;
+    default: return fit;
     }
 }
 
@@ -493,8 +490,7 @@ NSRect KQTabBarButtonCell::_indicatorRectForBounds(const NSRect& bounds) const
 {
     if (!isProcessing()) return NSZeroRect;
     const NSRect d = drawingRectForBounds(bounds);
-    return NSIntegralRect(
-        NSMakeRect(d.origin.x + d.size.width - 16, d.origin.y + d.size.height / 2 - 8, 16, 16));
+    return NSIntegralRect(NSMakeRect(d.origin.x + d.size.width - 16, d.origin.y + d.size.height / 2 - 8, 16, 16));
 }
 
 NSSize KQTabBarButtonCell::_objectCounterSize() const
@@ -521,7 +517,8 @@ NSRect KQTabBarButtonCell::_titleRectForBounds(const NSRect& bounds) const
 {
     const NSRect d = drawingRectForBounds(bounds);
     CGFloat x = d.origin.x, width = d.size.width;
-    for (const NSRect& r : {closeButtonRectForBounds(bounds), largeImageRectForBounds(bounds), iconRectForBounds(bounds)})
+    for (const NSRect& r :
+         {closeButtonRectForBounds(bounds), largeImageRectForBounds(bounds), iconRectForBounds(bounds)})
         if (!isZero(r)) {
             x += r.size.width + 4;
             width -= r.size.width + 4;

@@ -111,9 +111,8 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
             continue;
         }
 
-        double width = view->sizeButtonsToFit()
-                           ? std::min(button->desiredWidth(), double(view->buttonMaxWidth()))
-                           : double(view->buttonOptimumWidth());
+        double width = view->sizeButtonsToFit() ? std::min(button->desiredWidth(), double(view->buttonMaxWidth()))
+                                                : double(view->buttonOptimumWidth());
         width = std::ceil(width);
 
         if (total + width < available) {

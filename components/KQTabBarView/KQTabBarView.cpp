@@ -154,8 +154,7 @@ Ref<NSView> KQTabBarView::initWithFrame(const NSRect& frame)
 void KQTabBarView::commonInit()
 {
     m_controller = NSObject::alloc<KQTabBarController>()->initWithTabBarView(Ref<KQTabBarView>(this));
-    m_addTabButton =
-        static_ref_cast<KQRolloverButton>(NSObject::alloc<KQRolloverButton>()->initWithFrame(NSZeroRect));
+    m_addTabButton = static_ref_cast<KQRolloverButton>(NSObject::alloc<KQRolloverButton>()->initWithFrame(NSZeroRect));
     m_addTabButton->setTitle(""_ns);
     m_addTabButton->setBordered(false);
     m_addTabButton->setImagePosition(NSImageOnly);
@@ -249,12 +248,12 @@ void KQTabBarView::setDelegate(const Id& delegate)
 
 // --- Options that need a new layout ---
 
-#define KQ_LAYOUT_OPTION(Type, setter, field)                                                                         \
-    void KQTabBarView::setter(Type value)                                                                             \
-    {                                                                                                                 \
-        if (field == value) return;                                                                                   \
-        field = value;                                                                                                \
-        update(false);                                                                                                \
+#define KQ_LAYOUT_OPTION(Type, setter, field)                                                                          \
+    void KQTabBarView::setter(Type value)                                                                              \
+    {                                                                                                                  \
+        if (field == value) return;                                                                                    \
+        field = value;                                                                                                 \
+        update(false);                                                                                                 \
     }
 KQ_LAYOUT_OPTION(bool, setCanCloseOnlyTab, m_canCloseOnlyTab)
 KQ_LAYOUT_OPTION(bool, setDisableTabClose, m_disableTabClose)
@@ -745,7 +744,8 @@ void KQTabBarView::hideTabBar(bool hide, bool animate)
          {NSString::stringWithUTF8String(NSViewAnimationEffectKey),
           NSString::stringWithUTF8String(hide ? NSViewAnimationFadeOutEffect : NSViewAnimationFadeInEffect)},
          {"hide"_ns, NSNumber::numberWithBool(hide)}});
-    m_hideShowTabBarAnimation = NSObject::alloc<NSViewAnimation>()->initWithViewAnimations(NSArray::arrayWithObject(info));
+    m_hideShowTabBarAnimation =
+        NSObject::alloc<NSViewAnimation>()->initWithViewAnimations(NSArray::arrayWithObject(info));
     m_hideShowTabBarAnimation->setDuration(animate ? 0.1 : 0);
     m_hideShowTabBarAnimation->setAnimationBlockingMode(NSAnimationNonblocking);
     m_hideShowTabBarAnimation->setDelegate(Ref<NSObject>(this));
@@ -818,10 +818,10 @@ void KQTabBarView::observeWindow(const Ref<NSWindow>& window)
 {
     auto centre = NSNotificationCenter::defaultCenter();
     Ref<NSObject> self(this);
-    centre->addObserver(self, "windowStatusDidChange:", NSString::stringWithUTF8String(NSWindowDidBecomeKeyNotification),
-                        window);
-    centre->addObserver(self, "windowStatusDidChange:", NSString::stringWithUTF8String(NSWindowDidResignKeyNotification),
-                        window);
+    centre->addObserver(
+        self, "windowStatusDidChange:", NSString::stringWithUTF8String(NSWindowDidBecomeKeyNotification), window);
+    centre->addObserver(
+        self, "windowStatusDidChange:", NSString::stringWithUTF8String(NSWindowDidResignKeyNotification), window);
     centre->addObserver(self, "windowStatusDidChange:", NSString::stringWithUTF8String(NSWindowDidMoveNotification),
                         window);
     window->addObserver(self, "toolbar.visible"_ns, NSKeyValueObservingOptionNew, &kToolbarVisibleContext);

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "AppKit/NSDragging.h"
+#include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSPopUpButton.h"
 #include "AppKit/NSTabView.h"
-#include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSViewAnimation.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSTimer.h"
@@ -25,7 +25,6 @@
 #include "KQTabBarView/KQTabBarController.h"
 #include "KQTabBarView/KQTabBarViewDelegate.h"
 #include "KQTabBarView/KQTabStyle.h"
-
 
 enum KQTabStateMask : uint64_t {
     KQTabLeftNeighbourSelected = 0x4,   // set on the next button of a selected one
@@ -95,7 +94,10 @@ public:
     Ref<NSTabView> tabView() const { return m_tabView; }
     void setTabView(const Ref<NSTabView>& tabView);
     Id delegate() const { return m_delegate.get(); }
-    KQTabBarViewDelegate* delegateProtocol() const { return dynamic_cast<KQTabBarViewDelegate*>(m_delegate.get().get()); }
+    KQTabBarViewDelegate* delegateProtocol() const
+    {
+        return dynamic_cast<KQTabBarViewDelegate*>(m_delegate.get().get());
+    }
     void setDelegate(const Id& delegate);
     Ref<NSView> partnerView() const { return m_partnerView.get(); }
     void setPartnerView(const Ref<NSView>& view) { m_partnerView = view; }
@@ -303,8 +305,7 @@ public:
 private:
     friend class KQTabBarController;
     void commonInit();
-    void bindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button,
-                                        const Ref<NSTabViewItem>& item);
+    void bindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button, const Ref<NSTabViewItem>& item);
     void unbindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button);
     void _updateAddTabButton();
     void _updateOverflowPopUpButton();

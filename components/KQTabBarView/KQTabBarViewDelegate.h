@@ -43,8 +43,7 @@ public:
     }
     // A foreign drag dropped on a tab; the answer is the drop's success (NO
     // by default).
-    virtual std::optional<bool> tabViewAcceptedDraggingInfoOnTabViewItem(NSTabView*, NSDraggingInfo*,
-                                                                         NSTabViewItem*)
+    virtual std::optional<bool> tabViewAcceptedDraggingInfoOnTabViewItem(NSTabView*, NSDraggingInfo*, NSTabViewItem*)
     {
         return std::nullopt;
     }
@@ -69,32 +68,27 @@ public:
     virtual void tabViewTabViewItemIsInOverflowMenu(NSTabView*, NSTabViewItem*, bool) { }
 
     // --- Asked and told by the drag engine ---
-    virtual std::optional<NSUInteger> tabViewValidateDropProposedItemProposedIndexInTabBarView(NSTabView*,
-                                                                                             NSDraggingInfo*,
-                                                                                             NSTabViewItem*,
-                                                                                             NSUInteger,
-                                                                                             KQTabBarView*)
+    virtual std::optional<NSUInteger> tabViewValidateDropProposedItemProposedIndexInTabBarView(
+        NSTabView*, NSDraggingInfo*, NSTabViewItem*, NSUInteger, KQTabBarView*)
     {
         return std::nullopt;
     }
     virtual std::optional<NSUInteger> tabViewValidateSlideOfProposedItemProposedIndexInTabBarView(NSTabView*,
-                                                                                                NSTabViewItem*,
-                                                                                                NSUInteger,
-                                                                                                KQTabBarView*)
+                                                                                                  NSTabViewItem*,
+                                                                                                  NSUInteger,
+                                                                                                  KQTabBarView*)
     {
         return std::nullopt;
     }
     virtual void tabViewDidDropTabViewItemInTabBarView(NSTabView*, NSTabViewItem*, KQTabBarView*) { }
     virtual void tabViewCloseWindowForLastTabViewItem(NSTabView*, NSTabViewItem*) { }
     virtual std::optional<Ref<NSImage>> tabViewImageForTabViewItemOffsetStyleMask(NSTabView*, NSTabViewItem*,
-                                                                                  NSSize* offset,
-                                                                                  NSUInteger* styleMask)
+                                                                                  NSSize* offset, NSUInteger* styleMask)
     {
         return std::nullopt;
     }
     virtual std::optional<Ref<KQTabBarView>> tabViewNewTabBarViewForDraggedTabViewItemAtPoint(NSTabView*,
-                                                                                              NSTabViewItem*,
-                                                                                              NSPoint)
+                                                                                              NSTabViewItem*, NSPoint)
     {
         return std::nullopt;
     }

@@ -47,7 +47,7 @@ void KQTabBarView::drawBezelOfButton(const Ref<KQAttachedTabBarButton>& button, 
     auto list = NSMutableArray::array();
     for (auto& b : buttons) list->addObject(b);
     s->drawBezelOfButtonAtIndexInButtonsIndexOfSelectedButtonTabBarViewInRect(button.get(), index, list.get(),
-                                                                             selectedIndex, this, rect);
+                                                                              selectedIndex, this, rect);
 }
 
 void KQTabBarView::drawBezelOfOverflowButton(const Ref<NSPopUpButton>& button, const NSRect& rect)

@@ -12,8 +12,8 @@
 bool KQTabBarView::pasteboardHoldsTabs(const Ref<NSDraggingInfo>& info)
 {
     auto pasteboard = info ? info->draggingPasteboard() : nullptr;
-    return pasteboard &&
-           pasteboard->canReadItemWithDataConformingToTypes(NSArray::arrayWithObject(KQTabBarViewAttachedButtonPboardType));
+    return pasteboard && pasteboard->canReadItemWithDataConformingToTypes(
+                             NSArray::arrayWithObject(KQTabBarViewAttachedButtonPboardType));
 }
 
 // A number, or a string holding only a number, of 0 to 10,000 milliseconds;

@@ -13,9 +13,9 @@
 // not depend on initialisation.
 #include <optional>
 
-#include "Foundation/NSAttributedString.h"
 #include "AppKit/NSImage.h"
 #include "Foundation/NSArray.h"
+#include "Foundation/NSAttributedString.h"
 
 class KQAttachedTabBarButton;
 class KQRolloverButton;
@@ -115,9 +115,9 @@ public:
     // (button, index, ordered buttons, index of the first selected button or
     // NSNotFound, view, rect)
     virtual bool drawBezelOfButtonAtIndexInButtonsIndexOfSelectedButtonTabBarViewInRect(KQAttachedTabBarButton*,
-                                                                                       NSUInteger, NSArray*,
-                                                                                       NSUInteger, KQTabBarView*,
-                                                                                       const NSRect&)
+                                                                                        NSUInteger, NSArray*,
+                                                                                        NSUInteger, KQTabBarView*,
+                                                                                        const NSRect&)
     {
         return false;
     }

@@ -236,13 +236,28 @@ void NSToolbar::setDisplayMode(NSToolbarDisplayMode mode)
     saveConfiguration();
 }
 
+void NSToolbar::describeClass(NSClassMembers<NSToolbar>& m)
+{
+    m.property("visible", &NSToolbar::isVisible, &NSToolbar::setVisible);
+    m.property("showsBaselineSeparator", &NSToolbar::showsBaselineSeparator, &NSToolbar::setShowsBaselineSeparator);
+}
+
 void NSToolbar::setVisible(bool flag)
 {
     if (flag == m_visible) return;
+    willChangeValueForKey("visible"_ns);
     m_visible = flag;
+    didChangeValueForKey("visible"_ns);
     if (auto w = window()) w->toolbarDidChangeHeight();
     itemsDidChange();
     saveConfiguration();
+}
+
+void NSToolbar::setShowsBaselineSeparator(bool flag)
+{
+    if (flag == m_showsBaselineSeparator) return;
+    m_showsBaselineSeparator = flag;
+    if (m_strip) m_strip->setNeedsDisplay(true);
 }
 
 void NSToolbar::validateVisibleItems()

@@ -89,8 +89,13 @@ public:
     void setSizeMode(NSToolbarSizeMode mode);
     NSToolbarDisplayMode displayMode() const { return m_displayMode; }
     void setDisplayMode(NSToolbarDisplayMode mode);
+    // Observable as "visible".
     bool isVisible() const { return m_visible; }
     void setVisible(bool flag);
+    // The line under the strip (drawn by default).
+    bool showsBaselineSeparator() const { return m_showsBaselineSeparator; }
+    void setShowsBaselineSeparator(bool flag);
+    static void describeClass(NSClassMembers<NSToolbar>& m);
 
     // The selected item's identifier; setting one the delegate does not list
     // as selectable is kept all the same, as the platform does.
@@ -151,6 +156,7 @@ private:
     NSToolbarSizeMode m_sizeMode = NSToolbarSizeModeDefault;
     NSToolbarDisplayMode m_displayMode = NSToolbarDisplayModeDefault;
     bool m_visible = true;
+    bool m_showsBaselineSeparator = true;
     Ref<NSString> m_selectedIdentifier;
     bool m_allowsCustomization = false;
     bool m_customizesOnDrag = false;

@@ -125,8 +125,10 @@ void NSToolbarView::drawRect(const NSRect&)
     const NSRect b = bounds();
     NSColor::colorWithCalibratedWhite(0.91, 1)->setFill();
     NSRectFill(b);
-    NSColor::colorWithCalibratedWhite(0.7, 1)->setFill();
-    NSRectFill(NSMakeRect(0, NSMaxY(b) - 1, b.size.width, 1));
+    if (!m_toolbar || m_toolbar->showsBaselineSeparator()) {
+        NSColor::colorWithCalibratedWhite(0.7, 1)->setFill();
+        NSRectFill(NSMakeRect(0, NSMaxY(b) - 1, b.size.width, 1));
+    }
     const CGFloat icon = showsIcons() ? iconSide() : 0;
     auto selected = m_toolbar ? m_toolbar->selectedItemIdentifier() : nullptr;
     for (const auto& s : slots()) {

@@ -74,7 +74,9 @@ void NSWindow::setToolbar(const Ref<NSToolbar>& toolbar)
         m_toolbar->stripView()->removeFromSuperview();
         m_toolbar->setWindow(nullptr);
     }
+    willChangeValueForKey("toolbar"_ns);
     m_toolbar = toolbar;
+    didChangeValueForKey("toolbar"_ns);
     if (m_toolbar) m_toolbar->setWindow(this);
     keepContentSize(content);
 }

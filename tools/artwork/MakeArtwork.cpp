@@ -320,5 +320,44 @@ int main(int argc, char** argv)
         cairo_stroke(cr);
     });
 
+    // The tab bar view's close buttons, 12 x 12: a grey cross; hovered and
+    // pressed, a white cross on a dark disc. An edited tab shows a dot until
+    // the pointer is over it.
+    auto closeCross = [](cairo_t* cr, double grey) {
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_set_line_width(cr, 1.5);
+        cairo_move_to(cr, 3.5, 3.5);
+        cairo_line_to(cr, 8.5, 8.5);
+        cairo_move_to(cr, 8.5, 3.5);
+        cairo_line_to(cr, 3.5, 8.5);
+        cairo_stroke(cr);
+    };
+    auto closeDisc = [closeCross](cairo_t* cr, double disc) {
+        cairo_arc(cr, 6, 6, 5.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, disc, disc, disc);
+        cairo_fill(cr);
+        closeCross(cr, 1);
+    };
+    ok &= write(out, "TabClose_Front", 12, 12, [closeCross](cairo_t* cr) { closeCross(cr, 0.35); });
+    ok &= write(out, "TabClose_Front_Rollover", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.45); });
+    ok &= write(out, "TabClose_Front_Pressed", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.2); });
+    ok &= write(out, "TabClose_Dirty", 12, 12, [](cairo_t* cr) {
+        cairo_arc(cr, 6, 6, 3.5, 0, 2 * M_PI);
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+        cairo_fill(cr);
+    });
+    ok &= write(out, "TabClose_Dirty_Rollover", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.45); });
+    ok &= write(out, "TabClose_Dirty_Pressed", 12, 12, [closeDisc](cairo_t* cr) { closeDisc(cr, 0.2); });
+    // Its add-tab button, 12 x 12: a plus, darker while hovered and pressed.
+    auto plus = [](cairo_t* cr, double grey) {
+        cairo_set_source_rgb(cr, grey, grey, grey);
+        cairo_rectangle(cr, 2, 5, 8, 2);
+        cairo_rectangle(cr, 5, 2, 2, 8);
+        cairo_fill(cr);
+    };
+    ok &= write(out, "TabNewMetal", 12, 12, [plus](cairo_t* cr) { plus(cr, 0.35); });
+    ok &= write(out, "TabNewMetalRollover", 12, 12, [plus](cairo_t* cr) { plus(cr, 0.2); });
+    ok &= write(out, "TabNewMetalPressed", 12, 12, [plus](cairo_t* cr) { plus(cr, 0.05); });
+
     return ok ? 0 : 1;
 }

@@ -1,0 +1,150 @@
+#include "AppKit/NSMenuItem.h"
+#include "Foundation/NSClass.h"
+#include "KQTabBarView/KQTabBarController.h"
+#include "KQTabBarView/NSTabViewItem+KQTabBarViewExtensions.h"
+#include "TabBarFixture.h"
+
+namespace {
+
+// An identifier that answers an icon by key-value coding.
+class IconIdentifier : public NSObject {
+    NS_OBJECT(IconIdentifier, NSObject)
+protected:
+    IconIdentifier() = default;
+
+public:
+    Ref<NSImage> image = NSImage::initWithSize(NSMakeSize(3, 3));
+    Ref<NSImage> icon() const { return image; }
+    static void describeClass(NSClassMembers<IconIdentifier>& m) { m.property("icon", &IconIdentifier::icon); }
+};
+NS_CLASS_DEFINE(IconIdentifier)
+
+using LayoutTest = TabBarTest;
+
+std::vector<NSRect> stackingFrames(const Ref<KQTabBarView>& bar)
+{
+    std::vector<NSRect> out;
+    for (auto& b : bar->orderedAttachedButtons()) out.push_back(b->stackingFrame());
+    return out;
+}
+
+TEST_F(LayoutTest, FixedWidthTabsThatDoNotFitGoToTheOverflowMenu)
+{
+    auto bar = barWithTabs(10);
+    tabView->tabViewItemAtIndex(9)->setIdentifier(NSObject::make<IconIdentifier>());
+    auto buttons = bar->orderedAttachedButtons();
+    ASSERT_EQ(buttons.size(), 4u);
+    const double xs[] = {10, 129, 248, 367};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(buttons[i]->frame(), NSMakeRect(xs[i], 0, 119, 22)) << i;
+        EXPECT_EQ(buttons[i]->isOverflowButton(), i == 3) << i;
+    }
+    auto menu = bar->overflowMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(bar->controller()->numberOfItemsInMenu(menu.get()), 8);
+    EXPECT_EQ(menu->itemAtIndex(0)->title()->length(), 0u);
+    std::vector<std::string> titles;
+    for (NSInteger i = 1; i < menu->numberOfItems(); ++i) titles.push_back(menu->itemAtIndex(i)->title()->UTF8String());
+    EXPECT_EQ(titles, (std::vector<std::string>{"t3", "t4", "t5", "t6", "t7", "t8", "t9"}));
+    EXPECT_FALSE(bar->overflowPopUpButton()->isHidden());
+    EXPECT_EQ(bar->overflowPopUpButton()->frame().origin.x, 486);
+
+    // The menu asks before it shows; an identifier with an icon lends it.
+    menu->update();
+    EXPECT_TRUE(menu->itemAtIndex(7)->image());
+    EXPECT_FALSE(menu->itemAtIndex(1)->image());
+
+    // Choosing an overflowed tab selects it.
+    bar->_overflowMenuAction(menu->itemAtIndex(5));
+    EXPECT_EQ(tabView->selectedTabViewItem().get(), tabView->tabViewItemAtIndex(7).get());
+}
+
+TEST_F(LayoutTest, AVerticalBarStacksFullWidthButtonsDownwards)
+{
+    auto bar = barWithTabs(12, NSMakeRect(0, 0, 150, 200));
+    bar->setOrientation(KQTabBarVerticalOrientation);
+    auto frames = stackingFrames(bar);
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_LT(frames.size(), 12u);
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], NSMakeRect(0, 10 + 22.0 * double(i), 150, 22)) << i;
+    for (auto& f : frames) EXPECT_LE(NSMaxY(f), bar->availableHeightForButtons());
+    EXPECT_TRUE(bar->overflowMenu());
+}
+
+TEST_F(LayoutTest, WidthsWhenEverythingFitsAndWithoutAnOverflowMenu)
+{
+    struct Case {
+        const char* what;
+        size_t tabs;
+        double width;
+        bool sizeToFit, useOverflow;
+        std::vector<double> widths;
+    };
+    for (const Case& c : {
+             Case{"fixed widths that fit", 3, 520, false, true, {130, 130, 130}},
+             Case{"no overflow menu shares the row", 7, 520, false, false, {71, 71, 71, 71, 71, 71, 71}},
+             Case{"two tabs in a bar too narrow for one", 2, 100, false, true, {}},
+         }) {
+        SCOPED_TRACE(c.what);
+        auto bar = barWithTabs(c.tabs, NSMakeRect(0, 0, c.width, 22));
+        bar->setSizeButtonsToFit(c.sizeToFit);
+        bar->setUseOverflowMenu(c.useOverflow);
+        std::vector<double> widths;
+        for (auto& f : stackingFrames(bar)) widths.push_back(f.size.width);
+        if (c.widths.empty()) {
+            // First: at most half of what is there; the second fills the rest.
+            ASSERT_EQ(widths.size(), 2u);
+            EXPECT_LE(widths[0], 0.5 * bar->availableWidthForButtons());
+            EXPECT_LT(widths[0] + widths[1], bar->availableWidthForButtons());
+        } else {
+            EXPECT_EQ(widths, c.widths);
+            EXPECT_FALSE(bar->overflowMenu());
+        }
+    }
+}
+
+TEST_F(LayoutTest, SizedToFitTabsTakeTheirTitlesWidths)
+{
+    auto bar = barWithTabs(3);
+    tabView->tabViewItemAtIndex(1)->setLabel("a much longer title"_ns);
+    bar->setSizeButtonsToFit(true);
+    auto buttons = bar->orderedAttachedButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_GT(buttons[1]->frame().size.width, buttons[0]->frame().size.width);
+    for (auto& b : buttons) EXPECT_EQ(b->frame().size.width, std::ceil(b->desiredWidth()));
+    EXPECT_EQ(buttons[1]->frame().origin.x, NSMaxX(buttons[0]->frame()));
+    EXPECT_FALSE(bar->overflowMenu());
+}
+
+TEST_F(LayoutTest, TheOnlyTabShowsNoCloseButtonUnlessItMayClose)
+{
+    auto bar = barWithTabs(1);
+    auto button = bar->orderedAttachedButtons().at(0);
+    EXPECT_TRUE(button->suppressCloseButton());
+    bar->setCanCloseOnlyTab(true);
+    EXPECT_FALSE(button->suppressCloseButton());
+    bar->setDisableTabClose(true);
+    EXPECT_TRUE(button->suppressCloseButton());
+}
+
+TEST_F(LayoutTest, LongTitlesAreCutInTheOverflowMenu)
+{
+    auto bar = barWithTabs(6, NSMakeRect(0, 0, 300, 22));
+    std::string title(70, 'x');
+    tabView->tabViewItemAtIndex(5)->setLabel(NSString::stringWithUTF8String(title.c_str()));
+    bar->update(false);
+    auto menu = bar->overflowMenu();
+    ASSERT_TRUE(menu);
+    auto last = menu->itemAtIndex(menu->numberOfItems() - 1)->title();
+    EXPECT_EQ(last->length(), 60u);
+    EXPECT_EQ(last->characterAtIndex(59), u'\u2026');
+}
+
+TEST(TabBarShrinking, LowersFromTheLastWhileAboveTheMinimum)
+{
+    std::vector<double> widths{120, 110, 101};
+    EXPECT_EQ(KQTabBarController::_shrinkWidths(widths, 100, 310), 21);
+    EXPECT_EQ(widths, (std::vector<double>{110, 100, 100}));
+}
+
+}  // namespace
