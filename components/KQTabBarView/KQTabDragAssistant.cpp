@@ -207,6 +207,8 @@ NSDragOperation KQTabDragAssistant::draggingEntered(const Ref<NSDraggingInfo>& i
     const bool isSource = bar == m_pasteboardItem->sourceTabBar();
     if (!isSource && !canLeaveSourceBar()) return NSDragOperationNone;
     m_destinationTabBar = bar;
+    // Back over its own bar, a last tab's window shows again.
+    if (isSource && bar->window() && bar->window()->alphaValue() == 0) bar->window()->setAlphaValue(1);
     if (m_draggedTab && m_currentTearOffStyle == 1 && m_draggedTab->showsAlternate()) {
         m_draggedTab->switchImages();
         m_centersDragWindows = false;

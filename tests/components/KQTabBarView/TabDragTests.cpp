@@ -370,3 +370,21 @@ TEST_F(TabDragTest, AVerticalBarShowsTheGapAlongItsColumn)
         EXPECT_EQ(buttons(first.bar), c.order);
     }
 }
+
+TEST_F(TabDragTest, ALastTabBackOverItsBarShowsItsWindowAgain)
+{
+    Side single = makeSide("single", NSMakeRect(700, 650, 300, 120), {"Z"});
+    single.delegate->offersNewBar = true;
+    std::vector<CGFloat> alphas;
+    single.delegate->onSlide = [&] { alphas.push_back(single.window->alphaValue()); };
+    pump();
+    const NSPoint z = onScreen(button(single.bar, "Z"));
+    drag(z, {NSMakePoint(1500, 900), NSMakePoint(z.x + 5, z.y)});
+    ASSERT_GE(alphas.size(), 2u);
+    // Hidden while outside (no step is asked there), shown on the way back.
+    EXPECT_EQ(alphas.back(), 1);
+    EXPECT_EQ(labels(single.tabView), "Z");
+    const std::vector<std::string> expected = {KQTabDragDidBeginNotification, KQTabDragDidEndNotification};
+    EXPECT_EQ(log, expected);
+    single.window->orderOut(nullptr);
+}
