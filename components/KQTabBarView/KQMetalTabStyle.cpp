@@ -62,11 +62,10 @@ Id KQMetalTabStyle::init()
 void KQMetalTabStyle::makeCounterAttributes()
 {
     auto font = NSFontManager::sharedFontManager()->convertFontToHaveTrait(NSFont::fontWithName("Helvetica"_ns, 11),
-                                                                          NSBoldFontMask);
-    m_objectCountStringAttributes =
-        NSDictionary::dictionaryWithEntries({{NSFontAttributeName, font},
-                                             {NSForegroundColorAttributeName,
-                                              NSColor::whiteColor()->colorWithAlphaComponent(0.85)}});
+                                                                           NSBoldFontMask);
+    m_objectCountStringAttributes = NSDictionary::dictionaryWithEntries(
+        {{NSFontAttributeName, font},
+         {NSForegroundColorAttributeName, NSColor::whiteColor()->colorWithAlphaComponent(0.85)}});
 }
 
 // --- Geometry ---
@@ -79,10 +78,7 @@ std::optional<CGFloat> KQMetalTabStyle::rightMarginForTabBarView(KQTabBarView* v
 {
     return isVertical(view) ? 0 : 10;
 }
-std::optional<CGFloat> KQMetalTabStyle::topMarginForTabBarView(KQTabBarView* view)
-{
-    return isVertical(view) ? 10 : 0;
-}
+std::optional<CGFloat> KQMetalTabStyle::topMarginForTabBarView(KQTabBarView* view) { return isVertical(view) ? 10 : 0; }
 
 bool KQMetalTabStyle::updateAddButtonOfTabBarView(KQRolloverButton* button, KQTabBarView*)
 {
@@ -100,20 +96,13 @@ bool KQMetalTabStyle::updateAddButtonOfTabBarView(KQRolloverButton* button, KQTa
 std::optional<Ref<NSImage>> KQMetalTabStyle::closeButtonImageOfTypeForTabCell(NSUInteger type, KQTabBarButtonCell*)
 {
     switch (type) {
-    case KQCloseButtonImageTypeStandard:
-        return m_metalCloseButton;
-    case KQCloseButtonImageTypeRollover:
-        return m_metalCloseButtonOver;
-    case KQCloseButtonImageTypePressed:
-        return m_metalCloseButtonDown;
-    case KQCloseButtonImageTypeDirty:
-        return m_metalCloseDirtyButton;
-    case KQCloseButtonImageTypeDirtyRollover:
-        return m_metalCloseDirtyButtonOver;
-    case KQCloseButtonImageTypeDirtyPressed:
-        return m_metalCloseDirtyButtonDown;
-    default:
-        return Ref<NSImage>();
+    case KQCloseButtonImageTypeStandard: return m_metalCloseButton;
+    case KQCloseButtonImageTypeRollover: return m_metalCloseButtonOver;
+    case KQCloseButtonImageTypePressed: return m_metalCloseButtonDown;
+    case KQCloseButtonImageTypeDirty: return m_metalCloseDirtyButton;
+    case KQCloseButtonImageTypeDirtyRollover: return m_metalCloseDirtyButtonOver;
+    case KQCloseButtonImageTypeDirtyPressed: return m_metalCloseDirtyButtonDown;
+    default: return Ref<NSImage>();
     }
 }
 
@@ -194,8 +183,8 @@ void KQMetalTabStyle::_drawBezelInRect(const NSRect& r, NSUInteger mask, KQAttac
     NSGraphicsContext::saveGraphicsState();
     auto line = NSColor::darkGrayColor();
     if (on) {
-        auto build = isVertical(view) ? &NSBezierPathExt::bezierPathWithRoundedRect
-                                      : &NSBezierPathExt::bezierPathWithCardInRect;
+        auto build =
+            isVertical(view) ? &NSBezierPathExt::bezierPathWithRoundedRect : &NSBezierPathExt::bezierPathWithCardInRect;
         const CGFloat radius = isVertical(view) ? 5 : 3;
         NSColor::windowBackgroundColor()->set();
         build(r, radius, mask | KQBezierPathFill)->fill();
@@ -240,8 +229,7 @@ void KQMetalTabStyle::_drawBezelInRect(const NSRect& r, NSUInteger mask, KQAttac
     NSGraphicsContext::restoreGraphicsState();
 }
 
-bool KQMetalTabStyle::drawBezelOfTabCellWithFrameInView(KQTabBarButtonCell* cell, const NSRect& f,
-                                                        NSView* controlView)
+bool KQMetalTabStyle::drawBezelOfTabCellWithFrameInView(KQTabBarButtonCell* cell, const NSRect& f, NSView* controlView)
 {
     auto* button = dynamic_cast<KQAttachedTabBarButton*>(controlView);
     if (!cell || !button) return true;
@@ -254,7 +242,8 @@ bool KQMetalTabStyle::drawBezelOfTabCellWithFrameInView(KQTabBarButtonCell* cell
         r = NSMakeRect(f.origin.x + 2.5, f.origin.y + 0.5, f.size.width - 2.5, f.size.height - 1);
         mask = 0x1;
     } else {
-        if (cell->state() == NSOnState) r = NSMakeRect(f.origin.x + 0.5, f.origin.y, f.size.width - 1, f.size.height - 2.5);
+        if (cell->state() == NSOnState)
+            r = NSMakeRect(f.origin.x + 0.5, f.origin.y, f.size.width - 1, f.size.height - 2.5);
         else r = NSMakeRect(f.origin.x + 0.5, f.origin.y + 0.5, f.size.width - 1, f.size.height - 1);
         if (overflow) {
             r.size.width += 0.5;

@@ -28,7 +28,8 @@ public:
     std::optional<CGFloat> topMarginForTabBarView(KQTabBarView* view) override;
     bool updateAddButtonOfTabBarView(KQRolloverButton* button, KQTabBarView* view) override;
     std::optional<Ref<NSImage>> closeButtonImageOfTypeForTabCell(NSUInteger type, KQTabBarButtonCell* cell) override;
-    std::optional<Ref<NSAttributedString>> attributedObjectCountStringValueForTabCell(KQTabBarButtonCell* cell) override;
+    std::optional<Ref<NSAttributedString>> attributedObjectCountStringValueForTabCell(
+        KQTabBarButtonCell* cell) override;
     std::optional<Ref<NSAttributedString>> attributedStringValueForTabCell(KQTabBarButtonCell* cell) override;
     std::optional<NSRect> drawingRectForBoundsOfTabCell(const NSRect& bounds, KQTabBarButtonCell* cell) override;
     std::optional<NSRect> draggingRectForTabButtonOfTabBarView(KQAttachedTabBarButton* button,

@@ -62,7 +62,9 @@ Ref<NSView> KQTabBarButton::initWithFrame(const NSRect& frame)
 
 void KQTabBarButton::commonInit()
 {
+    // Tabs are chosen with the mouse; they never hold the keyboard.
     setBordered(false);
+    setRefusesFirstResponder(true);
     setTitle(""_ns);
     auto close = static_ref_cast<KQRolloverButton>(NSObject::alloc<KQRolloverButton>()->initWithFrame(NSZeroRect));
     close->setTitle(""_ns);
@@ -70,6 +72,7 @@ void KQTabBarButton::commonInit()
     close->setBordered(false);
     close->setRolloverButtonType(KQRolloverActionButton);
     close->setControlSize(1);
+    close->setRefusesFirstResponder(true);
     setCloseButton(close);
     m_indicator = static_ref_cast<KQProgressIndicator>(
         NSObject::alloc<KQProgressIndicator>()->initWithFrame(NSMakeRect(0, 0, 16, 16)));

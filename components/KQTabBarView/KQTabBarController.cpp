@@ -183,7 +183,8 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
             widths.push_back(double(share));
             continue;
         }
-        reserveOverflowButton();
+        // A lone tab has nothing to overflow into.
+        if (count > 1) reserveOverflowButton();
         if (i > 0 && NSInteger(available / double(i)) >= minWidth) {
             std::fill(widths.begin(), widths.end(), double(NSInteger(available / double(i))));
         } else {

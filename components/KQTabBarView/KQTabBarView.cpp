@@ -161,9 +161,11 @@ void KQTabBarView::commonInit()
     m_addTabButton->setRolloverButtonType(KQRolloverActionButton);
     m_addTabButton->setTarget(Ref<NSObject>(this));
     m_addTabButton->setAction("_addNewTab:");
+    m_addTabButton->setRefusesFirstResponder(true);
     m_addTabButton->setHidden(true);
     addSubview(m_addTabButton);
     m_overflowPopUpButton = NSObject::alloc<KQOverflowPopUpButton>()->initWithFrame(NSZeroRect, true);
+    m_overflowPopUpButton->setRefusesFirstResponder(true);
     m_overflowPopUpButton->setHidden(true);
     addSubview(m_overflowPopUpButton);
     registerForDraggedTypes(NSArray::arrayWithObject(KQTabBarViewAttachedButtonPboardType));
@@ -746,11 +748,12 @@ void KQTabBarView::hideTabBar(bool hide, bool animate)
          {"hide"_ns, NSNumber::numberWithBool(hide)}});
     m_hideShowTabBarAnimation =
         NSObject::alloc<NSViewAnimation>()->initWithViewAnimations(NSArray::arrayWithObject(info));
-    m_hideShowTabBarAnimation->setDuration(animate ? 0.1 : 0);
+    m_hideShowTabBarAnimation->setDuration(0.1);
     m_hideShowTabBarAnimation->setAnimationBlockingMode(NSAnimationNonblocking);
     m_hideShowTabBarAnimation->setDelegate(Ref<NSObject>(this));
     if (animate) return m_hideShowTabBarAnimation->startAnimation();
-    m_hideShowTabBarAnimation->setCurrentProgress(1.0);
+    // Without animation the end state at once, then the same ending.
+    setHidden(hide);
     _finalizeAnimation(m_hideShowTabBarAnimation.get());
 }
 

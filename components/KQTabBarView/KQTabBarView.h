@@ -20,6 +20,7 @@
 #include "AppKit/NSTabView.h"
 #include "AppKit/NSViewAnimation.h"
 #include "Foundation/NSBundle.h"
+#include "Foundation/NSCoding.h"
 #include "Foundation/NSTimer.h"
 #include "KQTabBarView/KQAttachedTabBarButton.h"
 #include "KQTabBarView/KQTabBarController.h"
@@ -56,6 +57,7 @@ enum KQAttachedButtonsEnumerationOptions : NSUInteger {
 inline const Ref<NSString> KQTabBarViewAttachedButtonPboardType = "org.plumbline.KQTabBarView.attachedbutton"_ns;
 
 class KQTabBarView : public NSView,
+                     public NSCoding,
                      public NSTabViewDelegate,
                      public NSAnimationDelegate,
                      public NSMenuItemValidation,
@@ -70,6 +72,12 @@ public:
     static void initialize();
     Ref<NSView> initWithFrame(const NSRect& frame) override;
     static void describeClass(NSClassMembers<KQTabBarView>& m);
+    // Keys: the view's frame, mask and hidden flag, then "KQ" and the name of
+    // each option, "KQstyle", "KQisHidden" and, conditionally, "KQtabView",
+    // "KQdelegate" and "KQpartnerView". The buttons are not archived: a
+    // decoded bar makes them again from its tab view.
+    void encodeWithCoder(NSCoder* coder) const override;
+    Id initWithCoder(NSCoder* coder) override;
 
     // --- Style registry ---
     // Stored under the name a bare instance of the class answers; a second

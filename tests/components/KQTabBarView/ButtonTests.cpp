@@ -11,8 +11,8 @@ protected:
     Ref<KQTabBarButton> buttonUnder(const Id& style)
     {
         bar = static_ref_cast<KQTabBarView>(NSObject::alloc<KQTabBarView>()->initWithFrame(NSMakeRect(0, 0, 300, 22)));
-        auto button =
-            static_ref_cast<KQTabBarButton>(NSObject::alloc<KQTabBarButton>()->initWithFrame(NSMakeRect(0, 0, 120, 22)));
+        auto button = static_ref_cast<KQTabBarButton>(
+            NSObject::alloc<KQTabBarButton>()->initWithFrame(NSMakeRect(0, 0, 120, 22)));
         bar->addSubview(button);
         button->setStyle(style);
         return button;

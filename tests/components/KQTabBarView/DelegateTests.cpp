@@ -1,4 +1,5 @@
 #include "AppKit/NSMenu.h"
+#include "Foundation/NSClass.h"
 #include "TabBarFixture.h"
 
 namespace {
@@ -83,6 +84,15 @@ TEST_F(TabBarDelegateTest, TheOnlyTabIsNotClosedUnlessAllowed)
     EXPECT_EQ(tabView->numberOfTabViewItems(), 1);
 }
 
+TEST_F(TabBarDelegateTest, TheVisibleTabClosesWhileOthersWaitInTheOverflowMenu)
+{
+    auto bar = barWithTabs(3, NSMakeRect(0, 0, 160, 22));
+    show(bar, NSMakeSize(160, 40));
+    ASSERT_EQ(bar->numberOfAttachedButtons(), 1u);
+    clickClose(bar, 0);
+    EXPECT_EQ(tabLabels(), (std::vector<std::string>{"t1", "t2"}));
+}
+
 TEST_F(TabBarDelegateTest, TheTabViewsCallsReachTheBarsDelegate)
 {
     auto bar = barWithTabs(2);
@@ -92,6 +102,46 @@ TEST_F(TabBarDelegateTest, TheTabViewsCallsReachTheBarsDelegate)
     EXPECT_EQ(delegate->heard, (std::vector<std::string>{"did-select t1"}));
     EXPECT_EQ(bar->orderedAttachedButtons().at(1)->state(), NSOnState);
     EXPECT_EQ(bar->orderedAttachedButtons().at(0)->state(), NSOffState);
+}
+
+// Counts the add-tab requests and hide notices.
+class HideAndAddDelegate : public BarDelegate {
+    NS_OBJECT(HideAndAddDelegate, BarDelegate)
+protected:
+    HideAndAddDelegate() = default;
+
+public:
+    void addNewTabToTabView(NSTabView*) override { heard.push_back("add"); }
+    void tabViewTabBarViewDidHide(NSTabView*, KQTabBarView*) override { heard.push_back("hid"); }
+    void tabViewTabBarViewDidUnhide(NSTabView*, KQTabBarView*) override { heard.push_back("unhid"); }
+};
+NS_CLASS_DEFINE(HideAndAddDelegate)
+
+TEST_F(TabBarDelegateTest, TheAddButtonAsksForATabAndASingleTabHidesTheBar)
+{
+    auto bar = barWithTabs(2);
+    auto delegate = NSObject::make<HideAndAddDelegate>();
+    bar->setDelegate(delegate);
+    bar->setShowAddTabButton(true);
+    show(bar, NSMakeSize(520, 40));
+    auto add = bar->addTabButton();
+    ASSERT_FALSE(add->isHidden());
+    EXPECT_GE(add->frame().origin.x, NSMaxX(bar->orderedAttachedButtons().back()->frame()));
+    click(onScreen(add, NSMakePoint(NSMidX(add->bounds()), NSMidY(add->bounds()))));
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"add"}));
+
+    delegate->heard.clear();
+    bar->setHideForSingleTab(true);
+    EXPECT_FALSE(bar->isTabBarHidden());
+    tabView->removeTabViewItem(tabView->tabViewItemAtIndex(1));
+    pump();
+    EXPECT_TRUE(bar->isTabBarHidden());
+    EXPECT_TRUE(bar->isHidden());
+    tabView->addTabViewItem(NSObject::alloc<NSTabViewItem>()->initWithIdentifier(nullptr));
+    pump();
+    EXPECT_FALSE(bar->isTabBarHidden());
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(delegate->heard, (std::vector<std::string>{"count", "hid", "count", "unhid"}));
 }
 
 }  // namespace

@@ -103,6 +103,15 @@ TEST_F(LayoutTest, WidthsWhenEverythingFitsAndWithoutAnOverflowMenu)
     }
 }
 
+TEST_F(LayoutTest, ABarWithoutRoomForItsOnlyTabShowsItAtTheWidthThereIs)
+{
+    auto bar = barWithTabs(1, NSMakeRect(0, 0, 60, 22));  // 40 between the margins
+    auto frames = stackingFrames(bar);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].size.width, 40);
+    EXPECT_FALSE(bar->overflowMenu());
+}
+
 TEST_F(LayoutTest, SizedToFitTabsTakeTheirTitlesWidths)
 {
     auto bar = barWithTabs(3);

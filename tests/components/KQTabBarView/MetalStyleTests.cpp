@@ -1,4 +1,7 @@
+#include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSToolbar.h"
+#include "Foundation/NSKeyedArchiver.h"
+#include "Foundation/NSKeyedUnarchiver.h"
 #include "KQTabBarView/KQMetalTabStyle.h"
 #include "KQTabBarView/NSAffineTransform+KQTabBarViewExtensions.h"
 #include "KQTabBarView/NSBezierPath+KQTabBarViewExtensions.h"
@@ -31,6 +34,26 @@ TEST_F(MetalStyleTest, NewBarsUseItAndItsGeometry)
     for (NSUInteger type = 0; type < 6; ++type) EXPECT_TRUE(*style->closeButtonImageOfTypeForTabCell(type, nullptr));
     EXPECT_FALSE(*style->closeButtonImageOfTypeForTabCell(6, nullptr));
     EXPECT_TRUE(bar->addTabButton()->image());
+
+    // Counts read signed, never wrapped round.
+    other->setObjectCount(-1);
+    EXPECT_EQ(std::string(other->tabCell()->attributedObjectCountStringValue()->string()->UTF8String()), "-1");
+}
+
+TEST_F(MetalStyleTest, ADecodedStyleKeepsItsImagesAndDrawsCountersAsANewOne)
+{
+    auto style = NSObject::make<KQMetalTabStyle>();
+    auto data = NSKeyedArchiver::archivedDataWithRootObject(style);
+    auto back = dynamic_ref_cast<KQMetalTabStyle>(NSKeyedUnarchiver::unarchiveObjectWithData(data));
+    ASSERT_TRUE(back);
+    for (NSUInteger type = 0; type < 6; ++type) {
+        auto image = *back->closeButtonImageOfTypeForTabCell(type, nullptr);
+        ASSERT_TRUE(image) << type;
+        EXPECT_EQ(image->size(), (*style->closeButtonImageOfTypeForTabCell(type, nullptr))->size());
+    }
+    auto counter = *back->attributedObjectCountStringValueForTabCell(nullptr);
+    EXPECT_TRUE(counter->attributeAtIndex(NSFontAttributeName, 0, nullptr));
+    EXPECT_TRUE(counter->attributeAtIndex(NSForegroundColorAttributeName, 0, nullptr));
 }
 
 TEST(TabPaths, CardsByCapMask)

@@ -150,3 +150,46 @@ TEST_F(TabBarViewTest, ButtonsTakeTheirToolTipFromTheDelegate)
 }
 
 }  // namespace
+
+#include "Foundation/NSKeyedArchiver.h"
+#include "Foundation/NSKeyedUnarchiver.h"
+
+namespace {
+
+TEST_F(TabBarViewTest, AnArchivedBarComesBackWithItsOptionsAndTabView)
+{
+    auto bar = barWithTabs(3);
+    bar->setSizeButtonsToFit(true);
+    bar->setButtonMinWidth(80);
+    bar->setShowAddTabButton(true);
+    bar->setTearOffStyle(1);
+    tabView->selectTabViewItemAtIndex(2);
+    auto data = NSKeyedArchiver::archivedDataWithRootObject(NSArray::arrayWithObjects({tabView, bar}));
+    auto list = dynamic_ref_cast<NSArray>(NSKeyedUnarchiver::unarchiveObjectWithData(data));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 2u);
+    auto tabs = dynamic_ref_cast<NSTabView>(list->objectAtIndex(0));
+    auto back = dynamic_ref_cast<KQTabBarView>(list->objectAtIndex(1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->frame(), bar->frame());
+    EXPECT_TRUE(back->sizeButtonsToFit());
+    EXPECT_EQ(back->buttonMinWidth(), 80);
+    EXPECT_TRUE(back->showAddTabButton());
+    EXPECT_EQ(back->tearOffStyle(), 1u);
+    EXPECT_TRUE(back->useOverflowMenu());
+    EXPECT_EQ(std::string(back->styleName()->UTF8String()), "Metal");
+    pump();
+    ASSERT_EQ(back->tabView().get(), tabs.get());
+    EXPECT_EQ(tabs->delegate().get(), back.get());
+    EXPECT_EQ(labels(back), (std::vector<std::string>{"t0", "t1", "t2"}));
+    EXPECT_EQ(back->orderedAttachedButtons().at(2)->state(), NSOnState);
+
+    // Alone, the bar keeps no tab view (that is its owner's to archive).
+    auto alone = dynamic_ref_cast<KQTabBarView>(
+        NSKeyedUnarchiver::unarchiveObjectWithData(NSKeyedArchiver::archivedDataWithRootObject(bar)));
+    ASSERT_TRUE(alone);
+    EXPECT_FALSE(alone->tabView());
+    EXPECT_EQ(alone->numberOfAttachedButtons(), 0u);
+}
+
+}  // namespace
