@@ -362,12 +362,12 @@ void TBCTabBarControl::bindPropertiesForCell(const Ref<TBCTabBarCell>& cell, con
                                       : nullptr;
         cell->bind(nsString(b.binding), object, nsString(b.key), options);
         object->addObserver(cell, nsString(b.key), 0, nullptr);
-        m_observations.push_back({cell.get(), object, nsString(b.key)});
+        m_observations.push_back({cell, object, nsString(b.key), false});
     }
     if (item) {
         cell->bind("title"_ns, item, "label"_ns, nullptr);
         item->addObserver(Id(this), "identifier"_ns, 0, nullptr);
-        m_observations.push_back({cell.get(), item, "identifier"_ns});
+        m_observations.push_back({cell, item, "identifier"_ns, true});
     }
 }
 
@@ -380,13 +380,16 @@ void TBCTabBarControl::unbindPropertiesForCell(const Ref<TBCTabBarCell>& cell)
     }
     for (const auto& b : kCellBindings) cell->unbind(nsString(b.binding));
     cell->unbind("title"_ns);
+    // Entries of cells that died elsewhere go too: their own registrations
+    // ended with them, the bar's are removed here.
     for (auto it = m_observations.begin(); it != m_observations.end();) {
-        if (it->cell != cell.get()) {
+        const Id owner = it->cell.get();
+        if (owner && owner.get() != cell.get()) {
             ++it;
             continue;
         }
-        if (it->key->isEqualToString("identifier"_ns)) it->object->removeObserver(Id(this), it->key);
-        else it->object->removeObserver(cell, it->key);
+        if (it->byBar) it->object->removeObserver(Id(this), it->key);
+        else if (owner) it->object->removeObserver(owner, it->key);
         it = m_observations.erase(it);
     }
 }
@@ -597,7 +600,7 @@ void TBCTabBarControl::positionOverflowMenu()
     const CGFloat height = style->tabCellHeight();
     if (m_orientation == TBCVerticalOrientation) {
         m_overflowPopUpButton->setFrame(NSMakeRect(0, f.size.height - height, right, height));
-        m_overflowPopUpButton->setAutoresizingMask(NSViewMinXMargin | NSViewMaxYMargin);
+        m_overflowPopUpButton->setAutoresizingMask(NSViewMinXMargin | NSViewMinYMargin);
     } else {
         m_overflowPopUpButton->setFrame(
             NSMakeRect(f.size.width - right + 1 - CGFloat(m_resizeAreaCompensation), 0, right, height));
@@ -663,8 +666,6 @@ void TBCTabBarControl::restartIndicators()
             cell && cell->indicator() && !cell->indicator()->isHidden())
             cell->indicator()->startAnimation(nullptr);
 }
-
-void TBCTabBarControl::resetCursorRects() { NSControl::resetCursorRects(); }
 
 // --- Tab view delegate ---
 

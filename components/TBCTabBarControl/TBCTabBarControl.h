@@ -21,6 +21,7 @@
 #include "AppKit/NSAnimation.h"
 #include "AppKit/NSControl.h"
 #include "AppKit/NSDragging.h"
+#include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSTabView.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSTimer.h"
@@ -41,6 +42,7 @@ enum TBCTabBarOrientation : int32_t {
 class TBCTabBarControl : public NSControl,
                          public NSTabViewDelegate,
                          public NSViewToolTipOwner,
+                         public NSMenuItemValidation,
                          public NSAccessibility,
                          public NSDraggingSource,
                          public NSDraggingDestination {
@@ -56,7 +58,7 @@ public:
     static Ref<NSBundle> bundle();
 
     Ref<NSView> initWithFrame(const NSRect& frame) override;
-    void awakeFromNib();
+    void awakeFromNib() override;
 
     // --- The tab view, delegate and partner ---
     Ref<NSTabView> tabView() const { return m_tabView; }
@@ -166,7 +168,8 @@ public:
     void tabClick(const Id& sender);
     void closeTabClick(const Id& sender);
     void overflowMenuAction(const Id& sender);
-    bool validateMenuItem(const Ref<NSMenuItem>& item);
+    // Marks the selected tab's entry; the delegate may disable entries.
+    std::optional<bool> validateMenuItem(const Ref<NSMenuItem>& item) override;
 
     // --- NSTabViewDelegate ---
     std::optional<bool> tabViewShouldSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item) override;
@@ -190,7 +193,6 @@ public:
     void viewDidMoveToWindow() override;
     void viewWillStartLiveResize() override;
     void viewDidEndLiveResize() override;
-    void resetCursorRects() override;
 
     // --- Notifications ---
     void frameDidChange(const Ref<NSNotification>& note);
@@ -314,9 +316,10 @@ private:
     std::vector<Ref<NSView>> m_hiddenSubviews;
     // What the bar observes for each cell, to undo it when the cell goes.
     struct Observation {
-        TBCTabBarCell* cell;
+        Weak<NSObject> cell;
         Id object;
         Ref<NSString> key;
+        bool byBar;  // the bar observes (the item's identifier), else the cell
     };
     std::vector<Observation> m_observations;
 };

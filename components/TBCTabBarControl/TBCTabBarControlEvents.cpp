@@ -164,7 +164,7 @@ void TBCTabBarControl::overflowMenuAction(const Id& sender)
     if (item && m_tabView) m_tabView->selectTabViewItem(item);
 }
 
-bool TBCTabBarControl::validateMenuItem(const Ref<NSMenuItem>& menuItem)
+std::optional<bool> TBCTabBarControl::validateMenuItem(const Ref<NSMenuItem>& menuItem)
 {
     auto item = dynamic_ref_cast<NSTabViewItem>(menuItem->representedObject());
     const bool selected = item && m_tabView && m_tabView->selectedTabViewItem().get() == item.get();

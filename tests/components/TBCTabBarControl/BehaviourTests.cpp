@@ -1,3 +1,4 @@
+#include "CoreGraphics/CGImage.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSClass.h"
 #include "TabBarFixture.h"
@@ -16,7 +17,10 @@ public:
         m.property("isProcessing", &BusyIdentity::isProcessing, &BusyIdentity::setIsProcessing);
         m.property("objectCount", &BusyIdentity::objectCount, &BusyIdentity::setObjectCount);
         m.property("isEdited", &BusyIdentity::isEdited, &BusyIdentity::setIsEdited);
+        m.property("icon", &BusyIdentity::icon, &BusyIdentity::setIcon);
     }
+    Ref<NSImage> icon() const { return m_icon; }
+    void setIcon(const Ref<NSImage>& icon) { m_icon = icon; }
     bool isProcessing() const { return m_processing; }
     void setIsProcessing(bool flag) { m_processing = flag; }
     NSInteger objectCount() const { return m_count; }
@@ -28,6 +32,7 @@ private:
     bool m_processing = false;
     NSInteger m_count = 0;
     bool m_edited = false;
+    Ref<NSImage> m_icon;
 };
 NS_CLASS_DEFINE(BusyIdentity)
 
@@ -125,6 +130,35 @@ TEST_F(TabBarBehaviourTest, CellsFollowTheirTabsBoundValues)
     EXPECT_FALSE(cell->isEdited());
 }
 
+TEST_F(TabBarBehaviourTest, IconsAndCloseButtonsStandUprightInTheirPlaces)
+{
+    // A 12 x 10 icon, red over blue.
+    auto pixels = CGImage::create(12, 10);
+    for (size_t y = 0; y < 10; ++y)
+        for (size_t x = 0; x < 12; ++x)
+            reinterpret_cast<uint32_t*>(pixels->data() + y * pixels->bytesPerRow())[x] =
+                y < 5 ? 0xFFFF0000 : 0xFF0000FF;
+    pixels->markDirty();
+    auto identity = NSObject::make<BusyIdentity>();
+    identity->setIcon(NSImage::initWithCGImage(pixels, NSMakeSize(12, 10)));
+    auto bar = makeBar(534, {"A"});
+    auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(identity);
+    item->setLabel("Icon"_ns);
+    tabView->addTabViewItem(item);
+    show(bar);
+    auto cell = cellAt(bar, 1);
+    ASSERT_TRUE(cell->hasIcon());
+    const NSRect icon = bar->tabStyle()->iconRectForTabCell(cell.get());
+    // Centred in the 16-point square: 2 in from the sides, 3 from top and bottom.
+    EXPECT_EQ(pixelAt(bar, NSMakePoint(icon.origin.x + 2.5, icon.origin.y + 3.5)), 0xFFFF0000u);
+    EXPECT_EQ(pixelAt(bar, NSMakePoint(icon.origin.x + 13.5, icon.origin.y + 12.5)), 0xFF0000FFu);
+    EXPECT_NE(pixelAt(bar, NSMakePoint(icon.origin.x + 1.5, icon.origin.y + 8)), 0xFFFF0000u);
+    EXPECT_NE(pixelAt(bar, NSMakePoint(icon.origin.x + 8, icon.origin.y + 2.5)), 0xFFFF0000u);
+    // The close button's cross lies inside its rectangle.
+    const NSRect close = cell->closeButtonRectForFrame(cell->frame());
+    EXPECT_LT(grey(pixelAt(bar, NSMakePoint(close.origin.x + 3.5, close.origin.y + 3.5))), 140);
+}
+
 TEST_F(TabBarBehaviourTest, AVerticalBarStacksCellsAndDropsOneWithoutRoom)
 {
     struct Case {
@@ -145,6 +179,33 @@ TEST_F(TabBarBehaviourTest, AVerticalBarStacksCellsAndDropsOneWithoutRoom)
         }
         EXPECT_EQ(tops, c.tops);
     }
+}
+
+TEST_F(TabBarBehaviourTest, AVerticalBarIsResizedByItsRightEdgeWithinTheCellWidths)
+{
+    auto bar = makeBar(120, {"A", "B"});
+    bar->setFrame(NSMakeRect(0, 0, 120, 60));
+    bar->setOrientation(1);
+    bar->setAllowsResizing(true);
+    show(bar);
+    auto partner = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(120, 0, 400, 60));
+    window->contentView()->addSubview(partner);
+    bar->setPartnerView(partner);
+    auto drag = [&](double from, std::vector<double> through) {
+        server().injectMouse(NSEventTypeLeftMouseDown, onScreen(bar, NSMakePoint(from, 30)));
+        for (double x : through) server().injectMouse(NSEventTypeLeftMouseDragged, onScreen(bar, NSMakePoint(x, 30)));
+        server().injectMouse(NSEventTypeLeftMouseUp, onScreen(bar, NSMakePoint(through.back(), 30)));
+        pump();
+    };
+    drag(118, {130, 148});
+    EXPECT_EQ(bar->frame().size.width, 150);
+    EXPECT_EQ(partner->frame().origin.x, 150);
+    EXPECT_EQ(partner->frame().size.width, 370);
+    EXPECT_EQ(tabView->indexOfTabViewItem(tabView->selectedTabViewItem()), 0);  // no tab was clicked
+    drag(148, {400});  // past the maximum of 280: the last width inside stays
+    EXPECT_EQ(bar->frame().size.width, 150);
+    drag(60, {65});  // away from the edge nothing resizes
+    EXPECT_EQ(bar->frame().size.width, 150);
 }
 
 TEST_F(TabBarBehaviourTest, TheDraggedPictureIsTheTabAsDrawn)

@@ -1,6 +1,8 @@
+#include "AppKit/MenuWindow.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
 #include "TabBarFixture.h"
+#include "WindowServer/USKeyboardLayout.h"
 
 namespace {
 
@@ -228,6 +230,38 @@ TEST_F(TabBarControlTest, ToolTipRectanglesCoverTheVisibleCells)
     ASSERT_TRUE(tip);
     EXPECT_EQ(tip->UTF8String(), "the second");
     EXPECT_FALSE(bar->viewStringForToolTipPointUserData(bar.get(), tips[0].tag, NSMakePoint(20, 10), nullptr));
+}
+
+TEST_F(TabBarControlTest, TheOverflowPullDownOffersTheTabsThatDoNotFit)
+{
+    auto bar = makeBar(334, {"A", "B", "C", "D", "E", "F"});
+    show(bar);
+    auto button = bar->overflowPopUpButton();
+    ASSERT_FALSE(button->isHidden());
+    std::vector<std::string> shown;
+    auto loop = NSRunLoop::currentRunLoop();
+    bool seen = false;
+    auto observer = loop->addObserver({NSEventTrackingRunLoopMode}, [&] {
+        if (seen) return;
+        for (auto& w : NSWindow::allWindows())
+            if (auto menu = dynamic_ref_cast<MenuWindow>(w); menu && menu->isVisible()) {
+                seen = true;
+                auto items = button->menu();
+                for (NSInteger i = 1; i < items->numberOfItems(); ++i)
+                    shown.push_back(items->itemAtIndex(i)->title()->UTF8String());
+                for (auto k : {kVK_DownArrow, kVK_DownArrow, kVK_Return}) {
+                    server().injectKey(k, 0, true);
+                    server().injectKey(k, 0, false);
+                }
+                return;
+            }
+    });
+    const NSRect f = button->frame();
+    click(onScreen(bar, NSMakePoint(NSMidX(f), NSMidY(f))));
+    loop->removeSource(observer);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(shown, (std::vector<std::string>{"D", "E", "F"}));
+    EXPECT_EQ(tabView->selectedTabViewItem()->label()->UTF8String(), "E");
 }
 
 TEST_F(TabBarControlTest, AnOverflowedSelectionMovesToTheFrontWhenAlwaysShown)

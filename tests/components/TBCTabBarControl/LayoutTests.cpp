@@ -53,6 +53,9 @@ TEST_F(TabBarLayoutTest, FixedWidthsShareTheRowAndOverflowBelowTheMinimum)
         auto menu = bar->controller()->overflowMenu();
         EXPECT_EQ(menu ? menu->numberOfItems() - 1 : 0, c.overflowed);
         EXPECT_EQ(bar->overflowPopUpButton()->isHidden(), c.overflowed == 0);
+        if (menu) {
+            EXPECT_EQ(bar->overflowPopUpButton()->menu().get(), menu.get());
+        }
         EXPECT_EQ(bar->numberOfVisibleTabs(), NSInteger(c.widths.size()));
     }
 }
@@ -125,8 +128,12 @@ TEST_F(TabBarLayoutTest, OverflowMenuTitlesAreCutAndCountedAndIconsComeThroughIt
     EXPECT_TRUE(bar->controller()->menuUpdateItemAtIndexShouldCancel(menu.get(), entry.get(), 1, false));
     EXPECT_EQ(entry->image().get(), identity->icon().get());
 
+    EXPECT_EQ(bar->validateMenuItem(entry), true);
+    EXPECT_EQ(entry->state(), NSOffState);
     bar->overflowMenuAction(entry);
     EXPECT_EQ(tabView->selectedTabViewItem().get(), item.get());
+    EXPECT_EQ(bar->validateMenuItem(entry), true);
+    EXPECT_EQ(entry->state(), NSOnState);
 }
 
 TEST_F(TabBarLayoutTest, NegativeCountsReadAsThemselves)
