@@ -333,8 +333,15 @@ Ref<NSEvent> NSApplication::nextEventMatchingMask(NSEventMask mask, const Ref<NS
         expiration ? expiration->timeIntervalSinceReferenceDate() : -std::numeric_limits<NSTimeInterval>::infinity();
     const uint64_t interrupts = q.interrupts.load();
     auto loop = NSRunLoop::currentRunLoop();
+    // A loop that takes events itself (a drag, a tracking loop) keeps the
+    // modifier keys known to GetCurrentEventKeyModifiers and
+    // modifierFlagsNow current, as dispatching does.
+    auto taken = [&](Ref<NSEvent> e) {
+        if (e && dequeue) WindowServer::noteModifierFlags(e->modifierFlags() & NSDeviceIndependentModifierFlagsMask);
+        return e;
+    };
     for (;;) {
-        if (auto e = take()) return e;
+        if (auto e = take()) return taken(e);
         if (m_terminated) return nullptr;
         uint64_t generation;
         {
@@ -342,7 +349,7 @@ Ref<NSEvent> NSApplication::nextEventMatchingMask(NSEventMask mask, const Ref<NS
             generation = q.workGeneration;
         }
         loop->runUntilIdle(mode);
-        if (auto e = take()) return e;
+        if (auto e = take()) return taken(e);
         if (q.interrupts.load() != interrupts || m_terminated) return nullptr;
         if (Clock::now() >= limit) return nullptr;
         {

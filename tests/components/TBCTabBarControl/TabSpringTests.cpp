@@ -104,9 +104,12 @@ TEST(TabSpring, DataHeldOverATabSelectsItAfterTheDelayOrAtOnceWithTheSpaceBar)
         d.advance(1);
         EXPECT_EQ(selected(), "C");
 
-        // The space bar alone springs the tab under the pointer at once.
+        // The space bar alone springs the tab under the pointer at once; with
+        // a modifier key held too it waits for the delay.
         d.onMain([] { KeyState::setKeyDown(kVK_Space, true); });
-        d.moveMouse(a);
+        d.moveMouse(a, NSShiftKeyMask);
+        EXPECT_EQ(selected(), "C");
+        d.moveMouse(NSMakePoint(a.x + 3, a.y));
         EXPECT_EQ(selected(), "A");
         d.onMain([] { KeyState::setKeyDown(kVK_Space, false); });
         d.mouseUp(NSMakePoint(a.x, a.y - 100));
