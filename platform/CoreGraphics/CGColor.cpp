@@ -69,3 +69,18 @@ bool CGColor::isEqual(const NSObject* other) const
     auto o = dynamic_cast<const CGColor*>(other);
     return o && o->m_space == m_space && o->m_components == m_components;
 }
+
+Ref<CGColor> CGColorGetConstantColor(const Ref<NSString>& name)
+{
+    auto grey = [](CGFloat white, CGFloat alpha) {
+        static const Ref<CGColorSpace> space = CGColorSpace::genericGray();
+        const CGFloat components[2] = {white, alpha};
+        return CGColor::create(space, components);
+    };
+    static const Ref<CGColor> black = grey(0, 1), white = grey(1, 1), clear = grey(0, 0);
+    if (!name) return nullptr;
+    if (name->isEqualToString(kCGColorBlack)) return black;
+    if (name->isEqualToString(kCGColorWhite)) return white;
+    if (name->isEqualToString(kCGColorClear)) return clear;
+    return nullptr;
+}
