@@ -11,6 +11,7 @@
 #include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGColor.h"
 #include "Foundation/NSClass.h"
+#include "Foundation/NSKeyValueBinding.h"
 #include "QuartzCore/CAConstraintLayoutManager.h"
 
 NS_CLASS_DEFINE(ZAKCoverFlowView)
@@ -78,9 +79,9 @@ void ZAKCoverFlowView::describeClass(NSClassMembers<ZAKCoverFlowView>& m)
 
 ZAKCoverFlowView::~ZAKCoverFlowView()
 {
+    // Observations of the content end with the view by themselves.
     if (m_imageQueue) m_imageQueue->cancelAllOperations();
     if (m_accessoryController) m_accessoryController->unbind("representedObject"_ns);
-    if (m_imageKeyPath) observeObjects(m_imageKeyPath, false);
 }
 
 Ref<NSView> ZAKCoverFlowView::initWithFrame(const NSRect& frame)
@@ -257,6 +258,8 @@ void ZAKCoverFlowView::setAccessoryController(const Ref<NSViewController>& contr
         controller->setNextResponder(nextResponder());
         setNextResponder(controller);
         controller->bind("representedObject"_ns, Id(this), "selectedObject"_ns, nullptr);
+        // The view keeps its controller: the binding must not keep the view.
+        NSBindingHoldsObservedWeakly(controller, "representedObject"_ns);
     }
     resizeSubviewsWithOldSize(frame().size);
 }

@@ -87,6 +87,26 @@ TEST_F(CoverFlowBindings, TheAccessoryFollowsTheSelectionInTheResponderChain)
     EXPECT_FALSE(second->view()->superview());
 }
 
+TEST_F(CoverFlowBindings, AViewWithAnAccessoryAndWatchedContentStillGoesAway)
+{
+    auto controller = accessory(NSMakeSize(100, 20));
+    auto watched = item(solid(NSMakeSize(8, 8)));
+    Weak<ZAKCoverFlowView> gone;
+    {
+        auto alone = static_ref_cast<ZAKCoverFlowView>(
+            NSObject::alloc<ZAKCoverFlowView>()->initWithFrame(NSMakeRect(0, 0, 400, 300)));
+        alone->setImageKeyPath("picture"_ns);
+        alone->setContent(NSArray::arrayWithVector({watched}));
+        alone->setAccessoryController(controller);
+        alone->imageQueue()->waitUntilAllOperationsAreFinished();
+        gone = alone;
+    }
+    pump();
+    EXPECT_FALSE(gone.get());
+    // Its observation ended with it: a later change reaches nobody.
+    watched->setValueForKey(solid(NSMakeSize(4, 4)), "picture"_ns);
+}
+
 TEST_F(CoverFlowBindings, TheScrollerKeepsEightyPointsClearAtAnyWidth)
 {
     for (CGFloat width : {800.0, 500.0, 1210.0}) {
