@@ -177,11 +177,18 @@ TEST_F(CoverFlowScrollerTracking, AHeldArrowRepeatsAndDrawsPressed)
     EXPECT_EQ(view->selectionIndex(), 4);
     EXPECT_EQ(heldPart, NSScrollerIncrementLine);
     EXPECT_EQ(s->hitPart(), NSScrollerNoPart);
-    // While held the increment arrow (drawn first) used the pressed colours.
+    // While held the increment arrow (drawn first) used the pressed colours,
+    // the rest the key window's.
+    const auto fills = ofKind(heldDrawing, Kind::Fill), strokes = ofKind(heldDrawing, Kind::Stroke);
+    ASSERT_FALSE(fills.empty());
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_NEAR(fills[0].paint.color.a, 0.3, 1e-6);    // slot fill
+    EXPECT_NEAR(strokes[0].paint.color.a, 0.5, 1e-6);  // slot outline
     const auto gradients = ofKind(heldDrawing, Kind::LinearGradient);
     ASSERT_GE(gradients.size(), 4u);
     EXPECT_NEAR(gradients[0].stops.front().color.r, 0.8, 1e-6);
     EXPECT_NEAR(gradients[2].stops.front().color.r, 0.1, 1e-6);
+    EXPECT_NEAR(gradients[3].stops.back().color.a, 0.1, 1e-6);  // the key window's gloss
 }
 
 }  // namespace
