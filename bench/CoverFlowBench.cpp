@@ -6,7 +6,8 @@
 // straight with pixman: each item's image, its reflection and the shade over
 // the reflection through the homographies the layer tree gives, then the
 // three edge shades. And setContent: with 1,000 new objects (layers made,
-// images queued) against making the same 4,000 layers directly.
+// images queued, the transaction committed) against making the same 4,000
+// layers directly and committing them.
 // Run with --benchmark_enable_random_interleaving=true for interleaved
 // medians.
 #include <benchmark/benchmark.h>
@@ -282,6 +283,7 @@ void BM_CoverFlowSetContent(benchmark::State& state)
         auto next = objects(from += kObjects);
         state.ResumeTiming();
         view->setContent(next);
+        CATransaction::flush();
         state.PauseTiming();
         drain(view);
         state.ResumeTiming();
@@ -329,8 +331,21 @@ void BM_CoverFlowSetContentBaseline(benchmark::State& state)
             reflection->addSublayer(shade);
             scroll->addSublayer(item);
         }
+        CATransaction::flush();
     }
 }
 BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }
+
+// Measured (Release, 8-core Intel Xeon at 2.6 GHz, at a load average of 19-26
+// from other builds; CPU time, medians of 5 interleaved repetitions of
+// 0.5 s):
+//   20 objects     23.5-23.8 ms a frame, baseline 24.2-25.2 ms (0.94-0.97 x)
+//   1,000 objects  29.7-32.0 ms a frame, baseline 30.1-30.9 ms (0.96-1.06 x);
+//   1.25-1.36 x the 20 objects (the baseline's own ratio is 1.23-1.24 x).
+//   setContent: of 1,000 objects with its commit 8.5 ms, the 4,000 layers
+//   made and committed directly 3.7 ms (2.3 x): one queue operation per
+//   item, each waking the queue's thread, is most of the difference.
+// Not met on this loaded machine: 16.7 ms a frame, 1.2 x from 20 to 1,000
+// objects, and 1.5 x for the content.

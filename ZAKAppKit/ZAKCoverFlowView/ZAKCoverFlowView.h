@@ -122,7 +122,7 @@ private:
     void redrawEdgeShades();
     void recachePlaceholder();
     Ref<CALayer> makeItemLayer(const Id& object);
-    void refreshLayer(const Ref<CALayer>& layer);
+    void refreshLayer(const Ref<CALayer>& layer, NSUInteger index);
     void applyImage(const Ref<CALayer>& layer, uint64_t request, const Ref<CGImage>& image);
     void observeObjects(const Ref<NSString>& keyPath, bool observe);
 

@@ -90,7 +90,8 @@ void ZAKCoverFlowView::storeContent(const Ref<NSArray>& content)
     // object; equal but distinct objects, and repeats, get layers of their own.
     std::unordered_map<const NSObject*, std::vector<Ref<CALayer>>> byObject;
     for (const auto& layer : m_itemLayers) byObject[layer->valueForKey("representedObject"_ns).get()].push_back(layer);
-    std::vector<Ref<CALayer>> layers(count), made;
+    std::vector<Ref<CALayer>> layers(count);
+    std::vector<bool> made(count);
     for (NSUInteger i = 0; i < count; ++i) {
         Id object = m_content->objectAtIndex(i);
         auto found = byObject.find(object.get());
@@ -100,9 +101,8 @@ void ZAKCoverFlowView::storeContent(const Ref<NSArray>& content)
             continue;
         }
         layers[i] = makeItemLayer(object);
-        layers[i]->setValueForKey(NSNumber::numberWithUnsignedInteger(i), "index"_ns);
         m_scrollLayer->addSublayer(layers[i]);
-        made.push_back(layers[i]);
+        made[i] = true;
     }
     for (auto& [object, left] : byObject)
         for (const auto& layer : left) {
@@ -110,12 +110,14 @@ void ZAKCoverFlowView::storeContent(const Ref<NSArray>& content)
             layer->removeFromSuperlayer();
         }
     m_itemLayers = std::move(layers);
-    for (NSUInteger i = 0; i < count; ++i)
-        m_itemLayers[i]->setValueForKey(NSNumber::numberWithUnsignedInteger(i), "index"_ns);
-    for (const auto& layer : made) {
-        Id object = layer->valueForKey("representedObject"_ns);
+    for (NSUInteger i = 0; i < count; ++i) {
+        if (!made[i]) {
+            m_itemLayers[i]->setValueForKey(NSNumber::numberWithUnsignedInteger(i), "index"_ns);
+            continue;
+        }
+        Id object = m_content->objectAtIndex(i);
         if (m_imageKeyPath && object) object->addObserver(Id(this), m_imageKeyPath, 0, &kImageObservation);
-        refreshLayer(layer);
+        refreshLayer(m_itemLayers[i], i);
     }
     m_scroller->setNumberOfIncrements(count ? count - 1 : 0);
     m_scrollLayer->setNeedsLayout();
@@ -160,7 +162,8 @@ void ZAKCoverFlowView::setImageKeyPath(const Ref<NSString>& keyPath)
     if (m_imageKeyPath) observeObjects(m_imageKeyPath, false);
     m_imageKeyPath = keyPath ? static_ref_cast<NSString>(keyPath->copy()) : nullptr;
     if (m_imageKeyPath) observeObjects(m_imageKeyPath, true);
-    for (const auto& layer : std::vector<Ref<CALayer>>(m_itemLayers)) refreshLayer(layer);
+    const auto layers = m_itemLayers;
+    for (NSUInteger i = 0; i < layers.size(); ++i) refreshLayer(layers[i], i);
 }
 
 void ZAKCoverFlowView::observeObjects(const Ref<NSString>& keyPath, bool observe)
@@ -178,16 +181,15 @@ void ZAKCoverFlowView::observeValueForKeyPathOfObjectChangeContext(const Ref<NSS
 {
     if (context != &kImageObservation)
         return NSView::observeValueForKeyPathOfObjectChangeContext(keyPath, object, change, context);
-    for (const auto& layer : std::vector<Ref<CALayer>>(m_itemLayers))
-        if (layer->valueForKey("representedObject"_ns) == object) refreshLayer(layer);
+    const auto layers = m_itemLayers;
+    for (NSUInteger i = 0; i < layers.size(); ++i)
+        if (layers[i]->valueForKey("representedObject"_ns) == object) refreshLayer(layers[i], i);
 }
 
-void ZAKCoverFlowView::refreshLayer(const Ref<CALayer>& layer)
+void ZAKCoverFlowView::refreshLayer(const Ref<CALayer>& layer, NSUInteger index)
 {
     if (!layer) return;
-    const auto it = std::find(m_itemLayers.begin(), m_itemLayers.end(), layer);
-    if (it != m_itemLayers.end())
-        layer->setValueForKey(NSNumber::numberWithUnsignedInteger(NSUInteger(it - m_itemLayers.begin())), "index"_ns);
+    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), "index"_ns);
     layer->setValueForKey(NSNumber::numberWithBool(false), "hasImage"_ns);
     const uint64_t request = ++m_requests;
     layer->setValueForKey(NSNumber::numberWithUnsignedLongLong(request), kImageRequestKey);
