@@ -98,6 +98,7 @@ void NSScroller::sendAction(NSScrollerPart part)
 void NSScroller::mouseDown(const Ref<NSEvent>& event)
 {
     const NSScrollerPart part = testPart(event->locationInWindow());
+    if (part == NSScrollerDecrementLine || part == NSScrollerIncrementLine) return trackArrow(part);
     if (part == NSScrollerDecrementPage || part == NSScrollerIncrementPage) {
         sendAction(part);
         m_hitPart = NSScrollerNoPart;
@@ -107,7 +108,7 @@ void NSScroller::mouseDown(const Ref<NSEvent>& event)
     // Drag the knob: the grab offset inside the knob stays under the pointer.
     const NSRect knob = rectForPart(NSScrollerKnob);
     const CGFloat grab = along(convertPointFromView(event->locationInWindow(), nullptr)) - along(knob.origin);
-    const NSRect b = bounds();
+    const NSRect b = rectForPart(NSScrollerKnobSlot);
     const CGFloat travel =
         (isVertical() ? b.size.height : b.size.width) - (isVertical() ? knob.size.height : knob.size.width);
     Ref<NSScroller> self(this);
@@ -128,6 +129,36 @@ void NSScroller::mouseDown(const Ref<NSEvent>& event)
         if (next->type() == NSEventTypeLeftMouseUp) break;
     }
     m_hitPart = NSScrollerNoPart;
+}
+
+void NSScroller::trackArrow(NSScrollerPart part)
+{
+    Ref<NSScroller> self(this);
+    sendAction(part);
+    setNeedsDisplay(true);
+    auto app = NSApplication::sharedApplication();
+    // Hold to repeat: a wait that ends without an event is one more line
+    // while the pointer stays on the arrow it pressed.
+    bool onArrow = true;
+    NSTimeInterval wait = kFirstRepeatDelay;
+    for (;;) {
+        auto until = NSDate::dateWithTimeIntervalSinceNow(wait);
+        auto e = app->nextEventMatchingMask(NSLeftMouseUpMask | NSLeftMouseDraggedMask, until,
+                                            NSEventTrackingRunLoopMode, true);
+        if (!e) {
+            // Nil before the date: the loop was interrupted or the program ends.
+            if (until->timeIntervalSinceNow() > 0) break;
+            if (onArrow) sendAction(part);
+            wait = kRepeatInterval;
+            continue;
+        }
+        if (e->type() == NSEventTypeLeftMouseUp) break;
+        onArrow = testPart(e->locationInWindow()) == part;
+        m_hitPart = onArrow ? part : NSScrollerNoPart;
+        setNeedsDisplay(true);
+    }
+    m_hitPart = NSScrollerNoPart;
+    setNeedsDisplay(true);
 }
 
 void NSScroller::drawKnobSlotInRect(const NSRect& slotRect, bool)

@@ -2,9 +2,13 @@
 // A legacy scroller, 15 points wide, without arrows: a slot with a knob
 // whose length is knobProportion of the slot and whose position is the value
 // (0 at the top or left, 1 at the bottom or right). A click in the slot
-// pages once; dragging the knob sets the value continuously. Each change is
-// sent to the target with hitPart telling what was hit. The scroller is
-// vertical when it is taller than wide, and flipped.
+// pages once; dragging the knob sets the value continuously, the knob
+// travelling along the knob slot's rectangle. Each change is sent to the
+// target with hitPart telling what was hit. A subclass with arrows answers
+// the line parts from testPart: a press on one sends its action at once and
+// again while held, keeping the part as hitPart until the release so that
+// the arrow can draw highlighted. The scroller is vertical when it is taller
+// than wide, and flipped.
 #include "AppKit/NSControl.h"
 
 enum NSScrollerPart : NSUInteger {
@@ -16,6 +20,8 @@ enum NSScrollerPart : NSUInteger {
     NSScrollerIncrementLine = 5,
     NSScrollerKnobSlot = 6,
 };
+
+enum NSScrollerArrow : NSUInteger { NSScrollerIncrementArrow = 0, NSScrollerDecrementArrow = 1 };
 
 enum NSUsableScrollerParts : NSUInteger { NSNoScrollerParts = 0, NSOnlyScrollerArrows = 1, NSAllScrollerParts = 2 };
 
@@ -30,6 +36,9 @@ public:
     static constexpr CGFloat kWidth = 15;
     // The shortest knob drawn.
     static constexpr CGFloat kMinKnobLength = 16;
+    // Holding an arrow: the first repeat after this long, then at this pace.
+    static constexpr NSTimeInterval kFirstRepeatDelay = 0.5;
+    static constexpr NSTimeInterval kRepeatInterval = 0.1;
 
     static CGFloat scrollerWidth() { return kWidth; }
     static CGFloat scrollerWidthForControlSize(NSUInteger controlSize, NSScrollerStyle style);
@@ -63,6 +72,8 @@ public:
     void drawRect(const NSRect& dirtyRect) override;
     virtual void drawKnobSlotInRect(const NSRect& slotRect, bool highlight);
     virtual void drawKnob();
+    // The legacy scroller has no arrows to draw.
+    virtual void drawArrow(NSScrollerArrow, bool /*highlight*/) { }
 
     // Keys: the control's, then NSCurValue (double) and NSPercent (knob
     // proportion).
@@ -71,6 +82,7 @@ public:
 
 private:
     void sendAction(NSScrollerPart part);
+    void trackArrow(NSScrollerPart part);
     // The position along the slot of a point in the scroller's coordinates.
     CGFloat along(NSPoint p) const { return isVertical() ? p.y : p.x; }
 

@@ -1,6 +1,5 @@
 #include "CoreGraphics/CGColor.h"
 
-#include <array>
 
 #include "Foundation/NSClass.h"
 
@@ -74,14 +73,15 @@ bool CGColor::isEqual(const NSObject* other) const
 
 Ref<CGColor> CGColorGetConstantColor(const Ref<NSString>& name)
 {
-    static const Ref<CGColor> colours[] = {
-        CGColor::create(CGColorSpace::genericGray(), std::array<CGFloat, 2>{0, 1}.data()),
-        CGColor::create(CGColorSpace::genericGray(), std::array<CGFloat, 2>{1, 1}.data()),
-        CGColor::create(CGColorSpace::genericGray(), std::array<CGFloat, 2>{0, 0}.data()),
+    auto grey = [](CGFloat white, CGFloat alpha) {
+        static const Ref<CGColorSpace> space = CGColorSpace::genericGray();
+        const CGFloat components[2] = {white, alpha};
+        return CGColor::create(space, components);
     };
+    static const Ref<CGColor> black = grey(0, 1), white = grey(1, 1), clear = grey(0, 0);
     if (!name) return nullptr;
-    if (name->isEqualToString(kCGColorBlack)) return colours[0];
-    if (name->isEqualToString(kCGColorWhite)) return colours[1];
-    if (name->isEqualToString(kCGColorClear)) return colours[2];
+    if (name->isEqualToString(kCGColorBlack)) return black;
+    if (name->isEqualToString(kCGColorWhite)) return white;
+    if (name->isEqualToString(kCGColorClear)) return clear;
     return nullptr;
 }

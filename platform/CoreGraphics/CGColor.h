@@ -80,14 +80,12 @@ inline Ref<CGColor> CGColorCreateGenericRGB(CGFloat r, CGFloat g, CGFloat b, CGF
 {
     return CGColor::createGenericRGB(r, g, b, a);
 }
-inline size_t CGColorGetNumberOfComponents(const Ref<CGColor>& c) { return c ? c->components().size() : 0; }
-inline const CGFloat* CGColorGetComponents(const Ref<CGColor>& c) { return c ? c->components().data() : nullptr; }
-inline CGFloat CGColorGetAlpha(const Ref<CGColor>& c) { return c ? c->alpha() : 0; }
-
-// Names of the constant colours: black, white and clear (white 0, alpha 0),
-// all in the generic grey space.
+// The named constant colours (generic grey): black, white and clear; nil for
+// other names.
 inline const Ref<NSString> kCGColorBlack = "kCGColorBlack"_ns;
 inline const Ref<NSString> kCGColorWhite = "kCGColorWhite"_ns;
 inline const Ref<NSString> kCGColorClear = "kCGColorClear"_ns;
-// One shared colour per name; nil for any other name.
 Ref<CGColor> CGColorGetConstantColor(const Ref<NSString>& name);
+inline size_t CGColorGetNumberOfComponents(const Ref<CGColor>& c) { return c ? c->components().size() : 0; }
+inline const CGFloat* CGColorGetComponents(const Ref<CGColor>& c) { return c ? c->components().data() : nullptr; }
+inline CGFloat CGColorGetAlpha(const Ref<CGColor>& c) { return c ? c->alpha() : 0; }

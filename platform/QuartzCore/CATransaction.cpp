@@ -1,5 +1,6 @@
 #include "QuartzCore/CATransaction.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -75,12 +76,16 @@ void layOutPending(ThreadState& s)
     for (int round = 0; round < 8 && !s.needLayout.empty(); ++round) {
         auto pending = std::move(s.needLayout);
         s.needLayout.clear();
+        // Each tree is laid out once from its root, however many of its
+        // layers were marked.
+        std::vector<Ref<CALayer>> roots;
         for (const auto& w : pending) {
             auto layer = w.get();
             if (!layer) continue;
             while (auto parent = layer->superlayer()) layer = parent;
-            layer->layoutIfNeeded();
+            if (std::find(roots.begin(), roots.end(), layer) == roots.end()) roots.push_back(layer);
         }
+        for (const auto& root : roots) root->layoutIfNeeded();
     }
 }
 
