@@ -1,6 +1,5 @@
 #include "CoreGraphics/CGColor.h"
 
-
 #include "Foundation/NSClass.h"
 
 NS_CLASS_DEFINE(CGColorSpace)
