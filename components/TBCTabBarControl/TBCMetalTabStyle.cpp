@@ -82,6 +82,18 @@ Id TBCMetalTabStyle::init()
     m_objectCountStringAttributes = NSDictionary::dictionaryWithObjectsAndKeys(
         {font, NSFontAttributeName, NSColor::whiteColor()->colorWithAlphaComponent(0.85),
          NSForegroundColorAttributeName});
+    // The title's looks depend only on whether the tab is lit; built once,
+    // as a bar lays out and draws every title on each update.
+    for (const bool lit : {false, true}) {
+        auto shadow = NSShadow::shadow();
+        shadow->setShadowColor(NSColor::colorWithCalibratedWhite(1.0, lit ? 0.8 : 0.5));
+        shadow->setShadowOffset(NSMakeSize(0, -1));
+        shadow->setShadowBlurRadius(1.0);
+        m_titleAttributes[lit] = NSDictionary::dictionaryWithObjectsAndKeys(
+            {NSFont::boldSystemFontOfSize(11), NSFontAttributeName, NSColor::textColor()->colorWithAlphaComponent(0.75),
+             NSForegroundColorAttributeName, shadow, NSShadowAttributeName, titleParagraphStyle(),
+             NSParagraphStyleAttributeName});
+    }
     return this;
 }
 
@@ -179,17 +191,9 @@ Ref<NSAttributedString> TBCMetalTabStyle::attributedObjectCountValueForTabCell(T
 
 Ref<NSAttributedString> TBCMetalTabStyle::attributedStringValueForTabCell(TBCTabBarCell* cell) const
 {
-    auto shadow = NSShadow::shadow();
     const bool lit = isSelected(cell) || cell->isHighlighted();
-    shadow->setShadowColor(NSColor::colorWithCalibratedWhite(1.0, lit ? 0.8 : 0.5));
-    shadow->setShadowOffset(NSMakeSize(0, -1));
-    shadow->setShadowBlurRadius(1.0);
-    auto attributes = NSDictionary::dictionaryWithObjectsAndKeys(
-        {NSFont::boldSystemFontOfSize(11), NSFontAttributeName, NSColor::textColor()->colorWithAlphaComponent(0.75),
-         NSForegroundColorAttributeName, shadow, NSShadowAttributeName, titleParagraphStyle(),
-         NSParagraphStyleAttributeName});
     auto text = cell->stringValue();
-    return NSAttributedString::initWithString(text ? text : ""_ns, attributes);
+    return NSAttributedString::initWithString(text ? text : ""_ns, m_titleAttributes[lit]);
 }
 
 // --- Drawing ---

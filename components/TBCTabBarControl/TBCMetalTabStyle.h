@@ -52,6 +52,7 @@ private:
     Ref<NSImage> m_metalCloseDirtyButton, m_metalCloseDirtyButtonDown, m_metalCloseDirtyButtonOver;
     Ref<NSImage> m_addTabButtonImage, m_addTabButtonPressedImage, m_addTabButtonRolloverImage;
     Ref<NSDictionary> m_objectCountStringAttributes;
+    Ref<NSDictionary> m_titleAttributes[2];  // unlit, lit
     int32_t m_orientation = 0;
     Weak<NSObject> m_tabBar;
 };

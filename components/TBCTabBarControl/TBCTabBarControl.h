@@ -20,6 +20,7 @@
 #include "AppKit/NSAccessibility.h"
 #include "AppKit/NSAnimation.h"
 #include "AppKit/NSControl.h"
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSTabView.h"
 #include "Foundation/NSBundle.h"
@@ -42,7 +43,9 @@ class TBCTabBarControl : public NSControl,
                          public NSTabViewDelegate,
                          public NSViewToolTipOwner,
                          public NSMenuItemValidation,
-                         public NSAccessibility {
+                         public NSAccessibility,
+                         public NSDraggingSource,
+                         public NSDraggingDestination {
     NS_OBJECT(TBCTabBarControl, NSControl)
 protected:
     TBCTabBarControl() = default;
@@ -205,6 +208,34 @@ public:
     Id accessibilityAttributeValue(const Ref<NSString>& attribute) const override;
     Id accessibilityHitTest(NSPoint point) const override;
 
+    // --- Tab drags and spring-loaded tabs (TBCTabBarControl+Dragging.cpp) ---
+    // Tabs move within the process only.
+    std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
+    std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
+    void draggedImageBeganAt(const Ref<NSImage>& image, NSPoint screenPoint) override;
+    void draggedImageMovedTo(const Ref<NSImage>& image, NSPoint screenPoint) override;
+    void draggedImageEndedAtOperation(const Ref<NSImage>& image, NSPoint screenPoint,
+                                      NSDragOperation operation) override;
+    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>& info) override;
+    std::optional<NSDragOperation> draggingUpdated(const Ref<NSDraggingInfo>& info) override;
+    void draggingExited(const Ref<NSDraggingInfo>& info) override;
+    std::optional<bool> performDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void concludeDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void draggingEnded(const Ref<NSDraggingInfo>& info) override;
+    // Selects the tab the drag waits over; only the bar's spring timer may
+    // send it.
+    void fireSpring(const Id& timer);
+    bool isSpringLoaded() const { return m_springTimer != nullptr; }
+    // The Finder's spring-loading delay: 0 to 10 s, else 0.668 s.
+    static NSTimeInterval springingDelay();
+
+private:
+    bool isOwnTabDrag(const Ref<NSDraggingInfo>& info) const;
+    bool acceptsDraggedTab() const;
+    NSDragOperation springLoad(const Ref<NSDraggingInfo>& info);
+    void cancelSpring();
+
+public:
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;
 

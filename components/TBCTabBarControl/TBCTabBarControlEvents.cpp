@@ -4,6 +4,7 @@
 #include "AppKit/NSCursor.h"
 #include "AppKit/NSWindow.h"
 #include "TBCTabBarControl/TBCTabBarControl.h"
+#include "TBCTabBarControl/TBCTabDragAssistant.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void TBCTabBarControl::mouseDragged(const Ref<NSEvent>& event)
         return;
     // Once per mouse-down: the drag engine takes the cell from here.
     m_didDrag = true;
+    auto engine = TBCTabDragAssistant::sharedDragAssistant();
+    if (!engine->isDragging()) engine->startDraggingCell(cell, this, m_lastMouseDownEvent);
 }
 
 void TBCTabBarControl::mouseUp(const Ref<NSEvent>& event)

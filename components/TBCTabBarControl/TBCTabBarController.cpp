@@ -23,6 +23,14 @@ NSInteger integerSum(const std::vector<double>& widths)
     return sum;
 }
 
+// A cell's state is set only when it changes: setting it marks the whole bar
+// for display, which the bar does once itself after every layout, and a bar
+// of many tabs would otherwise do it once for each of them.
+void setStateOf(const Ref<TBCTabBarCell>& cell, NSInteger state)
+{
+    if (cell->state() != state) cell->setState(state);
+}
+
 }  // namespace
 
 Ref<TBCTabBarController> TBCTabBarController::initWithTabBarControl(const Ref<TBCTabBarControl>& control)
@@ -251,11 +259,11 @@ void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const 
 
             NSInteger tabState = 0;
             if (selected && cell->representedObject().get() == selected.get()) {
-                cell->setState(NSOnState);
+                setStateOf(cell, NSOnState);
                 tabState = TBCTabSelected;
                 if (previous) previous->setTabState(previous->tabState() | TBCTabRightIsSelected);
             } else {
-                cell->setState(NSOffState);
+                setStateOf(cell, NSOffState);
                 tabState = previous && previous->state() == NSOnState ? NSInteger(TBCTabLeftIsSelected) : 0;
             }
             if (widths.size() == 1) tabState |= TBCTabOnlyOne;
@@ -272,7 +280,7 @@ void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const 
             }
             rect.origin.x += widths[i];
         } else {
-            cell->setState(NSOffState);
+            setStateOf(cell, NSOffState);
             cell->setIsInOverflowMenu(true);
             if (auto indicator = cell->indicator()) indicator->removeFromSuperview();
             if (vertical) rect.origin.y = barFrame.size.height + 2;

@@ -195,22 +195,45 @@ void CGCairoContext::renderShadow(const Painter& draw)
     const CGShadowStyle& shadow = gstate().shadow;
     const int w = static_cast<int>(std::ceil(m_deviceSize.width)), h = static_cast<int>(std::ceil(m_deviceSize.height));
     // The shape alone, unclipped, so a shadow may fall inside the clip from a
-    // shape outside it.
-    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    // shape outside it. It is recorded first, so that only the part of the
+    // device around its ink is blurred: a shadowed title in a wide window
+    // costs its own size, not the window's.
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* rc = cairo_create(recording);
+    applyState(rc);
+    draw(rc);
+    cairo_destroy(rc);
+    double inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
+    cairo_recording_surface_ink_extents(recording, &inkX, &inkY, &inkWidth, &inkHeight);
+    // Three box passes spread the ink by at most three times (sigma + 1);
+    // beyond that the blur leaves nothing, as it does past the device.
+    const CGFloat sigma = shadow.blurRadius / 2;
+    const int spread = static_cast<int>(std::ceil(3 * std::max<CGFloat>(sigma, 0))) + 4;
+    // A paint covers everything: its extents may be vast.
+    const auto pixel = [](double v) { return static_cast<int>(std::clamp(v, -1e7, 1e7)); };
+    const int x0 = std::max(0, pixel(std::floor(inkX)) - spread);
+    const int y0 = std::max(0, pixel(std::floor(inkY)) - spread);
+    const int x1 = std::min(w, pixel(std::ceil(inkX + inkWidth)) + spread);
+    const int y1 = std::min(h, pixel(std::ceil(inkY + inkHeight)) + spread);
+    if (inkWidth <= 0 || inkHeight <= 0 || x1 <= x0 || y1 <= y0) {
+        cairo_surface_destroy(recording);
+        return;
+    }
+    cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
     cairo_t* cr = cairo_create(shape);
-    applyState(cr);
-    draw(cr);
+    cairo_set_source_surface(cr, recording, -x0, -y0);
+    cairo_paint(cr);
     cairo_destroy(cr);
+    cairo_surface_destroy(recording);
     cairo_surface_flush(shape);
-    CGTintedBlur(cairo_image_surface_get_data(shape), w, h, cairo_image_surface_get_stride(shape),
-                 shadow.blurRadius / 2, shadow.color.r, shadow.color.g, shadow.color.b,
-                 std::clamp(shadow.color.a, 0.0, 1.0));
+    CGTintedBlur(cairo_image_surface_get_data(shape), x1 - x0, y1 - y0, cairo_image_surface_get_stride(shape), sigma,
+                 shadow.color.r, shadow.color.g, shadow.color.b, std::clamp(shadow.color.a, 0.0, 1.0));
     cairo_surface_mark_dirty(shape);
     cairo_save(m_cr);
     cairo_identity_matrix(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     // Base space has y up; the device has y down.
-    cairo_set_source_surface(m_cr, shape, shadow.offset.width, -shadow.offset.height);
+    cairo_set_source_surface(m_cr, shape, x0 + shadow.offset.width, y0 - shadow.offset.height);
     cairo_paint(m_cr);
     cairo_restore(m_cr);
     cairo_surface_destroy(shape);

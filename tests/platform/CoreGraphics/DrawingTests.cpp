@@ -8,6 +8,7 @@
 #include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGRecordingContext.h"
 #include "CoreGraphics/CGShading.h"
+#include "CoreGraphics/CGShadowBlur.h"
 
 namespace {
 
@@ -175,6 +176,39 @@ TEST(Shadows, OffsetIsInBaseSpaceSoMinusOneIsOnePixelBelow)
     EXPECT_GT(alphaAt(ctx->image(), 20, 13), 0);
     EXPECT_LT(alphaAt(ctx->image(), 20, 13), alphaAt(ctx->image(), 20, 14));
     EXPECT_EQ(alphaAt(ctx->image(), 20, 2), 0);
+}
+
+TEST(Shadows, ABlurredShadowIsTheBlurOfTheWholeDeviceWhereverTheShapeLies)
+{
+    // The shadow around a shape on a small canvas, and on a wide one where
+    // the shape lies far from the origin or is cut by the left edge, equals
+    // the whole canvas's shape layer blurred, tinted and offset.
+    const CGRect shapes[] = {CGRectMake(15, 12, 11, 9), CGRectMake(415, 162, 11, 9), CGRectMake(-3, 162, 11, 9)};
+    const CGFloat blur = 5, r = 0.2, g = 0.4, b = 0.6, a = 0.8;
+    for (const CGRect& shape : shapes) {
+        const size_t w = shape.origin.x > 100 || shape.origin.y > 100 ? 600 : 40, h = w == 600 ? 300 : 40;
+        auto drawn = canvas(w, h);
+        drawn->setShadow({2, -3}, blur, {r, g, b, a});
+        drawn->setFillColor({1, 0, 0, 1});
+        drawn->fillRect(shape);
+        auto layer = canvas(w, h);
+        layer->setFillColor({1, 0, 0, 1});
+        layer->fillRect(shape);
+        auto reference = layer->image();
+        CGTintedBlur(reference->data(), int(w), int(h), int(reference->bytesPerRow()), blur / 2, r, g, b, a);
+        // Offset (2, -3) in base space is (2, 3) on the flipped device.
+        const int left = int(std::max<CGFloat>(shape.origin.x, 0)), top = int(shape.origin.y);
+        for (int y = top - 12; y < top + 24; ++y)
+            for (int x = left - 12; x < left + 26; ++x) {
+                if (x < 0 || y < 0 || x >= int(w) || y >= int(h)) continue;
+                if (CGRectContainsPoint(shape, CGPointMake(x + 0.5, y + 0.5))) continue;
+                const int sx = x - 2, sy = y - 3;
+                const bool inside = sx >= 0 && sy >= 0 && sx < int(w) && sy < int(h);
+                const uint32_t expected = inside ? reference->pixel(size_t(sx), size_t(sy)) : 0;
+                ASSERT_EQ(drawn->image()->pixel(size_t(x), size_t(y)), expected)
+                    << "x " << x << " y " << y << " shape at " << shape.origin.x;
+            }
+    }
 }
 
 TEST(Gradients, ShadingsAreEvaluatedThroughTheirCallback)

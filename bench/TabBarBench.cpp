@@ -1,0 +1,269 @@
+// The tab bar control on the headless window server, each row beside a
+// baseline that draws the same picture straight. Run with repetitions and
+// --benchmark_enable_random_interleaving=true for interleaved medians.
+//
+// TBCLayout_*: a horizontal bar 1,600 x 22 in the Metal style, cells sized to
+// fit, 20 or 200 tabs titled with 5 to 40 characters. One step is update:
+// without animation, then display. The baseline draws the style's background
+// and each visible cell through the style's drawTabCell: at the frames the
+// control gave them.
+//
+// TBCDrag_*: one step of a tab drag over a bar of 30 cells: the pointer moves
+// 7 points (what the bar's draggingUpdated: hands the engine), one 1/30 s
+// tick of the gap animation runs, and the bar displays. The baseline draws
+// the same picture straight: the style's background, then every cell and gap
+// at the frames the step gave them. Both run inside a real drag session,
+// started by injected mouse events.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "AppKit/NSTabView.h"
+#include "AppKit/NSTabViewItem.h"
+#include "AppKit/NSWindow.h"
+#include "Foundation/Clock.h"
+#include "Foundation/NSNumber.h"
+#include "Foundation/NSRunLoop.h"
+#include "HeadlessApplication.h"
+#include "TBCTabBarControl/TBCTabBarControl.h"
+#include "TBCTabBarControl/TBCTabDragAssistant.h"
+#include "backend/headless/HeadlessWindowServer.h"
+
+namespace {
+
+// --- Layout and drawing ---
+
+constexpr CGFloat kLayoutWidth = 1600, kLayoutHeight = 22;
+
+// A title of 5 to 40 characters, the same for a tab in every run.
+Ref<NSString> titleOf(int i)
+{
+    uint32_t x = uint32_t(i) * 2654435761u + 12345u;
+    const int length = 5 + int((x >> 16) % 36);
+    std::string title;
+    for (int k = 0; k < length; ++k) {
+        x = x * 1664525u + 1013904223u;
+        const uint32_t r = (x >> 24) % 27;
+        title += (r == 26 && k > 0 && k + 1 < length && title.back() != ' ') ? ' ' : char('a' + r % 26);
+    }
+    return NSString::stringWithUTF8String(title.c_str());
+}
+
+struct LayoutBar {
+    Ref<NSWindow> window;
+    Ref<NSTabView> tabView;
+    Ref<TBCTabBarControl> bar;
+
+    explicit LayoutBar(int tabs)
+    {
+        bench::useHeadlessApplication();
+        window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        window->setReleasedWhenClosed(false);
+        tabView = static_ref_cast<NSTabView>(
+            NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
+        tabView->setTabViewType(NSNoTabsNoBorder);
+        for (int i = 0; i < tabs; ++i) {
+            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
+            item->setLabel(titleOf(i));
+            tabView->addTabViewItem(item);
+        }
+        bar = static_ref_cast<TBCTabBarControl>(
+            NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
+        bar->setStyleNamed("Metal"_ns);
+        bar->setOrientation(TBCHorizontalOrientation);
+        bar->setSizeCellsToFit(true);
+        window->contentView()->addSubview(bar);
+        bar->setTabView(tabView);
+        bar->update(false);
+        window->makeKeyAndOrderFront(nullptr);
+        window->display();
+    }
+};
+
+LayoutBar& layoutBar(int tabs)
+{
+    static std::map<int, std::unique_ptr<LayoutBar>> bars;  // built once per size: building is not measured
+    auto& b = bars[tabs];
+    if (!b) b = std::make_unique<LayoutBar>(tabs);
+    return *b;
+}
+
+void TBCLayout_Control(benchmark::State& state)
+{
+    auto& b = layoutBar(int(state.range(0)));
+    for (auto _ : state) {
+        b.bar->update(false);
+        b.bar->display();
+    }
+    NSUInteger shown = 0;
+    for (const auto& cell : b.bar->cells()->objects())
+        if (!static_cast<TBCTabBarCell*>(cell.get())->isInOverflowMenu()) ++shown;
+    state.counters["cells shown"] = double(shown);
+}
+
+void TBCLayout_Baseline(benchmark::State& state)
+{
+    auto& b = layoutBar(int(state.range(0)));
+    b.bar->update(false);
+    std::vector<TBCTabBarCell*> shown;
+    for (const auto& cell : b.bar->cells()->objects()) {
+        auto* c = static_cast<TBCTabBarCell*>(cell.get());
+        if (!c->isInOverflowMenu()) shown.push_back(c);
+    }
+    auto* style = b.bar->tabStyle();
+    for (auto _ : state) {
+        b.bar->lockFocus();
+        style->drawBackgroundInRect(b.bar->bounds());
+        for (auto* cell : shown) style->drawTabCell(cell);
+        b.bar->unlockFocus();
+        b.window->flushWindow();
+    }
+}
+
+// --- Tab drag ---
+
+constexpr int kCells = 30;
+constexpr CGFloat kBarWidth = 1600;
+constexpr CGFloat kStep = 7;
+// The pointer sweeps the bar from the first cell to the last and back.
+constexpr CGFloat kFrom = 40, kTo = 1480;
+
+struct Bar {
+    Ref<NSWindow> window;
+    Ref<NSTabView> tabView;
+    Ref<TBCTabBarControl> bar;
+};
+
+Bar& theBar()
+{
+    static Bar b = [] {
+        bench::useHeadlessApplication();
+        Clock::useVirtualClock();
+        Bar b;
+        b.window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 500, kBarWidth, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        b.window->setReleasedWhenClosed(false);
+        b.tabView =
+            static_ref_cast<NSTabView>(NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kBarWidth, 178)));
+        b.tabView->setTabViewType(NSNoTabsNoBorder);
+        for (int i = 0; i < kCells; ++i) {
+            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
+            item->setLabel(NSString::stringWithFormat("Tab %d"_ns, i));
+            b.tabView->addTabViewItem(item);
+        }
+        b.bar = static_ref_cast<TBCTabBarControl>(
+            NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 178, kBarWidth, 22)));
+        b.bar->setCellMinWidth(40);
+        b.bar->setCellOptimumWidth(50);
+        b.window->contentView()->addSubview(b.tabView);
+        b.window->contentView()->addSubview(b.bar);
+        b.bar->setTabView(b.tabView);
+        b.bar->update(false);
+        b.window->makeKeyAndOrderFront(nullptr);
+        b.window->display();
+        return b;
+    }();
+    return b;
+}
+
+// Runs body inside a drag of the bar's fifth tab, started and ended by
+// injected mouse events.
+void insideDrag(const std::function<void()>& body)
+{
+    auto& b = theBar();
+    auto& server = *HeadlessWindowServer::current();
+    auto cell = static_ref_cast<TBCTabBarCell>(b.bar->cells()->objectAtIndex(4));
+    const NSRect f = cell->frame();
+    const NSPoint start =
+        b.window->convertBaseToScreen(b.bar->convertPoint(NSMakePoint(NSMidX(f), NSMidY(f)), nullptr));
+    server.injectMouse(NSEventTypeLeftMouseDown, start);
+    server.injectPointer(NSMakePoint(start.x + 5, start.y));
+    server.injectPointer(NSMakePoint(start.x + 15, start.y));
+    NSRunLoop::mainRunLoop()->performBlock({NSEventTrackingRunLoopMode}, [&] {
+        body();
+        server.injectMouse(NSEventTypeLeftMouseUp, start);
+    });
+    while (auto e = NSApp->nextEventMatchingMask(NSAnyEventMask, nullptr, NSDefaultRunLoopMode, true))
+        NSApp->sendEvent(e);
+    NSRunLoop::currentRunLoop()->runUntilIdle();
+}
+
+// The pointer of step k, in the bar's coordinates.
+NSPoint pointerAt(long k)
+{
+    const long span = long((kTo - kFrom) / kStep);
+    const long phase = k % (2 * span);
+    const CGFloat x = kFrom + kStep * CGFloat(phase < span ? phase : 2 * span - phase);
+    return NSMakePoint(x, 11);
+}
+
+void TBCDrag_Control(benchmark::State& state)
+{
+    auto& b = theBar();
+    auto engine = TBCTabDragAssistant::sharedDragAssistant();
+    insideDrag([&] {
+        long k = 0;
+        for (auto _ : state) {
+            engine->draggingUpdatedInTabBar(b.bar, pointerAt(k++));
+            engine->animateDrag(nullptr);
+            b.bar->display();
+        }
+        state.counters["cells"] = double(b.bar->cells()->count());
+    });
+}
+
+void TBCDrag_Baseline(benchmark::State& state)
+{
+    auto& b = theBar();
+    auto engine = TBCTabDragAssistant::sharedDragAssistant();
+    insideDrag([&] {
+        // The frames of one sweep, taken from the engine once.
+        const long steps = 2 * long((kTo - kFrom) / kStep);
+        std::vector<std::vector<NSRect>> frames;
+        const auto cells = b.bar->cells();
+        for (long k = 0; k < steps; ++k) {
+            engine->draggingUpdatedInTabBar(b.bar, pointerAt(k));
+            engine->animateDrag(nullptr);
+            std::vector<NSRect> step;
+            for (const auto& cell : cells->objects()) step.push_back(static_cast<TBCTabBarCell*>(cell.get())->frame());
+            frames.push_back(std::move(step));
+        }
+        auto* style = b.bar->tabStyle();
+        long k = 0;
+        for (auto _ : state) {
+            const auto& step = frames[size_t(k++ % steps)];
+            b.bar->lockFocus();
+            style->drawBackgroundInRect(b.bar->bounds());
+            for (size_t i = 0; i < step.size(); ++i) {
+                auto* cell = static_cast<TBCTabBarCell*>(cells->objectAtIndex(i).get());
+                cell->setFrame(step[i]);
+                if (!cell->isInOverflowMenu()) cell->drawWithFrame(step[i], b.bar);
+            }
+            b.bar->unlockFocus();
+            b.window->flushWindow();
+        }
+    });
+}
+
+}  // namespace
+
+BENCHMARK(TBCLayout_Control)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCDrag_Control)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCDrag_Baseline)->Unit(benchmark::kMicrosecond);
+
+// Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds at a
+// load average of 19-20; CPU time, medians of 9 interleaved repetitions, two
+// runs):
+//   TBCLayout  20 tabs   747 and 761 us, baseline 786 and 696 us (0.95, 1.09 x)
+//             200 tabs   916 and 888 us, baseline 788 and 659 us (1.16, 1.35 x);
+//                        1.23 and 1.17 x the 20 tabs
+//   TBCDrag   30 cells   802 and 656 us, baseline 732 and 635 us (1.10, 1.03 x)
+// With the title attributes built for every title and each cell's state
+// marking the bar for display on every layout, 200 tabs took 1.78 x the
+// baseline and 1.51 x the 20 tabs.
