@@ -84,13 +84,16 @@ NSRect KQAttachedTabBarButton::draggingRect() const
 }
 
 // Selecting on mouse down sends the click at once; otherwise the button
-// tracks the mouse as any button does and clicks on release inside.
+// tracks the mouse as any button does and clicks on release inside. Moving
+// far enough with the button held drags the tab instead.
 void KQAttachedTabBarButton::mouseDown(const Ref<NSEvent>& event)
 {
     auto view = tabBarView();
     if (view && view->selectsTabsOnMouseDown()) {
         sendAction(action(), target());
+        view->trackDraggingOfAttachedTabBarButton(this, event);
         return;
     }
+    if (view && view->trackDraggingOfAttachedTabBarButton(this, event)) return;
     KQTabBarButton::mouseDown(event);
 }

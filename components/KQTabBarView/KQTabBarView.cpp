@@ -689,8 +689,10 @@ void KQTabBarView::synchronizeButtonsWithTabView()
             if (auto* d = delegateProtocol()) d->tabViewDidDetachTabViewItem(m_tabView.get(), item.get());
         removeAttachedButton(button, false);
     }
+    // A dragged button is out of its bar, but its item keeps it.
     for (auto& item : items)
-        if (!attachedButtonForTabViewItem(item)) insertAttachedButtonForTabViewItem(item);
+        if (!attachedButtonForTabViewItem(item) && !(m_draggedButton && m_draggedButton->tabViewItem() == item))
+            insertAttachedButtonForTabViewItem(item);
 }
 
 void KQTabBarView::placeSubControls()

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AppKit/NSDragging.h"
 #include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSPopUpButton.h"
 #include "AppKit/NSTabView.h"
@@ -59,7 +60,9 @@ class KQTabBarView : public NSView,
                      public NSCoding,
                      public NSTabViewDelegate,
                      public NSAnimationDelegate,
-                     public NSMenuItemValidation {
+                     public NSMenuItemValidation,
+                     public NSDraggingSource,
+                     public NSDraggingDestination {
     NS_OBJECT(KQTabBarView, NSView)
 protected:
     KQTabBarView() = default;
@@ -282,6 +285,30 @@ public:
     // a number from 0 to 10,000 milliseconds).
     static NSTimeInterval springingDelay();
     Ref<KQAttachedTabBarButton> attachedButtonAtPoint(NSPoint pointInView) const;
+
+    // --- Dragging (KQTabBarView+Dragging.cpp): tab drags go to the shared
+    // drag engine (KQTabDragAssistant), other drags to the spring-loading ---
+    std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
+    std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
+    void draggedImageBeganAt(const Ref<NSImage>& image, NSPoint point) override;
+    void draggedImageMovedTo(const Ref<NSImage>& image, NSPoint point) override;
+    void draggedImageEndedAtOperation(const Ref<NSImage>& image, NSPoint point, NSDragOperation operation) override;
+    std::optional<NSDragOperation> draggingEntered(const Ref<NSDraggingInfo>& info) override;
+    std::optional<NSDragOperation> draggingUpdated(const Ref<NSDraggingInfo>& info) override;
+    void draggingExited(const Ref<NSDraggingInfo>& info) override;
+    std::optional<bool> prepareForDragOperation(const Ref<NSDraggingInfo>& info) override;
+    std::optional<bool> performDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void concludeDragOperation(const Ref<NSDraggingInfo>& info) override;
+    void draggingEnded(const Ref<NSDraggingInfo>& info) override;
+    bool shouldStartDraggingAttachedTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<NSEvent>& event);
+    void startDraggingAttachedTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<NSEvent>& event);
+    // From a mouse-down on the button: follows the mouse until it is
+    // released (NO: a click) or has moved far enough to start a drag (YES,
+    // once the drag is over).
+    bool trackDraggingOfAttachedTabBarButton(const Ref<KQAttachedTabBarButton>& button,
+                                             const Ref<NSEvent>& mouseDown);
+    // Gives a dragged button back to the bar, bound to its item again.
+    void attachDraggedButton(const Ref<KQAttachedTabBarButton>& button);
 
 private:
     friend class KQTabBarController;

@@ -6,6 +6,7 @@
 #include "AppKit/NSPasteboard.h"
 #include "Foundation/CFPreferences.h"
 #include "Foundation/NSNumber.h"
+#include "Foundation/NSRunLoop.h"
 #include "KQTabBarView/KQTabBarView.h"
 
 bool KQTabBarView::pasteboardHoldsTabs(const Ref<NSDraggingInfo>& info)
@@ -23,7 +24,8 @@ NSTimeInterval KQTabBarView::springingDelay()
     Id value = CFPreferencesCopyAppValue("SpringingDelayMilliseconds"_ns, "com.apple.finder"_ns);
     double ms = NAN;
     if (auto n = dynamic_ref_cast<NSNumber>(value)) {
-        ms = n->doubleValue();
+        // A flag is no number of milliseconds.
+        if (n->kind() != NSNumber::Kind::Bool) ms = n->doubleValue();
     } else if (auto s = dynamic_ref_cast<NSString>(value)) {
         const std::string text = s->UTF8String();
         char* end = nullptr;
@@ -50,8 +52,9 @@ void KQTabBarView::updateSpringLoadingForDrag(const Ref<NSDraggingInfo>& info)
     if (m_springTimer && item == m_tabViewItemWithSpring) return;
     cancelSpringLoading();
     m_tabViewItemWithSpring = item;
-    m_springTimer =
-        NSTimer::scheduledTimerWithTimeInterval(springingDelay(), Ref<NSObject>(this), "fireSpring:", info, false);
+    // Drags run their loop in the tracking mode: the timer must fire there.
+    m_springTimer = NSTimer::timerWithTimeInterval(springingDelay(), Ref<NSObject>(this), "fireSpring:", info, false);
+    NSRunLoop::currentRunLoop()->addTimer(m_springTimer, NSRunLoopCommonModes);
 }
 
 void KQTabBarView::cancelSpringLoading()

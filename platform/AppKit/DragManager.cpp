@@ -124,6 +124,7 @@ NSDragOperation DragManager::runSession(const Ref<NSImage>& image, NSPoint image
     s.startOrigin = imageOrigin;
     s.offset = NSMakeSize(imageOrigin.x - s.pointer.x, imageOrigin.y - s.pointer.y);
     m_lastSlideBack.clear();
+    m_lastSessionCancelled = false;
     m_session = &s;
 
     if (image && image->size().width > 0 && image->size().height > 0) {
@@ -241,6 +242,7 @@ NSDragOperation DragManager::drop(Session& s)
 
 void DragManager::cancel(Session& s)
 {
+    m_lastSessionCancelled = true;
     if (!s.destination) return;
     if (auto* d = dynamic_cast<NSDraggingDestination*>(s.destination.get())) d->draggingExited(s.info);
 }

@@ -33,6 +33,9 @@ public:
     // The positions the image passed through on its last slide back, ending
     // where it started (empty when the last session did not slide back).
     const std::vector<NSPoint>& lastSlideBack() const { return m_lastSlideBack; }
+    // YES when the last session (or the one ending, while its source hears
+    // that it ended) was cancelled with Escape rather than dropped.
+    bool lastSessionWasCancelled() const { return m_lastSessionCancelled; }
 
     // The registered view under the screen point whose types meet the
     // pasteboard's, searching each window of the process front to back
@@ -52,4 +55,5 @@ private:
     Session* m_session = nullptr;
     NSInteger m_sequenceNumber = 0;
     std::vector<NSPoint> m_lastSlideBack;
+    bool m_lastSessionCancelled = false;
 };

@@ -275,6 +275,8 @@ TEST_F(DragAndDropTest, RefusedDropsSlideTheImageBack)
         target->accepts = c.accepts;
         drag({NSMakePoint(600, 200), NSMakePoint(610, 210)}, c.flags, c.escape);
         EXPECT_EQ(log, c.expected);
+        // Only Escape cancels; the others are drops that did nothing.
+        EXPECT_EQ(DragManager::shared().lastSessionWasCancelled(), c.escape);
         const auto& path = DragManager::shared().lastSlideBack();
         ASSERT_FALSE(path.empty());
         // Back where the image started: centred on the mouse-down.
