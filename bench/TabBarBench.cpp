@@ -488,3 +488,13 @@ BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 // With the title attributes built for every title and each cell's state
 // marking the bar for display on every layout, 200 tabs took 1.78 x the
 // baseline and 1.51 x the 20 tabs.
+//
+// The tab bar view, same machine at a load average of 12-21, two runs with
+// --benchmark_filter=KQ:
+//   KQLayout  20 tabs  1421 and 1399 us, baseline 770 and 718 us (1.85, 1.95 x)
+//           200 tabs  15312 and 14850 us, baseline 749 and 735 us (20.4, 20.2 x);
+//                       10.8 and 10.6 x the 20 tabs
+//   KQDrag  30 buttons  1042 and 940 us, baseline 836 and 834 us (1.25, 1.13 x)
+// Both bars show 11 buttons. The layout's excess is about 75 us for each tab
+// that does not fit: the layout takes its button out of the bar and the next
+// update makes a new one (cell, close button, bindings, tracking areas).
