@@ -305,8 +305,7 @@ public:
     // From a mouse-down on the button: follows the mouse until it is
     // released (NO: a click) or has moved far enough to start a drag (YES,
     // once the drag is over).
-    bool trackDraggingOfAttachedTabBarButton(const Ref<KQAttachedTabBarButton>& button,
-                                             const Ref<NSEvent>& mouseDown);
+    bool trackDraggingOfAttachedTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<NSEvent>& mouseDown);
     // Gives a dragged button back to the bar, bound to its item again.
     void attachDraggedButton(const Ref<KQAttachedTabBarButton>& button);
 
