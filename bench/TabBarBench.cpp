@@ -14,6 +14,16 @@
 // the same picture straight: the style's background, then every cell and gap
 // at the frames the step gave them. Both run inside a real drag session,
 // started by injected mouse events.
+//
+// KQLayout_*: the same layout and drawing for a KQTabBarView, buttons sized
+// to fit. The baseline draws the bar's bezel and each visible button by its
+// cell's drawWithFrame:inView: at the frames the bar gave them.
+//
+// KQDrag_*: one step of a tab drag over a KQTabBarView of 30 buttons: the
+// bar hears draggingUpdated: for a pointer 7 points on, the virtual clock
+// moves 1/60 s (one frame of the buttons' slide) and the bar displays. The
+// baseline draws the bezel and the same buttons straight at the frames each
+// step gave them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +32,9 @@
 #include <memory>
 #include <vector>
 
+#include "AppKit/NSDragging.h"
+#include "AppKit/NSPasteboard.h"
+#include "AppKit/NSPopUpButton.h"
 #include "AppKit/NSTabView.h"
 #include "AppKit/NSTabViewItem.h"
 #include "AppKit/NSWindow.h"
@@ -29,6 +42,9 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSRunLoop.h"
 #include "HeadlessApplication.h"
+#include "KQTabBarView/KQAttachedTabBarButton.h"
+#include "KQTabBarView/KQTabBarView.h"
+#include "KQTabBarView/KQTabDragAssistant.h"
 #include "TBCTabBarControl/TBCTabBarControl.h"
 #include "TBCTabBarControl/TBCTabDragAssistant.h"
 #include "backend/headless/HeadlessWindowServer.h"
@@ -250,12 +266,217 @@ void TBCDrag_Baseline(benchmark::State& state)
     });
 }
 
+// --- KQTabBarView: layout and drawing ---
+
+struct KQLayoutBar {
+    Ref<NSWindow> window;
+    Ref<NSTabView> tabView;
+    Ref<KQTabBarView> bar;
+
+    explicit KQLayoutBar(int tabs)
+    {
+        bench::useHeadlessApplication();
+        window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        window->setReleasedWhenClosed(false);
+        tabView = static_ref_cast<NSTabView>(
+            NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
+        tabView->setTabViewType(NSNoTabsNoBorder);
+        for (int i = 0; i < tabs; ++i) {
+            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
+            item->setLabel(titleOf(i));
+            tabView->addTabViewItem(item);
+        }
+        bar = NSObject::alloc<KQTabBarView>();
+        bar->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight));
+        bar->setStyleNamed("Metal"_ns);
+        bar->setOrientation(KQTabBarHorizontalOrientation);
+        bar->setSizeButtonsToFit(true);
+        window->contentView()->addSubview(bar);
+        bar->setTabView(tabView);
+        bar->update(false);
+        window->makeKeyAndOrderFront(nullptr);
+        window->display();
+    }
+};
+
+KQLayoutBar& kqLayoutBar(int tabs)
+{
+    static std::map<int, std::unique_ptr<KQLayoutBar>> bars;  // built once per size: building is not measured
+    auto& b = bars[tabs];
+    if (!b) b = std::make_unique<KQLayoutBar>(tabs);
+    return *b;
+}
+
+// The buttons a user sees: the attached ones the layout left shown, then the
+// overflow pull-down when it is there.
+std::vector<Ref<NSButton>> shownButtons(const Ref<KQTabBarView>& bar)
+{
+    std::vector<Ref<NSButton>> shown;
+    for (const auto& b : bar->orderedAttachedButtons())
+        if (!b->isHidden() && NSIntersectsRect(b->frame(), bar->bounds())) shown.push_back(b);
+    if (auto overflow = bar->overflowPopUpButton(); overflow && !overflow->isHidden()) shown.push_back(overflow);
+    return shown;
+}
+
+void KQLayout_View(benchmark::State& state)
+{
+    auto& b = kqLayoutBar(int(state.range(0)));
+    for (auto _ : state) {
+        b.bar->update(false);
+        b.bar->display();
+    }
+    state.counters["buttons shown"] = double(shownButtons(b.bar).size());
+}
+
+void KQLayout_Baseline(benchmark::State& state)
+{
+    auto& b = kqLayoutBar(int(state.range(0)));
+    b.bar->update(false);
+    const auto shown = shownButtons(b.bar);
+    for (auto _ : state) {
+        b.bar->lockFocus();
+        b.bar->drawBezelInRect(b.bar->bounds());
+        for (const auto& button : shown) button->cell()->drawWithFrame(button->frame(), b.bar);
+        b.bar->unlockFocus();
+        b.window->flushWindow();
+    }
+}
+
+// --- KQTabBarView: tab drag ---
+
+struct KQBar {
+    Ref<NSWindow> window;
+    Ref<NSTabView> tabView;
+    Ref<KQTabBarView> bar;
+};
+
+KQBar& kqBar()
+{
+    static KQBar b = [] {
+        bench::useHeadlessApplication();
+        Clock::useVirtualClock();
+        KQBar b;
+        b.window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 500, kBarWidth, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        b.window->setReleasedWhenClosed(false);
+        b.tabView =
+            static_ref_cast<NSTabView>(NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kBarWidth, 178)));
+        b.tabView->setTabViewType(NSNoTabsNoBorder);
+        for (int i = 0; i < kCells; ++i) {
+            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
+            item->setLabel(NSString::stringWithFormat("Tab %d"_ns, i));
+            b.tabView->addTabViewItem(item);
+        }
+        b.bar = NSObject::alloc<KQTabBarView>();
+        b.bar->initWithFrame(NSMakeRect(0, 178, kBarWidth, 22));
+        b.bar->setStyleNamed("Metal"_ns);
+        b.bar->setButtonMinWidth(40);
+        b.bar->setButtonOptimumWidth(50);
+        b.window->contentView()->addSubview(b.tabView);
+        b.window->contentView()->addSubview(b.bar);
+        b.bar->setTabView(b.tabView);
+        b.bar->update(false);
+        b.window->makeKeyAndOrderFront(nullptr);
+        b.window->display();
+        return b;
+    }();
+    return b;
+}
+
+// Runs body inside a drag of the bar's fifth tab, started and ended by
+// injected mouse events, once the engine runs the drag.
+void insideKQDrag(const std::function<void()>& body)
+{
+    auto& b = kqBar();
+    auto& server = *HeadlessWindowServer::current();
+    const NSRect f = b.bar->orderedAttachedButtons()[4]->frame();
+    const NSPoint start =
+        b.window->convertBaseToScreen(b.bar->convertPoint(NSMakePoint(NSMidX(f), NSMidY(f)), nullptr));
+    server.injectMouse(NSEventTypeLeftMouseDown, start);
+    server.injectPointer(NSMakePoint(start.x + 5, start.y));
+    server.injectPointer(NSMakePoint(start.x + 15, start.y));
+    std::function<void()> whenDragging = [&] {
+        if (!KQTabDragAssistant::sharedDragAssistant()->isDragging()) {
+            NSRunLoop::mainRunLoop()->performBlock({NSEventTrackingRunLoopMode}, whenDragging);
+            return;
+        }
+        body();
+        server.injectMouse(NSEventTypeLeftMouseUp, start);
+    };
+    NSRunLoop::mainRunLoop()->performBlock({NSEventTrackingRunLoopMode}, whenDragging);
+    while (auto e = NSApp->nextEventMatchingMask(NSAnyEventMask, nullptr, NSDefaultRunLoopMode, true))
+        NSApp->sendEvent(e);
+    NSRunLoop::currentRunLoop()->runUntilIdle();
+    NSRunLoop::currentRunLoop()->advance(1);
+}
+
+// Moves the drag's pointer to step k over the bar and lets the bar hear it.
+void kqDragStep(const Ref<NSDraggingInfo>& info, long k)
+{
+    auto& b = kqBar();
+    const NSPoint inWindow = b.bar->convertPoint(pointerAt(k), nullptr);
+    info->update(b.window, inWindow, inWindow, NSDragOperationEvery);
+    b.bar->draggingUpdated(info);
+    NSRunLoop::currentRunLoop()->advance(1.0 / 60, NSEventTrackingRunLoopMode);
+}
+
+Ref<NSDraggingInfo> kqDraggingInfo()
+{
+    return NSDraggingInfo::draggingInfo(NSPasteboard::pasteboardWithName(NSDragPboard), kqBar().bar, nullptr, 1);
+}
+
+void KQDrag_View(benchmark::State& state)
+{
+    auto& b = kqBar();
+    insideKQDrag([&] {
+        const auto info = kqDraggingInfo();
+        long k = 0;
+        for (auto _ : state) {
+            kqDragStep(info, k++);
+            b.bar->display();
+        }
+        state.counters["buttons"] = double(b.bar->numberOfAttachedButtons());
+    });
+}
+
+void KQDrag_Baseline(benchmark::State& state)
+{
+    auto& b = kqBar();
+    insideKQDrag([&] {
+        // The frames of one sweep, taken from the bar once.
+        const auto info = kqDraggingInfo();
+        const long steps = 2 * long((kTo - kFrom) / kStep);
+        const auto buttons = b.bar->orderedAttachedButtons();
+        std::vector<std::vector<NSRect>> frames;
+        for (long k = 0; k < steps; ++k) {
+            kqDragStep(info, k);
+            std::vector<NSRect> step;
+            for (const auto& button : buttons) step.push_back(button->frame());
+            frames.push_back(std::move(step));
+        }
+        long k = 0;
+        for (auto _ : state) {
+            const auto& step = frames[size_t(k++ % steps)];
+            b.bar->lockFocus();
+            b.bar->drawBezelInRect(b.bar->bounds());
+            for (size_t i = 0; i < step.size(); ++i) buttons[i]->cell()->drawWithFrame(step[i], b.bar);
+            b.bar->unlockFocus();
+            b.window->flushWindow();
+        }
+    });
+}
+
 }  // namespace
 
 BENCHMARK(TBCLayout_Control)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCDrag_Control)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCDrag_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KQLayout_View)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KQLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KQDrag_View)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 
 // Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds at a
 // load average of 19-20; CPU time, medians of 9 interleaved repetitions, two
@@ -267,3 +488,13 @@ BENCHMARK(TBCDrag_Baseline)->Unit(benchmark::kMicrosecond);
 // With the title attributes built for every title and each cell's state
 // marking the bar for display on every layout, 200 tabs took 1.78 x the
 // baseline and 1.51 x the 20 tabs.
+//
+// The tab bar view, same machine at a load average of 12-21, two runs with
+// --benchmark_filter=KQ:
+//   KQLayout  20 tabs  1421 and 1399 us, baseline 770 and 718 us (1.85, 1.95 x)
+//           200 tabs  15312 and 14850 us, baseline 749 and 735 us (20.4, 20.2 x);
+//                       10.8 and 10.6 x the 20 tabs
+//   KQDrag  30 buttons  1042 and 940 us, baseline 836 and 834 us (1.25, 1.13 x)
+// Both bars show 11 buttons. The layout's excess is about 75 us for each tab
+// that does not fit: the layout takes its button out of the bar and the next
+// update makes a new one (cell, close button, bindings, tracking areas).
