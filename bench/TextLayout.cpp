@@ -127,6 +127,9 @@ void Keystroke(benchmark::State& state, const char* typed)
     const int lines = static_cast<int>(state.range(0));
     bench::longTextString(lines);
     bench::ResidentMemory memory;
+    // What setting up autoreleases goes when the view does, or every run of
+    // the row would keep a view and its layout.
+    NSAutoreleasePool setup;
     View view(lines);
     // Where idle time leaves a text shown for a while.
     if (state.range(1)) view.textView->layoutManager()->ensureLayoutForTextContainer(view.textView->textContainer());
