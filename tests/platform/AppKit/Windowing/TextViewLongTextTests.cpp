@@ -134,7 +134,7 @@ TEST_F(WindowingTest, TypingIntoALongTextKeepsLittleMemoryPerLetter)
             view.window->display();
         }
     };
-    // The first letters make the text the view's own to edit.
+    // The first letters may grow the text's buffer.
     type(5);
     const size_t before = allocatedBytes();
     constexpr int kLetters = 100;
