@@ -1,13 +1,20 @@
-// The text system at scale. Texts of 1,000 and 100,000 lines (lengths 0 to
-// 120 characters) in an 800 x 600 text view of a headless window:
+// The text system at scale. Texts of 1,000, 100,000 and 1,000,000 lines
+// (lengths 0 to 120 characters) in an 800 x 600 text view of a headless
+// window:
 //   Baseline     ICU line breaking plus HarfBuzz shaping of every paragraph
-//   FullLayout   laying out the whole 100,000-line text
+//   FullLayout   laying out the whole text
 //   FirstDisplay a new view with the text, displaying its top
-//   Keystroke    one character typed at line 500 (1,000) or 50,000 (100,000)
-//                and taken back in turn, the view redrawn: a letter, or a
-//                line break (which moves every later line); /0 right after
-//                the text is shown, /1 once idle time has laid out all of it
-//   Scroll       scrolling to line 900 (1,000) or 90,000 (100,000), displayed
+//   Keystroke    one character typed in the middle line and taken back in
+//                turn, the view redrawn: a letter, or a line break (which
+//                moves every later line); /0 right after the text is shown,
+//                /1 once idle time has laid out all of it
+//   Scroll       scrolling to the line 90 % down, displayed
+// Every row reports the resident memory it reached (peakRSS_MB), how far
+// that lay above what was resident when it started (rowRSS_MB) and the
+// growth of the live heap where it holds the most (heapMB: a Keystroke
+// row's after all its keystrokes).
+// The 1,000,000-line rows take minutes and gigabytes; they run only with
+// PLUMBLINE_BENCH_MILLION=1 in the environment.
 // Run with
 //   bench_TextLayout --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -19,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSAttributedStringKeys.h"
@@ -28,6 +36,7 @@
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSAutoreleasePool.h"
 #include "LongText.h"
+#include "ResidentMemory.h"
 
 namespace {
 
@@ -49,7 +58,8 @@ struct View : bench::ScrolledTextView {
 
 void Baseline(benchmark::State& state)
 {
-    const std::u16string& t = bench::longText(100000);
+    const std::u16string& t = bench::longText(static_cast<int>(state.range(0)));
+    bench::ResidentMemory memory;
     auto cg = bench::longTextFont()->cgFont();
     for (auto _ : state) {
         size_t breaks = 0;
@@ -64,13 +74,15 @@ void Baseline(benchmark::State& state)
         }
         benchmark::DoNotOptimize(breaks);
     }
+    memory.report(state);
 }
-BENCHMARK(Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(Baseline)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void FullLayout(benchmark::State& state)
 {
+    bench::ResidentMemory memory;
     auto storage = NSTextStorage::initWithString(
-        NSString::stringWithUTF16(bench::longText(100000)),
+        bench::longTextString(static_cast<int>(state.range(0))),
         NSDictionary::dictionaryWithEntries({{NSFontAttributeName, bench::longTextFont()}}));
     for (auto _ : state) {
         auto manager = NSObject::make<NSLayoutManager>();
@@ -79,15 +91,20 @@ void FullLayout(benchmark::State& state)
         storage->addLayoutManager(manager);
         manager->ensureLayoutForTextContainer(container);
         benchmark::DoNotOptimize(manager->usedRectForTextContainer(container));
+        state.PauseTiming();
+        memory.sample();
+        state.ResumeTiming();
         storage->removeLayoutManager(manager);
     }
+    memory.report(state);
 }
-BENCHMARK(FullLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullLayout)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void FirstDisplay(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
     bench::longTextString(lines);
+    bench::ResidentMemory memory;
     for (auto _ : state) {
         // What the window server keeps until the end of an event goes with
         // the pool, as after each event of a running program; taking the
@@ -96,16 +113,23 @@ void FirstDisplay(benchmark::State& state)
         auto view = std::make_unique<View>(lines);
         benchmark::DoNotOptimize(view->textView->layoutManager()->firstUnlaidCharacterIndex());
         state.PauseTiming();
+        memory.sample();
         view.reset();
         pool.reset();
         state.ResumeTiming();
     }
+    memory.report(state);
 }
 BENCHMARK(FirstDisplay)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void Keystroke(benchmark::State& state, const char* typed)
 {
     const int lines = static_cast<int>(state.range(0));
+    bench::longTextString(lines);
+    bench::ResidentMemory memory;
+    // What setting up autoreleases goes when the view does, or every run of
+    // the row would keep a view and its layout.
+    NSAutoreleasePool setup;
     View view(lines);
     // Where idle time leaves a text shown for a while.
     if (state.range(1)) view.textView->layoutManager()->ensureLayoutForTextContainer(view.textView->textContainer());
@@ -123,6 +147,8 @@ void Keystroke(benchmark::State& state, const char* typed)
         insert = !insert;
         view.window->display();
     }
+    memory.sample();
+    memory.report(state);
 }
 BENCHMARK_CAPTURE(Keystroke, letter, "x")->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Keystroke, lineBreak, "\n")->ArgsProduct({{1000, 100000}, {1}})->Unit(benchmark::kMicrosecond);
@@ -131,6 +157,7 @@ void Scroll(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
     bench::longTextString(lines);
+    bench::ResidentMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         auto pool = std::make_unique<NSAutoreleasePool>();
@@ -140,11 +167,28 @@ void Scroll(benchmark::State& state)
         view->textView->scrollRangeToVisible(NSMakeRange(at, 0));
         view->window->display();
         state.PauseTiming();
+        memory.sample();
         view.reset();
         pool.reset();
         state.ResumeTiming();
     }
+    memory.report(state);
 }
 BENCHMARK(Scroll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same rows at a million lines, when asked for.
+[[maybe_unused]] const bool millionLines = [] {
+    const char* asked = std::getenv("PLUMBLINE_BENCH_MILLION");
+    if (!asked || std::string(asked) != "1") return false;
+    constexpr int kLines = 1000000;
+    benchmark::RegisterBenchmark("Baseline", Baseline)->Arg(kLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FullLayout", FullLayout)->Arg(kLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FirstDisplay", FirstDisplay)->Arg(kLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Keystroke/letter", Keystroke, "x")
+        ->ArgsProduct({{kLines}, {0, 1}})
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Scroll", Scroll)->Arg(kLines)->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 }

@@ -91,7 +91,7 @@ void NSTextView::makeTextSystem(const NSRect& frame)
     auto manager = make<NSLayoutManager>();
     m_ownedStorage->addLayoutManager(manager);
     auto container = NSTextContainer::initWithContainerSize(
-        NSMakeSize(std::max<CGFloat>(0, frame.size.width - 2 * m_inset.width), 1e7));
+        NSMakeSize(std::max<CGFloat>(0, frame.size.width - 2 * m_inset.width), kTallTextHeight));
     container->setWidthTracksTextView(true);
     manager->addTextContainer(container);
     setTextContainer(container);
@@ -156,8 +156,8 @@ Id NSTextView::initWithCoder(NSCoder* coder)
     m_verticallyResizable = coder->decodeBoolForKey(key("NSVerticallyResizable"));
     m_horizontallyResizable = coder->decodeBoolForKey(key("NSHorizontallyResizable"));
     m_minSize = coder->decodeSizeForKey(key("NSMinSize"));
-    m_maxSize =
-        coder->containsValueForKey(key("NSMaxSize")) ? coder->decodeSizeForKey(key("NSMaxSize")) : NSMakeSize(1e7, 1e7);
+    m_maxSize = coder->containsValueForKey(key("NSMaxSize")) ? coder->decodeSizeForKey(key("NSMaxSize"))
+                                                             : NSMakeSize(1e7, kTallTextHeight);
     auto fontName = coder->decodeStringForKey(key("NSFontName"));
     if (auto f = fontName ? NSFont::fontWithName(fontName, coder->decodeDoubleForKey(key("NSFontSize"))) : nullptr)
         setFont(f);

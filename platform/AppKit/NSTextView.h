@@ -38,6 +38,10 @@ class NSPasteboard;
 class NSTextView;
 class NSUndoManager;
 
+// The height of a text view's own container and its largest height: room
+// for tens of millions of lines, so a long log file is never cut off.
+inline constexpr CGFloat kTallTextHeight = 1e9;
+
 inline constexpr char NSTextViewDidChangeSelectionNotification[] = "NSTextViewDidChangeSelectionNotification";
 
 enum NSSelectionGranularity : NSUInteger { NSSelectByCharacter = 0, NSSelectByWord = 1, NSSelectByParagraph = 2 };
@@ -325,7 +329,7 @@ private:
     Ref<NSDictionary> m_typingAttributes;
     Ref<NSColor> m_insertionPointColor;
     bool m_verticallyResizable = true, m_horizontallyResizable = false, m_sizing = false;
-    NSSize m_minSize, m_maxSize{1e7, 1e7};
+    NSSize m_minSize, m_maxSize{1e7, kTallTextHeight};
     bool m_editingBegan = false, m_endedByKey = false, m_ending = false;
     bool m_secure = false;
     std::u16string m_secret;      // the real text in secure mode

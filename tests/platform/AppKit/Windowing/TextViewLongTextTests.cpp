@@ -3,9 +3,52 @@
 // that idle time finishes keeps the shown text where the reader sees it.
 #include "WindowingFixture.h"
 
+#include <malloc.h>
+
 #include "AppKit/NSLayoutManager.h"
 #include "AppKit/NSScrollView.h"
 #include "AppKit/NSTextView.h"
+#include "Foundation/NSAutoreleasePool.h"
+
+// Present when the sanitizers are linked in, whose allocator malloc's
+// statistics do not see.
+extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
+
+namespace {
+
+size_t allocatedBytes()
+{
+    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A text view of 400 x 300 in a scroll view filling a borderless window,
+// laid out non-contiguously.
+struct ScrolledText {
+    Ref<NSWindow> window;
+    Ref<NSTextView> textView;
+
+    ScrolledText(const std::u16string& text, CGFloat fontSize)
+    {
+        window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 100, 400, 300), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        auto scroll = NSObject::alloc<NSScrollView>();
+        scroll->initWithFrame(NSMakeRect(0, 0, 400, 300));
+        scroll->setHasVerticalScroller(true);
+        window->contentView()->addSubview(scroll);
+        textView = NSObject::alloc<NSTextView>();
+        textView->initWithFrame(NSMakeRect(0, 0, scroll->contentView()->bounds().size.width, 300));
+        textView->layoutManager()->setAllowsNonContiguousLayout(true);
+        textView->setFont(NSFont::fontWithName("DejaVu Sans"_ns, fontSize));
+        scroll->setDocumentView(textView);
+        textView->setString(NSString::stringWithUTF16(text));
+        window->orderFront(nullptr);
+    }
+    ~ScrolledText() { window->orderOut(nullptr); }
+};
+
+}
 
 TEST_F(WindowingTest, AFarPlaceIsShownAtOnceAndStaysInViewWhileIdleTimeLaysOutTheRest)
 {
@@ -48,4 +91,56 @@ TEST_F(WindowingTest, AFarPlaceIsShownAtOnceAndStaysInViewWhileIdleTimeLaysOutTh
     const NSRect after = textView->visibleRect();
     EXPECT_EQ(textView->characterIndexForInsertionAtPoint(NSMakePoint(20, NSMinY(after) + 1)), top);
     window->orderOut(nullptr);
+}
+
+// A log file's worth of lines reaches far past ten million points: its last
+// lines are laid out and shown like any other.
+TEST_F(WindowingTest, ATextTallerThanTenMillionPointsIsShownToItsLastLine)
+{
+    std::u16string text;
+    for (int line = 0; line < 12000; ++line) text += u"x\n";
+    ScrolledText view(text, 900);
+    auto manager = view.textView->layoutManager();
+    const NSUInteger last = text.size() - 2;
+
+    view.textView->scrollRangeToVisible(NSMakeRange(last, 0));
+    view.window->display();
+    const NSRect line = manager->lineFragmentRectForGlyphAtIndex(last, nullptr);
+    EXPECT_GT(NSMinY(line), 1e7);
+    EXPECT_GT(line.size.height, 0);
+    pump();
+    EXPECT_FALSE(manager->hasNonContiguousLayout());
+    EXPECT_GE(NSMaxY(view.textView->frame()), NSMaxY(manager->lineFragmentRectForGlyphAtIndex(last, nullptr)));
+    view.textView->scrollRangeToVisible(NSMakeRange(last, 0));
+    const NSRect shown = NSOffsetRect(manager->lineFragmentRectForGlyphAtIndex(last, nullptr), 0,
+                                      view.textView->textContainerOrigin().y);
+    EXPECT_TRUE(NSIntersectsRect(shown, view.textView->visibleRect())) << NSMinY(shown);
+}
+
+// Typing keeps what it changed and a little more, never a copy of the text
+// or of its tables per letter.
+TEST_F(WindowingTest, TypingIntoALongTextKeepsLittleMemoryPerLetter)
+{
+    std::u16string text;
+    for (int line = 0; line < 10000; ++line) text += std::u16string(20 + line % 80, u'a') + u"\n";
+    ScrolledText view(text, 12);
+    NSUInteger at = text.size() / 2;
+    view.textView->setSelectedRange(NSMakeRange(at, 0));
+    view.textView->scrollRangeToVisible(NSMakeRange(at, 0));
+    auto type = [&](int letters) {
+        for (int k = 0; k < letters; ++k) {
+            NSAutoreleasePool pool;
+            view.textView->insertText("x"_ns);
+            view.window->display();
+        }
+    };
+    // The first letters may grow the text's buffer.
+    type(5);
+    const size_t before = allocatedBytes();
+    constexpr int kLetters = 100;
+    type(kLetters);
+    const size_t grown = allocatedBytes() - std::min(allocatedBytes(), before);
+    // Far below the text's 1.2 MB (and its paragraph table) for all of them.
+    EXPECT_LT(grown, kLetters * 1024 + 64 * 1024);
+    EXPECT_EQ(view.textView->string()->length(), text.size() + 5 + kLetters);
 }
