@@ -39,14 +39,14 @@ std::vector<Weak<NSUserDefaults>>& registry()
     return *list;
 }
 
-// Installed with the first unsaved change of any defaults object: at the end
-// of every turn of the main run loop, in every common mode, whatever changed
-// during the turn reaches its file. Ordered late so that values set by other
-// end-of-turn work of the same turn are included.
 // Set with every unsaved change (after the change itself): the turns that
 // change nothing, most of them, need not look at every defaults object.
 std::atomic<bool> g_changesPending{false};
 
+// Installed with the first unsaved change of any defaults object: at the end
+// of every turn of the main run loop, in every common mode, whatever changed
+// during the turn reaches its file. Ordered late so that values set by other
+// end-of-turn work of the same turn are included.
 void flushAtTheEndOfEachTurn()
 {
     g_changesPending = true;
