@@ -114,9 +114,9 @@ Ref<NSApplication> NSApplication::sharedApplication()
 
 Id NSApplication::init()
 {
-    // Defaults changed during a turn reach the file at its end.
-    NSRunLoop::mainRunLoop()->addObserver(
-        {NSRunLoopCommonModes}, [] { NSUserDefaults::synchronizeAllIfChanged(); }, 1000);
+    // Defaults changed during a turn reach the file at its end through the
+    // observer the first change installs; a second one here would only walk
+    // every defaults object again on every turn.
     return this;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -38,12 +39,17 @@ std::vector<Weak<NSUserDefaults>>& registry()
     return *list;
 }
 
+// Set with every unsaved change (after the change itself): the turns that
+// change nothing, most of them, need not look at every defaults object.
+std::atomic<bool> g_changesPending{false};
+
 // Installed with the first unsaved change of any defaults object: at the end
 // of every turn of the main run loop, in every common mode, whatever changed
 // during the turn reaches its file. Ordered late so that values set by other
 // end-of-turn work of the same turn are included.
 void flushAtTheEndOfEachTurn()
 {
+    g_changesPending = true;
     static std::once_flag installed;
     std::call_once(installed, [] {
         NSRunLoop::mainRunLoop()->addObserver(
@@ -160,6 +166,7 @@ void NSUserDefaults::resetStandardUserDefaults()
 
 void NSUserDefaults::synchronizeAllIfChanged()
 {
+    if (!g_changesPending.exchange(false)) return;
     std::vector<Ref<NSUserDefaults>> live;
     {
         std::lock_guard guard(registryLock());
@@ -170,8 +177,11 @@ void NSUserDefaults::synchronizeAllIfChanged()
             return !d;
         });
     }
+    bool unsaved = false;
     for (const auto& d : live)
-        if (d->hasUnsavedChanges()) d->synchronize();
+        if (d->hasUnsavedChanges() && !d->synchronize()) unsaved = true;
+    // A write that failed is tried again at the end of the next turn.
+    if (unsaved) g_changesPending = true;
 }
 
 std::string NSUserDefaults::pathForDomain(const std::string& name) { return domainPath(name); }
