@@ -31,8 +31,10 @@ X11ScrollValuators::Scroll X11ScrollValuators::motion(uint16_t source,
     if (it == m_devices.end() || changed.empty()) return scroll;
     Device& d = it->second;
     bool sawScrollAxis = false, sawOther = false, setStart = false;
-    for (const auto& [number, value] : changed) {
-        auto axis = std::find_if(d.axes.begin(), d.axes.end(), [&](const Axis& a) { return a.number == number; });
+    for (const auto& change : changed) {
+        const uint16_t number = change.first;
+        const double value = change.second;
+        auto axis = std::find_if(d.axes.begin(), d.axes.end(), [number](const Axis& a) { return a.number == number; });
         if (axis == d.axes.end()) {
             sawOther = true;
             continue;
