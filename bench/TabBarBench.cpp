@@ -357,8 +357,10 @@ KQBar& kqBar()
         bench::useHeadlessApplication();
         Clock::useVirtualClock();
         KQBar b;
+        // Below the control's drag window: interleaved rows keep both on
+        // screen, and a press meant for this bar must not start a drag there.
         b.window = NSObject::alloc<NSWindow>()->initWithContentRect(
-            NSMakeRect(100, 500, kBarWidth, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+            NSMakeRect(100, 150, kBarWidth, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
         b.window->setReleasedWhenClosed(false);
         b.tabView =
             static_ref_cast<NSTabView>(NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kBarWidth, 178)));
