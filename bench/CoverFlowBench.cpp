@@ -25,6 +25,7 @@
 #include "Foundation/Clock.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSRunLoop.h"
+#include "ProjectedQuad.h"
 #include "QuartzCore/CARenderer.h"
 #include "QuartzCore/CATransaction.h"
 #include "ZAKAppKit/ZAKCoverFlowView/ZAKCoverFlowView.h"
@@ -186,35 +187,11 @@ struct Baseline {
     void drawQuad(pixman_image_t* target, CALayer* layer, const CATransform3D& m)
     {
         const CGRect r = layer->bounds();
-        // Culled by the quad's box, as any drawing would be.
-        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
-        for (const double x : {NSMinX(r), NSMaxX(r)})
-            for (const double y : {NSMinY(r), NSMaxY(r)}) {
-                const auto p = CATransform3DProjectPoint(m, x, y);
-                if (p.w <= 0) return;
-                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-            }
-        const int bx = std::max(0, int(std::floor(x0))), by = std::max(0, int(std::floor(y0)));
-        const int ex = std::min(kWidth, int(std::ceil(x1))), ey = std::min(kHeight, int(std::ceil(y1)));
-        if (ex <= bx || ey <= by || !layer->contents()) return;
+        const auto box = bench::projectedBox(r, m, kWidth, kHeight);
+        if (!box || !layer->contents()) return;
         const int w = std::max(1, int(std::ceil(r.size.width))), h = std::max(1, int(std::ceil(r.size.height)));
         pixman_image_t* c = copyOf(layer->contents(), w, h);
-        const double sx = r.size.width / w, sy = r.size.height / h;
-        const double a[3][3] = {{sx, 0, 0}, {0, -sy, 0}, {r.origin.x - 2 * sx, NSMaxY(r) + 2 * sy, 1}};
-        const double n[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
-        pixman_f_transform_t forward, inverse;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                double v = 0;
-                for (int k = 0; k < 3; ++k) v += a[i][k] * n[k][j];
-                forward.m[j][i] = v;
-            }
-        if (!pixman_f_transform_invert(&inverse, &forward)) return;
-        pixman_transform_t t;
-        if (!pixman_transform_from_pixman_f_transform(&t, &inverse)) return;
-        pixman_image_set_transform(c, &t);
-        pixman_image_set_filter(c, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        pixman_image_composite32(PIXMAN_OP_OVER, c, nullptr, target, bx, by, 0, 0, bx, by, ex - bx, ey - by);
+        bench::compositeQuad(target, c, w, h, r, m, *box);
     }
 };
 

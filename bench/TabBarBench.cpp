@@ -69,6 +69,29 @@ Ref<NSString> titleOf(int i)
     return NSString::stringWithUTF8String(title.c_str());
 }
 
+// A borderless headless window, and a tabless tab view of that many items
+// labelled by label(i), as every bar of these rows mirrors.
+Ref<NSWindow> benchWindow(const NSRect& frame)
+{
+    bench::useHeadlessApplication();
+    auto window =
+        NSObject::alloc<NSWindow>()->initWithContentRect(frame, NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+    window->setReleasedWhenClosed(false);
+    return window;
+}
+
+template <class Label> Ref<NSTabView> tabViewOf(const NSRect& frame, int items, Label label)
+{
+    auto tabView = static_ref_cast<NSTabView>(NSObject::alloc<NSTabView>()->initWithFrame(frame));
+    tabView->setTabViewType(NSNoTabsNoBorder);
+    for (int i = 0; i < items; ++i) {
+        auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
+        item->setLabel(label(i));
+        tabView->addTabViewItem(item);
+    }
+    return tabView;
+}
+
 struct LayoutBar {
     Ref<NSWindow> window;
     Ref<NSTabView> tabView;
@@ -76,18 +99,8 @@ struct LayoutBar {
 
     explicit LayoutBar(int tabs)
     {
-        bench::useHeadlessApplication();
-        window = NSObject::alloc<NSWindow>()->initWithContentRect(
-            NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
-        window->setReleasedWhenClosed(false);
-        tabView = static_ref_cast<NSTabView>(
-            NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
-        tabView->setTabViewType(NSNoTabsNoBorder);
-        for (int i = 0; i < tabs; ++i) {
-            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
-            item->setLabel(titleOf(i));
-            tabView->addTabViewItem(item);
-        }
+        window = benchWindow(NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight));
+        tabView = tabViewOf(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight), tabs, titleOf);
         bar = static_ref_cast<TBCTabBarControl>(
             NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
         bar->setStyleNamed("Metal"_ns);
@@ -161,17 +174,9 @@ Bar& theBar()
         bench::useHeadlessApplication();
         Clock::useVirtualClock();
         Bar b;
-        b.window = NSObject::alloc<NSWindow>()->initWithContentRect(
-            NSMakeRect(100, 500, kBarWidth, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
-        b.window->setReleasedWhenClosed(false);
-        b.tabView =
-            static_ref_cast<NSTabView>(NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kBarWidth, 178)));
-        b.tabView->setTabViewType(NSNoTabsNoBorder);
-        for (int i = 0; i < kCells; ++i) {
-            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
-            item->setLabel(NSString::stringWithFormat("Tab %d"_ns, i));
-            b.tabView->addTabViewItem(item);
-        }
+        b.window = benchWindow(NSMakeRect(100, 500, kBarWidth, 200));
+        b.tabView = tabViewOf(NSMakeRect(0, 0, kBarWidth, 178), kCells,
+                              [](int i) { return NSString::stringWithFormat("Tab %d"_ns, i); });
         b.bar = static_ref_cast<TBCTabBarControl>(
             NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 178, kBarWidth, 22)));
         b.bar->setCellMinWidth(40);
@@ -275,18 +280,8 @@ struct KQLayoutBar {
 
     explicit KQLayoutBar(int tabs)
     {
-        bench::useHeadlessApplication();
-        window = NSObject::alloc<NSWindow>()->initWithContentRect(
-            NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
-        window->setReleasedWhenClosed(false);
-        tabView = static_ref_cast<NSTabView>(
-            NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight)));
-        tabView->setTabViewType(NSNoTabsNoBorder);
-        for (int i = 0; i < tabs; ++i) {
-            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
-            item->setLabel(titleOf(i));
-            tabView->addTabViewItem(item);
-        }
+        window = benchWindow(NSMakeRect(100, 300, kLayoutWidth, kLayoutHeight));
+        tabView = tabViewOf(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight), tabs, titleOf);
         bar = NSObject::alloc<KQTabBarView>();
         bar->initWithFrame(NSMakeRect(0, 0, kLayoutWidth, kLayoutHeight));
         bar->setStyleNamed("Metal"_ns);
@@ -359,17 +354,9 @@ KQBar& kqBar()
         KQBar b;
         // Below the control's drag window: interleaved rows keep both on
         // screen, and a press meant for this bar must not start a drag there.
-        b.window = NSObject::alloc<NSWindow>()->initWithContentRect(
-            NSMakeRect(100, 150, kBarWidth, 200), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
-        b.window->setReleasedWhenClosed(false);
-        b.tabView =
-            static_ref_cast<NSTabView>(NSObject::alloc<NSTabView>()->initWithFrame(NSMakeRect(0, 0, kBarWidth, 178)));
-        b.tabView->setTabViewType(NSNoTabsNoBorder);
-        for (int i = 0; i < kCells; ++i) {
-            auto item = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i));
-            item->setLabel(NSString::stringWithFormat("Tab %d"_ns, i));
-            b.tabView->addTabViewItem(item);
-        }
+        b.window = benchWindow(NSMakeRect(100, 150, kBarWidth, 200));
+        b.tabView = tabViewOf(NSMakeRect(0, 0, kBarWidth, 178), kCells,
+                              [](int i) { return NSString::stringWithFormat("Tab %d"_ns, i); });
         b.bar = NSObject::alloc<KQTabBarView>();
         b.bar->initWithFrame(NSMakeRect(0, 178, kBarWidth, 22));
         b.bar->setStyleNamed("Metal"_ns);
