@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 
 #include <filesystem>
@@ -92,6 +93,15 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
     // selected item faces the viewer in the middle, about 145 below the top.
     const int top = g.y + g.height - 360, left = g.x + g.width - 720;
     const int centreX = left + 360, itemY = top + 145;
+    // The selection slides into place after "selected 3" is told: a click
+    // during the slide would land on whichever item passes the middle.
+    // Card 03 is the colour (100, 90, 200).
+    const auto near = [](uint32_t rgb, int r, int gr, int b) {
+        return std::abs(int(rgb >> 16 & 0xff) - r) < 20 && std::abs(int(rgb >> 8 & 0xff) - gr) < 20 &&
+               std::abs(int(rgb & 0xff) - b) < 20;
+    };
+    const auto settled = [&](const Shot& s) { return near(s.pixel(centreX, itemY), 100, 90, 200); };
+    ASSERT_TRUE(settled(session().pollShot("settled", settled)));
     auto xdo = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         session().run(args);
