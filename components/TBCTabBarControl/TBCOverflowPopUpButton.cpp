@@ -47,10 +47,22 @@ Ref<TBCOverflowPopUpButton> TBCOverflowPopUpButton::initWithFrame(const NSRect& 
 {
     NSPopUpButton::initWithFrame(frame, pullsDown);
     setBordered(false);
+    makeFaces();
+    return this;
+}
+
+Id TBCOverflowPopUpButton::initWithCoder(NSCoder* coder)
+{
+    Id decoded = NSPopUpButton::initWithCoder(coder);
+    if (decoded) makeFaces();
+    return decoded;
+}
+
+void TBCOverflowPopUpButton::makeFaces()
+{
     setImage(chevrons(0.3));
     setAlternateImage(chevrons(0.6));
     m_pressedImage = chevrons(0.1);
-    return this;
 }
 
 void TBCOverflowPopUpButton::drawRect(const NSRect&)

@@ -20,6 +20,8 @@ public:
 
     Ref<NSView> initWithFrame(const NSRect& frame) override { return initWithFrame(frame, true); }
     Ref<TBCOverflowPopUpButton> initWithFrame(const NSRect& frame, bool pullsDown);
+    // The faces are drawn, not archived: a decoded button makes them again.
+    Id initWithCoder(NSCoder* coder) override;
 
     bool isFlipped() const override { return true; }
     void drawRect(const NSRect& rect) override;
@@ -35,6 +37,7 @@ public:
     void alternateImages(const Id& timer);
 
 private:
+    void makeFaces();
     // The timer runs exactly while the button can be seen.
     void updateTimer();
     void stopTimer();

@@ -114,8 +114,8 @@ protected:
 TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewOne)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "tab-bar-control"}, "gallery.log");
-    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Tab bar control \\(second window\\)", std::chrono::seconds(60))
-                     .empty())
+    ASSERT_FALSE(
+        session().waitForWindowNamed("Gallery: Tab bar control \\(second window\\)", std::chrono::seconds(60)).empty())
         << log();
     Report report = waitForReport(1);
     ASSERT_EQ(labels(report["first"]),
