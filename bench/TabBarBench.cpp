@@ -473,8 +473,9 @@ BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 //   TBCLayout  20 tabs   544-570 us, baseline 505-517 us (1.07-1.10 x)
 //             200 tabs   586-596 us, baseline 514-530 us (1.12-1.14 x);
 //                        1.05-1.09 x the 20 tabs
-// Drag, two runs at a load average of 19-20:
-//   TBCDrag   30 cells   802 and 656 us, baseline 732 and 635 us (1.10, 1.03 x)
+// Drag, two runs at a load average of 19-20, and one at 17:
+//   TBCDrag   30 cells   802, 656 and 593 us, baseline 732, 635 and 654 us
+//                        (1.10, 1.03, 0.91 x)
 // With the overflow menu's items made on every layout (184 of them with 200
 // tabs), the same three runs, alternated with these, gave 676-695 us for
 // 200 tabs: 1.32-1.36 x the baseline and 1.20-1.23 x the 20 tabs. With the
