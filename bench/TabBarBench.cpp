@@ -467,16 +467,21 @@ BENCHMARK(KQLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KQDrag_View)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 
-// Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds at a
-// load average of 19-20; CPU time, medians of 9 interleaved repetitions, two
-// runs):
-//   TBCLayout  20 tabs   747 and 761 us, baseline 786 and 696 us (0.95, 1.09 x)
-//             200 tabs   916 and 888 us, baseline 788 and 659 us (1.16, 1.35 x);
-//                        1.23 and 1.17 x the 20 tabs
-//   TBCDrag   30 cells   802 and 656 us, baseline 732 and 635 us (1.10, 1.03 x)
-// With the title attributes built for every title and each cell's state
-// marking the bar for display on every layout, 200 tabs took 1.78 x the
-// baseline and 1.51 x the 20 tabs.
+// Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds;
+// CPU time, medians of 9 interleaved repetitions). Layout, three runs at a
+// load average of 13-17:
+//   TBCLayout  20 tabs   544-570 us, baseline 505-517 us (1.07-1.10 x)
+//             200 tabs   586-596 us, baseline 514-530 us (1.12-1.14 x);
+//                        1.05-1.09 x the 20 tabs
+// Drag, two runs at a load average of 19-20, and one at 17:
+//   TBCDrag   30 cells   802, 656 and 593 us, baseline 732, 635 and 654 us
+//                        (1.10, 1.03, 0.91 x)
+// With the overflow menu's items made on every layout (184 of them with 200
+// tabs), the same three runs, alternated with these, gave 676-695 us for
+// 200 tabs: 1.32-1.36 x the baseline and 1.20-1.23 x the 20 tabs. With the
+// title attributes built for every title and each cell's state marking the
+// bar for display on every layout, 200 tabs took 1.78 x the baseline and
+// 1.51 x the 20 tabs.
 //
 // The tab bar view, same machine at a load average of 12-21, two runs with
 // --benchmark_filter=KQ:

@@ -1,34 +1,131 @@
 #include "TBCTabBarControl/TBCOverflowPopUpButton.h"
 
 #include "Foundation/NSClass.h"
+#include "Foundation/NSRunLoop.h"
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
-#include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSImage.h"
+#include "AppKit/NSMenu.h"
+#include "AppKit/NSWindow.h"
 
 #include <cmath>
 
 NS_CLASS_DEFINE(TBCOverflowPopUpButton)
 
+namespace {
+
+constexpr double kFaceSize = 12;
+
+Ref<NSImage> chevrons(double white)
+{
+    auto image = NSImage::initWithSize(NSMakeSize(kFaceSize, kFaceSize));
+    image->lockFocus();
+    auto path = NSBezierPath::bezierPath();
+    for (double x : {2.0, 6.0}) {
+        path->moveToPoint(NSMakePoint(x, 2.5));
+        path->lineToPoint(NSMakePoint(x + 3.5, 6));
+        path->lineToPoint(NSMakePoint(x, 9.5));
+    }
+    path->setLineWidth(1.5);
+    NSColor::colorWithCalibratedWhite(white, 1.0)->set();
+    path->stroke();
+    image->unlockFocus();
+    return image;
+}
+
+}  // namespace
+
+void TBCOverflowPopUpButton::describeClass(NSClassMembers<TBCOverflowPopUpButton>& m)
+{
+    m.action("alternateImages:", &TBCOverflowPopUpButton::alternateImages);
+}
+
+TBCOverflowPopUpButton::~TBCOverflowPopUpButton() { stopTimer(); }
+
 Ref<TBCOverflowPopUpButton> TBCOverflowPopUpButton::initWithFrame(const NSRect& frame, bool pullsDown)
 {
     NSPopUpButton::initWithFrame(frame, pullsDown);
     setBordered(false);
+    makeFaces();
     return this;
+}
+
+Id TBCOverflowPopUpButton::initWithCoder(NSCoder* coder)
+{
+    Id decoded = NSPopUpButton::initWithCoder(coder);
+    if (decoded) makeFaces();
+    return decoded;
+}
+
+void TBCOverflowPopUpButton::makeFaces()
+{
+    setImage(chevrons(0.3));
+    setAlternateImage(chevrons(0.6));
+    m_pressedImage = chevrons(0.1);
 }
 
 void TBCOverflowPopUpButton::drawRect(const NSRect&)
 {
+    const bool pressed = cell() && cell()->isHighlighted();
+    auto face = pressed ? m_pressedImage : m_showingAlternate ? alternateImage() : image();
+    if (!face) return;
     const NSRect b = bounds();
-    const double midY = std::floor(NSMidY(b)) + 0.5;
-    const double left = std::floor(NSMidX(b)) - 4.5;
-    auto path = NSBezierPath::bezierPath();
-    for (double x : {left, left + 4.0}) {
-        path->moveToPoint(NSMakePoint(x, midY - 3.5));
-        path->lineToPoint(NSMakePoint(x + 3.5, midY));
-        path->lineToPoint(NSMakePoint(x, midY + 3.5));
+    const NSSize size = face->size();
+    const NSRect at = NSMakeRect(std::floor(NSMidX(b) - size.width / 2), std::floor(NSMidY(b) - size.height / 2),
+                                 size.width, size.height);
+    face->drawInRect(at, NSZeroRect, NSCompositeSourceOver, 1.0, true, nullptr);
+}
+
+void TBCOverflowPopUpButton::alternateImages(const Id&)
+{
+    m_showingAlternate = !m_showingAlternate;
+    setNeedsDisplay(true);
+}
+
+void TBCOverflowPopUpButton::setHidden(bool hidden)
+{
+    NSPopUpButton::setHidden(hidden);
+    updateTimer();
+}
+
+void TBCOverflowPopUpButton::viewDidMoveToWindow()
+{
+    NSPopUpButton::viewDidMoveToWindow();
+    updateTimer();
+}
+
+void TBCOverflowPopUpButton::updateTimer()
+{
+    if (!window() || isHidden()) {
+        stopTimer();
+        return;
     }
-    path->setLineWidth(1.5);
-    NSColor::colorWithCalibratedWhite(cell() && cell()->isHighlighted() ? 0.1 : 0.3, 1.0)->set();
-    path->stroke();
+    if (m_timer) return;
+    // Held weakly: a button let go while it alternates goes away.
+    m_timer =
+        NSTimer::timerWithTimeIntervalWeakTarget(kAlternationInterval, Id(this), "alternateImages:", nullptr, true);
+    auto loop = NSRunLoop::currentRunLoop();
+    loop->addTimer(m_timer, NSDefaultRunLoopMode);
+    loop->addTimer(m_timer, NSEventTrackingRunLoopMode);
+}
+
+void TBCOverflowPopUpButton::stopTimer()
+{
+    if (!m_timer) return;
+    m_timer->invalidate();
+    m_timer = nullptr;
+    m_showingAlternate = false;
+}
+
+void TBCOverflowPopUpButton::mouseDown(const Ref<NSEvent>& event)
+{
+    if (auto items = menu()) items->update();
+    NSPopUpButton::mouseDown(event);
+}
+
+void TBCOverflowPopUpButton::performClick(const Id& sender)
+{
+    if (auto items = menu()) items->update();
+    NSPopUpButton::performClick(sender);
 }

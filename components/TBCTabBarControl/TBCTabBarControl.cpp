@@ -487,7 +487,7 @@ void TBCTabBarControl::update(bool animate)
     hideTabBar(false, true);
     removeAllToolTips();
     m_controller->layoutCells();
-    auto menu = m_controller->overflowMenu();
+    auto menu = m_controller->overflowMenuToShow();
     if (menu) m_overflowPopUpButton->setMenu(menu);
     m_overflowPopUpButton->setHidden(!menu);
     stopAnimationTimer();

@@ -238,7 +238,7 @@ void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const 
 {
     auto bar = control();
     if (!bar) return;
-    m_overflowMenu = nullptr;
+    m_overflowCells.clear();
     const bool vertical = bar->orientation() == TBCVerticalOrientation;
     TBCTabStyle* style = bar->tabStyle();
     NSRect rect = bar->genericCellRect();
@@ -287,21 +287,44 @@ void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const 
             else rect.origin.x += (style ? style->rightMarginForTabBarControl() : 0) + 20;
             m_cellFrames.push_back(rect);
 
-            if (!m_overflowMenu) {
-                m_overflowMenu = NSObject::make<NSMenu>();
-                m_overflowMenu->insertItem(NSMenuItem::itemWithTitle(""_ns, SEL(), ""_ns), 0);
-                m_overflowMenu->setDelegate(Id(this));
-            }
-            auto text = cell->attributedStringValue();
-            auto title = NSStringExt::stringWithEllipsisByTruncatingToLength(text ? text->string() : ""_ns,
-                                                                             kOverflowTitleLength);
-            if (cell->count() > 0)
-                title = title->stringByAppendingString(NSString::stringWithFormat(" (%ld)", long(cell->count())));
-            auto item = m_overflowMenu->addItemWithTitle(title, "overflowMenuAction:", ""_ns);
-            item->setTarget(bar);
-            item->setRepresentedObject(cell->representedObject());
+            m_overflowCells.push_back(cell);
         }
         previous = cell;
+    }
+    // A bar of many tabs is laid out far more often than its menu is looked
+    // at, so the menu only remembers its cells here; the titles are made
+    // when it is asked for.
+    if (m_overflowCells.empty()) {
+        m_overflowMenu = nullptr;
+    } else if (!m_overflowMenu) {
+        m_overflowMenu = NSObject::make<NSMenu>();
+        m_overflowMenu->insertItem(NSMenuItem::itemWithTitle(""_ns, SEL(), ""_ns), 0);
+        m_overflowMenu->setDelegate(Id(this));
+    }
+    m_overflowMenuFilled = false;
+}
+
+Ref<NSMenu> TBCTabBarController::overflowMenu()
+{
+    fillOverflowMenu();
+    return m_overflowMenu;
+}
+
+void TBCTabBarController::fillOverflowMenu()
+{
+    auto bar = control();
+    if (!m_overflowMenu || m_overflowMenuFilled || !bar) return;
+    m_overflowMenuFilled = true;
+    while (m_overflowMenu->numberOfItems() > 1) m_overflowMenu->removeItemAtIndex(m_overflowMenu->numberOfItems() - 1);
+    for (const auto& cell : m_overflowCells) {
+        auto text = cell->attributedStringValue();
+        auto title =
+            NSStringExt::stringWithEllipsisByTruncatingToLength(text ? text->string() : ""_ns, kOverflowTitleLength);
+        if (cell->count() > 0)
+            title = title->stringByAppendingString(NSString::stringWithFormat(" (%ld)", long(cell->count())));
+        auto item = m_overflowMenu->addItemWithTitle(title, "overflowMenuAction:", ""_ns);
+        item->setTarget(bar);
+        item->setRepresentedObject(cell->representedObject());
     }
 }
 
@@ -369,7 +392,10 @@ void TBCTabBarController::setSelectedCell(const Ref<TBCTabBarCell>& cell)
 
 std::optional<NSInteger> TBCTabBarController::numberOfItemsInMenu(NSMenu* menu)
 {
-    if (menu && menu == m_overflowMenu.get()) return menu->numberOfItems();
+    if (menu && menu == m_overflowMenu.get()) {
+        fillOverflowMenu();
+        return menu->numberOfItems();
+    }
     NSLog("Warning: Unexpected menu delegate call for menu %@", Id(menu));
     return 0;
 }

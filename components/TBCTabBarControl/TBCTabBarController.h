@@ -25,8 +25,11 @@ public:
     // items differ in number (during an addition or a removal).
     void layoutCells();
     NSRect addButtonRect() const { return m_addButtonRect; }
-    // nil while every cell shows.
-    Ref<NSMenu> overflowMenu() const { return m_overflowMenu; }
+    // nil while every cell shows. Its items are filled as it is asked for
+    // here or by the menu before it shows, not by every layout.
+    Ref<NSMenu> overflowMenu();
+    // The same menu without filling its items: what the pull-down is given.
+    Ref<NSMenu> overflowMenuToShow() const { return m_overflowMenu; }
     // Out-of-range indexes are logged and answer the zero rectangle.
     NSRect cellTrackingRectAtIndex(NSInteger index) const;
     NSRect closeButtonTrackingRectAtIndex(NSInteger index) const;
@@ -51,6 +54,8 @@ private:
     Ref<TBCTabBarControl> control() const;
     // Spreads a leftover over the first n entries, the floor shares at the end.
     static void spreadLeftover(std::vector<double>& widths, size_t n, NSInteger leftover);
+    // One item per overflowed cell of the last layout, after the title item.
+    void fillOverflowMenu();
 
     Weak<NSObject> m_control;
     std::vector<NSRect> m_cellTrackingRects;
@@ -58,4 +63,6 @@ private:
     std::vector<NSRect> m_cellFrames;
     NSRect m_addButtonRect{};
     Ref<NSMenu> m_overflowMenu;
+    std::vector<Ref<TBCTabBarCell>> m_overflowCells;
+    bool m_overflowMenuFilled = false;
 };

@@ -191,3 +191,29 @@ TEST_F(TabBarLayoutTest, TheAddTabButtonFollowsTheLastCell)
 }
 
 }  // namespace
+
+TEST_F(TabBarLayoutTest, TheOverflowMenuListsTheTabsOfTheLatestLayoutWhenItIsShownOrAskedFor)
+{
+    auto bar = makeBar(334, {"A", "B", "C", "D", "E"});
+    auto titles = [](const Ref<NSMenu>& menu) {
+        std::vector<std::string> out;
+        for (NSInteger i = 1; menu && i < menu->numberOfItems(); ++i)
+            out.push_back(menu->itemAtIndex(i)->title()->UTF8String());
+        return out;
+    };
+    EXPECT_EQ(titles(bar->controller()->overflowMenu()), (std::vector<std::string>{"D", "E"}));
+    // Two layouts later, the menu the pull-down holds lists the tabs of the
+    // second when it is about to show.
+    addItem("F");
+    tabView->removeTabViewItem(tabView->tabViewItemAtIndex(3));
+    auto shown = bar->overflowPopUpButton()->menu();
+    shown->update();
+    EXPECT_EQ(titles(shown), (std::vector<std::string>{"E", "F"}));
+    EXPECT_EQ(titles(bar->controller()->overflowMenu()), (std::vector<std::string>{"E", "F"}));
+    EXPECT_EQ(shown->itemAtIndex(1)->representedObject().get(), tabView->tabViewItemAtIndex(3).get());
+
+    tabView->removeTabViewItem(tabView->tabViewItemAtIndex(4));
+    tabView->removeTabViewItem(tabView->tabViewItemAtIndex(3));
+    EXPECT_FALSE(bar->controller()->overflowMenu());
+    EXPECT_TRUE(bar->overflowPopUpButton()->isHidden());
+}
