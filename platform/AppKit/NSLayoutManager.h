@@ -217,7 +217,11 @@ private:
         CGFloat kern = 0;
         std::vector<std::vector<CGFloat>> byFace;
         CGFloat* slot(NSGlyph glyph);
-        CGFloat at(NSGlyph glyph) const;
+        CGFloat at(NSGlyph glyph) const
+        {
+            const size_t face = glyph >> 24, low = glyph & 0xFFFF;
+            return face < byFace.size() && low < byFace[face].size() ? byFace[face][low] : 0;
+        }
     };
     // A run of one font and kern: its end relative to the paragraph.
     struct FontRun {
@@ -259,11 +263,25 @@ private:
             return *extras;
         }
         const FontRun& runAt(uint32_t index) const;
-        NSGlyph glyph(uint32_t index) const;
-        CGFloat shapedAdvance(uint32_t index) const;
-        CGFloat advance(uint32_t index) const;
-        uint8_t level(uint32_t index) const;
+        // Most paragraphs have no extras: one font, no fallback face.
+        NSGlyph glyph(uint32_t index) const
+        {
+            if (extras && !extras->faces.empty()) return glyphWithFace(index);
+            return glyphs[index] == 0xFFFF ? NSControlGlyph : glyphs[index];
+        }
+        CGFloat shapedAdvance(uint32_t index) const
+        {
+            if (extras) return shapedAdvanceWithExtras(index);
+            return glyphs[index] == 0xFFFF ? 0 : font.table->at(glyphs[index]);
+        }
+        CGFloat advance(uint32_t index) const { return extras ? advanceWithExtras(index) : shapedAdvance(index); }
+        uint8_t level(uint32_t index) const { return extras && !extras->levels.empty() ? extras->levels[index] : 0; }
         int fragmentAt(uint32_t index) const;
+
+    private:
+        NSGlyph glyphWithFace(uint32_t index) const;
+        CGFloat shapedAdvanceWithExtras(uint32_t index) const;
+        CGFloat advanceWithExtras(uint32_t index) const;
     };
     // A paragraph: its characters (terminator included) and its shaping.
     // Small, as a long text has many. Its first character is startOf(index),

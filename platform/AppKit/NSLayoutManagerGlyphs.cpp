@@ -29,15 +29,9 @@ CGFloat* NSLayoutManager::AdvanceTable::slot(NSGlyph glyph)
     const size_t face = glyph >> 24, low = glyph & 0xFFFF;
     if (face >= byFace.size()) byFace.resize(face + 1);
     auto& table = byFace[face];
-    if (low >= table.size()) table.resize(std::max<size_t>(low + 1, std::min<size_t>(2 * table.size(), 0x10000)), kUnknown);
+    if (low >= table.size())
+        table.resize(std::max<size_t>(low + 1, std::min<size_t>(2 * table.size(), 0x10000)), kUnknown);
     return &table[low];
-}
-
-CGFloat NSLayoutManager::AdvanceTable::at(NSGlyph glyph) const
-{
-    const size_t face = glyph >> 24, low = glyph & 0xFFFF;
-    if (face >= byFace.size() || low >= byFace[face].size()) return 0;
-    return byFace[face][low];
 }
 
 NSLayoutManager::AdvanceTable* NSLayoutManager::advanceTable(const Ref<NSFont>& font, CGFloat kern)
@@ -61,36 +55,26 @@ const NSLayoutManager::FontRun& NSLayoutManager::Shaping::runAt(uint32_t index) 
     return it != runs.end() ? *it : runs.back();
 }
 
-NSGlyph NSLayoutManager::Shaping::glyph(uint32_t index) const
+NSGlyph NSLayoutManager::Shaping::glyphWithFace(uint32_t index) const
 {
-    NSGlyph g = glyphs[index];
-    if (extras && !extras->faces.empty()) {
-        const auto& faces = extras->faces;
-        auto it = std::upper_bound(faces.begin(), faces.end(), index,
-                                   [](uint32_t i, const std::pair<uint32_t, uint16_t>& r) { return i < r.first; });
-        if (it != faces.end()) g |= NSGlyph(it->second) << 16;
-    }
+    const auto& faces = extras->faces;
+    auto it = std::upper_bound(faces.begin(), faces.end(), index,
+                               [](uint32_t i, const std::pair<uint32_t, uint16_t>& r) { return i < r.first; });
+    const NSGlyph g = glyphs[index] | (it != faces.end() ? NSGlyph(it->second) << 16 : 0);
     return g == kControlLow ? NSControlGlyph : g;
 }
 
-CGFloat NSLayoutManager::Shaping::shapedAdvance(uint32_t index) const
+CGFloat NSLayoutManager::Shaping::shapedAdvanceWithExtras(uint32_t index) const
 {
-    if (extras && !extras->shaped.empty())
-        if (const CGFloat* a = entryAt(extras->shaped, index)) return *a;
+    if (const CGFloat* a = entryAt(extras->shaped, index)) return *a;
     const NSGlyph g = glyph(index);
     return g == NSControlGlyph ? 0 : runAt(index).table->at(g);
 }
 
-CGFloat NSLayoutManager::Shaping::advance(uint32_t index) const
+CGFloat NSLayoutManager::Shaping::advanceWithExtras(uint32_t index) const
 {
-    if (extras && !extras->adjusted.empty())
-        if (const CGFloat* a = entryAt(extras->adjusted, index)) return *a;
+    if (const CGFloat* a = entryAt(extras->adjusted, index)) return *a;
     return shapedAdvance(index);
-}
-
-uint8_t NSLayoutManager::Shaping::level(uint32_t index) const
-{
-    return extras && !extras->levels.empty() ? extras->levels[index] : 0;
 }
 
 int NSLayoutManager::Shaping::fragmentAt(uint32_t index) const
