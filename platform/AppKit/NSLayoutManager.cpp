@@ -121,7 +121,6 @@ void NSLayoutManager::shape(size_t index)
     // Upper glyph bits (fallback faces) in runs, kept only when any is set.
     std::vector<std::pair<uint32_t, uint16_t>> faces;
     bool anyFace = false;
-    std::vector<FontRun> runs;
     std::vector<std::pair<uint32_t, CGFloat>> shapedAdvances;
     while (i < end) {
         NSRange run;
@@ -166,12 +165,11 @@ void NSLayoutManager::shape(size_t index)
             if (*known != advance) shapedAdvances.emplace_back(local, advance);
         }
         const uint32_t relativeEnd = static_cast<uint32_t>(runEnd - start);
-        if (!runs.empty() && runs.back().table == table) runs.back().end = relativeEnd;
-        else runs.push_back({relativeEnd, table});
+        FontRun& last = s.extras && !s.extras->fonts.empty() ? s.extras->fonts.back() : s.font;
+        if (!last.table || last.table == table) last = {relativeEnd, table};
+        else s.more().fonts.push_back({relativeEnd, table});
         i = runEnd;
     }
-    s.font = runs.front();
-    if (runs.size() > 1) s.more().fonts.assign(runs.begin() + 1, runs.end());
     if (anyFace) s.more().faces = std::move(faces);
     if (!shapedAdvances.empty()) s.more().shaped = std::move(shapedAdvances);
     if (s.extras && s.extras->empty()) s.extras.reset();

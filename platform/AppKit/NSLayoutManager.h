@@ -216,7 +216,12 @@ private:
         Ref<NSFont> font;
         CGFloat kern = 0;
         std::vector<std::vector<CGFloat>> byFace;
-        CGFloat* slot(NSGlyph glyph);
+        CGFloat* slot(NSGlyph glyph)
+        {
+            const size_t face = glyph >> 24, low = glyph & 0xFFFF;
+            return face < byFace.size() && low < byFace[face].size() ? &byFace[face][low] : grow(glyph);
+        }
+        CGFloat* grow(NSGlyph glyph);
         CGFloat at(NSGlyph glyph) const
         {
             const size_t face = glyph >> 24, low = glyph & 0xFFFF;

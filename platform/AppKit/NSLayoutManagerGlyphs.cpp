@@ -24,7 +24,7 @@ template <class T> const T* entryAt(const std::vector<std::pair<uint32_t, T>>& l
 
 // --- Advance tables ---
 
-CGFloat* NSLayoutManager::AdvanceTable::slot(NSGlyph glyph)
+CGFloat* NSLayoutManager::AdvanceTable::grow(NSGlyph glyph)
 {
     const size_t face = glyph >> 24, low = glyph & 0xFFFF;
     if (face >= byFace.size()) byFace.resize(face + 1);

@@ -12,6 +12,7 @@
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSLayoutManager.h"
 #include "AppKit/NSParagraphStyle.h"
+#include "AppKit/NSTextAttachment.h"
 #include "AppKit/NSTextAttachmentCell.h"
 #include "AppKit/TextFonts.h"
 #include "Foundation/BreakIteratorCache.h"
@@ -129,7 +130,8 @@ private:
                 if (c == u'\t') {
                     advance = tabAdvance(*style, indent + x, i, end);
                     m_manager->setAdvance(advance, i);
-                } else if (auto cell = m_manager->attachmentCellForGlyphAtIndex(i)) {
+                } else if (auto cell =
+                               c == NSAttachmentCharacter ? m_manager->attachmentCellForGlyphAtIndex(i) : nullptr) {
                     advance = cellFrame(cell, i).size.width;
                     m_manager->setAdvance(advance, i);
                 }
@@ -276,7 +278,9 @@ private:
         Ref<NSFont> font;
         NSRange run = NSMakeRange(0, 0);
         for (size_t i = start; i < end; ++i) {
-            if (auto cell = m_manager->attachmentCellForGlyphAtIndex(i)) {
+            // Only the attachment character can have a cell.
+            if (auto cell =
+                    m_text[i] == NSAttachmentCharacter ? m_manager->attachmentCellForGlyphAtIndex(i) : nullptr) {
                 NSRect frame = cellFrame(cell, i);
                 m.add(NSMaxY(frame), std::max<CGFloat>(0, -NSMinY(frame)), 0);
                 continue;
