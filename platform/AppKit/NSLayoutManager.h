@@ -16,6 +16,7 @@
 // Glyphs and fragments are kept per paragraph. An edit re-shapes and lays
 // out again only the paragraphs it touched; later paragraphs keep their
 // glyphs and move. Layout runs as far as queries and drawing need.
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -528,7 +529,10 @@ private:
     };
     UsedEdges m_usedEdges;
     Laying m_laying;
-    std::vector<std::unique_ptr<AdvanceTable>> m_advanceTables;
+    // By font and kern's bits; each table holds its font, so no other font
+    // takes its address while the key stands.
+    std::map<std::pair<const NSFont*, uint64_t>, std::unique_ptr<AdvanceTable>> m_advanceTables;
+    AdvanceTable* m_lastAdvanceTable = nullptr;
     // The x of each glyph of the line read last, as callers walk a line
     // glyph by glyph; any change to layout moves the generation on.
     struct LineCache {

@@ -2,6 +2,7 @@
 // (fallback faces, unusual advances, bidi levels, locations that do not
 // follow from the advances) only where a paragraph needs it.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -36,13 +37,18 @@ CGFloat* NSLayoutManager::AdvanceTable::grow(NSGlyph glyph)
 
 NSLayoutManager::AdvanceTable* NSLayoutManager::advanceTable(const Ref<NSFont>& font, CGFloat kern)
 {
-    // A text has few fonts; the last one asked for is asked for again.
-    for (auto it = m_advanceTables.rbegin(); it != m_advanceTables.rend(); ++it)
-        if ((*it)->font == font && (*it)->kern == kern) return it->get();
-    m_advanceTables.push_back(std::make_unique<AdvanceTable>());
-    m_advanceTables.back()->font = font;
-    m_advanceTables.back()->kern = kern;
-    return m_advanceTables.back().get();
+    // Runs in a row mostly share their font.
+    const uint64_t kernBits = std::bit_cast<uint64_t>(kern);
+    if (m_lastAdvanceTable && m_lastAdvanceTable->font == font &&
+        std::bit_cast<uint64_t>(m_lastAdvanceTable->kern) == kernBits)
+        return m_lastAdvanceTable;
+    auto& table = m_advanceTables[{font.get(), kernBits}];
+    if (!table) {
+        table = std::make_unique<AdvanceTable>();
+        table->font = font;
+        table->kern = kern;
+    }
+    return m_lastAdvanceTable = table.get();
 }
 
 // --- A paragraph's glyphs ---
@@ -185,6 +191,8 @@ void NSLayoutManager::endLaying()
     for (Fragment& f : s.fragments) {
         const uint32_t first = static_cast<uint32_t>(f.glyphs.location), end = first + f.glyphs.length;
         for (; next < first && follow; ++next) follow = l.locations[next] == NSZeroPoint;
+        // Fragments in glyph order, apart from one another.
+        if (first < next) follow = false;
         if (!follow || end <= first) continue;
         const CGFloat baseline = f.rect.size.height - f.baselineOffset;
         f.x0 = l.locations[first].x;
