@@ -1,6 +1,7 @@
 #include "AppKit/NSLayoutManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSTextAttachment.h"
@@ -104,13 +105,23 @@ void NSLayoutManager::shape(size_t index)
 {
     Paragraph& paragraph = m_paragraphs[index];
     if (paragraph.s) return;
+    ++m_generation;
     paragraph.s = std::make_unique<Shaping>();
-    paragraph.s->glyphs.assign(paragraph.length, Glyph{});
+    Shaping& s = *paragraph.s;
+    s.count = static_cast<uint32_t>(paragraph.length);
+    s.glyphs = std::make_unique<uint16_t[]>(s.count);
     auto storage = textStorage();
-    if (!storage || paragraph.length == 0) return;
+    if (!storage || paragraph.length == 0) {
+        s.font = {s.count, advanceTable(fontIn(nullptr), 0)};
+        return;
+    }
     const std::u16string& text = storage->utf16();
     const NSUInteger start = startOf(index);
     NSUInteger i = start, end = start + paragraph.length;
+    // Upper glyph bits (fallback faces) in runs, kept only when any is set.
+    std::vector<std::pair<uint32_t, uint16_t>> faces;
+    bool anyFace = false;
+    std::vector<std::pair<uint32_t, CGFloat>> shapedAdvances;
     while (i < end) {
         NSRange run;
         Ref<NSDictionary> attributes = storage->attributesAtIndex(i, &run);
@@ -120,37 +131,48 @@ void NSLayoutManager::shape(size_t index)
         if (auto n = dynamic_ref_cast<NSNumber>(attributes->objectForKey(NSKernAttributeName))) kern = n->doubleValue();
         auto attachment = dynamic_ref_cast<NSTextAttachment>(attributes->objectForKey(NSAttachmentAttributeName));
         auto shaped = font->cgFont()->shape(text.substr(i, runEnd - i), font->pointSize());
+        AdvanceTable* table = advanceTable(font, kern);
         for (NSUInteger k = i; k < runEnd; ++k) {
-            Glyph& g = paragraph.s->glyphs[k - start];
+            const uint32_t local = static_cast<uint32_t>(k - start);
+            NSGlyph glyph = NSNullGlyph;
+            CGFloat advance = 0;
             char16_t c = text[k];
             if (isLineEnd(c) || c == u'\t') {
-                g.glyph = NSControlGlyph;
+                glyph = NSControlGlyph;
             } else if (c == NSAttachmentCharacter && attachment && attachment->attachmentCell()) {
-                g.glyph = NSNullGlyph;
-                g.advance = g.natural = attachment->attachmentCell()->cellSize().width;
+                advance = attachment->attachmentCell()->cellSize().width;
             } else {
-                const auto& s = shaped[k - i];
-                g.glyph = s.glyph;
-                g.advance = g.natural = s.advance + (g.glyph != NSNullGlyph || s.advance > 0 ? kern : 0);
+                const auto& g = shaped[k - i];
+                glyph = g.glyph;
+                advance = g.advance + (glyph != NSNullGlyph || g.advance > 0 ? kern : 0);
             }
+            const uint16_t upper = glyph == NSControlGlyph ? 0 : static_cast<uint16_t>(glyph >> 16);
+            s.glyphs[local] = glyph == NSControlGlyph ? uint16_t(0xFFFF) : static_cast<uint16_t>(glyph & 0xFFFF);
+            if (upper != 0 && !anyFace) {
+                anyFace = true;
+                if (local > 0) faces.emplace_back(local, 0);
+            }
+            if (anyFace && (faces.empty() || faces.back().second != upper)) faces.emplace_back(local + 1, upper);
+            else if (anyFace) faces.back().first = local + 1;
+            // A glyph's advance is its table's, learnt the first time it is
+            // met; others are kept apart.
+            if (glyph == NSControlGlyph) {
+                if (advance != 0) shapedAdvances.emplace_back(local, advance);
+                continue;
+            }
+            CGFloat* known = table->slot(glyph);
+            if (std::isnan(*known)) *known = advance;
+            if (*known != advance) shapedAdvances.emplace_back(local, advance);
         }
-        auto& fonts = paragraph.s->fonts;
-        if (!fonts.empty() && fonts.back().second == font) fonts.back().first = runEnd - start;
-        else fonts.emplace_back(runEnd - start, font);
+        const uint32_t relativeEnd = static_cast<uint32_t>(runEnd - start);
+        FontRun& last = s.extras && !s.extras->fonts.empty() ? s.extras->fonts.back() : s.font;
+        if (!last.table || last.table == table) last = {relativeEnd, table};
+        else s.more().fonts.push_back({relativeEnd, table});
         i = runEnd;
     }
-}
-
-NSLayoutManager::Glyph* NSLayoutManager::glyphPtr(NSUInteger index)
-{
-    // Asked for every glyph drawn or laid out: the paragraph is looked at once.
-    const size_t k = paragraphIndex(index);
-    if (k >= m_paragraphs.size()) return nullptr;
-    const NSUInteger start = startOf(k);
-    Paragraph& p = m_paragraphs[k];
-    if (index < start || index - start >= p.length) return nullptr;
-    if (!p.s) shape(k);
-    return &p.s->glyphs[index - start];
+    if (anyFace) s.more().faces = std::move(faces);
+    if (!shapedAdvances.empty()) s.more().shaped = std::move(shapedAdvances);
+    if (s.extras && s.extras->empty()) s.extras.reset();
 }
 
 NSUInteger NSLayoutManager::firstUnlaidCharacterIndex() const
@@ -166,14 +188,16 @@ bool NSLayoutManager::isValidGlyphIndex(NSUInteger index) { return index < numbe
 NSGlyph NSLayoutManager::glyphAtIndex(NSUInteger index)
 {
     if (!isValidGlyphIndex(index)) NSException::raise(NSRangeException, "glyphAtIndex: index out of bounds");
-    return glyphPtr(index)->glyph;
+    uint32_t local = 0;
+    return shapingOf(index, local)->glyph(local);
 }
 
 NSGlyph NSLayoutManager::glyphAtIndex(NSUInteger index, bool* isValidIndex)
 {
     bool valid = isValidGlyphIndex(index);
     if (isValidIndex) *isValidIndex = valid;
-    return valid ? glyphPtr(index)->glyph : NSNullGlyph;
+    uint32_t local = 0;
+    return valid ? shapingOf(index, local)->glyph(local) : NSNullGlyph;
 }
 
 NSRange NSLayoutManager::glyphRangeForCharacterRange(NSRange range, NSRange* actualCharacterRange)
@@ -193,32 +217,43 @@ NSRange NSLayoutManager::characterRangeForGlyphRange(NSRange range, NSRange* act
 NSInteger NSLayoutManager::intAttribute(NSInteger attribute, NSUInteger glyphIndex)
 {
     if (attribute != NSGlyphAttributeBidiLevel || !isValidGlyphIndex(glyphIndex)) return 0;
+    if (const size_t at = m_laying.at(glyphIndex); at != SIZE_MAX) return m_laying.levels[at];
     ensureParagraphLaidOut(paragraphIndex(glyphIndex));
-    return glyphPtr(glyphIndex)->bidiLevel;
+    uint32_t local = 0;
+    return shapingOf(glyphIndex, local)->level(local);
 }
 
 void NSLayoutManager::setIntAttribute(NSInteger attribute, NSInteger value, NSUInteger glyphIndex)
 {
-    if (attribute != NSGlyphAttributeBidiLevel || !isValidGlyphIndex(glyphIndex)) return;
-    glyphPtr(glyphIndex)->bidiLevel = static_cast<uint8_t>(value);
+    if (attribute != NSGlyphAttributeBidiLevel) return;
+    if (const size_t at = m_laying.at(glyphIndex); at != SIZE_MAX) {
+        m_laying.levels[at] = static_cast<uint8_t>(value);
+        return;
+    }
+    uint32_t local = 0;
+    Shaping* s = isValidGlyphIndex(glyphIndex) ? shapingOf(glyphIndex, local) : nullptr;
+    if (!s || s->level(local) == static_cast<uint8_t>(value)) return;
+    auto& levels = s->more().levels;
+    levels.resize(s->count, 0);
+    levels[local] = static_cast<uint8_t>(value);
+    ++m_generation;
 }
 
 CGFloat NSLayoutManager::advanceForGlyphAtIndex(NSUInteger index)
 {
+    if (const size_t at = m_laying.at(index); at != SIZE_MAX) return m_laying.advances[at];
     if (!isValidGlyphIndex(index)) return 0;
-    return glyphPtr(index)->advance;
+    uint32_t local = 0;
+    return shapingOf(index, local)->advance(local);
 }
 
 Ref<NSFont> NSLayoutManager::fontForGlyphAtIndex(NSUInteger index)
 {
+    if (const size_t at = m_laying.at(index); at != SIZE_MAX)
+        return m_laying.s->runAt(static_cast<uint32_t>(at)).table->font;
     if (!isValidGlyphIndex(index)) return fontIn(nullptr);
-    const size_t k = paragraphIndex(index);
-    shape(k);
-    const Paragraph& p = m_paragraphs[k];
-    NSUInteger local = index - startOf(k);
-    for (const auto& [end, font] : p.s->fonts)
-        if (local < end) return font;
-    return fontIn(nullptr);
+    uint32_t local = 0;
+    return shapingOf(index, local)->runAt(local).table->font;
 }
 
 NSRect NSLayoutManager::proposedLineFragmentForAttachment(NSUInteger index, NSRect line)
@@ -230,8 +265,11 @@ NSRect NSLayoutManager::proposedLineFragmentForAttachment(NSUInteger index, NSRe
 Ref<NSTextAttachmentCell> NSLayoutManager::attachmentCellForGlyphAtIndex(NSUInteger index)
 {
     // An attachment with a cell has a null glyph: most glyphs need no look-up.
-    if (const Glyph* g = isValidGlyphIndex(index) ? glyphPtr(index) : nullptr; g && g->glyph != NSNullGlyph)
+    if (const size_t at = m_laying.at(index); at != SIZE_MAX) {
+        if (m_laying.s->glyph(static_cast<uint32_t>(at)) != NSNullGlyph) return nullptr;
+    } else if (uint32_t local = 0; isValidGlyphIndex(index) && shapingOf(index, local)->glyph(local) != NSNullGlyph) {
         return nullptr;
+    }
     auto storage = textStorage();
     if (!storage || index >= storage->length() || storage->utf16()[index] != NSAttachmentCharacter) return nullptr;
     auto attachment =
@@ -258,20 +296,42 @@ void NSLayoutManager::setLineFragmentRect(const NSRect& rect, NSRange glyphRange
     NSUInteger end = std::clamp(NSMaxRange(glyphRange), start, first + p.length);
     const CGFloat owed = owedY(m_layingParagraph);
     p.s->fragments.push_back({NSOffsetRect(rect, 0, -owed), NSOffsetRect(usedRect, 0, -owed),
-                              NSMakeRange(start - first, end - start), baselineOffset, m_currentContainer});
-    int f = static_cast<int>(p.s->fragments.size() - 1);
-    for (NSUInteger i = start; i < end; ++i) p.s->glyphs[i - first].fragment = f;
+                              NSMakeRange(start - first, end - start), baselineOffset, 0, m_currentContainer});
+    ++m_generation;
     fragmentArrived(p.s->fragments.back());
 }
 
 void NSLayoutManager::setLocation(NSPoint location, NSUInteger glyphIndex)
 {
-    if (Glyph* g = isValidGlyphIndex(glyphIndex) ? glyphPtr(glyphIndex) : nullptr) g->location = location;
+    if (const size_t at = m_laying.at(glyphIndex); at != SIZE_MAX) {
+        m_laying.locations[at] = location;
+        return;
+    }
+    uint32_t local = 0;
+    Shaping* s = isValidGlyphIndex(glyphIndex) ? shapingOf(glyphIndex, local) : nullptr;
+    if (!s || s->fragmentAt(local) < 0) return;
+    makeLocationsExplicit(*s);
+    s->extras->locations[local] = location;
+    ++m_generation;
 }
 
 void NSLayoutManager::setAdvance(CGFloat advance, NSUInteger glyphIndex)
 {
-    if (Glyph* g = isValidGlyphIndex(glyphIndex) ? glyphPtr(glyphIndex) : nullptr) g->advance = advance;
+    if (const size_t at = m_laying.at(glyphIndex); at != SIZE_MAX) {
+        m_laying.advances[at] = advance;
+        return;
+    }
+    uint32_t local = 0;
+    Shaping* s = isValidGlyphIndex(glyphIndex) ? shapingOf(glyphIndex, local) : nullptr;
+    if (!s || s->advance(local) == advance) return;
+    // The glyphs after it stay where they are.
+    makeLocationsExplicit(*s);
+    auto& adjusted = s->more().adjusted;
+    auto it = std::lower_bound(adjusted.begin(), adjusted.end(), local,
+                               [](const std::pair<uint32_t, CGFloat>& e, uint32_t i) { return e.first < i; });
+    if (it != adjusted.end() && it->first == local) it->second = advance;
+    else adjusted.insert(it, {local, advance});
+    ++m_generation;
 }
 
 void NSLayoutManager::setExtraLineFragmentRect(const NSRect& rect, const NSRect& usedRect,

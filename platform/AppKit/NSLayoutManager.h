@@ -16,6 +16,7 @@
 // Glyphs and fragments are kept per paragraph. An edit re-shapes and lays
 // out again only the paragraphs it touched; later paragraphs keep their
 // glyphs and move. Layout runs as far as queries and drawing need.
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -191,29 +192,102 @@ public:
     NSUInteger firstUnlaidCharacterIndex() const;
 
 private:
+    // A glyph as its paragraph's records give it back.
     struct Glyph {
         NSGlyph glyph = NSNullGlyph;
-        int fragment = -1;  // in its paragraph
-        // As laid out (tabs, justified spaces) and as shaped.
-        CGFloat advance = 0, natural = 0;
+        int fragment = -1;    // in its paragraph
+        CGFloat advance = 0;  // as laid out (tabs, justified spaces)
         NSPoint location;
         uint8_t bidiLevel = 0;
     };
     // Glyph ranges absolute when handed out; kept relative to the paragraph.
+    // x0 is the first glyph's x when the glyphs follow one another (see
+    // ShapingExtras::locations).
     struct Fragment {
         NSRect rect, used;
         NSRange glyphs;
         CGFloat baselineOffset = 0;
+        CGFloat x0 = 0;
         int container = 0;
     };
+    // The shaped advances of one font at one kern, learnt per glyph as
+    // shaping meets them (NaN: not met yet), one table per face (this
+    // font's own and each fallback face).
+    struct AdvanceTable {
+        Ref<NSFont> font;
+        CGFloat kern = 0;
+        std::vector<std::vector<CGFloat>> byFace;
+        CGFloat* slot(NSGlyph glyph)
+        {
+            const size_t face = glyph >> 24, low = glyph & 0xFFFF;
+            return face < byFace.size() && low < byFace[face].size() ? &byFace[face][low] : grow(glyph);
+        }
+        CGFloat* grow(NSGlyph glyph);
+        CGFloat at(NSGlyph glyph) const
+        {
+            const size_t face = glyph >> 24, low = glyph & 0xFFFF;
+            return face < byFace.size() && low < byFace[face].size() ? byFace[face][low] : 0;
+        }
+    };
+    // A run of one font and kern: its end relative to the paragraph.
+    struct FontRun {
+        uint32_t end = 0;
+        AdvanceTable* table = nullptr;
+    };
+    // What few paragraphs need.
+    struct ShapingExtras {
+        std::vector<FontRun> fonts;  // runs after the first
+        // Runs of the glyphs' upper 16 bits (fallback faces): (end, bits).
+        std::vector<std::pair<uint32_t, uint16_t>> faces;
+        // Shaped advances other than the table's, and laid-out advances
+        // other than the shaped ones: (index, advance), by index.
+        std::vector<std::pair<uint32_t, CGFloat>> shaped, adjusted;
+        std::vector<uint8_t> levels;  // bidi levels, when any is not 0
+        // Each glyph's location, when some line's glyphs do not simply
+        // follow one another from x0 on its baseline (right to left runs).
+        std::vector<NSPoint> locations;
+        bool empty() const
+        {
+            return fonts.empty() && faces.empty() && shaped.empty() && adjusted.empty() && levels.empty() &&
+                   locations.empty();
+        }
+    };
     // A paragraph's glyphs, once shaped, fragments and where layout stood
-    // after it, once laid out.
+    // after it, once laid out. A glyph is its lower 16 bits here (0xFFFF a
+    // control glyph), its advance its font's for that glyph; what differs
+    // from that lives in the extras.
     struct Shaping {
-        std::vector<Glyph> glyphs;
-        // Runs of one font: (end relative to the paragraph, font).
-        std::vector<std::pair<NSUInteger, Ref<NSFont>>> fonts;
+        uint32_t count = 0;
+        std::unique_ptr<uint16_t[]> glyphs;
+        FontRun font;  // the first run
         std::vector<Fragment> fragments;
         NSTypesetter::LayoutPosition after;
+        std::unique_ptr<ShapingExtras> extras;
+        ShapingExtras& more()
+        {
+            if (!extras) extras = std::make_unique<ShapingExtras>();
+            return *extras;
+        }
+        const FontRun& runAt(uint32_t index) const;
+        // Most paragraphs have no extras: one font, no fallback face.
+        NSGlyph glyph(uint32_t index) const
+        {
+            if (extras && !extras->faces.empty()) return glyphWithFace(index);
+            return glyphs[index] == 0xFFFF ? NSControlGlyph : glyphs[index];
+        }
+        CGFloat shapedAdvance(uint32_t index) const
+        {
+            if (extras) return shapedAdvanceWithExtras(index);
+            return glyphs[index] == 0xFFFF ? 0 : font.table->at(glyphs[index]);
+        }
+        CGFloat advance(uint32_t index) const { return extras ? advanceWithExtras(index) : shapedAdvance(index); }
+        uint8_t level(uint32_t index) const { return extras && !extras->levels.empty() ? extras->levels[index] : 0; }
+        int fragmentAt(uint32_t index) const;
+
+    private:
+        NSGlyph glyphWithFace(uint32_t index) const;
+        CGFloat shapedAdvanceWithExtras(uint32_t index) const;
+        CGFloat advanceWithExtras(uint32_t index) const;
     };
     // A paragraph: its characters (terminator included) and its shaping.
     // Small, as a long text has many. Its first character is startOf(index),
@@ -324,7 +398,32 @@ private:
     }
     size_t findParagraph(NSUInteger characterIndex);
     void shape(size_t paragraph);
-    Glyph* glyphPtr(NSUInteger index);
+    // The glyph at an index (its paragraph shaped first); an empty one past
+    // the end.
+    Glyph glyphAt(NSUInteger index);
+    // The shaping of the paragraph holding a glyph (shaped first) and the
+    // glyph's index in it; null past the end.
+    Shaping* shapingOf(NSUInteger index, uint32_t& local);
+    // A glyph's location in its fragment; NSZeroPoint outside any.
+    NSPoint locationIn(const Shaping& s, uint32_t index);
+    AdvanceTable* advanceTable(const Ref<NSFont>& font, CGFloat kern);
+    // Before a glyph's location or advance changes after layout, its
+    // paragraph's glyphs get locations of their own.
+    void makeLocationsExplicit(Shaping& s);
+    // The paragraph being laid out keeps its glyphs' advances, locations
+    // and bidi levels unpacked here, where the typesetter reads and sets
+    // them glyph by glyph; they are packed back when its layout ends.
+    struct Laying {
+        Shaping* s = nullptr;
+        NSUInteger start = 0;
+        std::vector<CGFloat> shaped, advances;
+        std::vector<NSPoint> locations;
+        std::vector<uint8_t> levels;
+        // The index in the paragraph being laid out, or SIZE_MAX.
+        size_t at(NSUInteger index) const { return s && index - start < shaped.size() ? index - start : SIZE_MAX; }
+    };
+    void beginLaying(Shaping& s, NSUInteger start);
+    void endLaying();
     // Lays out paragraphs until the one at the index is laid out (SIZE_MAX:
     // all, with the extra fragment).
     void layOutThrough(size_t paragraph);
@@ -429,6 +528,21 @@ private:
         size_t atLeft = 0, atRight = 0;
     };
     UsedEdges m_usedEdges;
+    Laying m_laying;
+    // By font and kern's bits; each table holds its font, so no other font
+    // takes its address while the key stands.
+    std::map<std::pair<const NSFont*, uint64_t>, std::unique_ptr<AdvanceTable>> m_advanceTables;
+    AdvanceTable* m_lastAdvanceTable = nullptr;
+    // The x of each glyph of the line read last, as callers walk a line
+    // glyph by glyph; any change to layout moves the generation on.
+    struct LineCache {
+        const Shaping* s = nullptr;
+        size_t fragment = 0;
+        uint64_t generation = 0;
+        std::vector<CGFloat> x;
+    };
+    LineCache m_lineCache;
+    uint64_t m_generation = 1;
 };
 
 template <class F> inline void NSLayoutManager::forEachFragment(size_t from, size_t to, F&& fn) const

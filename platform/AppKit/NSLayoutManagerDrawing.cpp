@@ -150,16 +150,16 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange range, NSPoint origin)
         NSRange attributesRun;
         Ref<NSDictionary> attributes = storage->attributesAtIndex(i, &attributesRun);
         NSUInteger runEnd = std::min({end, NSMaxRange(attributesRun), NSMaxRange(f->glyphs)});
-        bool rtl = glyphPtr(i)->bidiLevel & 1;
+        bool rtl = intAttribute(NSGlyphAttributeBidiLevel, i) & 1;
         NSUInteger j = i + 1;
-        while (j < runEnd && ((glyphPtr(j)->bidiLevel & 1) == rtl)) ++j;
+        while (j < runEnd && ((intAttribute(NSGlyphAttributeBidiLevel, j) & 1) == rtl)) ++j;
         NSRange run = NSMakeRange(i, j - i);
 
         Ref<NSFont> font = fontIn(attributes);
         glyphs.clear();
         positions.clear();
         for (NSUInteger k = run.location; k < NSMaxRange(run); ++k) {
-            const Glyph& glyph = *glyphPtr(k);
+            const Glyph glyph = glyphAt(k);
             NSPoint at = NSMakePoint(origin.x + f->rect.origin.x + glyph.location.x,
                                      origin.y + f->rect.origin.y + glyph.location.y);
             // Only an attachment's null glyph can have a cell.
@@ -200,7 +200,7 @@ NSRect NSLayoutManager::underlineRectForGlyphRange(NSRange glyphRange, NSInteger
     if (glyphRange.length == 0 || glyphRange.location >= numberOfGlyphs()) return NSZeroRect;
     Ref<NSFont> font = fontForGlyphAtIndex(glyphRange.location);
     auto [lo, hi] = glyphSpan(glyphRange);
-    CGFloat baseline = containerOrigin.y + lineFragmentRect.origin.y + glyphPtr(glyphRange.location)->location.y;
+    CGFloat baseline = containerOrigin.y + lineFragmentRect.origin.y + glyphAt(glyphRange.location).location.y;
     CGFloat thickness =
         std::max(font->underlineThickness(), 0.5) * ((underlineType & 0xff) == NSUnderlineStyleThick ? 2 : 1);
     CGFloat centre = baseline - font->underlinePosition();
@@ -213,7 +213,7 @@ NSRect NSLayoutManager::strikethroughRectForGlyphRange(NSRange glyphRange, NSInt
     NSRect r = underlineRectForGlyphRange(glyphRange, strikethroughType, lineFragmentRect, containerOrigin);
     if (NSIsEmptyRect(r)) return r;
     Ref<NSFont> font = fontForGlyphAtIndex(glyphRange.location);
-    CGFloat baseline = containerOrigin.y + lineFragmentRect.origin.y + glyphPtr(glyphRange.location)->location.y;
+    CGFloat baseline = containerOrigin.y + lineFragmentRect.origin.y + glyphAt(glyphRange.location).location.y;
     r.origin.y = baseline - font->xHeight() / 2 - r.size.height / 2;
     return r;
 }

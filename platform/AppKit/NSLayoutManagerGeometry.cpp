@@ -15,7 +15,7 @@ std::optional<NSLayoutManager::Fragment> NSLayoutManager::fragmentOfGlyph(NSUInt
     if (!isValidGlyphIndex(index)) return std::nullopt;
     const size_t k = ensureParagraphLaidOut(paragraphIndex(index));
     if (!isLaidOut(k)) return std::nullopt;
-    int f = m_paragraphs[k].s->glyphs[index - startOf(k)].fragment;
+    int f = m_paragraphs[k].s->fragmentAt(static_cast<uint32_t>(index - startOf(k)));
     if (f < 0) return std::nullopt;
     return fragmentOf(k, static_cast<size_t>(f));
 }
@@ -144,7 +144,7 @@ NSRect NSLayoutManager::lineFragmentUsedRectForGlyphAtIndex(NSUInteger index, NS
 
 NSPoint NSLayoutManager::locationForGlyphAtIndex(NSUInteger index)
 {
-    return fragmentOfGlyph(index) ? glyphPtr(index)->location : NSZeroPoint;
+    return fragmentOfGlyph(index) ? glyphAt(index).location : NSZeroPoint;
 }
 
 void NSLayoutManager::getGlyphLocations(NSRange range, NSPoint* locations, CGFloat* advances)
@@ -157,10 +157,14 @@ void NSLayoutManager::getGlyphLocations(NSRange range, NSPoint* locations, CGFlo
         const NSUInteger start = direct ? startOf(k) : 0;
         const NSUInteger end = direct ? std::min(NSMaxRange(range), start + m_paragraphs[k].length) : i + 1;
         for (; i < end; ++i) {
-            const Glyph* g = direct ? &m_paragraphs[k].s->glyphs[i - start] : nullptr;
-            locations[i - range.location] =
-                g ? (g->fragment >= 0 ? g->location : NSZeroPoint) : locationForGlyphAtIndex(i);
-            advances[i - range.location] = g ? g->advance : advanceForGlyphAtIndex(i);
+            if (!direct) {
+                locations[i - range.location] = locationForGlyphAtIndex(i);
+                advances[i - range.location] = advanceForGlyphAtIndex(i);
+                continue;
+            }
+            const Glyph g = glyphAt(i);
+            locations[i - range.location] = g.fragment >= 0 ? g.location : NSZeroPoint;
+            advances[i - range.location] = g.advance;
         }
     }
 }
@@ -212,7 +216,7 @@ std::pair<CGFloat, CGFloat> NSLayoutManager::glyphSpan(NSRange range)
     for (NSUInteger i = range.location; i < NSMaxRange(range) && i < n; ++i) {
         auto f = fragmentOfGlyph(i);
         if (!f) continue;
-        const Glyph& g = *glyphPtr(i);
+        const Glyph g = glyphAt(i);
         CGFloat x = f->rect.origin.x + g.location.x;
         lo = std::min(lo, x);
         hi = std::max(hi, x + g.advance);
@@ -229,7 +233,7 @@ NSRect NSLayoutManager::boundingRectForGlyphRange(NSRange range, const Ref<NSTex
     for (NSUInteger i = range.location; i < NSMaxRange(range) && i < n; ++i) {
         auto f = fragmentOfGlyph(i);
         if (!f || f->container != c) continue;
-        const Glyph& g = *glyphPtr(i);
+        const Glyph g = glyphAt(i);
         NSRect r = NSMakeRect(f->rect.origin.x + g.location.x, f->rect.origin.y, g.advance, f->rect.size.height);
         box = any ? NSUnionRect(box, r) : r;
         any = true;
@@ -262,7 +266,7 @@ NSUInteger NSLayoutManager::glyphIndexForPoint(NSPoint point, const Ref<NSTextCo
     NSUInteger best = line->glyphs.location;
     CGFloat bestDistance = INFINITY, bestFraction = 0;
     for (NSUInteger i = line->glyphs.location; i < NSMaxRange(line->glyphs); ++i) {
-        const Glyph& g = *glyphPtr(i);
+        const Glyph g = glyphAt(i);
         if (g.advance <= 0 && line->glyphs.length > 1) continue;
         CGFloat x0 = line->rect.origin.x + g.location.x, x1 = x0 + g.advance;
         CGFloat distance = point.x < x0 ? x0 - point.x : point.x > x1 ? point.x - x1 : 0;
@@ -298,12 +302,12 @@ NSUInteger NSLayoutManager::characterIndexForInsertionAtPoint(NSPoint point, con
     if (i >= n) return n;
     auto storage = textStorage();
     const std::u16string& text = storage->utf16();
-    bool rtl = glyphPtr(i)->bidiLevel & 1;
+    bool rtl = glyphAt(i).bidiLevel & 1;
     bool after = rtl ? fraction < 0.5 : fraction >= 0.5;
     if (isLineEnd(text[i])) after = false;
     NSUInteger index = after ? i + 1 : i;
     // Never inside a surrogate pair or before a merged mark.
-    while (index < n && index > 0 && glyphPtr(index)->glyph == NSNullGlyph && glyphPtr(index)->advance == 0 &&
+    while (index < n && index > 0 && glyphAtIndex(index) == NSNullGlyph && advanceForGlyphAtIndex(index) == 0 &&
            !isLineEnd(text[index]) && text[index] != NSAttachmentCharacter)
         ++index;
     return index;
@@ -352,7 +356,7 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
         NSUInteger g = end ? n - 1 : i;
         auto f = fragmentOfGlyph(g);
         if (!f || f->container != c) return rects;
-        const Glyph& glyph = *glyphPtr(g);
+        const Glyph glyph = glyphAt(g);
         CGFloat x = f->rect.origin.x + glyph.location.x;
         bool rtl = glyph.bidiLevel & 1;
         if (end != rtl) x += glyph.advance;

@@ -296,18 +296,26 @@ void NSLayoutManager::layOutParagraph(size_t index, NSTypesetter::LayoutPosition
     Paragraph& p = m_paragraphs[index];
     fragmentsLeaving(index);
     p.s->fragments.clear();
-    for (Glyph& g : p.s->glyphs) g.fragment = -1, g.location = NSZeroPoint, g.advance = g.natural;
     const bool nested = m_layingOut;
     const size_t outer = m_layingParagraph;
+    // A paragraph laid out while another is keeps that one's glyphs aside.
+    Laying outerLaying;
+    if (m_laying.s) std::swap(outerLaying, m_laying);
     m_layingOut = true;
     m_layingParagraph = index;
+    beginLaying(*p.s, startOf(index));
+    auto restore = [&] {
+        endLaying();
+        if (outerLaying.s) std::swap(outerLaying, m_laying);
+        m_layingOut = nested, m_layingParagraph = outer;
+    };
     try {
         typesetter->layoutParagraph(this, NSMakeRange(startOf(index), p.length), position);
     } catch (...) {
-        m_layingOut = nested, m_layingParagraph = outer;
+        restore();
         throw;
     }
-    m_layingOut = nested, m_layingParagraph = outer;
+    restore();
     m_paragraphs[index].s->after = position;
     m_paragraphs[index].s->after.y -= owedY(index);
 }

@@ -12,7 +12,9 @@
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSLayoutManager.h"
 #include "AppKit/NSParagraphStyle.h"
+#include "AppKit/NSTextAttachment.h"
 #include "AppKit/NSTextAttachmentCell.h"
+#include "AppKit/TextFonts.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSLocale.h"
@@ -128,7 +130,8 @@ private:
                 if (c == u'\t') {
                     advance = tabAdvance(*style, indent + x, i, end);
                     m_manager->setAdvance(advance, i);
-                } else if (auto cell = m_manager->attachmentCellForGlyphAtIndex(i)) {
+                } else if (auto cell =
+                               c == NSAttachmentCharacter ? m_manager->attachmentCellForGlyphAtIndex(i) : nullptr) {
                     advance = cellFrame(cell, i).size.width;
                     m_manager->setAdvance(advance, i);
                 }
@@ -159,6 +162,7 @@ private:
         UBiDiLevel base = 0;
         if (m_para) ubidi_close(m_para);
         m_para = nullptr;
+        m_plain = false;
         m_paragraphStart = start;
         if (end > start) {
             UErrorCode status = U_ZERO_ERROR;
@@ -167,15 +171,19 @@ private:
                           static_cast<int32_t>(end - start), UBIDI_DEFAULT_LTR, nullptr, &status);
             if (U_SUCCESS(status)) {
                 base = ubidi_getParaLevel(m_para);
-                const UBiDiLevel* levels = ubidi_getLevels(m_para, &status);
-                for (size_t i = start; U_SUCCESS(status) && i < end; ++i)
+                // Glyphs start their layout at level 0: a paragraph all left
+                // to right at that level needs neither levels nor reordering.
+                m_plain = ubidi_getDirection(m_para) == UBIDI_LTR && ubidi_countRuns(m_para, &status) == 1 &&
+                          ubidi_getLevelAt(m_para, 0) == 0;
+                const UBiDiLevel* levels = m_plain ? nullptr : ubidi_getLevels(m_para, &status);
+                for (size_t i = start; levels && U_SUCCESS(status) && i < end; ++i)
                     m_manager->setIntAttribute(NSGlyphAttributeBidiLevel, levels[i - start], i);
             } else {
                 ubidi_close(m_para);
                 m_para = nullptr;
             }
         }
-        for (size_t i = end; i < next; ++i) m_manager->setIntAttribute(NSGlyphAttributeBidiLevel, base, i);
+        for (size_t i = end; base != 0 && i < next; ++i) m_manager->setIntAttribute(NSGlyphAttributeBidiLevel, base, i);
         return base;
     }
 
@@ -265,13 +273,21 @@ private:
     LineMetrics measure(size_t start, size_t end) const
     {
         LineMetrics m;
+        // A font is measured once for each run of the characters it sets.
+        auto storage = m_manager->textStorage();
+        Ref<NSFont> font;
+        NSRange run = NSMakeRange(0, 0);
         for (size_t i = start; i < end; ++i) {
-            if (auto cell = m_manager->attachmentCellForGlyphAtIndex(i)) {
+            // Only the attachment character can have a cell.
+            if (auto cell =
+                    m_text[i] == NSAttachmentCharacter ? m_manager->attachmentCellForGlyphAtIndex(i) : nullptr) {
                 NSRect frame = cellFrame(cell, i);
                 m.add(NSMaxY(frame), std::max<CGFloat>(0, -NSMinY(frame)), 0);
                 continue;
             }
-            Ref<NSFont> font = m_manager->fontForGlyphAtIndex(i);
+            if (font && i < NSMaxRange(run)) continue;
+            if (storage && i < storage->length()) font = TextFonts::fontIn(storage->attributesAtIndex(i, &run));
+            else font = m_manager->fontForGlyphAtIndex(i), run = NSMakeRange(i, 1);
             m.add(font->ascender(), -font->descender(), font->leading());
         }
         return m;
@@ -330,7 +346,7 @@ private:
         };
         size_t textEnd = std::min(lineEnd, paragraphEnd);
         bool placed = false;
-        if (m_para && textEnd > start) {
+        if (m_para && !m_plain && textEnd > start) {
             UErrorCode status = U_ZERO_ERROR;
             size_t base = m_paragraphStart;
             UBiDi* line = ubidi_openSized(static_cast<int32_t>(textEnd - start), 0, &status);
@@ -382,6 +398,7 @@ private:
     const std::vector<Ref<NSTextContainer>>& m_containers;
     NSTypesetter::LayoutPosition& m_position;
     UBiDi* m_para = nullptr;
+    bool m_plain = false;  // the paragraph is all left to right, at level 0
     size_t m_paragraphStart = 0;
     mutable std::u16string m_decimalSeparator;
 };

@@ -660,3 +660,95 @@ TEST(TextLayout, MissingGlyphsComeFromFallbackFaces)
     EXPECT_GT(inked(5, 6), 8) << "the check mark";
     EXPECT_GT(inked(7, 8), 20) << "the ideograph";
 }
+
+// Paragraphs mixing scripts, faces and fonts: every glyph is the one its
+// run's font shapes (fallback faces included, whose glyphs carry the face in
+// their upper bits), at exactly the shaped advance plus kern, before and
+// after an edit re-shapes a paragraph; left-to-right lines place each glyph
+// where the one before it ends, and drawing shows the fallback glyphs.
+TEST(TextLayout, GlyphsOfMixedScriptsAreThoseTheirFontsShape)
+{
+    const auto mono = NSFont::fontWithName("Liberation Mono"_ns, 12);
+    const auto sans = NSFont::fontWithName("DejaVu Sans"_ns, 15);
+    ASSERT_TRUE(mono && sans);
+    const std::u16string text = u"plain Latin\n"
+                                u"caf\u00e9 \u2713 \u6F22\u5B57 mixed \U0001D538 end\n"
+                                u"\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 \u6F22 abc\n"
+                                u"\u6F22\u5B57\u6F22 tail";
+    Text t(text, 1e6, 5, NSDictionary::dictionaryWithObjectForKey(mono, NSFontAttributeName));
+    // A second font with kern over part of the second paragraph.
+    t.storage->addAttributes(NSDictionary::dictionaryWithEntries(
+                                 {{NSFontAttributeName, sans}, {NSKernAttributeName, NSNumber::numberWithDouble(1.5)}}),
+                             NSMakeRange(17, 10));
+
+    auto check = [&](const char* when) {
+        const std::u16string& now = t.storage->utf16();
+        ASSERT_EQ(t.manager->numberOfGlyphs(), now.size()) << when;
+        size_t fallbacks = 0;
+        for (NSUInteger i = 0; i < now.size();) {
+            NSRange run;
+            auto attrs = t.storage->attributesAtIndex(i, &run);
+            NSUInteger end = NSMaxRange(run);
+            for (NSUInteger p = i; p < end; ++p)
+                if (now[p] == u'\n') end = p + 1;
+            auto font = dynamic_ref_cast<NSFont>(attrs->objectForKey(NSFontAttributeName));
+            auto kern = dynamic_ref_cast<NSNumber>(attrs->objectForKey(NSKernAttributeName));
+            const CGFloat k = kern ? kern->doubleValue() : 0;
+            const auto shaped = font->cgFont()->shape(now.substr(i, end - i), font->pointSize());
+            for (NSUInteger g = i; g < end; ++g) {
+                const auto& s = shaped[g - i];
+                if (now[g] == u'\n') {
+                    EXPECT_EQ(t.manager->glyphAtIndex(g), NSControlGlyph) << when << " " << g;
+                    continue;
+                }
+                EXPECT_EQ(t.manager->glyphAtIndex(g), s.glyph) << when << " " << g;
+                const CGFloat advance = s.advance + (s.glyph != NSNullGlyph || s.advance > 0 ? k : 0);
+                EXPECT_EQ(t.manager->advanceForGlyphAtIndex(g), advance) << when << " " << g;
+                fallbacks += s.glyph >= CGFont::kFallbackGlyphBase;
+            }
+            i = end;
+        }
+        EXPECT_GE(fallbacks, 5u) << when;
+        // The first two paragraphs are left to right throughout.
+        const NSUInteger leftToRight = now.find(u'\n', 12);
+        for (NSUInteger g = 0; g + 1 < leftToRight; ++g) {
+            if (now[g] == u'\n' || now[g + 1] == u'\n') continue;
+            EXPECT_EQ(t.manager->locationForGlyphAtIndex(g + 1).x,
+                      t.manager->locationForGlyphAtIndex(g).x + t.manager->advanceForGlyphAtIndex(g))
+                << when << " " << g;
+        }
+    };
+    check("laid out");
+    t.storage->replaceCharactersInRange(NSMakeRange(12, 0), NSString::stringWithUTF16(u"\u5B57\u2713 "));
+    check("after an edit");
+
+    auto rec = CGRecordingContext::create({600, 100});
+    {
+        Current current(rec);
+        t.manager->drawGlyphsForGlyphRange(NSMakeRange(0, t.manager->numberOfGlyphs()), {0, 0});
+    }
+    const NSGlyph han = t.manager->glyphAtIndex(text.size() + 3 - 8);
+    ASSERT_GE(han, CGFont::kFallbackGlyphBase);
+    size_t shown = 0;
+    for (const auto& op : rec->operations())
+        if (op.kind == CGRecordedOperation::Kind::Glyphs) shown += std::count(op.glyphs.begin(), op.glyphs.end(), han);
+    EXPECT_GE(shown, 3u) << "the last paragraph's ideographs";
+}
+
+// Set after layout, an advance or a location changes its own glyph only.
+TEST(TextLayout, AnAdvanceOrLocationSetAfterLayoutMovesOnlyItsGlyph)
+{
+    Text t(u"abcdef\nghi");
+    std::vector<NSPoint> before;
+    for (NSUInteger i = 0; i < 10; ++i) before.push_back(t.manager->locationForGlyphAtIndex(i));
+    const CGFloat advance = t.manager->advanceForGlyphAtIndex(2), next = t.manager->advanceForGlyphAtIndex(3);
+    t.manager->setAdvance(advance + 7, 2);
+    t.manager->setLocation(NSMakePoint(100, 3), 4);
+    EXPECT_EQ(t.manager->advanceForGlyphAtIndex(2), advance + 7);
+    EXPECT_EQ(t.manager->advanceForGlyphAtIndex(3), next);
+    for (NSUInteger i = 0; i < 10; ++i)
+        EXPECT_EQ(t.manager->locationForGlyphAtIndex(i), i == 4 ? NSMakePoint(100, 3) : before[i]) << i;
+    t.manager->setIntAttribute(NSGlyphAttributeBidiLevel, 1, 8);
+    EXPECT_EQ(t.manager->intAttribute(NSGlyphAttributeBidiLevel, 8), 1);
+    EXPECT_EQ(t.manager->intAttribute(NSGlyphAttributeBidiLevel, 7), 0);
+}

@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 
+#include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSLayoutManager.h"
 #include "AppKit/NSScrollView.h"
 #include "AppKit/NSTextView.h"
@@ -143,4 +144,39 @@ TEST_F(WindowingTest, TypingIntoALongTextKeepsLittleMemoryPerLetter)
     // Far below the text's 1.2 MB (and its paragraph table) for all of them.
     EXPECT_LT(grown, kLetters * 1024 + 64 * 1024);
     EXPECT_EQ(view.textView->string()->length(), text.size() + 5 + kLetters);
+}
+
+// Laid out to its end, a long text keeps a few bytes of glyph and line
+// records per character, not a record per glyph (which took 48 bytes):
+// plain lines, and lines whose ideographs come from a fallback face and
+// whose tabs have widths of their own, within 8 times the text's own size.
+TEST_F(WindowingTest, ALaidOutTextKeepsFewBytesPerCharacter)
+{
+    const struct {
+        const char* what;
+        std::u16string line;
+        size_t bytesPerCharacter;
+    } cases[] = {
+        {"plain lines", u"The quick brown fox jumps over the lazy dog, again and again.", 8},
+        {"fallback faces and tabs", u"Name:\t\u6F22\u5B57\tvalue 12\t\u2713 done, then a few more words.", 16},
+    };
+    for (const auto& c : cases) {
+        std::u16string text;
+        for (int line = 0; line < 4000; ++line) text += c.line + u"\n";
+        auto storage = NSTextStorage::initWithString(
+            NSString::stringWithUTF16(text),
+            NSDictionary::dictionaryWithObjectForKey(NSFont::fontWithName("DejaVu Sans"_ns, 12), NSFontAttributeName));
+        auto manager = NSObject::make<NSLayoutManager>();
+        auto container = NSTextContainer::initWithContainerSize(NSMakeSize(2000, 1e9));
+        manager->addTextContainer(container);
+        // Fonts and fallback faces load once, with the first lines.
+        storage->addLayoutManager(manager);
+        manager->ensureLayoutForCharacterRange(NSMakeRange(0, c.line.size() * 2));
+        const size_t before = allocatedBytes();
+        manager->ensureLayoutForTextContainer(container);
+        const size_t grown = allocatedBytes() - std::min(allocatedBytes(), before);
+        EXPECT_EQ(manager->firstUnlaidCharacterIndex(), text.size()) << c.what;
+        EXPECT_LT(grown / text.size(), c.bytesPerCharacter) << c.what << ": " << grown << " bytes";
+        storage->removeLayoutManager(manager);
+    }
 }
