@@ -205,7 +205,8 @@ int readRegularFile(int directory, const std::string& name, size_t limit, std::s
 {
     out.clear();
     int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    // A socket cannot be opened at all.
+    if (fd < 0) return errno == ENXIO ? ENODEV : errno;
     struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;

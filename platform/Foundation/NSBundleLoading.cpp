@@ -1,5 +1,7 @@
 // Loading a bundle's code: one shared object per bundle, opened once with
-// dlopen(RTLD_NOW | RTLD_LOCAL) and never closed.
+// dlopen(RTLD_NOW | RTLD_LOCAL) and never closed. The file is opened once,
+// checked through that descriptor and handed to the loader by the
+// descriptor's name, so the file checked is the file loaded.
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -49,13 +52,11 @@ bool readAt(int fd, void* into, size_t length, off_t offset)
     return ::pread(fd, into, length, offset) == static_cast<ssize_t>(length);
 }
 
-// Why the dynamic loader must not be given the file, or "". The loader maps
-// each segment, and touching a mapped page past the end of the file kills
-// the process (SIGBUS), so a file cut short is refused here.
-std::string sharedObjectProblem(const std::string& path)
+// Why the dynamic loader must not be given the open file, or "". The loader
+// maps each segment, and touching a mapped page past the end of the file
+// kills the process (SIGBUS), so a file cut short is refused here.
+std::string sharedObjectProblem(int fd)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errnoText(errno);
     struct stat st { };
     ElfW(Ehdr) header{};
     std::string problem;
@@ -80,7 +81,6 @@ std::string sharedObjectProblem(const std::string& path)
         if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
             problem = "it is cut short: a segment lies beyond the end of the file";
     }
-    ::close(fd);
     return problem;
 }
 
@@ -124,24 +124,45 @@ bool NSBundle::load()
     };
     auto executable = executablePath();
     if (!executable) return fail("no executable"_ns);
-    if (auto problem = sharedObjectProblem(executable->UTF8String()); !problem.empty())
-        return fail(NSString::stringWithFormat("%@ cannot be loaded: %s", executable, problem));
+    // A link could be swapped for another file between the checks and the
+    // load, so none is followed; nor does a FIFO block the open.
+    const int fd = ::open(executable->UTF8String().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(
+            NSString::stringWithFormat("%@ cannot be loaded: %s", executable,
+                                       errno == ELOOP ? std::string("it is a symbolic link") : errnoText(errno)));
+    auto refuse = [&](const Ref<NSString>& why) {
+        ::close(fd);
+        return fail(why);
+    };
+    if (auto problem = sharedObjectProblem(fd); !problem.empty())
+        return refuse(NSString::stringWithFormat("%@ cannot be loaded: %s", executable, problem));
     const NSInteger version = frameworkVersionOf(infoDictionary()->objectForKey("PlumblineFrameworkVersion"_ns));
     if (version != NSBundleFrameworkVersion)
-        return fail(NSString::stringWithFormat("built for framework version %@, not %ld",
-                                               version == NSNotFound ? "(none)"_ns
-                                                                     : NSString::stringWithFormat("%ld", long(version)),
-                                               long(NSBundleFrameworkVersion)));
+        return refuse(NSString::stringWithFormat(
+            "built for framework version %@, not %ld",
+            version == NSNotFound ? "(none)"_ns : NSString::stringWithFormat("%ld", long(version)),
+            long(NSBundleFrameworkVersion)));
 
+    // The loader knows the code by this name from now on: were the number
+    // freed and given to the next bundle's file, loading that one would answer
+    // this code. Loaded code is never unloaded, so the descriptor stays open
+    // for the life of the process; it is closed only when loading fails.
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
     void* handle = nullptr;
     std::string error;
     auto collected = NSClassCollectRegistrations([&] {
-        handle = ::dlopen(executable->UTF8String().c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             if (const char* text = ::dlerror()) error = text;
     });
     for (const NSClass* cls : collected.registered) registerClassBundle(cls->name(), m_path);
-    if (!handle) return fail(NSString::stringWithUTF8String(error.c_str()));
+    if (!handle) {
+        // The loader's words name the descriptor; the log names the file.
+        if (const size_t at = error.find(name); at != std::string::npos)
+            error.replace(at, name.size(), executable->UTF8String());
+        return refuse(NSString::stringWithUTF8String(error.c_str()));
+    }
     if (!collected.refused.empty()) {
         for (const auto& name : collected.refused)
             NSLog("class %@ already exists", NSString::stringWithUTF8String(name.c_str()));

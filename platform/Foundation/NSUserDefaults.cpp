@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <ctime>
-#include <filesystem>
 
 #include "Foundation/FileSupport.h"
 #include "Foundation/NSArray.h"
@@ -71,21 +71,31 @@ std::string configDirectory()
 
 std::string domainPath(const std::string& name) { return FileSupport::join(configDirectory(), name + ".plist"); }
 
-// The file a save replaces: a symbolic link (a dotfiles setup) is followed to
-// its target, so that the link stays and the target gets the new contents,
-// atomically where it lies. A relative target is relative to the link's folder.
-std::string fileBehindLinks(const std::string& path)
+// The links followed to reach the stored file: more is a loop.
+constexpr int kMostLinks = 16;
+
+// The file behind `path`, which loads read and saves replace: a symbolic link
+// this user made (a dotfiles setup) is followed to its target, so that the
+// link stays and the target gets the new contents, atomically where it lies.
+// A relative target is relative to the link's folder. Answers 0, or ELOOP
+// (a chain of links that does not end) or EPERM (a link of another user),
+// leaving `file` at the link that stopped the walk.
+int fileBehindLinks(const std::string& path, std::string& file)
 {
-    namespace fs = std::filesystem;
-    fs::path current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(current, error)) || error) break;
-        fs::path target = fs::read_symlink(current, error);
-        if (error) break;
-        current = target.is_absolute() ? target : current.parent_path() / target;
+    file = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st { };
+        // Anything else the read that follows reports.
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        if (hops == kMostLinks) return ELOOP;
+        if (st.st_uid != ::geteuid()) return EPERM;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(file.c_str(), target, sizeof target);
+        if (length < 0) return 0;
+        if (static_cast<size_t>(length) == sizeof target) return ENAMETOOLONG;
+        const std::string_view to(target, static_cast<size_t>(length));
+        file = to.starts_with('/') ? std::string(to) : FileSupport::join(FileSupport::deletingLastComponent(file), to);
     }
-    return current.string();
 }
 
 // A copy in which no container can change behind the defaults' back.
@@ -213,26 +223,62 @@ Ref<NSUserDefaults> NSUserDefaults::defaultsWithPath(const Ref<NSString>& path)
 
 Ref<NSString> NSUserDefaults::path() const { return FileSupport::stringFromFileSystem(m_path); }
 
+namespace {
+
+// Why a file could not be read, for a log line.
+std::string readProblem(int error)
+{
+    switch (error) {
+    case EFBIG: return "it is larger than " + std::to_string(NSUserDefaults::kLargestFile >> 20) + " MiB";
+    case ELOOP:
+    case EISDIR:
+    case ENODEV: return "it " + FileSupport::sharedFileProblem(error);
+    default: return FileSupport::errnoText(error);
+    }
+}
+
+std::string linkProblem(int error)
+{
+    switch (error) {
+    case ELOOP: return "its links go on for more than " + std::to_string(kMostLinks) + " steps, a loop";
+    case EPERM: return "a link on the way belongs to another user";
+    default: return FileSupport::errnoText(error);
+    }
+}
+
+}
+
 void NSUserDefaults::load()
 {
+    std::string file;
+    if (int error = fileBehindLinks(m_path, file)) {
+        m_unreachable = linkProblem(error);
+        NSLog("NSUserDefaults: the defaults file %s cannot be reached (%s, at %s); starting with empty defaults. "
+              "Nothing is read from or written to it: changes are kept in memory only.",
+              m_path, m_unreachable, file);
+        return;
+    }
     // What killed processes left of their saves.
-    FileSupport::removeStaleTemporaryFiles(fileBehindLinks(m_path));
+    FileSupport::removeStaleTemporaryFiles(file);
     auto damaged = [&](const std::string& why) {
-        m_damagedCopy = FileSupport::damagedCopyName(fileBehindLinks(m_path));
+        m_damagedCopy = FileSupport::damagedCopyName(file);
         NSLog("NSUserDefaults: the defaults file %s cannot be used (%s); starting with empty defaults. "
               "It will be kept as %s before defaults are next saved.",
               m_path, why, m_damagedCopy);
     };
-    struct stat st { };
-    if (::stat(m_path.c_str(), &st) != 0) {
-        if (errno != ENOENT) damaged(FileSupport::errnoText(errno));
+    // One descriptor, opened without blocking on a FIFO and read no further
+    // than the bound, so the file checked is the file read.
+    std::string bytes;
+    if (int error = FileSupport::readRegularFile(AT_FDCWD, file, kLargestFile, bytes)) {
+        if (error != ENOENT) return damaged(readProblem(error));
+        if (file != m_path)
+            NSLog("NSUserDefaults: the defaults file %s is a link to %s, which does not exist; starting with empty "
+                  "defaults, saved there.",
+                  m_path, file);
         return;  // no file yet: nothing stored
     }
-    if (S_ISDIR(st.st_mode)) return damaged("a directory is in its place");
-    std::vector<uint8_t> bytes;
-    if (int error = FileSupport::readFile(m_path, bytes)) return damaged(FileSupport::errnoText(error));
     Ref<NSError> error;
-    Id root = NSPropertyListSerialization::propertyListWithData(NSData::dataWithVector(std::move(bytes)),
+    Id root = NSPropertyListSerialization::propertyListWithData(NSData::dataWithBytes(bytes.data(), bytes.size()),
                                                                 NSPropertyListImmutable, nullptr, &error);
     if (!root) return damaged(error->localizedDescription()->UTF8String());
     auto dictionary = dynamic_ref_cast<NSDictionary>(root);
@@ -240,9 +286,8 @@ void NSUserDefaults::load()
     m_application = NSMutableDictionary::dictionaryWithDictionary(dictionary);
 }
 
-bool NSUserDefaults::moveDamagedFileAsideLocked()
+bool NSUserDefaults::moveDamagedFileAsideLocked(const std::string& file)
 {
-    const std::string file = fileBehindLinks(m_path);
     // Still the name announced at load, unless something took it since.
     const std::string target =
         ::access(m_damagedCopy.c_str(), F_OK) == 0 ? FileSupport::damagedCopyName(file) : m_damagedCopy;
@@ -260,17 +305,21 @@ bool NSUserDefaults::moveDamagedFileAsideLocked()
 
 bool NSUserDefaults::writeLocked()
 {
-    if (!m_damagedCopy.empty() && !moveDamagedFileAsideLocked()) return false;
+    // Announced at load; the file stays as it is.
+    if (!m_unreachable.empty()) return false;
+    std::string file;
+    int error = fileBehindLinks(m_path, file);
+    if (!error && !m_damagedCopy.empty() && !moveDamagedFileAsideLocked(file)) return false;
     auto data =
         NSPropertyListSerialization::dataWithPropertyList(m_application, NSPropertyListXMLFormat_v1_0, 0, nullptr);
     if (!data) return false;  // values are checked when set, so this does not happen
-    const std::string file = fileBehindLinks(m_path);
-    int error = FileSupport::makeDirectories(FileSupport::deletingLastComponent(file), 0700);
+    if (!error) error = FileSupport::makeDirectories(FileSupport::deletingLastComponent(file), 0700);
     if (!error) error = FileSupport::writeAtomically(file, data->bytes(), data->length(), 0600);
     if (error) {
         // One line per run of failures, not one per run-loop turn.
         if (!m_loggedWriteFailure)
-            NSLog("NSUserDefaults: cannot write the defaults file %s (%s).", m_path, FileSupport::errnoText(error));
+            NSLog("NSUserDefaults: cannot write the defaults file %s (%s).", m_path,
+                  error == ELOOP || error == EPERM ? linkProblem(error) : FileSupport::errnoText(error));
         m_loggedWriteFailure = true;
         return false;
     }

@@ -10,10 +10,17 @@
 //
 // The file is written atomically (temporary file, fsync, rename). A file that
 // cannot be used (unreadable, not a property list, a root that is not a
-// dictionary, a value of an unsupported type, a directory in its place) is
-// reported with one log line naming it; the application domain then starts
-// empty and, before the first write, the damaged file is renamed to
-// "<name>.damaged-<timestamp>" so nothing is lost.
+// dictionary, a value of an unsupported type, larger than kLargestFile, a
+// directory, FIFO, socket or device in its place) is reported with one log
+// line naming it; the application domain then starts empty and, before the
+// first write, the damaged file is renamed to "<name>.damaged-<timestamp>" so
+// nothing is lost. The file is read through one descriptor that never blocks.
+//
+// A symbolic link this user made for the file is followed to its target, for
+// reads and writes alike (a dotfiles setup keeps its link); a target that
+// does not exist yet is logged and made by the first write. A chain of more
+// than 16 links (a loop) or a link of another user is logged once and left
+// as it is: nothing is read or written through it, and changes stay in memory.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,6 +62,8 @@ public:
     Ref<NSUserDefaults> initWithSuiteName(const Ref<NSString>& suiteName);
     // The file of a domain: $XDG_CONFIG_HOME/<name>.plist.
     static std::string pathForDomain(const std::string& name);
+    // Larger stored files are not read.
+    static constexpr size_t kLargestFile = size_t(32) << 20;
     // A defaults object kept in the given file (tests, other domains).
     Ref<NSUserDefaults> initWithPath(const Ref<NSString>& path);
     static Ref<NSUserDefaults> defaultsWithPath(const Ref<NSString>& path);
@@ -110,7 +119,7 @@ private:
     friend class NSUserDefaultsController;
     void load();
     bool writeLocked();
-    bool moveDamagedFileAsideLocked();
+    bool moveDamagedFileAsideLocked(const std::string& file);
     void notifyWillChange(const Ref<NSString>& key);
     void notifyDidChange(const Ref<NSString>& key);
     void replaceDomain(const Ref<NSDictionary>& domain);
@@ -129,6 +138,8 @@ private:
     bool m_dirty = false;
     // Set when the file was damaged: its name once kept aside.
     std::string m_damagedCopy;
+    // Set when links that cannot be followed stand for the file: why.
+    std::string m_unreachable;
     bool m_loggedWriteFailure = false;
     std::vector<Weak<NSObject>> m_listeners;
 };

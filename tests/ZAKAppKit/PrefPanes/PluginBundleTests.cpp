@@ -160,3 +160,38 @@ TEST(PluginBundle, CodeThatLoadsWithoutItsPrincipalClassIsLogged)
     EXPECT_TRUE(logged(log, root)) << log.lines()[0];
     EXPECT_TRUE(logged(log, "defines no principal class MissingPrefPane")) << log.lines()[0];
 }
+
+TEST(PluginBundle, CodeBehindASymbolicLinkIsRefused)
+{
+    // The link could be pointed elsewhere between the checks and the load.
+    const auto good = fixtureBundle("GoodPane")->executablePath()->UTF8String();
+    TemporaryFolder folder;
+    const std::string root = folder / "Linked.prefPane";
+    auto bundle = makeBundle(root, "");
+    std::filesystem::remove(root + "/Linux/libMade.so");
+    std::filesystem::create_symlink(good, root + "/Linux/libMade.so");
+    LogCapture log;
+    EXPECT_FALSE(bundle->load());
+    EXPECT_FALSE(bundle->principalClass());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(logged(log, root + "/Linux/libMade.so cannot be loaded: it is a symbolic link")) << log.lines()[0];
+}
+
+TEST(PluginBundle, BundlesLoadedInTurnEachBringTheirOwnCode)
+{
+    // Each load hands the loader a fresh descriptor name; a name used again
+    // would answer the first bundle's code for the second.
+    const std::pair<const char*, const char*> panes[] = {
+        {"NilInitPane", "NilInitPrefPane"},
+        {"NoIdentifierPane", "NoIdentifierPrefPane"},
+    };
+    for (const auto& [pane, principal] : panes) {
+        SCOPED_TRACE(pane);
+        auto bundle = fixtureBundle(pane);
+        ASSERT_TRUE(bundle->load());
+        const NSClass* cls = bundle->principalClass();
+        ASSERT_TRUE(cls);
+        EXPECT_EQ(cls->name(), principal);
+        EXPECT_EQ(NSBundle::bundleForClass(*cls).get(), bundle.get());
+    }
+}

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,8 @@ struct DamageCase {
     const char* name;
     std::function<void(const std::string& file)> make;
     bool needsUnprivilegedReader = false;
+    // Words the log line must hold, when given.
+    const char* why = nullptr;
 };
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -36,7 +40,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 
 // Opens defaults on the damaged file and checks what the user and the log
 // see, up to and including the first write. Answers "" or what went wrong.
-std::string openDamagedAndWrite(const std::string& file)
+std::string openDamagedAndWrite(const std::string& file, const char* why = nullptr)
 {
     struct stat before { };
     if (::stat(file.c_str(), &before) != 0) return "the damaged file is missing before the test";
@@ -47,6 +51,7 @@ std::string openDamagedAndWrite(const std::string& file)
     if (d->objectForKey("Old"_ns)) return "the application domain does not start empty";
     if (log.lines().size() != 1) return "expected one log line, got " + std::to_string(log.lines().size());
     if (log.lines()[0].find(file) == std::string::npos) return "the log line does not name the file: " + log.lines()[0];
+    if (why && log.lines()[0].find(why) == std::string::npos) return "the log line does not say why: " + log.lines()[0];
 
     struct stat now { };
     d->synchronize();  // nothing changed: no write, no rename
@@ -131,24 +136,56 @@ TEST(UserDefaultsDamaged, ProcessKeepsRunningAndTheDamagedFileIsKept)
          [](const std::string& f) {
              std::filesystem::create_directory(f);
              writeFile(f + "/inside", "kept");
-         }},
+         },
+         false, "it is a folder"},
+        // Read no further than the bound (the file is sparse: no disk used).
+        {"larger than the bound",
+         [](const std::string& f) {
+             writeFile(f, kValidXML);
+             ::truncate(f.c_str(), off_t(NSUserDefaults::kLargestFile) + 1);
+         },
+         false, "it is larger than 32 MiB"},
+        // Opening these must not wait for a writer or read forever.
+        {"FIFO in its place", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); }, false,
+         "it is not a regular file"},
+        {"socket in its place",
+         [](const std::string& f) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             f.copy(address.sun_path, sizeof address.sun_path - 1);
+             ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+             ::close(fd);
+         },
+         false, "it is not a regular file"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryFolder folder;
         std::string file = folder / "org.example.Damaged.plist";
         c.make(file);
-        bool isDirectory = std::filesystem::is_directory(file);
-        std::string original = isDirectory ? "" : readFile(file).value_or("");
+        struct stat made { };
+        ASSERT_EQ(::lstat(file.c_str(), &made), 0);
+        const bool isDirectory = S_ISDIR(made.st_mode);
+        const bool isSmallFile = S_ISREG(made.st_mode) && made.st_size < (1 << 20);
+        std::string original = isSmallFile ? readFile(file).value_or("") : "";
 
-        std::string failure =
-            c.needsUnprivilegedReader ? openDamagedAndWriteAsNobody(folder.path(), file) : openDamagedAndWrite(file);
+        std::string failure = c.needsUnprivilegedReader ? openDamagedAndWriteAsNobody(folder.path(), file)
+                                                        : openDamagedAndWrite(file, c.why);
         EXPECT_EQ(failure, "");
 
         std::string copy = damagedCopy(folder.path(), file);
         ASSERT_FALSE(copy.empty()) << "no single .damaged- copy";
-        if (isDirectory) EXPECT_EQ(readFile(copy + "/inside"), "kept");
-        else EXPECT_EQ(readFile(copy), original);
+        // The very file, moved aside whole.
+        struct stat kept { };
+        ASSERT_EQ(::lstat(copy.c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_ino, made.st_ino);
+        EXPECT_EQ(kept.st_size, made.st_size);
+        if (isDirectory) {
+            EXPECT_EQ(readFile(copy + "/inside"), "kept");
+        } else if (isSmallFile) {
+            EXPECT_EQ(readFile(copy), original);
+        }
         auto stored = dynamic_ref_cast<NSDictionary>(NSPropertyListSerialization::propertyListWithData(
             NSData::dataWithContentsOfFile(NSString::stringWithUTF8String(file)), 0, nullptr, nullptr));
         ASSERT_TRUE(stored);
@@ -186,6 +223,92 @@ TEST(UserDefaultsFile, ASymlinkedFileIsWrittenThroughTheLinkToItsTarget)
     ASSERT_TRUE(written);
     EXPECT_NE(written->find("<string>new</string>"), std::string::npos) << *written;
     EXPECT_NE(written->find("what the user had"), std::string::npos) << *written;
+}
+
+TEST(UserDefaultsFile, ALinkToAMissingFileIsLoggedAndTheFirstSaveMakesItsTarget)
+{
+    TemporaryFolder folder;
+    const std::string target = folder / "dotfiles/d.plist";
+    std::filesystem::create_symlink(target, folder / "d.plist");
+    LogCapture log;
+    auto d = NSUserDefaults::defaultsWithPath(folder.ns("d.plist"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("is a link to " + target + ", which does not exist"), std::string::npos)
+        << log.lines()[0];
+    d->setObject("new"_ns, "New"_ns);
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "d.plist"));
+    EXPECT_NE(readFile(target).value_or("").find("<string>new</string>"), std::string::npos);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+// Links the defaults may not follow: nothing is read through them, and a save
+// neither replaces a link nor writes anywhere; the change stays in memory.
+TEST(UserDefaultsFile, LinksThatCannotBeFollowedAreLeftAsTheyAre)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const TemporaryFolder&)> make;  // false: cannot be made here
+        const char* why;
+    } cases[] = {
+        {"a loop",
+         [](const TemporaryFolder& f) {
+             std::filesystem::create_symlink("e.plist", f / "d.plist");
+             std::filesystem::create_symlink("d.plist", f / "e.plist");
+             return true;
+         },
+         "a loop"},
+        {"a chain longer than 16 links",
+         [](const TemporaryFolder& f) {
+             writeFile(f / "end.plist", kValidXML);
+             std::filesystem::create_symlink("end.plist", f / "l17");
+             for (int i = 16; i >= 1; --i)
+                 std::filesystem::create_symlink("l" + std::to_string(i + 1), f / ("l" + std::to_string(i)));
+             std::filesystem::create_symlink("l1", f / "d.plist");
+             return true;
+         },
+         "a loop"},
+        {"another user's link",
+         [](const TemporaryFolder& f) {
+             writeFile(f / "theirs.plist", kValidXML);
+             std::filesystem::create_symlink("theirs.plist", f / "d.plist");
+             // Only root may give a link away.
+             return ::lchown((f / "d.plist").c_str(), 65534, 65534) == 0;
+         },
+         "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        if (!c.make(folder)) continue;
+        auto listing = [&] {
+            std::vector<std::string> entries;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+                const auto& p = entry.path();
+                entries.push_back(p.filename().string() + (std::filesystem::is_symlink(p)
+                                                               ? " -> " + std::filesystem::read_symlink(p).string()
+                                                               : " = " + readFile(p).value_or("?")));
+            }
+            std::sort(entries.begin(), entries.end());
+            return entries;
+        };
+        const auto before = listing();
+
+        LogCapture log;
+        auto d = NSUserDefaults::defaultsWithPath(folder.ns("d.plist"));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find(folder / "d.plist"), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(c.why), std::string::npos) << log.lines()[0];
+        EXPECT_FALSE(d->objectForKey("Old"_ns));
+
+        d->setObject("new"_ns, "New"_ns);
+        EXPECT_FALSE(d->synchronize());
+        NSUserDefaults::synchronizeAllIfChanged();
+        EXPECT_TRUE(d->hasUnsavedChanges());
+        EXPECT_TRUE(d->stringForKey("New"_ns)->isEqualToString("new"_ns));
+        EXPECT_EQ(listing(), before);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
 }
 
 TEST(UserDefaultsFile, TemporaryFilesOfKilledSavesAreRemovedAtLaunch)
