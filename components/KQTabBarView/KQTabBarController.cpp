@@ -44,7 +44,7 @@ void KQTabBarController::layoutButtons()
 {
     auto view = m_tabBarView.get();
     if (!view) return;
-    Buttons buttons = view->orderedAttachedButtons();
+    Buttons buttons = view->orderedButtonsForLayout();
     const NSUInteger destination = view->destinationIndexForDraggedItem();
     if (auto dragged = view->attachedTabBarButtonForDraggedItems(); dragged && destination != NSNotFound) {
         std::erase(buttons, dragged);
@@ -218,6 +218,9 @@ void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std
     auto* delegate = view->delegateProtocol();
     auto tabView = view->tabView();
     const size_t n = std::min(widths.size(), buttons.size());
+    // Hidden tabs' buttons were kept out of the bar; those with room now
+    // come back (the dragged one stays out: the bar shows a gap for it).
+    for (size_t i = 0; i < n; ++i) view->unstowButton(buttons[i]);
     view->enumerateAttachedButtons(
         buttons, NSMakeRange(0, n),
         KQAttachedButtonsEnumerationUpdateButtonState | KQAttachedButtonsEnumerationUpdateTabStateMask,
@@ -247,9 +250,13 @@ void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std
             if (overflows) _addItemToOverflowMenu(item, button->title());
             if (delegate && item) delegate->tabViewTabViewItemIsInOverflowMenu(tabView.get(), item.get(), false);
         });
+    // The buttons that do not fit leave the bar; their tabs stay in the tab
+    // view and their buttons are kept for the next pass.
+    const auto dragged = view->attachedTabBarButtonForDraggedItems();
     for (size_t j = n; j < buttons.size(); ++j) {
         Ref<KQAttachedTabBarButton> button = buttons[j];
-        view->removeAttachedButton(button, false);
+        if (button == dragged) view->removeAttachedButton(button, false);
+        else if (button->superview().get() == view.get()) view->stowButton(button);
         _addItemToOverflowMenu(button->tabViewItem(), button->title());
     }
 }

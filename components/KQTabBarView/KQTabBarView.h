@@ -12,6 +12,7 @@
 // neighbours' states, which styles read to draw dividers and corners.
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "AppKit/NSDragging.h"
@@ -323,6 +324,17 @@ private:
     void slideButtonsToStackingFrames(bool animate);
     void refreshButtonImages();
     void frameDidChange();
+    // The attached buttons and those of the tabs the layout could not show.
+    std::vector<Ref<KQAttachedTabBarButton>> allButtons() const;
+    // What the layout arranges: the attached buttons and the kept buttons of
+    // hidden tabs, in the order of orderedAttachedButtons (kept ones after
+    // the attached while buttons slide).
+    std::vector<Ref<KQAttachedTabBarButton>> orderedButtonsForLayout() const;
+    // A hidden tab's button leaves the bar but stays bound to its item.
+    void stowButton(const Ref<KQAttachedTabBarButton>& button);
+    // A kept button comes back into the bar; NO when it was not kept.
+    bool unstowButton(const Ref<KQAttachedTabBarButton>& button);
+    void forgetStowedButton(NSTabViewItem* item);
 
     // Options
     NSUInteger m_orientation = KQTabBarHorizontalOrientation;
@@ -358,6 +370,11 @@ private:
     Ref<NSViewAnimation> m_slideButtonsAnimation;
     Ref<NSViewAnimation> m_hideShowTabBarAnimation;
     Ref<KQAttachedTabBarButton> m_draggedButton;
+    // Buttons of the tabs the last layout could not show, by item: out of
+    // the bar but still bound, so that a layout with room shows them again
+    // rather than building new ones (a button with its cell, close button,
+    // bindings and tracking areas is far dearer than a layout).
+    std::unordered_map<NSTabViewItem*, Ref<KQAttachedTabBarButton>> m_stowedButtons;
     bool m_isHidden = false;
     CGFloat m_tabBarWidth = 0;
     NSInteger m_resizeAreaCompensation = 0;

@@ -22,15 +22,12 @@ struct Box {
     int midY() const { return y + height / 2; }
 };
 
-Box fromGlobal(double x, double y, double w, double h)
-{
-    return {int(x), kScreenHeight - int(y + h), int(w), int(h)};
-}
+Box fromGlobal(double x, double y, double w, double h) { return {int(x), kScreenHeight - int(y + h), int(w), int(h)}; }
 
 struct Bar {
     Box frame;
     std::vector<std::pair<std::string, Box>> buttons;  // as shown, in order
-    std::string tabs;                                   // the tab view's labels, "A|B|C"
+    std::string tabs;                                  // the tab view's labels, "A|B|C"
 
     Box button(const std::string& label) const
     {
@@ -88,8 +85,7 @@ protected:
     std::map<std::string, Bar> state(int n)
     {
         const std::string end = "end state " + std::to_string(n) + "\n";
-        if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, std::chrono::seconds(60)))
-            return {};
+        if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, std::chrono::seconds(60))) return {};
         return parseState(galleryLog(), n);
     }
 
@@ -98,7 +94,7 @@ protected:
     // gallery reads the whole gesture in order however slowly it goes.
     void drag(int fromX, int fromY, int toX, int toY)
     {
-        std::vector<std::string> args{"xdotool", "mousemove", std::to_string(fromX), std::to_string(fromY),
+        std::vector<std::string> args{"xdotool",   "mousemove", std::to_string(fromX), std::to_string(fromY),
                                       "mousedown", "1"};
         const int steps = std::max(3, std::max(std::abs(toX - fromX), std::abs(toY - fromY)) / 20);
         for (int i = 1; i <= steps; ++i) {

@@ -149,6 +149,42 @@ TEST_F(LayoutTest, LongTitlesAreCutInTheOverflowMenu)
     EXPECT_EQ(last->characterAtIndex(59), u'\u2026');
 }
 
+// The buttons of tabs that do not fit leave the bar but are kept, bound to
+// their items, and come back when there is room: the bar shows the same
+// buttons, the overflow menu follows the items meanwhile, and a tab that
+// left the tab view while hidden does not come back.
+TEST_F(LayoutTest, HiddenTabsKeepTheirButtonsUntilThereIsRoom)
+{
+    auto bar = barWithTabs(10);
+    bar->setFrameSize(NSMakeSize(1400, 22));
+    ASSERT_EQ(bar->numberOfAttachedButtons(), 10u);
+    const auto wide = bar->orderedAttachedButtons();
+
+    bar->setFrameSize(NSMakeSize(520, 22));
+    bar->update(false);
+    EXPECT_EQ(bar->numberOfAttachedButtons(), 4u);
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"t0", "t1", "t2", "t3"}));
+    for (auto& b : wide) EXPECT_EQ(b->superview().get() == bar.get(), labelOf(b) <= "t3") << labelOf(b);
+
+    // A hidden tab renamed, another closed, while they are out of the bar.
+    tabView->tabViewItemAtIndex(6)->setLabel("renamed"_ns);
+    tabView->removeTabViewItem(tabView->tabViewItemAtIndex(8));
+    bar->update(false);
+    auto menu = bar->overflowMenu();
+    ASSERT_TRUE(menu);
+    std::vector<std::string> titles;
+    for (NSInteger i = 1; i < menu->numberOfItems(); ++i) titles.push_back(menu->itemAtIndex(i)->title()->UTF8String());
+    EXPECT_EQ(titles, (std::vector<std::string>{"t3", "t4", "t5", "renamed", "t7", "t9"}));
+
+    bar->setFrameSize(NSMakeSize(1400, 22));
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4", "t5", "renamed", "t7", "t9"}));
+    auto shown = bar->orderedAttachedButtons();
+    ASSERT_EQ(shown.size(), 9u);
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].get(), wide[i < 8 ? i : 9].get()) << i;
+    EXPECT_EQ(std::string(shown[6]->title()->UTF8String()), "renamed");
+    EXPECT_FALSE(bar->overflowMenu());
+}
+
 TEST(TabBarShrinking, LowersFromTheLastWhileAboveTheMinimum)
 {
     std::vector<double> widths{120, 110, 101};
