@@ -145,15 +145,18 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
             }
             widths.push_back(width);
             total = double(used) + width;
+            // The total counts a point between buttons, so the widths alone
+            // must shrink into the room those points leave.
+            const double room = available - (total - double(intSum(widths)));
             const NSInteger average = intSum(widths) / NSInteger(widths.size());
-            total -= double(_shrinkWidths(widths, average, available));
+            total -= double(_shrinkWidths(widths, average, room));
             while (total > available) {
                 const NSInteger smallest = NSInteger(*std::min_element(widths.begin(), widths.end()));
                 NSInteger taken = 0;
-                if (smallest > minWidth) taken += _shrinkWidths(widths, smallest, available);
+                if (smallest > minWidth) taken += _shrinkWidths(widths, smallest, room);
                 total -= double(taken);
                 if (total > available) {
-                    const NSInteger more = _shrinkWidths(widths, minWidth, available);
+                    const NSInteger more = _shrinkWidths(widths, minWidth, room);
                     total -= double(more);
                     taken += more;
                 }

@@ -2,6 +2,7 @@
 #include "Foundation/NSClass.h"
 #include "KQTabBarView/KQTabBarController.h"
 #include "KQTabBarView/NSTabViewItem+KQTabBarViewExtensions.h"
+#include "LogCapture.h"
 #include "TabBarFixture.h"
 
 namespace {
@@ -147,6 +148,36 @@ TEST_F(LayoutTest, LongTitlesAreCutInTheOverflowMenu)
     auto last = menu->itemAtIndex(menu->numberOfItems() - 1)->title();
     EXPECT_EQ(last->length(), 60u);
     EXPECT_EQ(last->characterAtIndex(59), u'\u2026');
+}
+
+// Tabs sized to fit that need shrinking: the total the layout checks counts
+// a point between buttons, so the shrinking must make room for those points
+// too; a row that fits is laid out whole and is no failure.
+TEST_F(LayoutTest, SizedToFitTabsShrinkIntoTheRowWithoutReportingAFailure)
+{
+    struct Case {
+        size_t tabs;
+        double room;  // the available width in desired widths
+    };
+    for (const Case c : {Case{5, 4.5}, Case{9, 8.2}, Case{12, 11.6}}) {
+        auto bar = barWithTabs(c.tabs);
+        for (size_t i = 0; i < c.tabs; ++i)
+            tabView->tabViewItemAtIndex(NSInteger(i))
+                ->setLabel(NSString::stringWithUTF8String(("a tab with a title " + std::to_string(10 + i)).c_str()));
+        LogCapture logged;
+        bar->setButtonMinWidth(20);
+        bar->setSizeButtonsToFit(true);
+        const double desired = std::ceil(bar->orderedAttachedButtons().at(0)->desiredWidth());
+        const double margins = bar->frame().size.width - bar->availableWidthForButtons();
+        bar->setFrameSize(NSMakeSize(std::floor(desired * c.room) + margins, 22));
+        const double available = bar->availableWidthForButtons();
+        for (const auto& line : logged.lines()) ADD_FAILURE() << c.tabs << " tabs: " << line;
+        const auto frames = stackingFrames(bar);
+        EXPECT_EQ(frames.size(), c.tabs);
+        EXPECT_FALSE(bar->overflowMenu()) << c.tabs;
+        EXPECT_LE(NSMaxX(frames.back()) - frames.front().origin.x, available) << c.tabs;
+        EXPECT_LT(frames.back().size.width, desired) << c.tabs << " tabs: shrunk";
+    }
 }
 
 // The buttons of tabs that do not fit leave the bar but are kept, bound to
