@@ -46,11 +46,26 @@ void KQTabBarController::layoutButtons()
     if (!view) return;
     Buttons buttons = view->orderedButtonsForLayout();
     const NSUInteger destination = view->destinationIndexForDraggedItem();
-    if (auto dragged = view->attachedTabBarButtonForDraggedItems(); dragged && destination != NSNotFound) {
+    const auto dragged = view->attachedTabBarButtonForDraggedItems();
+    if (dragged && destination != NSNotFound) {
         std::erase(buttons, dragged);
         buttons.insert(buttons.begin() + std::min<size_t>(destination, buttons.size()), dragged);
     }
-    const auto widths = _generateWidthsFromAttachedButtons(buttons);
+    auto widths = _generateWidthsFromAttachedButtons(buttons);
+    // A selected tab that does not fit takes the overflow button's place
+    // (the last shown); sized to fit, the widths then change, so the place
+    // is looked for again.
+    const auto selected = view->selectedTabViewItem();
+    if (view->alwaysShowActiveTab() && selected && !(dragged && destination != NSNotFound)) {
+        for (size_t tries = 0; tries < buttons.size() && !widths.empty() && widths.size() < buttons.size(); ++tries) {
+            const auto found = std::find_if(buttons.begin(), buttons.end(),
+                                            [&](const auto& b) { return b->tabViewItem() == selected; });
+            const auto last = buttons.begin() + std::ptrdiff_t(widths.size() - 1);
+            if (found == buttons.end() || found <= last) break;
+            std::rotate(last, found, found + 1);
+            widths = _generateWidthsFromAttachedButtons(buttons);
+        }
+    }
     _setupAttachedButtons(buttons, widths);
 }
 

@@ -273,6 +273,7 @@ KQ_LAYOUT_OPTION(NSInteger, setButtonOptimumWidth, m_buttonOptimumWidth)
 KQ_LAYOUT_OPTION(bool, setSizeButtonsToFit, m_sizeButtonsToFit)
 KQ_LAYOUT_OPTION(bool, setUseOverflowMenu, m_useOverflowMenu)
 KQ_LAYOUT_OPTION(bool, setAllowsBackgroundTabClosing, m_allowsBackgroundTabClosing)
+KQ_LAYOUT_OPTION(bool, setAlwaysShowActiveTab, m_alwaysShowActiveTab)
 KQ_LAYOUT_OPTION(NSUInteger, setDestinationIndexForDraggedItem, m_destinationIndexForDraggedItem)
 #undef KQ_LAYOUT_OPTION
 
@@ -281,6 +282,7 @@ void KQTabBarView::setOrientation(NSUInteger orientation)
     if (orientation == m_orientation || !supportsOrientation(orientation)) return;
     m_orientation = orientation;
     update(false);
+    invalidateResizeCursor();
 }
 
 void KQTabBarView::setOnlyShowCloseOnHover(bool flag)
@@ -981,6 +983,7 @@ void KQTabBarView::frameDidChange()
         });
     }
     update(false);
+    invalidateResizeCursor();
 }
 
 bool KQTabBarView::allowsDetachedDraggingOfTabViewItem(const Ref<NSTabViewItem>& item)

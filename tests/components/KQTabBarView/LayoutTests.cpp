@@ -180,6 +180,50 @@ TEST_F(LayoutTest, SizedToFitTabsShrinkIntoTheRowWithoutReportingAFailure)
     }
 }
 
+// With alwaysShowActiveTab a selected tab that does not fit stands in as the
+// overflow button (listed first in the menu, as that button's tab always
+// is) and gives the place back once another tab is selected.
+TEST_F(LayoutTest, TheActiveTabTakesTheOverflowButtonsPlaceWhenAsked)
+{
+    struct Case {
+        bool always, fit;
+        NSInteger selected;  // after t7 was
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {false, false, 7, {"t0", "t1", "t2", "t3"}}, {true, false, 7, {"t0", "t1", "t2", "t7"}},
+        {true, false, 1, {"t0", "t1", "t2", "t3"}},  {true, false, 3, {"t0", "t1", "t2", "t3"}},
+        {true, false, 9, {"t0", "t1", "t2", "t9"}},  {true, true, 7, {}},
+    };
+    for (const auto& c : cases) {
+        auto bar = barWithTabs(10);
+        if (c.fit) {
+            bar->setFrameSize(NSMakeSize(300, 22));
+            bar->setSizeButtonsToFit(true);
+        }
+        bar->setAlwaysShowActiveTab(c.always);
+        tabView->selectTabViewItemAtIndex(7);
+        tabView->selectTabViewItemAtIndex(c.selected);
+        const auto shown = labels(bar);
+        const std::string selected = "t" + std::to_string(c.selected);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown) << c.always << " " << c.selected;
+        }
+        ASSERT_FALSE(shown.empty());
+        auto last = bar->orderedAttachedButtons().back();
+        EXPECT_TRUE(last->isOverflowButton());
+        if (c.always) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), selected), shown.end()) << c.selected;
+            EXPECT_EQ(std::string(bar->overflowMenu()->itemAtIndex(1)->title()->UTF8String()), labelOf(last));
+        }
+        if (c.always && c.selected >= 3) {
+            EXPECT_EQ(labelOf(last), selected);
+        }
+        EXPECT_EQ(bar->overflowMenu()->numberOfItems(), NSInteger(10 - shown.size() + 2));
+        EXPECT_EQ(bar->numberOfAttachedButtons(), shown.size());
+    }
+}
+
 // The buttons of tabs that do not fit leave the bar but are kept, bound to
 // their items, and come back when there is room: the bar shows the same
 // buttons, the overflow menu follows the items meanwhile, and a tab that
