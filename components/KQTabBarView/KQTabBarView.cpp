@@ -399,11 +399,18 @@ std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::allButtons() const
 std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::orderedButtonsForLayout() const
 {
     auto buttons = orderedAttachedButtons();
-    if (m_stowedButtons.empty()) return buttons;
+    if (m_stowedButtons.empty() || !m_tabView) return buttons;
+    std::unordered_map<NSTabViewItem*, NSUInteger> places;
+    const NSInteger count = m_tabView->numberOfTabViewItems();
+    places.reserve(size_t(count));
+    for (NSInteger i = 0; i < count; ++i) places.emplace(m_tabView->tabViewItemAtIndex(i).get(), NSUInteger(i));
+    auto place = [&](const Ref<KQAttachedTabBarButton>& b) {
+        const auto found = places.find(b->tabViewItem().get());
+        return found == places.end() ? NSNotFound : found->second;
+    };
     std::vector<std::pair<NSUInteger, Ref<KQAttachedTabBarButton>>> stowed;
     stowed.reserve(m_stowedButtons.size());
-    for (const auto& [item, button] : m_stowedButtons)
-        stowed.emplace_back(indexOfTabViewItem(button->tabViewItem()), button);
+    for (const auto& [item, button] : m_stowedButtons) stowed.emplace_back(place(button), button);
     std::sort(stowed.begin(), stowed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (isSliding()) {
         for (auto& [index, button] : stowed) buttons.push_back(button);
@@ -415,8 +422,7 @@ std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::orderedButtonsForLayout()
     merged.reserve(buttons.size() + stowed.size());
     size_t a = 0, k = 0;
     while (a < buttons.size() || k < stowed.size()) {
-        if (k < stowed.size() &&
-            (a == buttons.size() || stowed[k].first < indexOfTabViewItem(buttons[a]->tabViewItem())))
+        if (k < stowed.size() && (a == buttons.size() || stowed[k].first < place(buttons[a])))
             merged.push_back(stowed[k++].second);
         else merged.push_back(buttons[a++]);
     }
@@ -747,36 +753,41 @@ void KQTabBarView::update(bool animate)
 void KQTabBarView::synchronizeButtonsWithTabView()
 {
     std::vector<Ref<NSTabViewItem>> items;
-    if (m_tabView)
-        for (NSInteger i = 0; i < m_tabView->numberOfTabViewItems(); ++i)
+    // Each item of the tab view, and whether a button in the bar shows it.
+    std::unordered_map<NSTabViewItem*, bool> shown;
+    if (m_tabView) {
+        const NSInteger count = m_tabView->numberOfTabViewItems();
+        items.reserve(size_t(count));
+        shown.reserve(size_t(count));
+        for (NSInteger i = 0; i < count; ++i) {
             items.push_back(m_tabView->tabViewItemAtIndex(i));
+            shown.emplace(items.back().get(), false);
+        }
+    }
     for (auto& button : orderedAttachedButtons()) {
         auto item = button->tabViewItem();
-        if (std::find(items.begin(), items.end(), item) != items.end()) continue;
+        if (auto found = shown.find(item.get()); found != shown.end()) {
+            found->second = true;
+            continue;
+        }
         if (item && m_tabView)
             if (auto* d = delegateProtocol()) d->tabViewDidDetachTabViewItem(m_tabView.get(), item.get());
         removeAttachedButton(button, false);
     }
-    if (!m_stowedButtons.empty()) {
-        std::unordered_map<NSTabViewItem*, bool> present;
-        for (auto& item : items) present[item.get()] = false;
-        for (auto& button : attachedButtons())
-            if (auto found = present.find(button->tabViewItem().get()); found != present.end()) found->second = true;
-        // Kept buttons whose items left, or whose items have a button in the
-        // bar again (the drag engine gives one back), are let go.
-        for (auto it = m_stowedButtons.begin(); it != m_stowedButtons.end();) {
-            auto found = present.find(it->first);
-            if (found != present.end() && !found->second) {
-                ++it;
-                continue;
-            }
-            unbindPropertiesOfAttachedButton(it->second);
-            it = m_stowedButtons.erase(it);
+    // Kept buttons whose items left, or whose items have a button in the bar
+    // again (the drag engine gives one back), are let go.
+    for (auto it = m_stowedButtons.begin(); it != m_stowedButtons.end();) {
+        auto found = shown.find(it->first);
+        if (found != shown.end() && !found->second) {
+            ++it;
+            continue;
         }
+        unbindPropertiesOfAttachedButton(it->second);
+        it = m_stowedButtons.erase(it);
     }
     // A dragged button is out of its bar, but its item keeps it.
     for (auto& item : items)
-        if (!m_stowedButtons.count(item.get()) && !attachedButtonForTabViewItem(item) &&
+        if (!shown[item.get()] && !m_stowedButtons.count(item.get()) &&
             !(m_draggedButton && m_draggedButton->tabViewItem() == item))
             insertAttachedButtonForTabViewItem(item);
 }
