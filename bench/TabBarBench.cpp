@@ -480,10 +480,10 @@ BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 //
 // The tab bar view, same machine at a load average of 17-19, two runs with
 // --benchmark_filter=KQ:
-//   KQLayout  20 tabs  950 and 1014 us, baseline 1102 and 1165 us (0.86, 0.87 x)
-//           200 tabs  1057 and 1194 us, baseline 1151 and 1143 us (0.92, 1.04 x);
-//                       1.11 and 1.18 x the 20 tabs
-//   KQDrag  30 buttons  965 and 1052 us, baseline 828 and 873 us (1.17, 1.21 x)
+//   KQLayout  20 tabs  1014 and 1070 us, baseline 1165 and 1214 us (0.87, 0.88 x)
+//           200 tabs  1194 and 1197 us, baseline 1143 and 1212 us (1.04, 0.99 x);
+//                       1.18 and 1.12 x the 20 tabs
+//   KQDrag  30 buttons  1052 and 1291 us, baseline 873 and 1141 us (1.21, 1.13 x)
 // Both bars show 17 buttons. Before the bar kept the buttons of the tabs that
 // do not fit, each update built every one of them again (cell, close button,
 // bindings, tracking areas: about 75 us each), and the layout stopped at 11
