@@ -2,8 +2,9 @@
 // tab bars, and xdotool dragging tabs with the button held. A tab dragged
 // along its bar moves to the front, a tab dragged into the other window's
 // bar joins that tab view, and a tab dropped on the bare screen gets a
-// window of its own. The gallery tells after every drag where each bar's
-// buttons are and in which order its tab view holds its items.
+// window of its own, which closes when its last tab is dragged back. The
+// gallery tells after every drag where each bar's buttons are and in which
+// order its tab view holds its items.
 #include <map>
 #include <regex>
 #include <sstream>
@@ -152,12 +153,28 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
     EXPECT_EQ(bars["torn off 1"].shown(), "Archive");
     EXPECT_EQ(bars["second"].tabs, "Notes|Tasks|Inbox");
     EXPECT_EQ(bars["wide"].tabs, "Rulers|Overview|Guides|Frames|Hot Keys|Colours|Units|Updates");
-    EXPECT_FALSE(
-        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", std::chrono::seconds(20)).empty());
+    const std::string tornWindow =
+        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", std::chrono::seconds(20));
+    EXPECT_FALSE(tornWindow.empty());
     // The new window's bar lies under the point of the drop.
     const Box torn = bars["torn off 1"].frame;
     EXPECT_TRUE(torn.x <= 120 && 120 < torn.x + torn.width && torn.y <= 80 && 80 < torn.y + torn.height)
         << torn.x << " " << torn.y << " " << torn.width << " " << torn.height;
+
+    // Its only tab dragged back into the second window: the emptied window
+    // goes.
+    const Box alone = bars["torn off 1"].button("Archive");
+    ASSERT_GT(alone.width, 0) << galleryLog();
+    drag(alone.midX(), alone.midY(), second.x + second.width - 30, second.midY());
+    bars = state(5);
+    EXPECT_EQ(bars["second"].tabs, "Notes|Tasks|Inbox|Archive") << galleryLog();
+    EXPECT_EQ(bars["second"].shown(), "Notes|Tasks|Inbox|Archive");
+    EXPECT_EQ(bars.count("torn off 1"), 0u);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return session().findWindows({"--name", "^Gallery: Tab bar view \\(torn off\\)$"}).empty();
+        },
+        std::chrono::seconds(20)));
 
     EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
 }

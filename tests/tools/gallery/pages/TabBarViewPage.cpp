@@ -4,17 +4,19 @@
 // a counter; beside it a vertical bar of four tabs. Once shown, the page
 // opens a second window with a bar of its own, below the first, so tabs can
 // be dragged from one window to the other; a tab dropped outside every bar
-// gets a window of its own.
+// gets a window of its own, and such a window closes when its last tab
+// leaves.
 //
 // For the end-to-end scenario the page tells on standard output, once the
-// second window is up and after every tab drag, where each bar's buttons
-// are (global, y up) and the order of its tab view:
+// second window is up and after every tab drag, where the buttons of each
+// bar on screen are (global, y up) and the order of its tab view:
 //
 //   state <n>
 //   bar <name>: <x> <y> <w> <h>
 //   buttons <name>: <label> <x> <y> <w> <h>|...
 //   tabs <name>: <label>|<label>|...
 //   end state <n>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -86,6 +88,12 @@ public:
     }
     std::optional<Ref<KQTabBarView>> tabViewNewTabBarViewForDraggedTabViewItemAtPoint(NSTabView*, NSTabViewItem*,
                                                                                       NSPoint point) override;
+    // A window the page opened goes with its last tab; the page's own stays.
+    void tabViewCloseWindowForLastTabViewItem(NSTabView* tabView, NSTabViewItem*) override
+    {
+        auto window = tabView ? tabView->window() : nullptr;
+        if (window && std::find(g_windows.begin(), g_windows.end(), window) != g_windows.end()) window->close();
+    }
 
 private:
     int m_tornOff = 0;
@@ -131,7 +139,7 @@ void printState()
     };
     for (const auto& [name, weak] : g_bars) {
         auto bar = weak.get();
-        if (!bar || !bar->window()) continue;
+        if (!bar || !bar->window() || !bar->window()->isVisible()) continue;
         auto window = bar->window();
         std::printf("bar %s:", name.c_str());
         print(window->convertRectToScreen(bar->convertRectToView(bar->bounds(), nullptr)));
