@@ -483,12 +483,14 @@ BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 // bar for display on every layout, 200 tabs took 1.78 x the baseline and
 // 1.51 x the 20 tabs.
 //
-// The tab bar view, same machine at a load average of 12-21, two runs with
+// The tab bar view, same machine at a load average of 17-19, two runs with
 // --benchmark_filter=KQ:
-//   KQLayout  20 tabs  1421 and 1399 us, baseline 770 and 718 us (1.85, 1.95 x)
-//           200 tabs  15312 and 14850 us, baseline 749 and 735 us (20.4, 20.2 x);
-//                       10.8 and 10.6 x the 20 tabs
-//   KQDrag  30 buttons  1042 and 940 us, baseline 836 and 834 us (1.25, 1.13 x)
-// Both bars show 11 buttons. The layout's excess is about 75 us for each tab
-// that does not fit: the layout takes its button out of the bar and the next
-// update makes a new one (cell, close button, bindings, tracking areas).
+//   KQLayout  20 tabs  1014 and 1070 us, baseline 1165 and 1214 us (0.87, 0.88 x)
+//           200 tabs  1194 and 1197 us, baseline 1143 and 1212 us (1.04, 0.99 x);
+//                       1.18 and 1.12 x the 20 tabs
+//   KQDrag  30 buttons  1052 and 1291 us, baseline 873 and 1141 us (1.21, 1.13 x)
+// Both bars show 17 buttons. Before the bar kept the buttons of the tabs that
+// do not fit, each update built every one of them again (cell, close button,
+// bindings, tracking areas: about 75 us each), and the layout stopped at 11
+// buttons, reporting a failure: 1388 against 747 us for 20 tabs (1.86 x),
+// 14666 against 758 us for 200 (19.3 x).

@@ -44,13 +44,28 @@ void KQTabBarController::layoutButtons()
 {
     auto view = m_tabBarView.get();
     if (!view) return;
-    Buttons buttons = view->orderedAttachedButtons();
+    Buttons buttons = view->orderedButtonsForLayout();
     const NSUInteger destination = view->destinationIndexForDraggedItem();
-    if (auto dragged = view->attachedTabBarButtonForDraggedItems(); dragged && destination != NSNotFound) {
+    const auto dragged = view->attachedTabBarButtonForDraggedItems();
+    if (dragged && destination != NSNotFound) {
         std::erase(buttons, dragged);
         buttons.insert(buttons.begin() + std::min<size_t>(destination, buttons.size()), dragged);
     }
-    const auto widths = _generateWidthsFromAttachedButtons(buttons);
+    auto widths = _generateWidthsFromAttachedButtons(buttons);
+    // A selected tab that does not fit takes the overflow button's place
+    // (the last shown); sized to fit, the widths then change, so the place
+    // is looked for again.
+    const auto selected = view->selectedTabViewItem();
+    if (view->alwaysShowActiveTab() && selected && !(dragged && destination != NSNotFound)) {
+        for (size_t tries = 0; tries < buttons.size() && !widths.empty() && widths.size() < buttons.size(); ++tries) {
+            const auto found = std::find_if(buttons.begin(), buttons.end(),
+                                            [&](const auto& b) { return b->tabViewItem() == selected; });
+            const auto last = buttons.begin() + std::ptrdiff_t(widths.size() - 1);
+            if (found == buttons.end() || found <= last) break;
+            std::rotate(last, found, found + 1);
+            widths = _generateWidthsFromAttachedButtons(buttons);
+        }
+    }
     _setupAttachedButtons(buttons, widths);
 }
 
@@ -145,15 +160,18 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
             }
             widths.push_back(width);
             total = double(used) + width;
+            // The total counts a point between buttons, so the widths alone
+            // must shrink into the room those points leave.
+            const double room = available - (total - double(intSum(widths)));
             const NSInteger average = intSum(widths) / NSInteger(widths.size());
-            total -= double(_shrinkWidths(widths, average, available));
+            total -= double(_shrinkWidths(widths, average, room));
             while (total > available) {
                 const NSInteger smallest = NSInteger(*std::min_element(widths.begin(), widths.end()));
                 NSInteger taken = 0;
-                if (smallest > minWidth) taken += _shrinkWidths(widths, smallest, available);
+                if (smallest > minWidth) taken += _shrinkWidths(widths, smallest, room);
                 total -= double(taken);
                 if (total > available) {
-                    const NSInteger more = _shrinkWidths(widths, minWidth, available);
+                    const NSInteger more = _shrinkWidths(widths, minWidth, room);
                     total -= double(more);
                     taken += more;
                 }
@@ -218,6 +236,9 @@ void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std
     auto* delegate = view->delegateProtocol();
     auto tabView = view->tabView();
     const size_t n = std::min(widths.size(), buttons.size());
+    // Hidden tabs' buttons were kept out of the bar; those with room now
+    // come back (the dragged one stays out: the bar shows a gap for it).
+    for (size_t i = 0; i < n; ++i) view->unstowButton(buttons[i]);
     view->enumerateAttachedButtons(
         buttons, NSMakeRange(0, n),
         KQAttachedButtonsEnumerationUpdateButtonState | KQAttachedButtonsEnumerationUpdateTabStateMask,
@@ -247,9 +268,13 @@ void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std
             if (overflows) _addItemToOverflowMenu(item, button->title());
             if (delegate && item) delegate->tabViewTabViewItemIsInOverflowMenu(tabView.get(), item.get(), false);
         });
+    // The buttons that do not fit leave the bar; their tabs stay in the tab
+    // view and their buttons are kept for the next pass.
+    const auto dragged = view->attachedTabBarButtonForDraggedItems();
     for (size_t j = n; j < buttons.size(); ++j) {
         Ref<KQAttachedTabBarButton> button = buttons[j];
-        view->removeAttachedButton(button, false);
+        if (button == dragged) view->removeAttachedButton(button, false);
+        else if (button->superview().get() == view.get()) view->stowButton(button);
         _addItemToOverflowMenu(button->tabViewItem(), button->title());
     }
 }

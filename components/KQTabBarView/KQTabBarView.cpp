@@ -145,6 +145,7 @@ Ref<NSBundle> KQTabBarView::bundle()
 KQTabBarView::~KQTabBarView()
 {
     forgetWindow();
+    for (auto& [item, button] : m_stowedButtons) unbindPropertiesOfAttachedButton(button);
     if (m_springTimer) m_springTimer->invalidate();
     if (m_tabView && m_tabView->delegate().get() == this) m_tabView->setDelegate(nullptr);
 }
@@ -209,7 +210,7 @@ void KQTabBarView::setStyle(const Id& style)
         m_orientation = KQTabBarHorizontalOrientation;
     _updateAddTabButton();
     _updateOverflowPopUpButton();
-    for (auto& b : attachedButtons()) b->setStyle(style);
+    for (auto& b : allButtons()) b->setStyle(style);
     update(false);
 }
 
@@ -272,6 +273,7 @@ KQ_LAYOUT_OPTION(NSInteger, setButtonOptimumWidth, m_buttonOptimumWidth)
 KQ_LAYOUT_OPTION(bool, setSizeButtonsToFit, m_sizeButtonsToFit)
 KQ_LAYOUT_OPTION(bool, setUseOverflowMenu, m_useOverflowMenu)
 KQ_LAYOUT_OPTION(bool, setAllowsBackgroundTabClosing, m_allowsBackgroundTabClosing)
+KQ_LAYOUT_OPTION(bool, setAlwaysShowActiveTab, m_alwaysShowActiveTab)
 KQ_LAYOUT_OPTION(NSUInteger, setDestinationIndexForDraggedItem, m_destinationIndexForDraggedItem)
 #undef KQ_LAYOUT_OPTION
 
@@ -280,20 +282,21 @@ void KQTabBarView::setOrientation(NSUInteger orientation)
     if (orientation == m_orientation || !supportsOrientation(orientation)) return;
     m_orientation = orientation;
     update(false);
+    invalidateResizeCursor();
 }
 
 void KQTabBarView::setOnlyShowCloseOnHover(bool flag)
 {
     if (flag == m_onlyShowCloseOnHover) return;
     m_onlyShowCloseOnHover = flag;
-    for (auto& b : attachedButtons()) b->calcSize();
+    for (auto& b : allButtons()) b->calcSize();
     update(false);
 }
 
 void KQTabBarView::setAllowsScrubbing(bool flag)
 {
     m_allowsScrubbing = flag;
-    for (auto& b : attachedButtons()) b->setSimulateClickOnMouseHovered(flag);
+    for (auto& b : allButtons()) b->setSimulateClickOnMouseHovered(flag);
 }
 
 // --- Mirroring the tab view ---
@@ -384,6 +387,76 @@ std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::orderedAttachedButtons() 
         return indexOfTabViewItem(a->tabViewItem()) < indexOfTabViewItem(b->tabViewItem());
     });
     return buttons;
+}
+
+std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::allButtons() const
+{
+    auto buttons = attachedButtons();
+    for (const auto& [item, button] : m_stowedButtons) buttons.push_back(button);
+    return buttons;
+}
+
+std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::orderedButtonsForLayout() const
+{
+    auto buttons = orderedAttachedButtons();
+    if (m_stowedButtons.empty() || !m_tabView) return buttons;
+    std::unordered_map<NSTabViewItem*, NSUInteger> places;
+    const NSInteger count = m_tabView->numberOfTabViewItems();
+    places.reserve(size_t(count));
+    for (NSInteger i = 0; i < count; ++i) places.emplace(m_tabView->tabViewItemAtIndex(i).get(), NSUInteger(i));
+    auto place = [&](const Ref<KQAttachedTabBarButton>& b) {
+        const auto found = places.find(b->tabViewItem().get());
+        return found == places.end() ? NSNotFound : found->second;
+    };
+    std::vector<std::pair<NSUInteger, Ref<KQAttachedTabBarButton>>> stowed;
+    stowed.reserve(m_stowedButtons.size());
+    for (const auto& [item, button] : m_stowedButtons) stowed.emplace_back(place(button), button);
+    std::sort(stowed.begin(), stowed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (isSliding()) {
+        for (auto& [index, button] : stowed) buttons.push_back(button);
+        return buttons;
+    }
+    // Both lists are in tab view order (attached buttons of missing items
+    // last, and kept buttons never have one): merged.
+    std::vector<Ref<KQAttachedTabBarButton>> merged;
+    merged.reserve(buttons.size() + stowed.size());
+    size_t a = 0, k = 0;
+    while (a < buttons.size() || k < stowed.size()) {
+        if (k < stowed.size() && (a == buttons.size() || stowed[k].first < place(buttons[a])))
+            merged.push_back(stowed[k++].second);
+        else merged.push_back(buttons[a++]);
+    }
+    return merged;
+}
+
+void KQTabBarView::stowButton(const Ref<KQAttachedTabBarButton>& button)
+{
+    auto item = button ? button->tabViewItem() : nullptr;
+    if (!item) return removeAttachedButton(button, false);
+    Ref<KQAttachedTabBarButton> keep = button;
+    keep->removeFromSuperview();
+    forgetStowedButton(item.get());
+    m_stowedButtons.emplace(item.get(), keep);
+}
+
+bool KQTabBarView::unstowButton(const Ref<KQAttachedTabBarButton>& button)
+{
+    auto item = button ? button->tabViewItem() : nullptr;
+    if (!item) return false;
+    auto found = m_stowedButtons.find(item.get());
+    if (found == m_stowedButtons.end() || found->second != button) return false;
+    Ref<KQAttachedTabBarButton> keep = button;
+    m_stowedButtons.erase(found);
+    addSubview(keep);
+    return true;
+}
+
+void KQTabBarView::forgetStowedButton(NSTabViewItem* item)
+{
+    auto found = m_stowedButtons.find(item);
+    if (found == m_stowedButtons.end()) return;
+    unbindPropertiesOfAttachedButton(found->second);
+    m_stowedButtons.erase(found);
 }
 
 Ref<KQAttachedTabBarButton> KQTabBarView::lastAttachedButton() const
@@ -674,24 +747,48 @@ void KQTabBarView::update(bool animate)
     setNeedsDisplay(true);
 }
 
-// Buttons whose items left the tab view go (the delegate hears first); every
-// item without a button gets one.
+// Buttons whose items left the tab view go (the delegate hears first; kept
+// buttons of hidden tabs go unannounced, as they were not shown); every item
+// without a button, shown or kept, gets one.
 void KQTabBarView::synchronizeButtonsWithTabView()
 {
     std::vector<Ref<NSTabViewItem>> items;
-    if (m_tabView)
-        for (NSInteger i = 0; i < m_tabView->numberOfTabViewItems(); ++i)
+    // Each item of the tab view, and whether a button in the bar shows it.
+    std::unordered_map<NSTabViewItem*, bool> shown;
+    if (m_tabView) {
+        const NSInteger count = m_tabView->numberOfTabViewItems();
+        items.reserve(size_t(count));
+        shown.reserve(size_t(count));
+        for (NSInteger i = 0; i < count; ++i) {
             items.push_back(m_tabView->tabViewItemAtIndex(i));
+            shown.emplace(items.back().get(), false);
+        }
+    }
     for (auto& button : orderedAttachedButtons()) {
         auto item = button->tabViewItem();
-        if (std::find(items.begin(), items.end(), item) != items.end()) continue;
+        if (auto found = shown.find(item.get()); found != shown.end()) {
+            found->second = true;
+            continue;
+        }
         if (item && m_tabView)
             if (auto* d = delegateProtocol()) d->tabViewDidDetachTabViewItem(m_tabView.get(), item.get());
         removeAttachedButton(button, false);
     }
+    // Kept buttons whose items left, or whose items have a button in the bar
+    // again (the drag engine gives one back), are let go.
+    for (auto it = m_stowedButtons.begin(); it != m_stowedButtons.end();) {
+        auto found = shown.find(it->first);
+        if (found != shown.end() && !found->second) {
+            ++it;
+            continue;
+        }
+        unbindPropertiesOfAttachedButton(it->second);
+        it = m_stowedButtons.erase(it);
+    }
     // A dragged button is out of its bar, but its item keeps it.
     for (auto& item : items)
-        if (!attachedButtonForTabViewItem(item) && !(m_draggedButton && m_draggedButton->tabViewItem() == item))
+        if (!shown[item.get()] && !m_stowedButtons.count(item.get()) &&
+            !(m_draggedButton && m_draggedButton->tabViewItem() == item))
             insertAttachedButtonForTabViewItem(item);
 }
 
@@ -743,7 +840,7 @@ void KQTabBarView::hideTabBar(bool hide, bool animate)
 {
     if (hide == m_isHidden) return;
     m_isHidden = hide;
-    for (auto& b : attachedButtons()) b->calcSize();
+    for (auto& b : allButtons()) b->calcSize();
     if (m_hideShowTabBarAnimation) m_hideShowTabBarAnimation->stopAnimation();
     if (!hide) setHidden(false);
     auto info = NSDictionary::dictionaryWithEntries(
@@ -809,7 +906,7 @@ bool KQTabBarView::isWindowActive() const
 
 void KQTabBarView::refreshButtonImages()
 {
-    for (auto& b : attachedButtons()) b->updateImages();
+    for (auto& b : allButtons()) b->updateImages();
     setNeedsDisplay(true);
 }
 
@@ -897,6 +994,7 @@ void KQTabBarView::frameDidChange()
         });
     }
     update(false);
+    invalidateResizeCursor();
 }
 
 bool KQTabBarView::allowsDetachedDraggingOfTabViewItem(const Ref<NSTabViewItem>& item)

@@ -12,6 +12,7 @@
 // neighbours' states, which styles read to draw dividers and corners.
 #include <functional>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "AppKit/NSDragging.h"
@@ -107,8 +108,10 @@ public:
         return dynamic_cast<KQTabBarViewDelegate*>(m_delegate.get().get());
     }
     void setDelegate(const Id& delegate);
+    // The view beside a vertical bar that gives up the width the bar takes
+    // when it is resized.
     Ref<NSView> partnerView() const { return m_partnerView.get(); }
-    void setPartnerView(const Ref<NSView>& view) { m_partnerView = view; }
+    void setPartnerView(const Ref<NSView>& view);
 
     // --- Options ---
     NSUInteger orientation() const { return m_orientation; }
@@ -136,13 +139,15 @@ public:
     bool allowsBackgroundTabClosing() const { return m_allowsBackgroundTabClosing; }
     void setAllowsBackgroundTabClosing(bool flag);
     bool allowsResizing() const { return m_allowsResizing; }
-    void setAllowsResizing(bool flag) { m_allowsResizing = flag; }
+    void setAllowsResizing(bool flag);
     bool selectsTabsOnMouseDown() const { return m_selectsTabsOnMouseDown; }
     void setSelectsTabsOnMouseDown(bool flag) { m_selectsTabsOnMouseDown = flag; }
     bool automaticallyAnimates() const { return m_automaticallyAnimates; }
     void setAutomaticallyAnimates(bool flag) { m_automaticallyAnimates = flag; }
+    // With a tab that does not fit selected, that tab stands in as the
+    // overflow button, so the selected tab is always in the bar.
     bool alwaysShowActiveTab() const { return m_alwaysShowActiveTab; }
-    void setAlwaysShowActiveTab(bool flag) { m_alwaysShowActiveTab = flag; }
+    void setAlwaysShowActiveTab(bool flag);
     bool allowsScrubbing() const { return m_allowsScrubbing; }
     void setAllowsScrubbing(bool flag);
     NSUInteger tearOffStyle() const { return m_tearOffStyle; }
@@ -220,6 +225,19 @@ public:
     void update();
     void update(bool animate);
     NSUInteger updateCount() const { return m_updateCount; }
+
+    // --- Resizing a vertical bar (KQTabBarViewResizing.cpp) ---
+    // With allowsResizing and a partner view, the 3 points along a vertical
+    // bar's right edge take the mouse (with the left-right resize cursor):
+    // dragging them gives the bar a width strictly between buttonMinWidth and
+    // buttonMaxWidth and moves the partner view's left edge with it.
+    NSRect resizeRect();
+    bool isResizing() const { return m_isResizing; }
+    // The width a resize gave a vertical bar (0 until one did).
+    CGFloat tabBarWidth() const { return m_tabBarWidth; }
+    Ref<NSView> hitTest(NSPoint pointInSuperview) override;
+    void mouseDown(const Ref<NSEvent>& event) override;
+    void resetCursorRects() override;
 
     // --- Hiding ---
     bool isTabBarHidden() const { return m_isHidden; }
@@ -323,6 +341,19 @@ private:
     void slideButtonsToStackingFrames(bool animate);
     void refreshButtonImages();
     void frameDidChange();
+    void resizeToWidth(CGFloat width);
+    void invalidateResizeCursor();
+    // The attached buttons and those of the tabs the layout could not show.
+    std::vector<Ref<KQAttachedTabBarButton>> allButtons() const;
+    // What the layout arranges: the attached buttons and the kept buttons of
+    // hidden tabs, in the order of orderedAttachedButtons (kept ones after
+    // the attached while buttons slide).
+    std::vector<Ref<KQAttachedTabBarButton>> orderedButtonsForLayout() const;
+    // A hidden tab's button leaves the bar but stays bound to its item.
+    void stowButton(const Ref<KQAttachedTabBarButton>& button);
+    // A kept button comes back into the bar; NO when it was not kept.
+    bool unstowButton(const Ref<KQAttachedTabBarButton>& button);
+    void forgetStowedButton(NSTabViewItem* item);
 
     // Options
     NSUInteger m_orientation = KQTabBarHorizontalOrientation;
@@ -358,6 +389,11 @@ private:
     Ref<NSViewAnimation> m_slideButtonsAnimation;
     Ref<NSViewAnimation> m_hideShowTabBarAnimation;
     Ref<KQAttachedTabBarButton> m_draggedButton;
+    // Buttons of the tabs the last layout could not show, by item: out of
+    // the bar but still bound, so that a layout with room shows them again
+    // rather than building new ones (a button with its cell, close button,
+    // bindings and tracking areas is far dearer than a layout).
+    std::unordered_map<NSTabViewItem*, Ref<KQAttachedTabBarButton>> m_stowedButtons;
     bool m_isHidden = false;
     CGFloat m_tabBarWidth = 0;
     NSInteger m_resizeAreaCompensation = 0;

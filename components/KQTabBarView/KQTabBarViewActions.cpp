@@ -87,6 +87,9 @@ void KQTabBarView::tabViewWillSelectTabViewItem(NSTabView* tabView, NSTabViewIte
 
 void KQTabBarView::tabViewDidSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
 {
+    // The selected tab may have to take the overflow button's place, or
+    // give it back.
+    if (m_alwaysShowActiveTab && overflowMenu()) update(false);
     enumerateAttachedButtonsWithOptions(
         KQAttachedButtonsEnumerationUpdateButtonState | KQAttachedButtonsEnumerationUpdateTabStateMask, nullptr);
     setNeedsDisplay(true);

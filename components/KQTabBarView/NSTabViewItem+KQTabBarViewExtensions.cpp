@@ -17,12 +17,19 @@ constexpr auto kPolicy = objc_AssociationPolicy(769);
 
 Id get(const Ref<NSTabViewItem>& item, const void* key) { return item ? objc_getAssociatedObject(item, key) : nullptr; }
 
+// The value alone: setting by key-value coding tells observers around it.
+void store(NSObject* item, const void* key, const Id& value)
+{
+    objc_setAssociatedObject(Id(item), key, value, kPolicy);
+}
+
+// The value, with observers told once.
 void set(const Ref<NSTabViewItem>& item, const void* key, const char* name, const Id& value)
 {
     if (!item) return;
     const auto keyName = NSString::stringWithUTF8String(name);
     item->willChangeValueForKey(keyName);
-    objc_setAssociatedObject(item, key, value, kPolicy);
+    store(item.get(), key, value);
     item->didChangeValueForKey(keyName);
 }
 
@@ -85,36 +92,35 @@ bool isTrue(const Id& v)
 }
 
 // The same accessors by key-value name, so the properties can be observed
-// and bound. At load time, before any thread reads the class's table.
+// and bound; their setters only store, as setting a value for a key already
+// tells the observers. At load time, before any thread reads the class's
+// table.
 [[maybe_unused]] const bool g_properties = [] {
     auto& cls = NSTabViewItem::classRecord();
     using P = NSClass::Property;
-    cls.addCategoryProperty("icon",
-                            P{[](NSObject* s) -> Id { return icon(asItem(s)); },
-                              [](NSObject* s, const Id& v) { setIcon(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
-    cls.addCategoryProperty(
-        "largeImage", P{[](NSObject* s) -> Id { return largeImage(asItem(s)); },
-                        [](NSObject* s, const Id& v) { setLargeImage(asItem(s), dynamic_ref_cast<NSImage>(v)); }});
-    cls.addCategoryProperty("objectCountColor", P{[](NSObject* s) -> Id { return objectCountColor(asItem(s)); },
-                                                  [](NSObject* s, const Id& v) {
-                                                      setObjectCountColor(asItem(s), dynamic_ref_cast<NSColor>(v));
-                                                  }});
+    // Objects of another class are stored as nil.
+    auto object = [&cls](const char* name, const void* key, auto typed) {
+        cls.addCategoryProperty(name, P{[key](NSObject* s) -> Id { return get(asItem(s), key); },
+                                        [key, typed](NSObject* s, const Id& v) { store(s, key, typed(v)); }});
+    };
+    object("icon", &kIcon, [](const Id& v) -> Id { return dynamic_ref_cast<NSImage>(v); });
+    object("largeImage", &kLargeImage, [](const Id& v) -> Id { return dynamic_ref_cast<NSImage>(v); });
+    object("objectCountColor", &kObjectCountColor, [](const Id& v) -> Id { return dynamic_ref_cast<NSColor>(v); });
     cls.addCategoryProperty("objectCount",
                             P{[](NSObject* s) -> Id { return NSNumber::numberWithInteger(objectCount(asItem(s))); },
                               [](NSObject* s, const Id& v) {
                                   auto n = dynamic_ref_cast<NSNumber>(v);
-                                  setObjectCount(asItem(s), n ? n->integerValue() : 0);
+                                  store(s, &kObjectCount, NSNumber::numberWithInteger(n ? n->integerValue() : 0));
                               },
                               true});
-    cls.addCategoryProperty("isProcessing",
-                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isProcessing(asItem(s))); },
-                              [](NSObject* s, const Id& v) { setIsProcessing(asItem(s), isTrue(v)); }, true});
-    cls.addCategoryProperty("isEdited",
-                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(isEdited(asItem(s))); },
-                              [](NSObject* s, const Id& v) { setIsEdited(asItem(s), isTrue(v)); }, true});
-    cls.addCategoryProperty("hasCloseButton",
-                            P{[](NSObject* s) -> Id { return NSNumber::numberWithBool(hasCloseButton(asItem(s))); },
-                              [](NSObject* s, const Id& v) { setHasCloseButton(asItem(s), isTrue(v)); }, true});
+    auto flagProperty = [&cls](const char* name, const void* key) {
+        cls.addCategoryProperty(
+            name, P{[key](NSObject* s) -> Id { return NSNumber::numberWithBool(flag(asItem(s), key)); },
+                    [key](NSObject* s, const Id& v) { store(s, key, NSNumber::numberWithBool(isTrue(v))); }, true});
+    };
+    flagProperty("isProcessing", &kIsProcessing);
+    flagProperty("isEdited", &kIsEdited);
+    flagProperty("hasCloseButton", &kHasCloseButton);
     return true;
 }();
 

@@ -308,6 +308,8 @@ void X11Window::remakeIfVisualChanged()
     // translucent needs a new one.
     if (!xid || argb == wantsARGB()) return;
     const bool wasMapped = mapped;
+    // A press held in the window keeps its gesture when its X window goes.
+    if (info.windowID == m_server.m_pressWindow) m_server.keepPress();
     unrealize();
     releaseBuffer();
     if (!wasMapped) return;

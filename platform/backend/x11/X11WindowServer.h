@@ -294,6 +294,14 @@ private:
     // Windows tracking menus, innermost last, and whether the pointer is ours.
     std::vector<WSWindowID> m_menuTracking;
     bool m_pointerGrabbed = false;
+    // The window a held press began in, and whether the pointer is grabbed
+    // for it because its X window was made anew (the implicit grab goes with
+    // the old one), until the buttons are up.
+    WSWindowID m_pressWindow = 0;
+    xcb_input_device_id_t m_pressDevice = 0;  // the XInput 2 device of the press, or 0 for a core one
+    bool m_pressGrabbed = false;
+    void keepPress();
+    void releasePress();
     // The keyboard grab an open menu holds, so that its keys come to it
     // whichever window has the focus.
     bool m_menuKeyboardGrabbed = false;

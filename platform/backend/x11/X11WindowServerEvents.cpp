@@ -193,6 +193,8 @@ void X11WindowServer::handleButton(const xcb_button_press_event_t& e, bool press
     m_lastRootX = e.root_x;
     m_lastRootY = e.root_y;
     if (press) {
+        m_pressWindow = w->info.windowID;
+        m_pressDevice = 0;
         m_userTime = e.time;
         const bool again = e.detail == m_lastDownButton && e.time - m_lastDownTime <= kDoubleClickMs &&
                            std::abs(e.root_x - m_lastDownX) <= kDoubleClickDistance &&
@@ -206,6 +208,10 @@ void X11WindowServer::handleButton(const xcb_button_press_event_t& e, bool press
         return;
     }
     postMouse(upType(e.detail), w->info.windowID, global, flags, m_clickCount, {});
+    // The state still holds the button just released.
+    constexpr uint16_t kButtons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    const uint16_t released = e.detail <= 3 ? uint16_t(XCB_BUTTON_MASK_1 << (e.detail - 1)) : 0;
+    if (!(e.state & kButtons & ~released)) releasePress();
 }
 
 void X11WindowServer::handleMotion(const xcb_motion_notify_event_t& e)
@@ -232,6 +238,9 @@ void X11WindowServer::handleMotion(const xcb_motion_notify_event_t& e)
 X11Window* X11WindowServer::pointerTarget(xcb_window_t event)
 {
     if (X11Window* w = findX(event)) return w;
+    // A held press whose window was made anew: its events come for the root
+    // (grabbed in its stead) or, sent before that, for the old X window.
+    if (m_pressWindow && (event != m_root || m_pressGrabbed)) return find(m_pressWindow);
     if (event != m_root || !m_pointerGrabbed || m_menuTracking.empty()) return nullptr;
     return find(m_menuTracking.back());
 }

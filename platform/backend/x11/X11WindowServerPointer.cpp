@@ -95,6 +95,48 @@ void X11WindowServer::notifyPointer()
     notifyPointerMonitors(p, (mask & XCB_BUTTON_MASK_1) ? NSEventTypeLeftMouseDragged : NSEventTypeMouseMoved);
 }
 
+// The press's implicit grab belongs to the window's X window, about to be
+// made anew: without a grab of our own the rest of the gesture (a drag's
+// moves and its release) would go to whatever lies under the pointer. The
+// root stands in for the window until the buttons are up (pointerTarget).
+// The grab is of the kind the press came as: an XInput 2 press holds a
+// device grab, which a core grab cannot take over.
+void X11WindowServer::keepPress()
+{
+    if (!m_conn || m_lost || m_pointerGrabbed || m_pressGrabbed || !buttonHeld()) return;
+    if (m_pressDevice) {
+        const uint32_t mask = XCB_INPUT_XI_EVENT_MASK_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_BUTTON_RELEASE |
+                              XCB_INPUT_XI_EVENT_MASK_MOTION;
+        auto* r = xcb_input_xi_grab_device_reply(m_conn,
+                                                 xcb_input_xi_grab_device(m_conn, m_root, XCB_CURRENT_TIME, XCB_NONE,
+                                                                          m_pressDevice, XCB_GRAB_MODE_ASYNC,
+                                                                          XCB_GRAB_MODE_ASYNC, 0, 1, &mask),
+                                                 nullptr);
+        m_pressGrabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(r);
+        return;
+    }
+    constexpr uint16_t mask =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    auto* r = xcb_grab_pointer_reply(m_conn,
+                                     xcb_grab_pointer(m_conn, 0, m_root, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                     nullptr);
+    m_pressGrabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+}
+
+void X11WindowServer::releasePress()
+{
+    m_pressWindow = 0;
+    if (!m_pressGrabbed) return;
+    m_pressGrabbed = false;
+    if (!m_conn || m_lost) return;
+    if (m_pressDevice) xcb_input_xi_ungrab_device(m_conn, XCB_CURRENT_TIME, m_pressDevice);
+    else if (!m_pointerGrabbed) xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
+    xcb_flush(m_conn);
+}
+
 void X11WindowServer::beginMenuTracking(WSWindowID window)
 {
     m_menuTracking.push_back(window);

@@ -138,6 +138,7 @@ void X11WindowServer::handleDeviceButton(const xcb_input_button_press_event_t& e
         if (!m_scrollValuators.countsEmulatedPress(e.sourceid)) return;
     }
     handleButton(coreEvent<xcb_button_press_event_t>(e, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE), press);
+    if (press && !wheel && m_pressWindow) m_pressDevice = e.deviceid;
 }
 
 void X11WindowServer::handleDeviceMotion(const xcb_input_motion_event_t& e)

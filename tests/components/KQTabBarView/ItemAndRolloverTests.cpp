@@ -1,4 +1,8 @@
 #include "AppKit/NSTabViewItem.h"
+#include <functional>
+
+#include "AppKit/NSColor.h"
+#include "Foundation/NSKeyValueObserving.h"
 #include "Foundation/NSNumber.h"
 #include "KQTabBarView/KQRolloverButton.h"
 #include "KQTabBarView/NSTabViewItem+KQTabBarViewExtensions.h"
@@ -45,6 +49,61 @@ TEST(TabBarItemProperties, AreKeyValuePropertiesOfTheItem)
     auto v = dynamic_ref_cast<NSNumber>(item->valueForKey("hasCloseButton"_ns));
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->boolValue());
+}
+
+// Counts the change notices it hears.
+class NoticeCounter : public NSObject {
+    NS_OBJECT(NoticeCounter, NSObject)
+protected:
+    NoticeCounter() = default;
+
+public:
+    int notices = 0;
+    void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>&, const Id&, const Ref<NSDictionary>&,
+                                                     void*) override
+    {
+        ++notices;
+    }
+};
+NS_CLASS_DEFINE(NoticeCounter)
+
+// Each property tells its observers once per change, whether it is set by
+// its accessor or by key-value coding.
+TEST(TabBarItemProperties, ObserversHearOneNoticePerChange)
+{
+    struct Case {
+        const char* key;
+        Id value;
+        std::function<void(const Ref<NSTabViewItem>&)> setDirectly;
+    };
+    const Case cases[] = {
+        {"icon", NSImage::initWithSize(NSMakeSize(4, 4)),
+         [](const auto& i) { Ext::setIcon(i, NSImage::initWithSize(NSMakeSize(2, 2))); }},
+        {"largeImage", NSImage::initWithSize(NSMakeSize(4, 4)),
+         [](const auto& i) { Ext::setLargeImage(i, NSImage::initWithSize(NSMakeSize(2, 2))); }},
+        {"objectCountColor", NSColor::redColor(),
+         [](const auto& i) { Ext::setObjectCountColor(i, NSColor::blueColor()); }},
+        {"objectCount", NSNumber::numberWithInteger(3), [](const auto& i) { Ext::setObjectCount(i, 4); }},
+        {"isProcessing", NSNumber::numberWithBool(true), [](const auto& i) { Ext::setIsProcessing(i, false); }},
+        {"isEdited", NSNumber::numberWithBool(true), [](const auto& i) { Ext::setIsEdited(i, false); }},
+        {"hasCloseButton", NSNumber::numberWithBool(true), [](const auto& i) { Ext::setHasCloseButton(i, false); }},
+    };
+    for (const auto& c : cases) {
+        auto item = newItem();
+        auto counter = NSObject::make<NoticeCounter>();
+        const auto key = NSString::stringWithUTF8String(c.key);
+        item->addObserver(counter, key, NSKeyValueObservingOptionNew, nullptr);
+        item->setValueForKey(c.value, key);
+        EXPECT_EQ(counter->notices, 1) << c.key << " by key";
+        EXPECT_TRUE(item->valueForKey(key)->isEqual(c.value.get())) << c.key;
+        c.setDirectly(item);
+        EXPECT_EQ(counter->notices, 2) << c.key << " by its accessor";
+        item->removeObserver(counter, key, nullptr);
+    }
+    // An object of another class is no value for an image property.
+    auto item = newItem();
+    item->setValueForKey(NSColor::redColor(), "icon"_ns);
+    EXPECT_FALSE(Ext::icon(item));
 }
 
 class RolloverTest : public TabBarTest {

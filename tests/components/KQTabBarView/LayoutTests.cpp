@@ -2,6 +2,7 @@
 #include "Foundation/NSClass.h"
 #include "KQTabBarView/KQTabBarController.h"
 #include "KQTabBarView/NSTabViewItem+KQTabBarViewExtensions.h"
+#include "LogCapture.h"
 #include "TabBarFixture.h"
 
 namespace {
@@ -147,6 +148,116 @@ TEST_F(LayoutTest, LongTitlesAreCutInTheOverflowMenu)
     auto last = menu->itemAtIndex(menu->numberOfItems() - 1)->title();
     EXPECT_EQ(last->length(), 60u);
     EXPECT_EQ(last->characterAtIndex(59), u'\u2026');
+}
+
+// Tabs sized to fit that need shrinking: the total the layout checks counts
+// a point between buttons, so the shrinking must make room for those points
+// too; a row that fits is laid out whole and is no failure.
+TEST_F(LayoutTest, SizedToFitTabsShrinkIntoTheRowWithoutReportingAFailure)
+{
+    struct Case {
+        size_t tabs;
+        double room;  // the available width in desired widths
+    };
+    for (const Case c : {Case{5, 4.5}, Case{9, 8.2}, Case{12, 11.6}}) {
+        auto bar = barWithTabs(c.tabs);
+        for (size_t i = 0; i < c.tabs; ++i)
+            tabView->tabViewItemAtIndex(NSInteger(i))
+                ->setLabel(NSString::stringWithUTF8String(("a tab with a title " + std::to_string(10 + i)).c_str()));
+        LogCapture logged;
+        bar->setButtonMinWidth(20);
+        bar->setSizeButtonsToFit(true);
+        const double desired = std::ceil(bar->orderedAttachedButtons().at(0)->desiredWidth());
+        const double margins = bar->frame().size.width - bar->availableWidthForButtons();
+        bar->setFrameSize(NSMakeSize(std::floor(desired * c.room) + margins, 22));
+        const double available = bar->availableWidthForButtons();
+        for (const auto& line : logged.lines()) ADD_FAILURE() << c.tabs << " tabs: " << line;
+        const auto frames = stackingFrames(bar);
+        EXPECT_EQ(frames.size(), c.tabs);
+        EXPECT_FALSE(bar->overflowMenu()) << c.tabs;
+        EXPECT_LE(NSMaxX(frames.back()) - frames.front().origin.x, available) << c.tabs;
+        EXPECT_LT(frames.back().size.width, desired) << c.tabs << " tabs: shrunk";
+    }
+}
+
+// With alwaysShowActiveTab a selected tab that does not fit stands in as the
+// overflow button (listed first in the menu, as that button's tab always
+// is) and gives the place back once another tab is selected.
+TEST_F(LayoutTest, TheActiveTabTakesTheOverflowButtonsPlaceWhenAsked)
+{
+    struct Case {
+        bool always, fit;
+        NSInteger selected;  // after t7 was
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {false, false, 7, {"t0", "t1", "t2", "t3"}}, {true, false, 7, {"t0", "t1", "t2", "t7"}},
+        {true, false, 1, {"t0", "t1", "t2", "t3"}},  {true, false, 3, {"t0", "t1", "t2", "t3"}},
+        {true, false, 9, {"t0", "t1", "t2", "t9"}},  {true, true, 7, {}},
+    };
+    for (const auto& c : cases) {
+        auto bar = barWithTabs(10);
+        if (c.fit) {
+            bar->setFrameSize(NSMakeSize(300, 22));
+            bar->setSizeButtonsToFit(true);
+        }
+        bar->setAlwaysShowActiveTab(c.always);
+        tabView->selectTabViewItemAtIndex(7);
+        tabView->selectTabViewItemAtIndex(c.selected);
+        const auto shown = labels(bar);
+        const std::string selected = "t" + std::to_string(c.selected);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown) << c.always << " " << c.selected;
+        }
+        ASSERT_FALSE(shown.empty());
+        auto last = bar->orderedAttachedButtons().back();
+        EXPECT_TRUE(last->isOverflowButton());
+        if (c.always) {
+            EXPECT_NE(std::find(shown.begin(), shown.end(), selected), shown.end()) << c.selected;
+            EXPECT_EQ(std::string(bar->overflowMenu()->itemAtIndex(1)->title()->UTF8String()), labelOf(last));
+        }
+        if (c.always && c.selected >= 3) {
+            EXPECT_EQ(labelOf(last), selected);
+        }
+        EXPECT_EQ(bar->overflowMenu()->numberOfItems(), NSInteger(10 - shown.size() + 2));
+        EXPECT_EQ(bar->numberOfAttachedButtons(), shown.size());
+    }
+}
+
+// The buttons of tabs that do not fit leave the bar but are kept, bound to
+// their items, and come back when there is room: the bar shows the same
+// buttons, the overflow menu follows the items meanwhile, and a tab that
+// left the tab view while hidden does not come back.
+TEST_F(LayoutTest, HiddenTabsKeepTheirButtonsUntilThereIsRoom)
+{
+    auto bar = barWithTabs(10);
+    bar->setFrameSize(NSMakeSize(1400, 22));
+    ASSERT_EQ(bar->numberOfAttachedButtons(), 10u);
+    const auto wide = bar->orderedAttachedButtons();
+
+    bar->setFrameSize(NSMakeSize(520, 22));
+    bar->update(false);
+    EXPECT_EQ(bar->numberOfAttachedButtons(), 4u);
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"t0", "t1", "t2", "t3"}));
+    for (auto& b : wide) EXPECT_EQ(b->superview().get() == bar.get(), labelOf(b) <= "t3") << labelOf(b);
+
+    // A hidden tab renamed, another closed, while they are out of the bar.
+    tabView->tabViewItemAtIndex(6)->setLabel("renamed"_ns);
+    tabView->removeTabViewItem(tabView->tabViewItemAtIndex(8));
+    bar->update(false);
+    auto menu = bar->overflowMenu();
+    ASSERT_TRUE(menu);
+    std::vector<std::string> titles;
+    for (NSInteger i = 1; i < menu->numberOfItems(); ++i) titles.push_back(menu->itemAtIndex(i)->title()->UTF8String());
+    EXPECT_EQ(titles, (std::vector<std::string>{"t3", "t4", "t5", "renamed", "t7", "t9"}));
+
+    bar->setFrameSize(NSMakeSize(1400, 22));
+    EXPECT_EQ(labels(bar), (std::vector<std::string>{"t0", "t1", "t2", "t3", "t4", "t5", "renamed", "t7", "t9"}));
+    auto shown = bar->orderedAttachedButtons();
+    ASSERT_EQ(shown.size(), 9u);
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].get(), wide[i < 8 ? i : 9].get()) << i;
+    EXPECT_EQ(std::string(shown[6]->title()->UTF8String()), "renamed");
+    EXPECT_FALSE(bar->overflowMenu());
 }
 
 TEST(TabBarShrinking, LowersFromTheLastWhileAboveTheMinimum)

@@ -1,4 +1,5 @@
 #include "Foundation/NSOperationQueue.h"
+#include "Foundation/NSRunLoop.h"
 #include "KQTabBarView/KQTabBarController.h"
 #include "TabBarFixture.h"
 
@@ -190,6 +191,74 @@ TEST_F(TabBarViewTest, AnArchivedBarComesBackWithItsOptionsAndTabView)
     ASSERT_TRUE(alone);
     EXPECT_FALSE(alone->tabView());
     EXPECT_EQ(alone->numberOfAttachedButtons(), 0u);
+}
+
+// A vertical bar beside a partner view: its right edge, dragged with the
+// mouse, changes its width within the button widths' limits and moves the
+// partner's left edge with it; without the option, a partner or a vertical
+// bar the edge is an ordinary part of the tab under it.
+TEST_F(TabBarViewTest, AVerticalBarResizesAgainstItsPartnerByItsRightEdge)
+{
+    struct Case {
+        const char* name;
+        bool allows, partner, vertical;
+        double width, partnerX;  // after dragging the edge 40 points right
+    };
+    for (const Case c :
+         {Case{"resizes", true, true, true, 160, 160}, Case{"not allowed", false, true, true, 120, 120},
+          Case{"no partner", true, false, true, 120, 120}, Case{"horizontal", true, true, false, 120, 120}}) {
+        auto bar = barWithTabs(3, NSMakeRect(0, 0, 120, 180));
+        bar->setOrientation(c.vertical ? KQTabBarVerticalOrientation : KQTabBarHorizontalOrientation);
+        bar->setAllowsResizing(c.allows);
+        auto partner = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(120, 0, 200, 180));
+        auto content = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 320, 180));
+        content->addSubview(bar);
+        content->addSubview(partner);
+        if (c.partner) bar->setPartnerView(partner);
+        show(content, NSMakeSize(320, 180));
+        tabView->selectTabViewItemAtIndex(1);
+
+        const bool edge = c.allows && c.partner && c.vertical;
+        moveTo(bar, NSMakePoint(60, 90));  // the window sets its cursor rectangles
+        ASSERT_EQ(bar->cursorRects().size(), edge ? 1u : 0u) << c.name;
+        if (edge) {
+            EXPECT_EQ(bar->cursorRects()[0].rect, NSMakeRect(117, 0, 3, 180)) << c.name;
+        }
+
+        // A point from the right edge: on the first tab of a vertical bar,
+        // below the row of a horizontal one (where moving would drag a tab).
+        const NSPoint start = onScreen(bar, NSMakePoint(118.5, c.vertical ? 10 : 100));
+        server().injectMouse(NSEventTypeLeftMouseDown, start, 0);
+        for (int dx = 10; dx <= 40; dx += 10) server().injectPointer(NSMakePoint(start.x + dx, start.y), 0);
+        server().injectMouse(NSEventTypeLeftMouseUp, NSMakePoint(start.x + 40, start.y), 0);
+        pump();
+        // Off the edge the press dragged the tab, which slides back.
+        NSRunLoop::currentRunLoop()->advance(0.1);
+        pump();
+        EXPECT_EQ(bar->frame().size.width, c.width) << c.name;
+        EXPECT_EQ(partner->frame().origin.x, c.partnerX) << c.name;
+        EXPECT_EQ(NSMaxX(partner->frame()), 320) << c.name;
+        EXPECT_FALSE(bar->isResizing()) << c.name;
+        // Only a press that did not resize reaches the tab under it.
+        if (c.vertical) {
+            EXPECT_EQ(tabView->indexOfTabViewItem(tabView->selectedTabViewItem()), edge ? 1 : 0) << c.name;
+        }
+        if (!edge) continue;
+        EXPECT_EQ(bar->tabBarWidth(), 160) << c.name;
+        EXPECT_EQ(bar->orderedAttachedButtons().at(0)->frame().size.width, 160) << c.name;
+        EXPECT_EQ(bar->cursorRects().at(0).rect, NSMakeRect(157, 0, 3, 180)) << c.name;
+
+        // Far past either limit the width stops just inside it.
+        for (const auto& [to, width] : {std::pair{400.0, 279.0}, std::pair{-400.0, 101.0}}) {
+            const NSPoint from = onScreen(bar, NSMakePoint(bar->frame().size.width - 1, 10));
+            server().injectMouse(NSEventTypeLeftMouseDown, from, 0);
+            server().injectPointer(NSMakePoint(from.x + to / 2, from.y), 0);
+            server().injectMouse(NSEventTypeLeftMouseUp, NSMakePoint(from.x + to, from.y), 0);
+            pump();
+            EXPECT_EQ(bar->frame().size.width, width) << to;
+            EXPECT_EQ(partner->frame().origin.x, width) << to;
+        }
+    }
 }
 
 }  // namespace

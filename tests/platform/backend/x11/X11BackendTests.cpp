@@ -97,7 +97,14 @@ public:
         downs.push_back(convertPoint(e->locationInWindow(), nullptr));
         clickCounts.push_back(e->clickCount());
     }
-    void mouseUp(const Ref<NSEvent>&) override { ++ups; }
+    void mouseUp(const Ref<NSEvent>& e) override
+    {
+        ++ups;
+        lastUp = convertPoint(e->locationInWindow(), nullptr);
+    }
+    NSPoint lastUp = NSZeroPoint;
+    int drags = 0;
+    void mouseDragged(const Ref<NSEvent>&) override { ++drags; }
     struct Scroll {
         NSPoint delta;
         bool precise;
@@ -205,6 +212,27 @@ protected:
         }
     }
 
+    // A window that turns translucent gets a new X window (another visual);
+    // a press held in it keeps its gesture: the moves and the release, over
+    // the bare root or not, still reach the view, and the pointer is free
+    // after.
+    void expectAPressToOutliveItsXWindow()
+    {
+        auto w = makeWindow(NSMakeRect(100, 200, 300, 150), NSColor::colorWithCalibratedRed(0, 0, 1, 1));
+        auto view = viewOf(w);
+        ASSERT_TRUE(waitFor([&] { return rootPixel(150, 500) == 0x0000FF; }));
+        ASSERT_TRUE(runTool({"xdotool", "mousemove", "150", "500", "mousedown", "1"}));
+        ASSERT_TRUE(waitFor([&] { return view->downs.size() == 1; }));
+        w->setAlphaValue(0.5);
+        ASSERT_TRUE(waitFor([&] { return rootPixel(150, 500) == 0x00007F; }));
+        // Root (700, 100) is global (700, 700): 600 right of and 500 above the corner.
+        ASSERT_TRUE(runTool({"xdotool", "mousemove", "400", "300", "mousemove", "700", "100", "mouseup", "1"}));
+        ASSERT_TRUE(waitFor([&] { return view->ups == 1; })) << view->drags << " moves";
+        EXPECT_GE(view->drags, 1);
+        EXPECT_EQ(view->lastUp, NSMakePoint(600, 500));
+        EXPECT_EQ(tryGrabPointer(), XCB_GRAB_STATUS_SUCCESS);
+    }
+
     // Grabs the whole keyboard from the test's own connection and lets it go
     // at once: answers the grab status (ALREADY_GRABBED while the program
     // holds the keyboard).
@@ -217,6 +245,21 @@ protected:
         const uint8_t status = r ? r->status : 0xFF;
         std::free(r);
         if (status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
+        xcb_flush(m_conn);
+        return status;
+    }
+
+    // The same for the pointer.
+    uint8_t tryGrabPointer()
+    {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data->root;
+        auto* r = xcb_grab_pointer_reply(m_conn,
+                                         xcb_grab_pointer(m_conn, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                          XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                         nullptr);
+        const uint8_t status = r ? r->status : 0xFF;
+        std::free(r);
+        if (status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
         xcb_flush(m_conn);
         return status;
     }
@@ -387,6 +430,13 @@ protected:
 TEST_F(X11BackendTest, EachWheelNotchScrollsOnceInItsDirection) { expectEachNotchScrollsOnce(); }
 
 TEST_F(X11WithoutXInput2Test, EachWheelNotchScrollsOnceInItsDirection) { expectEachNotchScrollsOnce(); }
+
+TEST_F(X11BackendTest, APressHeldWhileItsWindowTurnsTranslucentKeepsItsGesture) { expectAPressToOutliveItsXWindow(); }
+
+TEST_F(X11WithoutXInput2Test, APressHeldWhileItsWindowTurnsTranslucentKeepsItsGesture)
+{
+    expectAPressToOutliveItsXWindow();
+}
 
 TEST_F(X11BackendTest, TransparentPixelsLetClicksThroughToTheWindowBelow)
 {
