@@ -16,7 +16,8 @@ namespace {
 
 NSInteger indexOfLayer(const CALayer& layer)
 {
-    auto n = dynamic_ref_cast<NSNumber>(const_cast<CALayer&>(layer).valueForKey("index"_ns));
+    static const Ref<NSString> key = "index"_ns;
+    auto n = dynamic_ref_cast<NSNumber>(const_cast<CALayer&>(layer).valueForKey(key));
     return n ? n->integerValue() : 0;
 }
 

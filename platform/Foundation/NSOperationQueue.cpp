@@ -45,25 +45,63 @@ Ref<NSOperationQueue> NSOperationQueue::currentQueue()
     return NSThread::isMainThread() ? mainQueue() : nullptr;
 }
 
+void NSOperationQueue::claim(const std::vector<Ref<NSOperation>>& operations)
+{
+    for (size_t i = 0; i < operations.size(); ++i) {
+        NSOperation& operation = *operations[i];
+        bool taken;
+        {
+            std::lock_guard opGuard(operation.m_lock);
+            taken = operation.m_enqueued || operation.m_started;
+            if (!taken) operation.m_enqueued = true;
+        }
+        if (!taken) continue;
+        // The ones marked here go back as they were (an operation given twice
+        // was marked by its first place).
+        for (size_t j = 0; j < i; ++j) {
+            std::lock_guard opGuard(operations[j]->m_lock);
+            operations[j]->m_enqueued = false;
+        }
+        NSException::raise(
+            NSInvalidArgumentException,
+            "-[NSOperationQueue addOperation:]: operation is already enqueued on a queue, running or finished");
+    }
+}
+
 void NSOperationQueue::addOperation(const Ref<NSOperation>& operation)
 {
-    if (!operation) return;
-    {
-        std::lock_guard opGuard(operation->m_lock);
-        if (operation->m_enqueued || operation->m_started)
-            NSException::raise(
-                NSInvalidArgumentException,
-                "-[NSOperationQueue addOperation:]: operation is already enqueued on a queue, running or finished");
-        operation->m_enqueued = true;
-    }
+    if (operation) addOperations({operation}, false);
+}
+
+void NSOperationQueue::addOperations(const std::vector<Ref<NSOperation>>& operations, bool waitUntilFinished)
+{
+    std::vector<Ref<NSOperation>> batch;
+    batch.reserve(operations.size());
+    for (const auto& op : operations)
+        if (op) batch.push_back(op);
+    if (batch.empty()) return;
+    claim(batch);
     // Observers hear of the change on the thread that made it, outside the lock.
     willChangeValueForKey(operationCountKey());
     {
         std::lock_guard guard(m_lock);
-        m_waiting.push_back(operation);
+        m_waiting.insert(m_waiting.end(), batch.begin(), batch.end());
     }
     didChangeValueForKey(operationCountKey());
     startWaiting();
+    if (!waitUntilFinished) return;
+    if (m_isMain && NSThread::isMainThread()) {
+        // The main queue's operations run on this very thread.
+        auto loop = NSRunLoop::mainRunLoop();
+        NSRunLoopMode mode = loop->currentMode();
+        if (mode.empty()) mode = NSDefaultRunLoopMode;
+        const auto pending = [&] {
+            return std::any_of(batch.begin(), batch.end(), [](const auto& op) { return !op->isFinished(); });
+        };
+        while (pending()) loop->runModeBeforeDate(mode, NSDate::distantFuture());
+        return;
+    }
+    for (const auto& op : batch) op->waitUntilFinished();
 }
 
 void NSOperationQueue::addOperationWithBlock(std::function<void()> block)

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "Foundation/NSOperation.h"
 
@@ -31,6 +32,13 @@ public:
     // Adding an operation that is already in a queue, running or finished raises.
     void addOperation(const Ref<NSOperation>& operation);
     void addOperationWithBlock(std::function<void()> block);
+    // Adds the operations in their order, under one lock and with one notice
+    // of "operationCount", waking the queue once. All or none: when one is
+    // already in a queue, running or finished, or given twice, it raises and
+    // adds none. With waitUntilFinished it returns once all of them have
+    // finished (on the main thread for the main queue, the main run loop runs
+    // meanwhile).
+    void addOperations(const std::vector<Ref<NSOperation>>& operations, bool waitUntilFinished);
 
     NSInteger maxConcurrentOperationCount() const;
     void setMaxConcurrentOperationCount(NSInteger count);
@@ -45,6 +53,8 @@ public:
 
 private:
     void startWaiting();
+    // Marks each operation enqueued, or raises having marked none.
+    static void claim(const std::vector<Ref<NSOperation>>& operations);
     void run(const Ref<NSOperation>& operation);
 
     mutable std::mutex m_lock;
