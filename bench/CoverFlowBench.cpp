@@ -266,7 +266,7 @@ void BM_CoverFlowSetContent(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CoverFlowSetContent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CoverFlowSetContent)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 // The same 4,000 layers with the same properties, made directly.
 void BM_CoverFlowSetContentBaseline(benchmark::State& state)
@@ -311,7 +311,7 @@ void BM_CoverFlowSetContentBaseline(benchmark::State& state)
         CATransaction::flush();
     }
 }
-BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 }
 

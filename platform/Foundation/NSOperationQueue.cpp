@@ -1,6 +1,7 @@
 #include "Foundation/NSOperationQueue.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/NSBlockOperation.h"
@@ -138,7 +139,7 @@ void NSOperationQueue::cancelAllOperations()
     for (const auto& op : m_running) op->cancel();
 }
 
-void NSOperationQueue::startWaiting()
+void NSOperationQueue::startWaiting(Ref<NSOperation>* runHere)
 {
     std::vector<Ref<NSOperation>> starting;
     {
@@ -150,16 +151,19 @@ void NSOperationQueue::startWaiting()
             m_waiting.pop_front();
         }
     }
+    auto first = starting.begin();
+    if (runHere && first != starting.end()) *runHere = *first++;
     Ref<NSOperationQueue> self(this);
     auto queue = m_isMain ? DispatchQueue::main() : DispatchQueue::global();
-    for (auto& op : starting) queue->async([self, op] { self->run(op); });
+    for (; first != starting.end(); ++first) queue->async([self, op = *first] { self->run(op); });
 }
 
-void NSOperationQueue::run(const Ref<NSOperation>& operation)
+void NSOperationQueue::run(const Ref<NSOperation>& first)
 {
     struct Done {
         NSOperationQueue& queue;
         const Ref<NSOperation>& operation;
+        Ref<NSOperation>& next;
         ~Done()
         {
             t_queues.pop_back();
@@ -180,12 +184,22 @@ void NSOperationQueue::run(const Ref<NSOperation>& operation)
                 NSLog("NSOperationQueue: an operationCount observer raised: %s", e.what());
             }
             queue.m_countChanged.notify_all();
-            queue.startWaiting();
+            // A worker goes on with the next operation itself rather than
+            // waking another thread for it; an operation that raised ends
+            // this thread's run, so the rest are handed on.
+            const bool unwinding = std::uncaught_exceptions() > 0;
+            queue.startWaiting(queue.m_isMain || unwinding ? nullptr : &next);
         }
     };
-    t_queues.push_back(this);
-    Done done{*this, operation};
-    operation->start();
+    for (Ref<NSOperation> operation = first; operation;) {
+        Ref<NSOperation> next;
+        {
+            t_queues.push_back(this);
+            Done done{*this, operation, next};
+            operation->start();
+        }
+        operation = std::move(next);
+    }
 }
 
 void NSOperationQueue::waitUntilAllOperationsAreFinished()

@@ -52,10 +52,13 @@ public:
     void waitUntilAllOperationsAreFinished();
 
 private:
-    void startWaiting();
+    // Starts what the concurrency allows; with runHere, the first of them is
+    // left for the calling worker to run next.
+    void startWaiting(Ref<NSOperation>* runHere = nullptr);
     // Marks each operation enqueued, or raises having marked none.
     static void claim(const std::vector<Ref<NSOperation>>& operations);
-    void run(const Ref<NSOperation>& operation);
+    // Runs the operation, then whatever the queue hands this worker next.
+    void run(const Ref<NSOperation>& first);
 
     mutable std::mutex m_lock;
     std::condition_variable m_countChanged;

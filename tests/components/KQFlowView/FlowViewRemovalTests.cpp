@@ -52,8 +52,8 @@ TEST_F(FlowViewTest, TheDeleteKeysRemoveTheSelectedItemThroughTheDataSource)
         removing->removes = c.removes;
         source = removing;
         // Titled, so that it takes the keys.
-        auto window = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(100, 100, 800, 400),
-                                                                       NSTitledWindowMask, NSBackingStoreBuffered, false);
+        auto window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(100, 100, 800, 400), NSTitledWindowMask, NSBackingStoreBuffered, false);
         auto view = makeView(NSMakeRect(0, 0, 800, 400), c.items);
         window->setContentView(view);
         window->makeKeyAndOrderFront(nullptr);

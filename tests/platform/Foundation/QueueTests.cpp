@@ -1,6 +1,7 @@
 // Dispatch queues, operation queues and locks.
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "Foundation/DispatchQueue.h"
@@ -346,6 +347,36 @@ TEST(OperationQueue, ABatchGoesInWholeInOrderAndCanBeWaitedFor)
         if (c.maxConcurrent != 1)
             std::sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return std::stoi(a) < std::stoi(b); });
         for (int i = 0; i < 20; ++i) EXPECT_EQ(lines[size_t(i)], std::to_string(i));
+    }
+}
+
+TEST(OperationQueue, ASerialBatchRunsOnOneWorkerAndGoesOnPastOneThatRaises)
+{
+    for (int raising : {-1, 3}) {
+        SCOPED_TRACE(raising);
+        auto queue = NSObject::make<NSOperationQueue>();
+        queue->setMaxConcurrentOperationCount(1);
+        std::mutex lock;
+        std::vector<int> order;
+        std::vector<std::thread::id> threads;
+        std::vector<Ref<NSOperation>> batch;
+        for (int i = 0; i < 10; ++i)
+            batch.push_back(NSBlockOperation::blockOperationWithBlock([&, i] {
+                {
+                    std::lock_guard hold(lock);
+                    order.push_back(i);
+                    threads.push_back(std::this_thread::get_id());
+                }
+                if (i == raising) NSException::raise(NSGenericException, "raised by the operation");
+            }));
+        queue->addOperations(batch, true);
+        queue->waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(queue->operationCount(), 0u);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        // Each operation's worker goes on with the next one itself, up to the
+        // one that raised.
+        const size_t sameUpTo = raising < 0 ? 10 : size_t(raising) + 1;
+        for (size_t i = 1; i < sameUpTo; ++i) EXPECT_EQ(threads[i], threads[0]) << i;
     }
 }
 
