@@ -125,8 +125,9 @@ private:
     void refreshLayer(const Ref<CALayer>& layer, NSUInteger index);
     // Marks the layer (showing the object) as waiting for its image and
     // answers the operation that loads it; layers refreshed together are
-    // queued as one batch.
-    Ref<NSOperation> imageLoadForLayer(const Ref<CALayer>& layer, NSUInteger index, const Id& object);
+    // queued as one batch. A layer just made has had no request before.
+    Ref<NSOperation> imageLoadForLayer(const Ref<CALayer>& layer, NSUInteger index, const Id& object,
+                                       bool firstRequest);
     void applyImage(const Ref<CALayer>& layer, uint64_t request, const Ref<CGImage>& image);
     void observeObjects(const Ref<NSString>& keyPath, bool observe);
 

@@ -124,7 +124,7 @@ void ZAKCoverFlowView::storeContent(const Ref<NSArray>& content)
         }
         Id object = m_content->objectAtIndex(i);
         if (m_imageKeyPath && object) object->addObserver(Id(this), m_imageKeyPath, 0, &kImageObservation);
-        loads.push_back(imageLoadForLayer(m_itemLayers[i], i, object));
+        loads.push_back(imageLoadForLayer(m_itemLayers[i], i, object, true));
     }
     m_imageQueue->addOperations(loads, false);
     m_scroller->setNumberOfIncrements(count ? count - 1 : 0);
@@ -173,7 +173,7 @@ void ZAKCoverFlowView::setImageKeyPath(const Ref<NSString>& keyPath)
     const auto layers = m_itemLayers;
     std::vector<Ref<NSOperation>> loads;
     for (NSUInteger i = 0; i < layers.size(); ++i)
-        loads.push_back(imageLoadForLayer(layers[i], i, layers[i]->valueForKey(kRepresentedObjectKey)));
+        loads.push_back(imageLoadForLayer(layers[i], i, layers[i]->valueForKey(kRepresentedObjectKey), false));
     m_imageQueue->addOperations(loads, false);
 }
 
@@ -199,15 +199,20 @@ void ZAKCoverFlowView::observeValueForKeyPathOfObjectChangeContext(const Ref<NSS
 
 void ZAKCoverFlowView::refreshLayer(const Ref<CALayer>& layer, NSUInteger index)
 {
-    if (layer) m_imageQueue->addOperation(imageLoadForLayer(layer, index, layer->valueForKey(kRepresentedObjectKey)));
+    if (layer)
+        m_imageQueue->addOperation(imageLoadForLayer(layer, index, layer->valueForKey(kRepresentedObjectKey), false));
 }
 
-Ref<NSOperation> ZAKCoverFlowView::imageLoadForLayer(const Ref<CALayer>& layer, NSUInteger index, const Id& object)
+Ref<NSOperation> ZAKCoverFlowView::imageLoadForLayer(const Ref<CALayer>& layer, NSUInteger index, const Id& object,
+                                                     bool firstRequest)
 {
+    static const Ref<NSNumber> no = NSNumber::numberWithBool(false);
     layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), kIndexKey);
-    layer->setValueForKey(NSNumber::numberWithBool(false), kHasImageKey);
-    const uint64_t request = ++m_requests;
-    layer->setValueForKey(NSNumber::numberWithUnsignedLongLong(request), kImageRequestKey);
+    layer->setValueForKey(no, kHasImageKey);
+    // A new layer's request is number 0, which an unmarked layer stands for:
+    // only a later request marks the layer, and so drops the earlier result.
+    const uint64_t request = firstRequest ? 0 : ++m_requests;
+    if (!firstRequest) layer->setValueForKey(NSNumber::numberWithUnsignedLongLong(request), kImageRequestKey);
     // The value is read here, where the content lives; the queue only makes
     // the bitmap.
     Id value = m_imageKeyPath && object ? object->valueForKeyPath(m_imageKeyPath) : object;
@@ -229,7 +234,7 @@ void ZAKCoverFlowView::applyImage(const Ref<CALayer>& layer, uint64_t request, c
     // A layer taken out, or asked again since, keeps what it shows.
     if (layer->superlayer() != m_scrollLayer) return;
     auto latest = dynamic_ref_cast<NSNumber>(layer->valueForKey(kImageRequestKey));
-    if (!latest || latest->unsignedLongLongValue() != request) return;
+    if ((latest ? latest->unsignedLongLongValue() : 0) != request) return;
     layer->setValueForKey(NSNumber::numberWithBool(image != nullptr), kHasImageKey);
     showContents(layer, image ? image : m_placeholder);
 }
