@@ -266,7 +266,7 @@ void BM_CoverFlowSetContent(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CoverFlowSetContent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CoverFlowSetContent)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 // The same 4,000 layers with the same properties, made directly.
 void BM_CoverFlowSetContentBaseline(benchmark::State& state)
@@ -311,7 +311,7 @@ void BM_CoverFlowSetContentBaseline(benchmark::State& state)
         CATransaction::flush();
     }
 }
-BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 }
 
@@ -321,8 +321,14 @@ BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repeti
 //   20 objects     23.5-23.8 ms a frame, baseline 24.2-25.2 ms (0.94-0.97 x)
 //   1,000 objects  29.7-32.0 ms a frame, baseline 30.1-30.9 ms (0.96-1.06 x);
 //   1.25-1.36 x the 20 objects (the baseline's own ratio is 1.23-1.24 x).
-//   setContent: of 1,000 objects with its commit 8.5 ms, the 4,000 layers
-//   made and committed directly 3.7 ms (2.3 x): one queue operation per
-//   item, each waking the queue's thread, is most of the difference.
 // Not met on this loaded machine: 16.7 ms a frame, 1.2 x from 20 to 1,000
-// objects, and 1.5 x for the content.
+// objects.
+// setContent: of 1,000 objects with its commit (same machine at a load
+// average of 9-10; medians of 9 interleaved repetitions, three runs): 4.98-
+// 5.43 ms CPU time against 3.64-3.68 ms for the 4,000 layers made and
+// committed directly (1.37-1.48 x; wall time 1.40-1.52 x). The image
+// requests go to the queue as one batch, and its worker runs them one after
+// another without waking another thread for each; what is left over the
+// baseline is the requests' keys on the layers and the layout of the items
+// about the selection. Before the batch it was 7.8 ms against 3.75 ms
+// (2.1 x) at a load of 15.

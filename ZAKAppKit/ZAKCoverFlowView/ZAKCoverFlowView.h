@@ -123,6 +123,11 @@ private:
     void recachePlaceholder();
     Ref<CALayer> makeItemLayer(const Id& object);
     void refreshLayer(const Ref<CALayer>& layer, NSUInteger index);
+    // Marks the layer (showing the object) as waiting for its image and
+    // answers the operation that loads it; layers refreshed together are
+    // queued as one batch. A layer just made has had no request before.
+    Ref<NSOperation> imageLoadForLayer(const Ref<CALayer>& layer, NSUInteger index, const Id& object,
+                                       bool firstRequest);
     void applyImage(const Ref<CALayer>& layer, uint64_t request, const Ref<CGImage>& image);
     void observeObjects(const Ref<NSString>& keyPath, bool observe);
 

@@ -9,6 +9,7 @@
 #include "AppKit/NSGradient.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
+#include "Foundation/NSBlockOperation.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSNumber.h"
 #include "QuartzCore/CATransaction.h"
@@ -19,7 +20,11 @@ namespace {
 // Tells the view's own image observations from its superclass's.
 int kImageObservation;
 
-// The key on an item layer that names its latest image request.
+// The keys on an item layer (made once: layers are made by the thousand).
+const Ref<NSString> kRepresentedObjectKey = "representedObject"_ns;
+const Ref<NSString> kIndexKey = "index"_ns;
+const Ref<NSString> kHasImageKey = "hasImage"_ns;
+// Its latest image request.
 const Ref<NSString> kImageRequestKey = "imageRequest"_ns;
 
 Ref<CALayer> imageLayerOf(const Ref<CALayer>& item)
@@ -89,7 +94,7 @@ void ZAKCoverFlowView::storeContent(const Ref<NSArray>& content)
     // Each old layer goes to the first new position holding the very same
     // object; equal but distinct objects, and repeats, get layers of their own.
     std::unordered_map<const NSObject*, std::vector<Ref<CALayer>>> byObject;
-    for (const auto& layer : m_itemLayers) byObject[layer->valueForKey("representedObject"_ns).get()].push_back(layer);
+    for (const auto& layer : m_itemLayers) byObject[layer->valueForKey(kRepresentedObjectKey).get()].push_back(layer);
     std::vector<Ref<CALayer>> layers(count);
     std::vector<bool> made(count);
     for (NSUInteger i = 0; i < count; ++i) {
@@ -110,15 +115,18 @@ void ZAKCoverFlowView::storeContent(const Ref<NSArray>& content)
             layer->removeFromSuperlayer();
         }
     m_itemLayers = std::move(layers);
+    // The new layers' images load in content order, queued together.
+    std::vector<Ref<NSOperation>> loads;
     for (NSUInteger i = 0; i < count; ++i) {
         if (!made[i]) {
-            m_itemLayers[i]->setValueForKey(NSNumber::numberWithUnsignedInteger(i), "index"_ns);
+            m_itemLayers[i]->setValueForKey(NSNumber::numberWithUnsignedInteger(i), kIndexKey);
             continue;
         }
         Id object = m_content->objectAtIndex(i);
         if (m_imageKeyPath && object) object->addObserver(Id(this), m_imageKeyPath, 0, &kImageObservation);
-        refreshLayer(m_itemLayers[i], i);
+        loads.push_back(imageLoadForLayer(m_itemLayers[i], i, object, true));
     }
+    m_imageQueue->addOperations(loads, false);
     m_scroller->setNumberOfIncrements(count ? count - 1 : 0);
     m_scrollLayer->setNeedsLayout();
     setSelectionIndex(m_selectionIndex);
@@ -133,8 +141,8 @@ Ref<CALayer> ZAKCoverFlowView::makeItemLayer(const Id& object)
     CATransform3D perspective = CATransform3DIdentity;
     perspective.m34 = -1.0 / 420;
     item->setSublayerTransform(perspective);
-    item->setValueForKey(object, "representedObject"_ns);
-    item->setValueForKey(NSNumber::numberWithBool(false), "hasImage"_ns);
+    // "index" and "hasImage" come with its image request.
+    item->setValueForKey(object, kRepresentedObjectKey);
 
     auto image = CALayer::layer();
     image->setName("image"_ns);
@@ -163,13 +171,16 @@ void ZAKCoverFlowView::setImageKeyPath(const Ref<NSString>& keyPath)
     m_imageKeyPath = keyPath ? static_ref_cast<NSString>(keyPath->copy()) : nullptr;
     if (m_imageKeyPath) observeObjects(m_imageKeyPath, true);
     const auto layers = m_itemLayers;
-    for (NSUInteger i = 0; i < layers.size(); ++i) refreshLayer(layers[i], i);
+    std::vector<Ref<NSOperation>> loads;
+    for (NSUInteger i = 0; i < layers.size(); ++i)
+        loads.push_back(imageLoadForLayer(layers[i], i, layers[i]->valueForKey(kRepresentedObjectKey), false));
+    m_imageQueue->addOperations(loads, false);
 }
 
 void ZAKCoverFlowView::observeObjects(const Ref<NSString>& keyPath, bool observe)
 {
     for (const auto& layer : m_itemLayers) {
-        Id object = layer->valueForKey("representedObject"_ns);
+        Id object = layer->valueForKey(kRepresentedObjectKey);
         if (!object) continue;
         if (observe) object->addObserver(Id(this), keyPath, 0, &kImageObservation);
         else object->removeObserver(Id(this), keyPath, &kImageObservation);
@@ -183,24 +194,32 @@ void ZAKCoverFlowView::observeValueForKeyPathOfObjectChangeContext(const Ref<NSS
         return NSView::observeValueForKeyPathOfObjectChangeContext(keyPath, object, change, context);
     const auto layers = m_itemLayers;
     for (NSUInteger i = 0; i < layers.size(); ++i)
-        if (layers[i]->valueForKey("representedObject"_ns) == object) refreshLayer(layers[i], i);
+        if (layers[i]->valueForKey(kRepresentedObjectKey) == object) refreshLayer(layers[i], i);
 }
 
 void ZAKCoverFlowView::refreshLayer(const Ref<CALayer>& layer, NSUInteger index)
 {
-    if (!layer) return;
-    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), "index"_ns);
-    layer->setValueForKey(NSNumber::numberWithBool(false), "hasImage"_ns);
-    const uint64_t request = ++m_requests;
-    layer->setValueForKey(NSNumber::numberWithUnsignedLongLong(request), kImageRequestKey);
+    if (layer)
+        m_imageQueue->addOperation(imageLoadForLayer(layer, index, layer->valueForKey(kRepresentedObjectKey), false));
+}
+
+Ref<NSOperation> ZAKCoverFlowView::imageLoadForLayer(const Ref<CALayer>& layer, NSUInteger index, const Id& object,
+                                                     bool firstRequest)
+{
+    static const Ref<NSNumber> no = NSNumber::numberWithBool(false);
+    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), kIndexKey);
+    layer->setValueForKey(no, kHasImageKey);
+    // A new layer's request is number 0, which an unmarked layer stands for:
+    // only a later request marks the layer, and so drops the earlier result.
+    const uint64_t request = firstRequest ? 0 : ++m_requests;
+    if (!firstRequest) layer->setValueForKey(NSNumber::numberWithUnsignedLongLong(request), kImageRequestKey);
     // The value is read here, where the content lives; the queue only makes
     // the bitmap.
-    Id object = layer->valueForKey("representedObject"_ns);
     Id value = m_imageKeyPath && object ? object->valueForKeyPath(m_imageKeyPath) : object;
     preparePixels(value);
     Weak<ZAKCoverFlowView> weakView(this);
     Weak<CALayer> weakLayer(layer);
-    m_imageQueue->addOperationWithBlock([weakView, weakLayer, request, value] {
+    return NSBlockOperation::blockOperationWithBlock([weakView, weakLayer, request, value] {
         Ref<CGImage> bitmap = bitmapForValue(value);
         NSOperationQueue::mainQueue()->addOperationWithBlock([weakView, weakLayer, request, bitmap] {
             auto view = weakView.get();
@@ -215,8 +234,8 @@ void ZAKCoverFlowView::applyImage(const Ref<CALayer>& layer, uint64_t request, c
     // A layer taken out, or asked again since, keeps what it shows.
     if (layer->superlayer() != m_scrollLayer) return;
     auto latest = dynamic_ref_cast<NSNumber>(layer->valueForKey(kImageRequestKey));
-    if (!latest || latest->unsignedLongLongValue() != request) return;
-    layer->setValueForKey(NSNumber::numberWithBool(image != nullptr), "hasImage"_ns);
+    if ((latest ? latest->unsignedLongLongValue() : 0) != request) return;
+    layer->setValueForKey(NSNumber::numberWithBool(image != nullptr), kHasImageKey);
     showContents(layer, image ? image : m_placeholder);
 }
 
@@ -252,7 +271,7 @@ void ZAKCoverFlowView::recachePlaceholder()
     canvas->unlockFocus();
     m_placeholder = NSImageExt::imageRefCopy(canvas);
     for (const auto& layer : m_itemLayers) {
-        auto has = dynamic_ref_cast<NSNumber>(layer->valueForKey("hasImage"_ns));
+        auto has = dynamic_ref_cast<NSNumber>(layer->valueForKey(kHasImageKey));
         if (!has || !has->boolValue()) showContents(layer, m_placeholder);
     }
 }

@@ -12,16 +12,6 @@
 #include "WindowServer/WSEvent.h"
 #include "ZAKAppKit/ZAKCoverFlowView/ZAKCoverFlowView.h"
 
-namespace {
-
-NSInteger indexOfLayer(const CALayer& layer)
-{
-    auto n = dynamic_ref_cast<NSNumber>(const_cast<CALayer&>(layer).valueForKey("index"_ns));
-    return n ? n->integerValue() : 0;
-}
-
-}
-
 Id ZAKCoverFlowView::selectedObject() const
 {
     if (!m_content || m_selectionIndex < 0 || NSUInteger(m_selectionIndex) >= m_content->count()) return nullptr;
@@ -100,8 +90,11 @@ void ZAKCoverFlowView::layoutSublayersOfLayer(CALayer* layer)
     const double w = size.width, h = size.height;
     const double start = double(float(std::floor((b - n * w - (n - 1) * w / 10) * 0.5 + 12)));
     const NSInteger s = m_selectionIndex;
-    for (const auto& item : m_itemLayers) {
-        const NSInteger i = indexOfLayer(*item);
+    // The item layers are kept in content order, each one's "index" being
+    // its place: the place is read here, not the key, for a thousand items.
+    for (size_t place = 0; place < m_itemLayers.size(); ++place) {
+        const auto& item = m_itemLayers[place];
+        const NSInteger i = NSInteger(place);
         auto image = item->sublayers().empty() ? nullptr : item->sublayers().front();
         double x = start + double(i) * (w + w / 10);
         if (i != s) {

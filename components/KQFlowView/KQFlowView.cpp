@@ -183,8 +183,13 @@ void KQFlowView::setPreviewScale(double scale)
     if (std::isnan(scale)) return;
     m_previewScale = std::clamp(scale, 0.01, 1.0);
     if (m_imageCache) m_imageCache->removeAllObjects();
+    // Every picture is made again at the new scale; loads on their way are
+    // of the old one.
     for (NSUInteger i = 0; i < m_numberOfItems; ++i)
-        if (auto content = imageLayerAtIndex(i)) content->setValueForKey(nullptr, "shownImageUID"_ns);
+        if (auto content = imageLayerAtIndex(i)) {
+            content->setValueForKey(nullptr, "shownPictureKey"_ns);
+            content->setValueForKey(nullptr, "pendingPictureKey"_ns);
+        }
     updateImages();
 }
 

@@ -6,7 +6,7 @@
 // the bottom shows where the selection is. Items come from an array
 // controller bound to NSContentArrayBinding, or else from a data source;
 // their images are decoded on the view's operation queue, cached by item
-// identifier and put on the layers on the main queue.
+// identifier and representation and put on the layers on the main queue.
 #include <optional>
 
 #include "AppKit/NSAccessibility.h"
@@ -156,9 +156,11 @@ public:
     void reloadContent();
     void updateImages();
     void updateImageLayerAtIndex(NSUInteger index);
-    // The item's image arrived (main queue): ignored when the layer was
-    // reused or removed meanwhile.
-    void applyImage(const Ref<CGImage>& image, const Ref<CALayer>& contentLayer, const Ref<NSString>& uid);
+    // An item's picture arrived (main queue): shown only when the content
+    // layer still waits for that picture (its item's identifier and
+    // representation); ignored when the layer was reused, taken out, or asked
+    // for another representation meanwhile.
+    void applyImage(const Ref<CGImage>& image, const Ref<CALayer>& contentLayer, const Id& pictureKey);
     Ref<NSOperationQueue> operationQueue() const { return m_operationQueue; }
     Ref<NSCache> imageCache() const { return m_imageCache; }
 
@@ -169,6 +171,8 @@ public:
     bool isOpaque() const override { return true; }
     void moveLeft(const Id& sender);
     void moveRight(const Id& sender);
+    // The arrow keys move the selection; Delete and Forward Delete ask the
+    // data source to remove the selected item, and reload when it did.
     void keyDown(const Ref<NSEvent>& event) override;
     void mouseDown(const Ref<NSEvent>& event) override;
     void mouseDragged(const Ref<NSEvent>& event) override;
@@ -234,6 +238,9 @@ private:
     NSDragOperation proposeDrop(const Ref<NSDraggingInfo>& info);
     void startItemDrag(const Ref<NSEvent>& event);
     void moveKnobTo(double x);
+    // Delete and Forward Delete: the data source removes the selected item.
+    // NO when it cannot be asked.
+    bool removeSelectedItem();
 
     Weak<NSObject> m_dataSource;
     Weak<NSObject> m_delegate;

@@ -99,16 +99,16 @@ void KQFlowView::refreshItemAtIndex(NSUInteger index, bool dropsImage)
     auto content = imageLayerAtIndex(index);
     if (!item || !content) return;
     if (dropsImage) {
-        // The cached picture of the old identifier, and of the new one, may
-        // show the old image.
+        // A representation changed in place keeps its key: the cached
+        // pictures of the old identifier and of the new one may be old.
         if (auto shown = dynamic_ref_cast<NSString>(content->valueForKey("imageItemUID"_ns)))
             m_imageCache->removeObjectForKey(shown);
         auto uid = uidOfItem(itemAtIndex(index));
         if (uid) m_imageCache->removeObjectForKey(uid);
         content->setValueForKey(uid, "imageItemUID"_ns);
         item->setValueForKey(uid, "imageItemUID"_ns);
-        content->setValueForKey(nullptr, "shownImageUID"_ns);
-        content->setValueForKey(nullptr, "pendingImageUID"_ns);
+        content->setValueForKey(nullptr, "shownPictureKey"_ns);
+        content->setValueForKey(nullptr, "pendingPictureKey"_ns);
         updateImageLayerAtIndex(index);
     }
     if (index == m_selectedIndex) setTitle(titleOfItem(index));

@@ -1,6 +1,6 @@
 // Items and their images: one item layer per item, images decoded on the
-// view's queue, cached by the item's identifier and applied on the main
-// queue to the layer that still shows that item.
+// view's queue, cached by the item's identifier and representation and
+// applied on the main queue to the layer that still waits for that picture.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGImageJPEG.h"
 #include "Foundation/FileSupport.h"
+#include "Foundation/NSArray.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
@@ -93,13 +94,39 @@ Ref<CGImage> placeholder()
     return image;
 }
 
-// Identifiers of the same item: equal strings, or none on both sides (NSNull
-// stands for none in a layer's keys).
-bool sameIdentifier(const Id& a, const Ref<NSString>& b)
+// What a picture is made from: the item's identifier, the kind of its
+// representation and the representation. A new representation under the
+// same identifier is another picture, never shown as the old one.
+Ref<NSArray> pictureKey(const Ref<NSString>& uid, const Ref<NSString>& type, const Id& representation)
 {
-    auto text = dynamic_ref_cast<NSString>(a);
-    if (!text) return !b;
-    return b && text->isEqualToString(b);
+    const auto orNull = [](const Id& value) { return value ? value : Id(NSNull::null()); };
+    return NSArray::arrayWithVector({orNull(uid), orNull(type), orNull(representation)});
+}
+
+// Equal keys; the same representation object is not compared byte by byte.
+bool samePicture(const Id& a, const Id& b)
+{
+    auto x = dynamic_ref_cast<NSArray>(a), y = dynamic_ref_cast<NSArray>(b);
+    if (!x || !y || x->count() != y->count()) return false;
+    for (NSUInteger i = 0; i < x->count(); ++i) {
+        Id p = x->objectAtIndex(i), q = y->objectAtIndex(i);
+        if (p != q && !p->isEqual(q.get())) return false;
+    }
+    return true;
+}
+
+// The cache holds one picture per identifier, with the key it was made
+// from: a picture of an older representation is no hit.
+Ref<CGImage> cachedPicture(NSCache& cache, const Ref<NSString>& uid, const Id& key)
+{
+    auto entry = uid ? dynamic_ref_cast<NSArray>(cache.objectForKey(uid)) : nullptr;
+    if (!entry || entry->count() != 2 || !samePicture(entry->objectAtIndex(0), key)) return nullptr;
+    return dynamic_ref_cast<CGImage>(entry->objectAtIndex(1));
+}
+
+void cachePicture(NSCache& cache, const Ref<NSString>& uid, const Id& key, const Ref<CGImage>& image)
+{
+    if (uid && image) cache.setObjectForKey(NSArray::arrayWithVector({key, Id(image)}), uid);
 }
 
 }
@@ -180,8 +207,9 @@ void KQFlowView::reloadContent()
             if (content) {
                 content->setContents(nullptr);
                 content->setValueForKey(nullptr, "aspectRatioKey"_ns);
-                content->setValueForKey(nullptr, "shownImageUID"_ns);
-                content->setValueForKey(nullptr, "pendingImageUID"_ns);
+                content->setValueForKey(nullptr, "shownPictureKey"_ns);
+                content->setValueForKey(nullptr, "pendingPictureKey"_ns);
+                content->setValueForKey(nullptr, "imageRequest"_ns);
                 setAttributesForItemContentLayer(content, i);
                 layer->setValueForKey(content->valueForKey("imageItemUID"_ns), "imageItemUID"_ns);
             }
@@ -205,6 +233,8 @@ void KQFlowView::reloadContent()
     if (count == 0) {
         m_visibleItemIndexes = NSIndexSet::indexSet();
         updateScrollKnob();
+        // The title of an item that went away goes with it.
+        if (lost) setTitle(""_ns);
     }
     m_scrollLayer->setNeedsLayout();
     updateImages();
@@ -221,18 +251,17 @@ void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
     if (!content || !m_operationQueue) return;
     Id item = itemAtIndex(index);
     auto uid = uidOfItem(item);
-    // Shown already, or on its way: nothing to do.
-    if (content->contents() && sameIdentifier(content->valueForKey("shownImageUID"_ns), uid)) return;
-    if (content->valueForKey("pendingImageUID"_ns) && sameIdentifier(content->valueForKey("pendingImageUID"_ns), uid))
-        return;
-    if (uid)
-        if (auto cached = dynamic_ref_cast<CGImage>(m_imageCache->objectForKey(uid))) {
-            applyImage(cached, content, uid);
-            return;
-        }
-    content->setValueForKey(uid ? Id(uid) : Id(NSNull::null()), "pendingImageUID"_ns);
     auto type = representationTypeOfItem(item);
     Id representation = representationOfItem(item);
+    auto key = pictureKey(uid, type, representation);
+    // Shown already, or on its way: nothing to do.
+    if (content->contents() && samePicture(content->valueForKey("shownPictureKey"_ns), key)) return;
+    if (samePicture(content->valueForKey("pendingPictureKey"_ns), key)) return;
+    content->setValueForKey(key, "pendingPictureKey"_ns);
+    // Each request is its own: a result of an earlier one is never shown.
+    Id request = NSObject::make<NSObject>();
+    content->setValueForKey(request, "imageRequest"_ns);
+    if (auto cached = cachedPicture(*m_imageCache, uid, key)) return applyImage(cached, content, key);
     // An NSImage is drawn here, on the main thread; files and bytes are read
     // and decoded on the queue.
     Ref<CGImage> ready;
@@ -243,42 +272,46 @@ void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
     const double largest = std::max(64.0, m_previewScale * 2048);
     Weak<KQFlowView> weak(this);
     Weak<CALayer> weakContent(content);
-    m_operationQueue->addOperationWithBlock([weak, weakContent, uid, type, representation, ready, largest] {
-        Ref<CGImage> image = ready;
-        if (!image && type) {
-            if (type->isEqualToString(KQFlowViewPathRepresentationType))
-                image = decode(readImageFile(dynamic_ref_cast<NSString>(representation)));
-            else if (type->isEqualToString(KQFlowViewURLRepresentationType)) {
-                auto url = dynamic_ref_cast<NSURL>(representation);
-                if (url && url->isFileURL()) image = decode(readImageFile(url->path()));
-            } else if (type->isEqualToString(KQFlowViewNSDataRepresentationType))
-                image = decode(dynamic_ref_cast<NSData>(representation));
-        }
-        if (image && (image->width() == 0 || image->height() == 0)) image = nullptr;
-        if (image) image = reduced(image, largest);
-        NSOperationQueue::mainQueue()->addOperationWithBlock([weak, weakContent, uid, image] {
-            auto view = weak.get();
-            auto content = weakContent.get();
-            if (!view || !content) return;
-            if (image && uid) view->imageCache()->setObjectForKey(image, uid);
-            view->applyImage(image, content, uid);
+    m_operationQueue->addOperationWithBlock(
+        [weak, weakContent, uid, key, request, type, representation, ready, largest] {
+            Ref<CGImage> image = ready;
+            if (!image && type) {
+                if (type->isEqualToString(KQFlowViewPathRepresentationType))
+                    image = decode(readImageFile(dynamic_ref_cast<NSString>(representation)));
+                else if (type->isEqualToString(KQFlowViewURLRepresentationType)) {
+                    auto url = dynamic_ref_cast<NSURL>(representation);
+                    if (url && url->isFileURL()) image = decode(readImageFile(url->path()));
+                } else if (type->isEqualToString(KQFlowViewNSDataRepresentationType))
+                    image = decode(dynamic_ref_cast<NSData>(representation));
+            }
+            if (image && (image->width() == 0 || image->height() == 0)) image = nullptr;
+            if (image) image = reduced(image, largest);
+            NSOperationQueue::mainQueue()->addOperationWithBlock([weak, weakContent, uid, key, request, image] {
+                auto view = weak.get();
+                auto content = weakContent.get();
+                if (!view || !content || content->valueForKey("imageRequest"_ns) != request) return;
+                cachePicture(*view->imageCache(), uid, key, image);
+                view->applyImage(image, content, key);
+            });
         });
-    });
 }
 
-void KQFlowView::applyImage(const Ref<CGImage>& image, const Ref<CALayer>& content, const Ref<NSString>& uid)
+void KQFlowView::applyImage(const Ref<CGImage>& image, const Ref<CALayer>& content, const Id& pictureKey)
 {
     if (!content) return;
-    // A layer reused for another item, or taken out, keeps what it shows.
+    // A layer reused for another item or picture, or taken out, keeps what
+    // it shows.
     auto item = content->superlayer();
-    if (!sameIdentifier(content->valueForKey("imageItemUID"_ns), uid) || !item || item->superlayer() != m_scrollLayer)
+    if (!samePicture(content->valueForKey("pendingPictureKey"_ns), pictureKey) || !item ||
+        item->superlayer() != m_scrollLayer)
         return;
-    content->setValueForKey(nullptr, "pendingImageUID"_ns);
+    content->setValueForKey(nullptr, "pendingPictureKey"_ns);
+    content->setValueForKey(nullptr, "imageRequest"_ns);
     const Ref<CGImage> shown = image ? image : placeholder();
     CATransaction::begin();
     CATransaction::setDisableActions(true);
     content->setContents(shown);
-    content->setValueForKey(uid, "shownImageUID"_ns);
+    content->setValueForKey(pictureKey, "shownPictureKey"_ns);
     const double ratio = double(shown->width()) / double(shown->height());
     auto before = dynamic_ref_cast<NSNumber>(content->valueForKey("aspectRatioKey"_ns));
     content->setValueForKey(NSNumber::numberWithDouble(ratio), "aspectRatioKey"_ns);

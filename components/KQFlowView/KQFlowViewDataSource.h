@@ -3,7 +3,8 @@
 // required methods answer; the others are optional (nullopt: not
 // implemented). Items adopt KQFlowViewItem, or give their parts at the
 // view's key paths. With an array controller bound to the view the items
-// are the controller's, and only the drag methods here are asked.
+// are the controller's, and only the drag and removal methods here are
+// asked.
 #include <optional>
 
 #include "AppKit/NSDragging.h"
@@ -21,6 +22,7 @@ public:
     {
         return std::nullopt;
     }
+    // The Delete keys on the selected item: whether the source removed it.
     virtual std::optional<bool> flowViewRemoveItemAtIndex(KQFlowView*, NSUInteger) { return std::nullopt; }
     // The operation a drop of URLs onto the item would perform (none refuses).
     virtual std::optional<NSDragOperation> flowViewValidateDropProposedIndex(KQFlowView*, const Ref<NSDraggingInfo>&,

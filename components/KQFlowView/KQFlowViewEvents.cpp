@@ -13,15 +13,31 @@ namespace {
 
 constexpr unsigned short kLeftArrowKey = 123;
 constexpr unsigned short kRightArrowKey = 124;
+constexpr unsigned short kDeleteKey = 51;
+constexpr unsigned short kForwardDeleteKey = 117;
 
 }
 
 void KQFlowView::keyDown(const Ref<NSEvent>& event)
 {
     if (!event) return;
-    if (event->keyCode() == kLeftArrowKey) moveLeft(Id(this));
-    else if (event->keyCode() == kRightArrowKey) moveRight(Id(this));
-    else NSControl::keyDown(event);
+    const unsigned short code = event->keyCode();
+    if (code == kLeftArrowKey) return moveLeft(Id(this));
+    if (code == kRightArrowKey) return moveRight(Id(this));
+    if ((code == kDeleteKey || code == kForwardDeleteKey) && removeSelectedItem()) return;
+    NSControl::keyDown(event);
+}
+
+bool KQFlowView::removeSelectedItem()
+{
+    auto* source = dynamic_cast<KQFlowViewDataSource*>(m_dataSource.get().get());
+    if (!source || m_selectedIndex == NSNotFound) return false;
+    auto removed = source->flowViewRemoveItemAtIndex(this, m_selectedIndex);
+    if (!removed) return false;
+    // The item that takes the place comes forward (the last one when the
+    // last was removed).
+    if (*removed) reloadContent();
+    return true;
 }
 
 NSRect KQFlowView::rectInViewForLayer(const Ref<CALayer>& layer) const

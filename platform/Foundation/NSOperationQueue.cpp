@@ -1,6 +1,7 @@
 #include "Foundation/NSOperationQueue.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "Foundation/DispatchQueue.h"
 #include "Foundation/NSBlockOperation.h"
@@ -45,25 +46,63 @@ Ref<NSOperationQueue> NSOperationQueue::currentQueue()
     return NSThread::isMainThread() ? mainQueue() : nullptr;
 }
 
+void NSOperationQueue::claim(const std::vector<Ref<NSOperation>>& operations)
+{
+    for (size_t i = 0; i < operations.size(); ++i) {
+        NSOperation& operation = *operations[i];
+        bool taken;
+        {
+            std::lock_guard opGuard(operation.m_lock);
+            taken = operation.m_enqueued || operation.m_started;
+            if (!taken) operation.m_enqueued = true;
+        }
+        if (!taken) continue;
+        // The ones marked here go back as they were (an operation given twice
+        // was marked by its first place).
+        for (size_t j = 0; j < i; ++j) {
+            std::lock_guard opGuard(operations[j]->m_lock);
+            operations[j]->m_enqueued = false;
+        }
+        NSException::raise(
+            NSInvalidArgumentException,
+            "-[NSOperationQueue addOperation:]: operation is already enqueued on a queue, running or finished");
+    }
+}
+
 void NSOperationQueue::addOperation(const Ref<NSOperation>& operation)
 {
-    if (!operation) return;
-    {
-        std::lock_guard opGuard(operation->m_lock);
-        if (operation->m_enqueued || operation->m_started)
-            NSException::raise(
-                NSInvalidArgumentException,
-                "-[NSOperationQueue addOperation:]: operation is already enqueued on a queue, running or finished");
-        operation->m_enqueued = true;
-    }
+    if (operation) addOperations({operation}, false);
+}
+
+void NSOperationQueue::addOperations(const std::vector<Ref<NSOperation>>& operations, bool waitUntilFinished)
+{
+    std::vector<Ref<NSOperation>> batch;
+    batch.reserve(operations.size());
+    for (const auto& op : operations)
+        if (op) batch.push_back(op);
+    if (batch.empty()) return;
+    claim(batch);
     // Observers hear of the change on the thread that made it, outside the lock.
     willChangeValueForKey(operationCountKey());
     {
         std::lock_guard guard(m_lock);
-        m_waiting.push_back(operation);
+        m_waiting.insert(m_waiting.end(), batch.begin(), batch.end());
     }
     didChangeValueForKey(operationCountKey());
     startWaiting();
+    if (!waitUntilFinished) return;
+    if (m_isMain && NSThread::isMainThread()) {
+        // The main queue's operations run on this very thread.
+        auto loop = NSRunLoop::mainRunLoop();
+        NSRunLoopMode mode = loop->currentMode();
+        if (mode.empty()) mode = NSDefaultRunLoopMode;
+        const auto pending = [&] {
+            return std::any_of(batch.begin(), batch.end(), [](const auto& op) { return !op->isFinished(); });
+        };
+        while (pending()) loop->runModeBeforeDate(mode, NSDate::distantFuture());
+        return;
+    }
+    for (const auto& op : batch) op->waitUntilFinished();
 }
 
 void NSOperationQueue::addOperationWithBlock(std::function<void()> block)
@@ -100,7 +139,7 @@ void NSOperationQueue::cancelAllOperations()
     for (const auto& op : m_running) op->cancel();
 }
 
-void NSOperationQueue::startWaiting()
+void NSOperationQueue::startWaiting(Ref<NSOperation>* runHere)
 {
     std::vector<Ref<NSOperation>> starting;
     {
@@ -112,16 +151,19 @@ void NSOperationQueue::startWaiting()
             m_waiting.pop_front();
         }
     }
+    auto first = starting.begin();
+    if (runHere && first != starting.end()) *runHere = *first++;
     Ref<NSOperationQueue> self(this);
     auto queue = m_isMain ? DispatchQueue::main() : DispatchQueue::global();
-    for (auto& op : starting) queue->async([self, op] { self->run(op); });
+    for (; first != starting.end(); ++first) queue->async([self, op = *first] { self->run(op); });
 }
 
-void NSOperationQueue::run(const Ref<NSOperation>& operation)
+void NSOperationQueue::run(const Ref<NSOperation>& first)
 {
     struct Done {
         NSOperationQueue& queue;
         const Ref<NSOperation>& operation;
+        Ref<NSOperation>& next;
         ~Done()
         {
             t_queues.pop_back();
@@ -142,12 +184,22 @@ void NSOperationQueue::run(const Ref<NSOperation>& operation)
                 NSLog("NSOperationQueue: an operationCount observer raised: %s", e.what());
             }
             queue.m_countChanged.notify_all();
-            queue.startWaiting();
+            // A worker goes on with the next operation itself rather than
+            // waking another thread for it; an operation that raised ends
+            // this thread's run, so the rest are handed on.
+            const bool unwinding = std::uncaught_exceptions() > 0;
+            queue.startWaiting(queue.m_isMain || unwinding ? nullptr : &next);
         }
     };
-    t_queues.push_back(this);
-    Done done{*this, operation};
-    operation->start();
+    for (Ref<NSOperation> operation = first; operation;) {
+        Ref<NSOperation> next;
+        {
+            t_queues.push_back(this);
+            Done done{*this, operation, next};
+            operation->start();
+        }
+        operation = std::move(next);
+    }
 }
 
 void NSOperationQueue::waitUntilAllOperationsAreFinished()

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "Foundation/NSOperation.h"
 
@@ -31,6 +32,13 @@ public:
     // Adding an operation that is already in a queue, running or finished raises.
     void addOperation(const Ref<NSOperation>& operation);
     void addOperationWithBlock(std::function<void()> block);
+    // Adds the operations in their order, under one lock and with one notice
+    // of "operationCount", waking the queue once. All or none: when one is
+    // already in a queue, running or finished, or given twice, it raises and
+    // adds none. With waitUntilFinished it returns once all of them have
+    // finished (on the main thread for the main queue, the main run loop runs
+    // meanwhile).
+    void addOperations(const std::vector<Ref<NSOperation>>& operations, bool waitUntilFinished);
 
     NSInteger maxConcurrentOperationCount() const;
     void setMaxConcurrentOperationCount(NSInteger count);
@@ -44,8 +52,13 @@ public:
     void waitUntilAllOperationsAreFinished();
 
 private:
-    void startWaiting();
-    void run(const Ref<NSOperation>& operation);
+    // Starts what the concurrency allows; with runHere, the first of them is
+    // left for the calling worker to run next.
+    void startWaiting(Ref<NSOperation>* runHere = nullptr);
+    // Marks each operation enqueued, or raises having marked none.
+    static void claim(const std::vector<Ref<NSOperation>>& operations);
+    // Runs the operation, then whatever the queue hands this worker next.
+    void run(const Ref<NSOperation>& first);
 
     mutable std::mutex m_lock;
     std::condition_variable m_countChanged;

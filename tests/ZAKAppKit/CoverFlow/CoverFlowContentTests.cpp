@@ -1,12 +1,37 @@
 // Content changes, item layers and their images, the image key path and the
 // placeholder.
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include "CoverFlowFixture.h"
+#include "Foundation/NSThread.h"
 
 namespace {
 
 using CoverFlowContent = CoverFlowTest;
+
+// Records the image queue's operationCount notices, and which items show
+// their images each time the main queue finishes an operation.
+class QueueWatcher : public NSObject {
+    NS_OBJECT(QueueWatcher, NSObject)
+protected:
+    QueueWatcher() = default;
+
+public:
+    std::function<std::vector<bool>()> loaded;
+    std::vector<NSUInteger> counts;
+    std::vector<std::vector<bool>> steps;
+    void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>&, const Id& object, const Ref<NSDictionary>&,
+                                                     void*) override
+    {
+        if (!NSThread::isMainThread()) return;
+        if (object.get() == NSOperationQueue::mainQueue().get()) steps.push_back(loaded());
+        else counts.push_back(static_ref_cast<NSOperationQueue>(object)->operationCount());
+    }
+};
+NS_CLASS_DEFINE(QueueWatcher)
 
 uint32_t pixel(const Ref<CGImage>& image, size_t x, size_t y)
 {
@@ -117,6 +142,41 @@ TEST_F(CoverFlowContent, LateImagesForRemovedOrRefreshedLayersAreDropped)
     ASSERT_TRUE(hasImage(0));
     EXPECT_EQ(imageLayer(0)->contents()->width(), 12u);
     EXPECT_EQ(pixel(imageLayer(0)->contents(), 5, 5), 0xff0000ffu);
+}
+
+TEST_F(CoverFlowContent, NewObjectsQueueTheirImagesTogetherAndLoadInContentOrder)
+{
+    makeView();
+    auto watcher = NSObject::make<QueueWatcher>();
+    watcher->loaded = [this] {
+        std::vector<bool> out;
+        for (size_t i = 0; i < view->itemLayers().size(); ++i) out.push_back(hasImage(i));
+        return out;
+    };
+    view->imageQueue()->addObserver(watcher, "operationCount"_ns, 0, nullptr);
+    NSOperationQueue::mainQueue()->addObserver(watcher, "operationCount"_ns, 0, nullptr);
+    // The queue is held while the requests go in.
+    std::mutex gate;
+    gate.lock();
+    view->imageQueue()->addOperationWithBlock([&] { std::lock_guard hold(gate); });
+    view->setContent(solids(12));
+    const auto queued = watcher->counts;
+    gate.unlock();
+    settle();
+    view->imageQueue()->removeObserver(watcher, "operationCount"_ns);
+    NSOperationQueue::mainQueue()->removeObserver(watcher, "operationCount"_ns);
+
+    // One notice for the twelve requests, behind the held operation.
+    EXPECT_EQ(queued, (std::vector<NSUInteger>{1, 13}));
+    // The images arrive one by one, each after the ones before it.
+    size_t shown = 0;
+    for (const auto& step : watcher->steps) {
+        const size_t now = size_t(std::count(step.begin(), step.end(), true));
+        EXPECT_GE(now, shown);
+        for (size_t i = 0; i < step.size(); ++i) EXPECT_EQ(step[i], i < now) << "item " << i << " of " << now;
+        shown = now;
+    }
+    EXPECT_EQ(shown, 12u);
 }
 
 TEST_F(CoverFlowContent, AnImageChangeRefreshesOnlyItsObjectsLayer)

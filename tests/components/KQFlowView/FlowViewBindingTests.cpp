@@ -2,10 +2,13 @@
 // arranged objects are the items, read at the view's key paths; the view
 // follows the controller's changes and each item's, and tells the
 // controller its selection.
+#include <mutex>
+
 #include "AppKit/NSArrayController.h"
 #include "FlowViewFixture.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSKeyValueBinding.h"
+#include "Foundation/NSThread.h"
 
 namespace {
 
@@ -119,4 +122,54 @@ TEST_F(FlowViewBindingTest, ChangesOfAnItemShowAtOnceAndFollowTheKeyPaths)
     EXPECT_EQ(title(), "B title");
     item(1)->setValueForKey("Caption"_ns, "caption"_ns);
     EXPECT_EQ(title(), "Caption");
+}
+
+namespace {
+
+// Records what the content layer shows each time the main queue finishes an
+// operation (on the main thread).
+class ShownRecorder : public NSObject {
+    NS_OBJECT(ShownRecorder, NSObject)
+protected:
+    ShownRecorder() = default;
+
+public:
+    Ref<CALayer> layer;
+    std::vector<Ref<CGImage>> shown;
+    void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>&, const Id&, const Ref<NSDictionary>&,
+                                                     void*) override
+    {
+        if (NSThread::isMainThread()) shown.push_back(layer->contents());
+    }
+};
+
+}  // namespace
+
+NS_CLASS_DEFINE(ShownRecorder)
+
+TEST_F(FlowViewBindingTest, ALateImageOfAnOldRepresentationIsNeverShown)
+{
+    // One load at a time, held back until both new pictures are asked for.
+    auto queue = view->operationQueue();
+    queue->setMaxConcurrentOperationCount(1);
+    std::mutex gate;
+    gate.lock();
+    queue->addOperationWithBlock([&] { std::lock_guard hold(gate); });
+
+    auto first = FlowSource::solid(96, 32, 0xffcc2020), second = FlowSource::solid(160, 32, 0xff2020cc);
+    item(1)->setValueForKey(first, "picture"_ns);
+    item(1)->setValueForKey(second, "picture"_ns);
+    auto recorder = NSObject::make<ShownRecorder>();
+    recorder->layer = view->imageLayerAtIndex(1);
+    NSOperationQueue::mainQueue()->addObserver(recorder, "operationCount"_ns, 0, nullptr);
+    gate.unlock();
+    settle(view);
+    NSOperationQueue::mainQueue()->removeObserver(recorder, "operationCount"_ns);
+
+    EXPECT_EQ(view->imageLayerAtIndex(1)->contents(), Ref<CGImage>(second));
+    EXPECT_EQ(aspectOf(1), 5.0);
+    for (const auto& shown : recorder->shown) EXPECT_NE(shown, Ref<CGImage>(first));
+    // The cache holds the new picture only.
+    view->reloadContent();
+    EXPECT_EQ(view->imageLayerAtIndex(1)->contents(), Ref<CGImage>(second));
 }

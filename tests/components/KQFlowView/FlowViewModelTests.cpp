@@ -204,3 +204,50 @@ TEST_F(FlowViewTest, MovingIntoAWindowKeepsTheItems)
     EXPECT_TRUE(view->imageLayerAtIndex(5)->contents());
     EXPECT_EQ(NSViewExt::layer(view.get()), Ref<CALayer>(view->backgroundLayer()));
 }
+
+TEST_F(FlowViewTest, ANewRepresentationUnderTheSameIdentifierIsANewPicture)
+{
+    char folder[] = "/tmp/flowviewXXXXXX";
+    ASSERT_TRUE(mkdtemp(folder));
+    auto wide = FlowSource::solid(200, 100, 0xffcc2020), tall = FlowSource::solid(100, 200, 0xff2020cc);
+    const auto file = [&](const char* name, const Ref<CGImage>& image) {
+        const std::string path = std::string(folder) + "/" + name;
+        auto bytes = image->PNGRepresentation();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes->bytes()), std::streamsize(bytes->length()));
+        return NSString::stringWithUTF8String(path.c_str());
+    };
+    const struct {
+        const char* name;
+        Ref<NSString> type;
+        Id first, second;
+    } cases[] = {
+        {"images", KQFlowViewCGImageRepresentationType, wide, tall},
+        {"bytes", KQFlowViewNSDataRepresentationType, wide->PNGRepresentation(), tall->PNGRepresentation()},
+        {"files", KQFlowViewPathRepresentationType, file("wide.png", wide), file("tall.png", tall)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source = NSObject::make<FlowSource>();
+        source->add(c.first, c.type, 2);
+        auto view = makeView(NSMakeRect(0, 0, 800, 420), 0);
+        auto content = view->imageLayerAtIndex(0);
+        ASSERT_TRUE(content->contents());
+        EXPECT_EQ(content->contents()->pixel(100, 50), 0xffcc2020u);
+
+        // Item 0 keeps its identifier and changes its picture.
+        source->items[0]->representation = c.second;
+        view->reloadContent();
+        settle(view);
+        content = view->imageLayerAtIndex(0);
+        ASSERT_TRUE(content->contents());
+        EXPECT_EQ(content->contents()->pixel(50, 100), 0xff2020ccu);
+        EXPECT_EQ(dynamic_ref_cast<NSNumber>(content->valueForKey("aspectRatioKey"_ns))->doubleValue(), 0.5);
+        // Item 1 is unchanged: its picture comes from the cache, not made again.
+        auto before = view->imageLayerAtIndex(1)->contents();
+        view->reloadContent();
+        EXPECT_EQ(view->imageLayerAtIndex(1)->contents(), before);
+    }
+    for (const char* name : {"wide.png", "tall.png"}) unlink((std::string(folder) + "/" + name).c_str());
+    rmdir(folder);
+}

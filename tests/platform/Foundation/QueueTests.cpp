@@ -1,5 +1,7 @@
 // Dispatch queues, operation queues and locks.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "Foundation/DispatchQueue.h"
@@ -294,4 +296,126 @@ TEST(OperationQueue, OperationCountIsObservedOnTheThreadThatChangedIt)
     test_support::waitUntil([&] { return observer->log.size() >= 2; }, std::chrono::seconds(5));
     EXPECT_EQ(observer->log.lines(), (std::vector<std::string>{"1@test", "0@worker"}));
     queue->removeObserver(observer, "operationCount"_ns);
+}
+
+TEST(OperationQueue, ABatchGoesInWholeInOrderAndCanBeWaitedFor)
+{
+    struct Case {
+        const char* name;
+        NSInteger maxConcurrent;  // -1: no limit
+        bool held;                // behind an operation that runs until the test lets go
+        bool cancelled;           // cancelled while held
+        bool wait;                // waitUntilFinished
+    };
+    for (const Case& c :
+         {Case{"serial, held", 1, true, false, false}, Case{"serial, held and cancelled", 1, true, true, false},
+          Case{"serial, waited for", 1, false, false, true}, Case{"concurrent, waited for", -1, false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        auto queue = NSObject::make<NSOperationQueue>();
+        queue->setMaxConcurrentOperationCount(c.maxConcurrent);
+        auto observer = NSObject::make<CountObserver>();
+        queue->addObserver(observer, "operationCount"_ns, NSKeyValueObservingOptionNew, nullptr);
+        Flag release;
+        if (c.held) queue->addOperationWithBlock([&] { release.waitFor(); });
+        EventLog log;
+        std::vector<Ref<NSOperation>> batch;
+        for (int i = 0; i < 20; ++i)
+            batch.push_back(NSBlockOperation::blockOperationWithBlock([&log, i] { log.add(std::to_string(i)); }));
+        queue->addOperations(batch, c.wait);
+        if (c.wait) {
+            for (const auto& op : batch) EXPECT_TRUE(op->isFinished());
+        }
+        if (c.held) {
+            // One notice for the whole batch, and all of it waits.
+            auto notices = observer->log.lines();
+            notices.resize(2);
+            EXPECT_EQ(notices, (std::vector<std::string>{"1@test", "21@test"}));
+            EXPECT_EQ(queue->operationCount(), 21u);
+            if (c.cancelled) queue->cancelAllOperations();
+            release.set();
+        }
+        queue->waitUntilAllOperationsAreFinished();
+        queue->removeObserver(observer, "operationCount"_ns);
+
+        auto lines = log.lines();
+        if (c.cancelled) {
+            EXPECT_TRUE(lines.empty());
+            for (const auto& op : batch) EXPECT_TRUE(op->isCancelled() && op->isFinished());
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 20u);
+        if (c.maxConcurrent != 1)
+            std::sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return std::stoi(a) < std::stoi(b); });
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(lines[size_t(i)], std::to_string(i));
+    }
+}
+
+TEST(OperationQueue, ASerialBatchRunsOnOneWorkerAndGoesOnPastOneThatRaises)
+{
+    for (int raising : {-1, 3}) {
+        SCOPED_TRACE(raising);
+        auto queue = NSObject::make<NSOperationQueue>();
+        queue->setMaxConcurrentOperationCount(1);
+        std::mutex lock;
+        std::vector<int> order;
+        std::vector<std::thread::id> threads;
+        std::vector<Ref<NSOperation>> batch;
+        for (int i = 0; i < 10; ++i)
+            batch.push_back(NSBlockOperation::blockOperationWithBlock([&, i] {
+                {
+                    std::lock_guard hold(lock);
+                    order.push_back(i);
+                    threads.push_back(std::this_thread::get_id());
+                }
+                if (i == raising) NSException::raise(NSGenericException, "raised by the operation");
+            }));
+        queue->addOperations(batch, true);
+        queue->waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(queue->operationCount(), 0u);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        // Each operation's worker goes on with the next one itself, up to the
+        // one that raised.
+        const size_t sameUpTo = raising < 0 ? 10 : size_t(raising) + 1;
+        for (size_t i = 1; i < sameUpTo; ++i) EXPECT_EQ(threads[i], threads[0]) << i;
+    }
+}
+
+TEST(OperationQueue, ABatchWithAnOperationTakenAlreadyAddsNone)
+{
+    auto other = NSObject::make<NSOperationQueue>();
+    const auto fresh = [] { return Ref<NSOperation>(NSBlockOperation::blockOperationWithBlock([] {})); };
+    auto queued = fresh(), started = fresh(), twice = fresh();
+    Flag release;
+    other->setMaxConcurrentOperationCount(1);
+    other->addOperationWithBlock([&] { release.waitFor(); });
+    other->addOperation(queued);
+    started->start();
+    const struct {
+        const char* name;
+        Ref<NSOperation> bad;
+        bool givenTwice;
+    } cases[] = {{"in another queue", queued, false}, {"started", started, false}, {"given twice", twice, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto queue = NSObject::make<NSOperationQueue>();
+        auto good = fresh();
+        std::vector<Ref<NSOperation>> batch{good, c.bad};
+        if (c.givenTwice) batch.push_back(c.bad);
+        EXPECT_THROW(queue->addOperations(batch, false), NSException);
+        EXPECT_EQ(queue->operationCount(), 0u);
+        // The good one is free to go elsewhere.
+        queue->addOperations({good}, true);
+        EXPECT_TRUE(good->isFinished());
+    }
+    // The one given twice was let go as well.
+    other->addOperations({twice}, false);
+    release.set();
+    other->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(queued->isFinished() && twice->isFinished());
+
+    // The main queue's batch, waited for on the main thread, runs there.
+    bool onMain = false;
+    NSOperationQueue::mainQueue()->addOperations(
+        {NSBlockOperation::blockOperationWithBlock([&] { onMain = NSThread::isMainThread(); })}, true);
+    EXPECT_TRUE(onMain);
 }
