@@ -36,7 +36,14 @@ bool KQFlowView::removeSelectedItem()
     if (!removed) return false;
     // The item that takes the place comes forward (the last one when the
     // last was removed).
-    if (*removed) reloadContent();
+    if (!*removed) return true;
+    const NSUInteger before = m_selectedIndex;
+    reloadContent();
+    // Another item now stands at the same index, or none is left: the
+    // selection changed although no new index was set, so the delegate is
+    // told here.
+    if (m_selectedIndex == before || m_selectedIndex == NSNotFound)
+        if (auto* d = dynamic_cast<KQFlowViewDelegate*>(m_delegate.get().get())) d->flowViewSelectionDidChange(this);
     return true;
 }
 

@@ -37,14 +37,15 @@ TEST_F(FlowViewTest, TheDeleteKeysRemoveTheSelectedItemThroughTheDataSource)
         std::optional<bool> removes;
         std::vector<NSUInteger> asked;
         NSUInteger count, selectedAfter;
-        const char* title;  // and the identifier shown at the selection
+        const char* title;     // and the identifier shown at the selection
+        int selectionChanges;  // told to the delegate: another item is selected
     } cases[] = {
-        {"delete in the middle", 5, 2, kVK_Delete, true, {2}, 4, 2, "Item 3"},
-        {"forward delete of the last", 5, 4, kVK_ForwardDelete, true, {4}, 4, 3, "Item 3"},
-        {"refused", 5, 2, kVK_Delete, false, {2}, 5, 2, "Item 2"},
-        {"not implemented", 5, 2, kVK_Delete, std::nullopt, {}, 5, 2, "Item 2"},
-        {"the only item", 1, 0, kVK_Delete, true, {0}, 0, NSUInteger(NSNotFound), ""},
-        {"another key", 5, 2, kVK_ANSI_D, true, {}, 5, 2, "Item 2"},
+        {"delete in the middle", 5, 2, kVK_Delete, true, {2}, 4, 2, "Item 3", 1},
+        {"forward delete of the last", 5, 4, kVK_ForwardDelete, true, {4}, 4, 3, "Item 3", 1},
+        {"refused", 5, 2, kVK_Delete, false, {2}, 5, 2, "Item 2", 0},
+        {"not implemented", 5, 2, kVK_Delete, std::nullopt, {}, 5, 2, "Item 2", 0},
+        {"the only item", 1, 0, kVK_Delete, true, {0}, 0, NSUInteger(NSNotFound), "", 1},
+        {"another key", 5, 2, kVK_ANSI_D, true, {}, 5, 2, "Item 2", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +62,7 @@ TEST_F(FlowViewTest, TheDeleteKeysRemoveTheSelectedItemThroughTheDataSource)
         view->setSelectedIndex(c.selected);
         settle(view);
 
+        removing->selectionChanges = 0;
         key(c.key);
         settle(view);
         window->orderOut(nullptr);
@@ -69,6 +71,7 @@ TEST_F(FlowViewTest, TheDeleteKeysRemoveTheSelectedItemThroughTheDataSource)
         EXPECT_EQ(view->scrollLayer()->sublayers().size(), c.count);
         EXPECT_EQ(view->selectedIndex(), c.selectedAfter);
         EXPECT_EQ(std::string(view->title()->UTF8String()), c.title);
+        EXPECT_EQ(removing->selectionChanges, c.selectionChanges);
         if (c.count == 0) {
             EXPECT_TRUE(view->scrollBarLayer()->isHidden());
             continue;
