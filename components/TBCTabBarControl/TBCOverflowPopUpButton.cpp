@@ -6,7 +6,6 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSImage.h"
-#include "AppKit/NSMenu.h"
 #include "AppKit/NSWindow.h"
 
 #include <cmath>
@@ -116,16 +115,4 @@ void TBCOverflowPopUpButton::stopTimer()
     m_timer->invalidate();
     m_timer = nullptr;
     m_showingAlternate = false;
-}
-
-void TBCOverflowPopUpButton::mouseDown(const Ref<NSEvent>& event)
-{
-    if (auto items = menu()) items->update();
-    NSPopUpButton::mouseDown(event);
-}
-
-void TBCOverflowPopUpButton::performClick(const Id& sender)
-{
-    if (auto items = menu()) items->update();
-    NSPopUpButton::performClick(sender);
 }

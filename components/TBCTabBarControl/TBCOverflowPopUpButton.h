@@ -27,9 +27,6 @@ public:
     void drawRect(const NSRect& rect) override;
     void setHidden(bool hidden) override;
     void viewDidMoveToWindow() override;
-    // The menu is brought up to date (its delegate fills it) before it shows.
-    void mouseDown(const Ref<NSEvent>& event) override;
-    void performClick(const Id& sender) override;
 
     // Whether the alternate image is the one shown now.
     bool isShowingAlternateImage() const { return m_showingAlternate; }

@@ -124,4 +124,6 @@ private:
     CGFloat m_minimumWidth = 0;
     Weak<NSObject> m_delegate;
     void updateFromDelegate();
+    // A pop-up asks the delegate alone: the button enables its items itself.
+    friend class NSPopUpButtonCell;
 };

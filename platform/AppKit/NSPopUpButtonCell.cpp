@@ -251,8 +251,12 @@ void NSPopUpButtonCell::setObjectValue(const Id& value)
 
 bool NSPopUpButtonCell::runList(const NSRect& frame, const Ref<NSView>& view, const Ref<NSEvent>&)
 {
-    if (!view || !view->window() || numberOfItems() == 0) return false;
+    if (!view || !view->window()) return false;
     Ref<NSPopUpButtonCell> self(this);
+    // The delegate fills the menu once per showing, before the list is taken
+    // from it: the list shows its answers, and may be empty until it answers.
+    m_menu->updateFromDelegate();
+    if (numberOfItems() == 0) return false;
     const NSRect onScreen = view->window()->convertRectToScreen(view->convertRectToView(frame, nullptr));
     if (m_pullsDown) {
         // Item 0 of a pull-down is its title: the others hang below the button.

@@ -3,7 +3,8 @@
 // represented object, enabled) with one selected; the button shows the
 // selected item's title (a pull-down shows its first item as a fixed title)
 // and a click pops the menu up with the selected item over the button (a
-// pull-down's items 1... below it) to choose another item. The menu does not
+// pull-down's items 1... below it) to choose another item; the menu's
+// delegate (NSMenuDelegate.h) fills it first, once each time. The menu does not
 // enable its items automatically unless asked; choosing an item selects it,
 // then the item's own action goes to its target when it has one, else the
 // control sends its action. Every selection, by click, key or code, goes

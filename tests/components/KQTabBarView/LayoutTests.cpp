@@ -1,3 +1,4 @@
+#include "AppKit/MenuWindow.h"
 #include "AppKit/NSMenuItem.h"
 #include "Foundation/NSClass.h"
 #include "KQTabBarView/KQTabBarController.h"
@@ -58,6 +59,39 @@ TEST_F(LayoutTest, FixedWidthTabsThatDoNotFitGoToTheOverflowMenu)
     // Choosing an overflowed tab selects it.
     bar->_overflowMenuAction(menu->itemAtIndex(5));
     EXPECT_EQ(tabView->selectedTabViewItem().get(), tabView->tabViewItemAtIndex(7).get());
+}
+
+// Clicked, the overflow button shows the list as the menu's delegate leaves
+// it (an identifier's icon on its item), and choosing from it selects.
+TEST_F(LayoutTest, TheOverflowPullDownShowsTheItemsItsDelegateFilled)
+{
+    auto bar = barWithTabs(10);
+    tabView->tabViewItemAtIndex(9)->setIdentifier(NSObject::make<IconIdentifier>());
+    show(bar, NSMakeSize(520, 22));
+    auto button = bar->overflowPopUpButton();
+    ASSERT_FALSE(button->isHidden());
+    std::vector<std::string> shown;
+    std::vector<bool> icons;
+    auto loop = NSRunLoop::currentRunLoop();
+    auto observer = loop->addObserver({NSEventTrackingRunLoopMode}, [&] {
+        for (auto& w : NSWindow::allWindows())
+            if (auto list = dynamic_ref_cast<MenuWindow>(w); list && list->isVisible() && shown.empty()) {
+                for (auto& item : list->menuView()->menu()->items()) {
+                    shown.push_back(item->title()->UTF8String());
+                    icons.push_back(item->image() != nullptr);
+                }
+                for (auto k : {kVK_DownArrow, kVK_DownArrow, kVK_Return}) {
+                    server().injectKey(k, 0, true);
+                    server().injectKey(k, 0, false);
+                }
+            }
+    });
+    const NSRect f = button->frame();
+    click(onScreen(bar, NSMakePoint(NSMidX(f), NSMidY(f))));
+    loop->removeSource(observer);
+    EXPECT_EQ(shown, (std::vector<std::string>{"t3", "t4", "t5", "t6", "t7", "t8", "t9"}));
+    EXPECT_EQ(icons, (std::vector<bool>{false, false, false, false, false, false, true}));
+    EXPECT_EQ(tabView->selectedTabViewItem().get(), tabView->tabViewItemAtIndex(4).get());
 }
 
 TEST_F(LayoutTest, AVerticalBarStacksFullWidthButtonsDownwards)

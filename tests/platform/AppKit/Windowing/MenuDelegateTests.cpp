@@ -1,6 +1,8 @@
 // A menu's delegate sets the number of items and fills each one before the
 // menu shows.
+#include "AppKit/MenuWindow.h"
 #include "AppKit/NSMenuDelegate.h"
+#include "AppKit/NSPopUpButton.h"
 #include "WindowingFixture.h"
 
 namespace {
@@ -13,8 +15,13 @@ protected:
 public:
     NSInteger count = 0;
     NSInteger stopAt = -1;
+    int asked = 0;
     std::vector<NSInteger> updated;
-    std::optional<NSInteger> numberOfItemsInMenu(NSMenu*) override { return count; }
+    std::optional<NSInteger> numberOfItemsInMenu(NSMenu*) override
+    {
+        ++asked;
+        return count;
+    }
     bool menuUpdateItemAtIndexShouldCancel(NSMenu*, NSMenuItem* item, NSInteger index, bool shouldCancel) override
     {
         EXPECT_FALSE(shouldCancel);
@@ -79,4 +86,45 @@ TEST(MenuDelegate, ShowingAsksTheDelegateFirst)
     menu->pickItemWithTitlePath("Item 2"_ns);
     EXPECT_EQ(delegate->updated, (std::vector<NSInteger>{0, 1, 2}));
     EXPECT_EQ(menu->indexOfItemWithTitle("Item 2"_ns), 2);
+}
+
+using MenuDelegateWindowTest = WindowingTest;
+
+// A pop-up button shows what its menu's delegate answers at each click (a
+// pull-down takes its list from a copy of the menu, made after the delegate
+// answered), and the delegate is asked once per showing.
+TEST_F(MenuDelegateWindowTest, APopUpButtonShowsItsMenuAsTheDelegateFillsIt)
+{
+    auto window = makeWindow(NSMakeRect(100, 100, 300, 200), NSColor::whiteColor());
+    auto loop = NSRunLoop::currentRunLoop();
+    for (bool pullsDown : {true, false}) {
+        SCOPED_TRACE(pullsDown ? "pull-down" : "pop-up");
+        auto button = NSObject::alloc<NSPopUpButton>()->initWithFrame(NSMakeRect(20, 100, 150, 24), pullsDown);
+        window->contentView()->addSubview(button);
+        auto delegate = NSObject::alloc<FillingDelegate>();
+        button->menu()->setDelegate(delegate);
+        const NSPoint at = window->convertBaseToScreen(button->convertPointToView(NSMakePoint(75, 12), nullptr));
+        for (NSInteger count : {4, 2}) {
+            delegate->count = count;
+            delegate->asked = 0;
+            delegate->updated.clear();
+            Titles shown;
+            auto observer = loop->addObserver({NSEventTrackingRunLoopMode}, [&] {
+                for (auto& w : NSWindow::allWindows())
+                    if (auto list = dynamic_ref_cast<MenuWindow>(w); list && list->isVisible() && shown.empty()) {
+                        shown = titles(list->menuView()->menu());
+                        server().injectKey(kVK_Escape, 0, true);
+                        server().injectKey(kVK_Escape, 0, false);
+                    }
+            });
+            click(at);
+            loop->removeSource(observer);
+            Titles expected;
+            for (NSInteger i = pullsDown ? 1 : 0; i < count; ++i) expected.push_back("Item " + std::to_string(i));
+            EXPECT_EQ(shown, expected) << count;
+            EXPECT_EQ(delegate->asked, 1) << count;
+            EXPECT_EQ(NSInteger(delegate->updated.size()), count) << count;
+        }
+        button->removeFromSuperview();
+    }
 }
