@@ -5,6 +5,7 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphicsContext.h"
+#include "CoreGraphics/CGCairoContext.h"
 
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
 #include "AppNotifications.h"
@@ -19,6 +20,8 @@ NS_CLASS_DEFINE(GuidelineWindowView)
 namespace {
 constexpr CGFloat kTile = 100;
 constexpr CGFloat kBox = 13;
+// How thin a strip must be to take its strokes from a band (see StrokeBand).
+constexpr CGFloat kBand = 64;
 
 // The mouse-in-rectangle rule for an unflipped rectangle, applied to the
 // flipped coordinates: the left and top-in-the-flipped-sense edges differ.
@@ -178,9 +181,18 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     const bool meetsHorHandles = m_horMoverImage && m_horControllerPos < x1 && m_horControllerPos + horMover.width > x0;
     const bool meetsVerHandles =
         m_verMoverImage && m_verControllerPos < y1 && m_verControllerPos + verMover.height > y0;
+    // Where the strokes go again in list order.
+    NSRect strokeRect = dirtyRect;
     if (!(meetsHorHandles && meetsVerHandles) && drawStrokesTogether(*set, dirtyRect)) {
         // The strokes are down; what remains in list order is every handle
         // that reaches the rectangle and every line crossing such a handle.
+        // Those handles lie in one row of handles, and only there can a
+        // stroke drawn again change a pixel: elsewhere it covers itself.
+        strokeRect = meetsHorHandles ? NSMakeRect(std::floor(m_horControllerPos) - 1, y0, std::ceil(horMover.width) + 2,
+                                                  dirtyRect.size.height)
+                                     : NSMakeRect(x0, std::floor(m_verControllerPos) - 1, dirtyRect.size.width,
+                                                  std::ceil(verMover.height) + 2);
+        strokeRect = NSIntersectionRect(strokeRect, dirtyRect);
         if (meetsHorHandles) {
             set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
             set->linesOfTypeBetween(1, static_cast<float>(std::max(x0, CGFloat(m_horControllerPos)) - 2),
@@ -202,7 +214,8 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
     for (NSUInteger place : m_places)
-        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))) drawLine(line, b.size, dirtyRect);
+        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place)))
+            drawLine(line, b.size, strokeRect, dirtyRect);
 }
 
 // With an opaque colour and strokes that fill whole pixels, a stroke covers
@@ -229,38 +242,96 @@ bool GuidelineWindowView::drawStrokesTogether(const GuidelineSet& set, const NSR
     const NSRect b = bounds();
     const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
     const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
-    m_runs.clear();
-    set.strokeRunsOfTypeBetween(1, static_cast<float>(x0), static_cast<float>(x1 - 1), m_runs);
     CGPathElements path;
-    const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
-    for (auto [start, end] : m_runs) {
-        const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
-        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    if (!drawStrokeBand(1, set, dirtyRect, *port)) {
+        m_runs.clear();
+        set.strokeRunsOfTypeBetween(1, static_cast<float>(x0), static_cast<float>(x1 - 1), m_runs);
+        const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
+        for (auto [start, end] : m_runs) {
+            const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
+            if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+        }
     }
-    m_runs.clear();
-    set.strokeRunsOfTypeBetween(0, static_cast<float>(y0), static_cast<float>(y1 - 1), m_runs);
-    const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
-    for (auto [start, end] : m_runs) {
-        const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
-        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    if (!drawStrokeBand(0, set, dirtyRect, *port)) {
+        m_runs.clear();
+        set.strokeRunsOfTypeBetween(0, static_cast<float>(y0), static_cast<float>(y1 - 1), m_runs);
+        const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
+        for (auto [start, end] : m_runs) {
+            const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
+            if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+        }
     }
     if (!path.empty()) port->fillPath(path, CGPathFillRule::NonZero);
     return true;
 }
 
-void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect)
+// The strokes of one kind of line in a strip thin across them (a
+// horizontal strip for the vertical lines' strokes), copied from the band
+// that holds them all. The band's pixels are the fill's own: the strokes
+// filled into an image of the same format, in the same colour, and copied
+// pixel for pixel, so the strip shows what filling the strokes shows. The
+// band is drawn again when those lines, the colour or the view's size change.
+bool GuidelineWindowView::drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port)
+{
+    const bool vertical = type != 0;
+    const CGAffineTransform m = port.getCTM();
+    if (m.a != 1 || std::fabs(m.d) != 1) return false;
+    const NSRect b = bounds();
+    // Along the lines' positions the band spans the view; across them it
+    // holds kBand pixels, all alike, within the strokes' extent.
+    const CGFloat length = vertical ? std::ceil(b.size.width) : std::ceil(b.size.height);
+    const CGFloat strokeLength = vertical ? std::floor((b.size.height + kTile) / kTile) * kTile + kTile
+                                          : std::floor(b.size.width / kTile) * kTile + kTile;
+    const CGFloat along0 = vertical ? NSMinX(dirtyRect) : NSMinY(dirtyRect);
+    const CGFloat along1 = vertical ? NSMaxX(dirtyRect) : NSMaxY(dirtyRect);
+    const CGFloat across0 = vertical ? NSMinY(dirtyRect) : NSMinX(dirtyRect);
+    const CGFloat across1 = vertical ? NSMaxY(dirtyRect) : NSMaxX(dirtyRect);
+    if (across1 - across0 > kBand || along0 < 0 || along1 > length || across0 < 0 || across1 > strokeLength ||
+        length <= 0)
+        return false;
+    StrokeBand& band = m_strokeBands[type];
+    const size_t w = static_cast<size_t>(vertical ? length : kBand), h = static_cast<size_t>(vertical ? kBand : length);
+    const uint64_t generation = set.positionsGeneration(static_cast<int8_t>(type));
+    if (!band.image || band.generation != generation || band.colour != m_horPattern || band.image->width() != w ||
+        band.image->height() != h) {
+        auto image = CGImage::create(w, h);
+        auto context = CGCairoContext::createForImage(image);
+        if (!context) return false;
+        std::vector<std::pair<float, float>> runs;
+        set.strokeRunsOfTypeBetween(static_cast<int8_t>(type), 0, static_cast<float>(length - 1), runs);
+        NSGraphicsContext::saveGraphicsState();
+        NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
+        m_horPattern->setFill();
+        // The runs are in the band's pixels, from its top left.
+        const CGAffineTransform toUser = CGAffineTransformInvert(context->getCTM());
+        for (auto [start, end] : runs)
+            context->fillRect(CGRectApplyAffineTransform(vertical ? CGRectMake(start, 0, end - start, kBand)
+                                                                  : CGRectMake(0, start, kBand, end - start),
+                                                         toUser));
+        NSGraphicsContext::restoreGraphicsState();
+        context->flush();
+        band = {image, generation, m_horPattern};
+    }
+    const CGRect source = vertical ? CGRectMake(along0, 0, along1 - along0, across1 - across0)
+                                   : CGRectMake(0, along0, across1 - across0, along1 - along0);
+    port.drawImage(band.image, source, CGAffineTransformMakeTranslation(NSMinX(dirtyRect), NSMinY(dirtyRect)), 1);
+    return true;
+}
+
+void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect,
+                                   const NSRect& dirtyRect)
 {
     const CGFloat W = size.width, H = size.height;
     const CGFloat v = line->value();
     if (line->type() != 0) {
-        fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), dirtyRect);
+        fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), strokeRect);
         const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
         if (m_verMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
                        dirtyRect))
             NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
     } else {
-        fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), dirtyRect);
+        fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
         const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
         if (m_horMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),

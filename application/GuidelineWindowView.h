@@ -4,6 +4,7 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSView.h"
+#include "CoreGraphics/CGImage.h"
 #include "GuidelineSet.h"
 
 #include <vector>
@@ -46,7 +47,8 @@ public:
 private:
     void makePatterns();
     bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
-    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect);
+    bool drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port);
+    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
@@ -62,4 +64,14 @@ private:
     // The places of the lines one drawing visits, kept to reuse its memory.
     std::vector<NSUInteger> m_places;
     std::vector<std::pair<float, float>> m_runs;
+    // Per kind of line, the strokes of all its lines drawn once across a
+    // band: the vertical lines' in a band of rows, the horizontal lines' in a
+    // band of columns. A thin strip (a drag step's) copies its part of the
+    // band, which costs the same however many lines cross it.
+    struct StrokeBand {
+        Ref<CGImage> image;
+        uint64_t generation = 0;
+        Ref<NSColor> colour;
+    };
+    StrokeBand m_strokeBands[2];
 };
