@@ -213,9 +213,118 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
-    for (NSUInteger place : m_places)
-        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place)))
-            drawLine(line, b.size, strokeRect, dirtyRect);
+    const bool culled = strokeRect != dirtyRect && findHidden(*lines, meetsHorHandles, strokeRect, dirtyRect);
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        const uint8_t shows = culled ? m_shows[i] : 3;
+        if (!shows) continue;
+        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(m_places[i])))
+            drawLine(line, b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
+    }
+}
+
+const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horRow)
+{
+    const Ref<NSImage>& image = horRow ? m_horMoverImage : m_verMoverImage;
+    HandleMask& mask = m_handleMasks[horRow ? 0 : 1];
+    if (!image) return nullptr;
+    if (mask.image == image.get()) return mask.width > 0 ? &mask : nullptr;
+    mask = HandleMask{};
+    mask.image = image.get();
+    auto pixels = image->CGImageForDrawing();
+    const NSSize size = image->size();
+    // Only an image drawn pixel for pixel has its pixels' footprint.
+    if (!pixels || static_cast<CGFloat>(pixels->width()) != size.width ||
+        static_cast<CGFloat>(pixels->height()) != size.height)
+        return nullptr;
+    const int w = static_cast<int>(pixels->width()), h = static_cast<int>(pixels->height());
+    const auto alpha = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(pixels->data() + static_cast<size_t>(y) * pixels->bytesPerRow())[x] >>
+               24;
+    };
+    mask.width = w;
+    mask.height = h;
+    mask.touches.assign(static_cast<size_t>(w * h), 0);
+    mask.covers.assign(static_cast<size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Either way up, and either way round, to be sure of the drawn one.
+            const uint32_t a[4] = {alpha(x, y), alpha(w - 1 - x, y), alpha(x, h - 1 - y), alpha(w - 1 - x, h - 1 - y)};
+            mask.touches[static_cast<size_t>(y * w + x)] = a[0] || a[1] || a[2] || a[3];
+            mask.covers[static_cast<size_t>(y * w + x)] = a[0] == 255 && a[1] == 255 && a[2] == 255 && a[3] == 255;
+        }
+    return &mask;
+}
+
+// Drawn in list order over the strokes, the handles of crowded lines (ten
+// at one position in a large set) mostly cover one another. Walking the list
+// backwards over the pixels of the handles' row, a handle or stroke whose
+// every pixel a later opaque one covers changes nothing that shows, and is
+// left out. Only for pixel-aligned drawing at one pixel per point, where the
+// footprints are exact; false when the drawing must go unculled.
+bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect,
+                                     const NSRect& dirtyRect)
+{
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    if (!port) return false;
+    const CGAffineTransform m = port->getCTM();
+    if (m.a != 1 || std::fabs(m.d) != 1 || NSIntegralRect(strokeRect) != strokeRect) return false;
+    const HandleMask* mask = handleMask(horRow);
+    if (!mask) return false;
+    const int rx = static_cast<int>(NSMinX(strokeRect)), ry = static_cast<int>(NSMinY(strokeRect));
+    const int rw = static_cast<int>(strokeRect.size.width), rh = static_cast<int>(strokeRect.size.height);
+    m_covered.assign(static_cast<size_t>(rw) * static_cast<size_t>(rh), 0);
+    m_shows.assign(m_places.size(), 0);
+    const auto covered = [&](int x, int y) -> uint8_t& {
+        return m_covered[static_cast<size_t>(y - ry) * static_cast<size_t>(rw) + static_cast<size_t>(x - rx)];
+    };
+    const NSRect b = bounds();
+    const CGFloat controller = horRow ? m_horControllerPos : m_verControllerPos;
+    for (size_t i = m_places.size(); i-- > 0;) {
+        auto line = dynamic_ref_cast<Guidelines>(lines.objectAtIndex(m_places[i]));
+        if (!line) continue;
+        const CGFloat v = line->value();
+        const bool vertical = line->type() != 0;
+        uint8_t shows = 0;
+        // The handle, drawn after the stroke, comes first going backwards.
+        const bool inRow = vertical != horRow;
+        const NSPoint at = vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
+        if (inRow && v == std::floor(v) && controller == std::floor(controller)) {
+            const NSRect box = NSIntersectionRect(NSMakeRect(at.x, at.y, mask->width, mask->height), strokeRect);
+            const int bx0 = static_cast<int>(NSMinX(box)), bx1 = static_cast<int>(NSMaxX(box));
+            const int by0 = static_cast<int>(NSMinY(box)), by1 = static_cast<int>(NSMaxY(box));
+            const int ax = static_cast<int>(at.x), ay = static_cast<int>(at.y);
+            for (int y = by0; y < by1 && !shows; ++y)
+                for (int x = bx0; x < bx1; ++x)
+                    if (mask->touches[static_cast<size_t>((y - ay) * mask->width + (x - ax))] && !covered(x, y)) {
+                        shows = 2;
+                        break;
+                    }
+            if (shows)
+                for (int y = by0; y < by1; ++y)
+                    for (int x = bx0; x < bx1; ++x)
+                        if (mask->covers[static_cast<size_t>((y - ay) * mask->width + (x - ax))]) covered(x, y) = 1;
+        } else if (inRow) {
+            shows = 2;
+        }
+        // The stroke: one row or column of whole pixels across the handles' row.
+        const NSRect tiles = vertical ? NSMakeRect(v, 0, 1, std::floor((b.size.height + kTile) / kTile) * kTile + kTile)
+                                      : NSMakeRect(0, v, std::floor(b.size.width / kTile) * kTile + kTile, 1);
+        const NSRect stroke = NSIntersectionRect(tiles, strokeRect);
+        if (stroke.size.width > 0 && stroke.size.height > 0) {
+            const int sx0 = static_cast<int>(NSMinX(stroke)), sx1 = static_cast<int>(NSMaxX(stroke));
+            const int sy0 = static_cast<int>(NSMinY(stroke)), sy1 = static_cast<int>(NSMaxY(stroke));
+            bool hidden = true;
+            for (int y = sy0; y < sy1; ++y)
+                for (int x = sx0; x < sx1; ++x) {
+                    hidden = hidden && covered(x, y);
+                    covered(x, y) = 1;
+                }
+            if (!hidden) shows |= 1;
+        }
+        m_shows[i] = shows;
+    }
+    return true;
 }
 
 // With an opaque colour and strokes that fill whole pixels, a stroke covers
@@ -319,21 +428,22 @@ bool GuidelineWindowView::drawStrokeBand(int type, const GuidelineSet& set, cons
 }
 
 void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect,
-                                   const NSRect& dirtyRect)
+                                   const NSRect& dirtyRect, bool stroke, bool handle)
 {
     const CGFloat W = size.width, H = size.height;
     const CGFloat v = line->value();
     if (line->type() != 0) {
-        fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), strokeRect);
+        if (stroke)
+            fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), strokeRect);
         const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
-        if (m_verMoverImage &&
+        if (handle && m_verMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
                        dirtyRect))
             NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
     } else {
-        fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
+        if (stroke) fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
         const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
-        if (m_horMoverImage &&
+        if (handle && m_horMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
                        dirtyRect))
             NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);

@@ -48,7 +48,9 @@ private:
     void makePatterns();
     bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
     bool drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port);
-    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect, const NSRect& dirtyRect);
+    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect, const NSRect& dirtyRect,
+                  bool stroke = true, bool handle = true);
+    bool findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
@@ -74,4 +76,18 @@ private:
         Ref<NSColor> colour;
     };
     StrokeBand m_strokeBands[2];
+    // Per row of handles, which pixels of the handle image its drawing
+    // changes (alpha above 0) and which it covers whatever lay under them
+    // (alpha 1), taken either way up.
+    struct HandleMask {
+        const NSImage* image = nullptr;
+        int width = 0, height = 0;
+        std::vector<uint8_t> touches, covers;
+    };
+    HandleMask m_handleMasks[2];
+    const HandleMask* handleMask(bool horRow);
+    // For each place a drawing visits, whether its stroke (1) and its handle
+    // (2) show: what a later opaque stroke or handle covers entirely is left out.
+    std::vector<uint8_t> m_shows;
+    std::vector<uint8_t> m_covered;
 };
