@@ -232,9 +232,10 @@ const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horR
     mask.image = image.get();
     auto pixels = image->CGImageForDrawing();
     const NSSize size = image->size();
-    // Only an image drawn pixel for pixel has its pixels' footprint.
+    // Only an image drawn pixel for pixel has its pixels' footprint; a row
+    // of it is one word.
     if (!pixels || static_cast<CGFloat>(pixels->width()) != size.width ||
-        static_cast<CGFloat>(pixels->height()) != size.height)
+        static_cast<CGFloat>(pixels->height()) != size.height || pixels->width() > 64)
         return nullptr;
     const int w = static_cast<int>(pixels->width()), h = static_cast<int>(pixels->height());
     const auto alpha = [&](int x, int y) {
@@ -243,16 +244,37 @@ const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horR
     };
     mask.width = w;
     mask.height = h;
-    mask.touches.assign(static_cast<size_t>(w * h), 0);
-    mask.covers.assign(static_cast<size_t>(w * h), 0);
+    mask.touches.assign(static_cast<size_t>(h), 0);
+    mask.covers.assign(static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Either way up, and either way round, to be sure of the drawn one.
             const uint32_t a[4] = {alpha(x, y), alpha(w - 1 - x, y), alpha(x, h - 1 - y), alpha(w - 1 - x, h - 1 - y)};
-            mask.touches[static_cast<size_t>(y * w + x)] = a[0] || a[1] || a[2] || a[3];
-            mask.covers[static_cast<size_t>(y * w + x)] = a[0] == 255 && a[1] == 255 && a[2] == 255 && a[3] == 255;
+            const uint64_t bit = uint64_t(1) << x;
+            if (a[0] || a[1] || a[2] || a[3]) mask.touches[static_cast<size_t>(y)] |= bit;
+            if (a[0] == 255 && a[1] == 255 && a[2] == 255 && a[3] == 255) mask.covers[static_cast<size_t>(y)] |= bit;
         }
     return &mask;
+}
+
+namespace {
+// The part of the bits of `row` placed from bit `shift` on that falls in
+// word `word` of a row of words.
+uint64_t bitsInWord(uint64_t row, int shift, int word)
+{
+    const int offset = shift - 64 * word;
+    if (offset >= 64 || offset <= -64) return 0;
+    return offset >= 0 ? row << offset : row >> -offset;
+}
+
+// Bits [from, to) of word `word`.
+uint64_t spanInWord(int from, int to, int word)
+{
+    const int low = std::max(from - 64 * word, 0), high = std::min(to - 64 * word, 64);
+    if (low >= high) return 0;
+    const uint64_t upTo = high == 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
+    return upTo & ~((uint64_t(1) << low) - 1);
+}
 }
 
 // Drawn in list order over the strokes, the handles of crowded lines (ten
@@ -266,18 +288,18 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
 {
     auto context = NSGraphicsContext::currentContext();
     CGContext* port = context ? context->graphicsPort() : nullptr;
-    if (!port) return false;
+    if (!port || dirtyRect.size.width <= 0 || dirtyRect.size.height <= 0) return false;
     const CGAffineTransform m = port->getCTM();
     if (m.a != 1 || std::fabs(m.d) != 1 || NSIntegralRect(strokeRect) != strokeRect) return false;
     const HandleMask* mask = handleMask(horRow);
     if (!mask) return false;
+    // The covered pixels of the row of handles, a row of words per pixel row.
     const int rx = static_cast<int>(NSMinX(strokeRect)), ry = static_cast<int>(NSMinY(strokeRect));
     const int rw = static_cast<int>(strokeRect.size.width), rh = static_cast<int>(strokeRect.size.height);
-    m_covered.assign(static_cast<size_t>(rw) * static_cast<size_t>(rh), 0);
+    const int words = (rw + 63) / 64;
+    m_covered.assign(static_cast<size_t>(words) * static_cast<size_t>(rh), 0);
     m_shows.assign(m_places.size(), 0);
-    const auto covered = [&](int x, int y) -> uint8_t& {
-        return m_covered[static_cast<size_t>(y - ry) * static_cast<size_t>(rw) + static_cast<size_t>(x - rx)];
-    };
+    const auto row = [&](int y) { return m_covered.data() + static_cast<size_t>(y - ry) * static_cast<size_t>(words); };
     const NSRect b = bounds();
     const CGFloat controller = horRow ? m_horControllerPos : m_verControllerPos;
     for (size_t i = m_places.size(); i-- > 0;) {
@@ -286,40 +308,52 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
         const CGFloat v = line->value();
         const bool vertical = line->type() != 0;
         uint8_t shows = 0;
-        // The handle, drawn after the stroke, comes first going backwards.
-        const bool inRow = vertical != horRow;
-        const NSPoint at = vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
-        if (inRow && v == std::floor(v) && controller == std::floor(controller)) {
+        // The handle, drawn after the stroke, comes first going backwards;
+        // only the handles of this row reach the rectangle.
+        if (vertical != horRow) {
+            const NSPoint at =
+                vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
             const NSRect box = NSIntersectionRect(NSMakeRect(at.x, at.y, mask->width, mask->height), strokeRect);
-            const int bx0 = static_cast<int>(NSMinX(box)), bx1 = static_cast<int>(NSMaxX(box));
-            const int by0 = static_cast<int>(NSMinY(box)), by1 = static_cast<int>(NSMaxY(box));
-            const int ax = static_cast<int>(at.x), ay = static_cast<int>(at.y);
-            for (int y = by0; y < by1 && !shows; ++y)
-                for (int x = bx0; x < bx1; ++x)
-                    if (mask->touches[static_cast<size_t>((y - ay) * mask->width + (x - ax))] && !covered(x, y)) {
-                        shows = 2;
-                        break;
+            if (v != std::floor(v) || controller != std::floor(controller)) {
+                shows = 2;
+            } else if (box.size.width > 0 && box.size.height > 0) {
+                const int shift = static_cast<int>(at.x) - rx, ay = static_cast<int>(at.y);
+                const int x0 = static_cast<int>(NSMinX(box)) - rx, x1 = static_cast<int>(NSMaxX(box)) - rx;
+                const int y0 = static_cast<int>(NSMinY(box)), y1 = static_cast<int>(NSMaxY(box));
+                for (int y = y0; y < y1 && !shows; ++y) {
+                    const uint64_t* covered = row(y);
+                    for (int k = 0; k < words; ++k)
+                        if (bitsInWord(mask->touches[static_cast<size_t>(y - ay)], shift, k) & spanInWord(x0, x1, k) &
+                            ~covered[k]) {
+                            shows = 2;
+                            break;
+                        }
+                }
+                if (shows)
+                    for (int y = y0; y < y1; ++y) {
+                        uint64_t* covered = row(y);
+                        for (int k = 0; k < words; ++k)
+                            covered[k] |=
+                                bitsInWord(mask->covers[static_cast<size_t>(y - ay)], shift, k) & spanInWord(x0, x1, k);
                     }
-            if (shows)
-                for (int y = by0; y < by1; ++y)
-                    for (int x = bx0; x < bx1; ++x)
-                        if (mask->covers[static_cast<size_t>((y - ay) * mask->width + (x - ax))]) covered(x, y) = 1;
-        } else if (inRow) {
-            shows = 2;
+            }
         }
-        // The stroke: one row or column of whole pixels across the handles' row.
+        // The stroke: one row or column of whole pixels across the row of handles.
         const NSRect tiles = vertical ? NSMakeRect(v, 0, 1, std::floor((b.size.height + kTile) / kTile) * kTile + kTile)
                                       : NSMakeRect(0, v, std::floor(b.size.width / kTile) * kTile + kTile, 1);
         const NSRect stroke = NSIntersectionRect(tiles, strokeRect);
         if (stroke.size.width > 0 && stroke.size.height > 0) {
-            const int sx0 = static_cast<int>(NSMinX(stroke)), sx1 = static_cast<int>(NSMaxX(stroke));
-            const int sy0 = static_cast<int>(NSMinY(stroke)), sy1 = static_cast<int>(NSMaxY(stroke));
+            const int x0 = static_cast<int>(NSMinX(stroke)) - rx, x1 = static_cast<int>(NSMaxX(stroke)) - rx;
+            const int y0 = static_cast<int>(NSMinY(stroke)), y1 = static_cast<int>(NSMaxY(stroke));
             bool hidden = true;
-            for (int y = sy0; y < sy1; ++y)
-                for (int x = sx0; x < sx1; ++x) {
-                    hidden = hidden && covered(x, y);
-                    covered(x, y) = 1;
+            for (int y = y0; y < y1; ++y) {
+                uint64_t* covered = row(y);
+                for (int k = 0; k < words; ++k) {
+                    const uint64_t span = spanInWord(x0, x1, k);
+                    hidden = hidden && (covered[k] & span) == span;
+                    covered[k] |= span;
                 }
+            }
             if (!hidden) shows |= 1;
         }
         m_shows[i] = shows;

@@ -82,12 +82,12 @@ private:
     struct HandleMask {
         const NSImage* image = nullptr;
         int width = 0, height = 0;
-        std::vector<uint8_t> touches, covers;
+        std::vector<uint64_t> touches, covers;  // a word per row
     };
     HandleMask m_handleMasks[2];
     const HandleMask* handleMask(bool horRow);
     // For each place a drawing visits, whether its stroke (1) and its handle
     // (2) show: what a later opaque stroke or handle covers entirely is left out.
     std::vector<uint8_t> m_shows;
-    std::vector<uint8_t> m_covered;
+    std::vector<uint64_t> m_covered;
 };
