@@ -214,11 +214,12 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
     const bool culled = strokeRect != dirtyRect && findHidden(*lines, meetsHorHandles, strokeRect, dirtyRect);
+    const auto& objects = lines->objects();
     for (size_t i = 0; i < m_places.size(); ++i) {
         const uint8_t shows = culled ? m_shows[i] : 3;
         if (!shows) continue;
-        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(m_places[i])))
-            drawLine(line, b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
+        if (auto* line = dynamic_cast<Guidelines*>(objects[m_places[i]].get()))
+            drawLine(Ref<Guidelines>(line), b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
     }
 }
 
@@ -302,8 +303,9 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
     const auto row = [&](int y) { return m_covered.data() + static_cast<size_t>(y - ry) * static_cast<size_t>(words); };
     const NSRect b = bounds();
     const CGFloat controller = horRow ? m_horControllerPos : m_verControllerPos;
+    const auto& objects = lines.objects();
     for (size_t i = m_places.size(); i-- > 0;) {
-        auto line = dynamic_ref_cast<Guidelines>(lines.objectAtIndex(m_places[i]));
+        const auto* line = dynamic_cast<const Guidelines*>(objects[m_places[i]].get());
         if (!line) continue;
         const CGFloat v = line->value();
         const bool vertical = line->type() != 0;
@@ -320,11 +322,13 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
                 const int shift = static_cast<int>(at.x) - rx, ay = static_cast<int>(at.y);
                 const int x0 = static_cast<int>(NSMinX(box)) - rx, x1 = static_cast<int>(NSMaxX(box)) - rx;
                 const int y0 = static_cast<int>(NSMinY(box)), y1 = static_cast<int>(NSMaxY(box));
+                // The words the handle's columns fall in.
+                const int k0 = x0 / 64, k1 = (x1 + 63) / 64;
                 for (int y = y0; y < y1 && !shows; ++y) {
                     const uint64_t* covered = row(y);
-                    for (int k = 0; k < words; ++k)
-                        if (bitsInWord(mask->touches[static_cast<size_t>(y - ay)], shift, k) & spanInWord(x0, x1, k) &
-                            ~covered[k]) {
+                    const uint64_t touches = mask->touches[static_cast<size_t>(y - ay)];
+                    for (int k = k0; k < k1; ++k)
+                        if (bitsInWord(touches, shift, k) & spanInWord(x0, x1, k) & ~covered[k]) {
                             shows = 2;
                             break;
                         }
@@ -332,9 +336,9 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
                 if (shows)
                     for (int y = y0; y < y1; ++y) {
                         uint64_t* covered = row(y);
-                        for (int k = 0; k < words; ++k)
-                            covered[k] |=
-                                bitsInWord(mask->covers[static_cast<size_t>(y - ay)], shift, k) & spanInWord(x0, x1, k);
+                        const uint64_t covers = mask->covers[static_cast<size_t>(y - ay)];
+                        for (int k = k0; k < k1; ++k)
+                            covered[k] |= bitsInWord(covers, shift, k) & spanInWord(x0, x1, k);
                     }
             }
         }
@@ -348,7 +352,7 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
             bool hidden = true;
             for (int y = y0; y < y1; ++y) {
                 uint64_t* covered = row(y);
-                for (int k = 0; k < words; ++k) {
+                for (int k = x0 / 64; k < (x1 + 63) / 64; ++k) {
                     const uint64_t span = spanInWord(x0, x1, k);
                     hidden = hidden && (covered[k] & span) == span;
                     covered[k] |= span;
@@ -453,11 +457,21 @@ bool GuidelineWindowView::drawStrokeBand(int type, const GuidelineSet& set, cons
                                                          toUser));
         NSGraphicsContext::restoreGraphicsState();
         context->flush();
-        band = {image, generation, m_horPattern};
+        band = {image, generation, m_horPattern, 0, 0};
+        if (!runs.empty()) {
+            band.first = runs.front().first;
+            band.last = runs.back().second;
+        }
     }
-    const CGRect source = vertical ? CGRectMake(along0, 0, along1 - along0, across1 - across0)
-                                   : CGRectMake(0, along0, across1 - across0, along1 - along0);
-    port.drawImage(band.image, source, CGAffineTransformMakeTranslation(NSMinX(dirtyRect), NSMinY(dirtyRect)), 1);
+    // Only the stretch between the first stroke and the last is copied.
+    const CGFloat from = std::max(along0, CGFloat(band.first)), to = std::min(along1, CGFloat(band.last));
+    if (from >= to) return true;
+    const CGRect source = vertical ? CGRectMake(from, 0, to - from, across1 - across0)
+                                   : CGRectMake(0, from, across1 - across0, to - from);
+    port.drawImage(band.image, source,
+                   vertical ? CGAffineTransformMakeTranslation(from, across0)
+                            : CGAffineTransformMakeTranslation(across0, from),
+                   1);
     return true;
 }
 

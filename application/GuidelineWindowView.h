@@ -74,6 +74,7 @@ private:
         Ref<CGImage> image;
         uint64_t generation = 0;
         Ref<NSColor> colour;
+        float first = 0, last = 0;  // the extent of its strokes along the lines' positions
     };
     StrokeBand m_strokeBands[2];
     // Per row of handles, which pixels of the handle image its drawing
