@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSAttributedStringKeys.h"
@@ -9,6 +10,7 @@
 #include "AppKit/NSFont.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSStringDrawing.h"
+#include "AppKit/NSTextFieldCell.h"
 #include "AppKit/NSWindow.h"
 #include "AppKitExtensions/NSOutlineView+ZAKOutlineViewExtension.h"
 #include "Foundation/NSClass.h"
@@ -398,10 +400,7 @@ NSRect ZAKOutlineSourceList::cellFrame(NSInteger column, NSInteger row) const
     if (NSIsEmptyRect(rowRect) || column < 0 || column >= numberOfColumns()) return own;
     auto cell = self->preparedCellAtColumnRow(column, row);
     CGFloat height = own.size.height;
-    if (cell)
-        height = cell->type() == NSTextCellType || cell->type() == NSImageCellType
-                     ? cell->cellSize().height
-                     : cell->cellSizeForBounds(own).height;
+    if (cell) height = cellHeight(*cell, own);
     const Id item = itemAtRow(row);
     if (isGroupItem(item)) {
         const CGFloat x = self->isGroupAlwaysExpanded(item) ? kAlwaysExpandedGroupX : own.origin.x;
@@ -413,6 +412,24 @@ NSRect ZAKOutlineSourceList::cellFrame(NSInteger column, NSInteger row) const
     const NSSize badge = self->sizeOfBadgeAtRow(row);
     return NSMakeRect(left, rowRect.origin.y + rowRect.size.height / 2 - height / 2,
                       rowRect.size.width - (badge.width + kBadgeMargin) - left, height);
+}
+
+CGFloat ZAKOutlineSourceList::cellHeight(NSCell& cell, const NSRect& own) const
+{
+    if (cell.type() != NSTextCellType && cell.type() != NSImageCellType) return cell.cellSizeForBounds(own).height;
+    // A plain text field cell is one line high in its text style whatever
+    // its text, which every row would measure again: its height is asked
+    // once per style and frame. Other cells may size to their content.
+    if (cell.type() != NSTextCellType || typeid(cell) != typeid(NSTextFieldCell)) return cell.cellSize().height;
+    const ControlText::Style style = cell.textStyle();
+    for (const TextCellHeight& known : m_textCellHeights)
+        if (known.size == style.size && known.bold == style.bold && known.bezeled == cell.isBezeled() &&
+            known.bordered == cell.isBordered())
+            return known.height;
+    const CGFloat height = cell.cellSize().height;
+    if (m_textCellHeights.size() >= 16) m_textCellHeights.clear();
+    m_textCellHeights.push_back({style.size, style.bold, cell.isBezeled(), cell.isBordered(), height});
+    return height;
 }
 
 void ZAKOutlineSourceList::drawRow(NSInteger row, const NSRect& clipRect)

@@ -134,6 +134,7 @@ private:
     Ref<NSAttributedString> badgeLabel(NSInteger value, const Ref<NSColor>& colour);
     // The frame of a cell, as frameOfCellAtColumnRow answers it outside drawing.
     NSRect cellFrame(NSInteger column, NSInteger row) const;
+    CGFloat cellHeight(NSCell& cell, const NSRect& own) const;
 
     Weak<NSObject> m_secondaryDelegate;
     Weak<NSObject> m_secondaryDataSource;
@@ -159,4 +160,11 @@ private:
         std::unordered_map<NSInteger, Ref<NSAttributedString>> labels;
     };
     std::vector<BadgeLabels> m_badgeLabels;
+    // The heights of plain text field cells, per text style and border.
+    struct TextCellHeight {
+        CGFloat size;
+        bool bold, bezeled, bordered;
+        CGFloat height;
+    };
+    mutable std::vector<TextCellHeight> m_textCellHeights;
 };

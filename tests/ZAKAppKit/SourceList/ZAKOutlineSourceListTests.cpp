@@ -240,6 +240,16 @@ TEST_F(SourceListTest, BadgesAndTextFramesMakeRoomForIconsAndBadges)
     EXPECT_EQ(home.size.width, row.size.width - 5 - home.origin.x);
     const NSRect novels = list->frameOfCellAtColumnRow(0, rowOf("Novels"));
     EXPECT_EQ(novels.origin.x, 2 * indent + 18);
+
+    // The text's height is the cell's, for every text style it takes.
+    auto cell = list->tableColumns()[0]->dataCell();
+    for (CGFloat size : {13.0, 20.0, 9.0}) {
+        cell->setFontSize(size);
+        const CGFloat height = cell->cellSize().height;
+        const NSRect frame = list->frameOfCellAtColumnRow(0, rowOf("Music"));
+        EXPECT_EQ(frame.size.height, height) << size;
+        EXPECT_DOUBLE_EQ(NSMidY(frame), NSMidY(row)) << size;
+    }
 }
 
 TEST_F(SourceListTest, IconSizesFollowTheRowHeight)
