@@ -50,6 +50,37 @@ uint32_t premultiply(uint32_t p, uint32_t a256)
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The first pixel in [from, to) where the rows differ (to when none does),
+// and the end of the last one (from when none does): four at a time, since a
+// change is often a short stretch in a long row.
+size_t firstDifference(const uint32_t* a, const uint32_t* b, size_t from, size_t to)
+{
+#if defined(__SSE2__)
+    for (; from + 4 <= to; from += 4) {
+        const int same =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from))));
+        if (same != 0xFFFF) return from + size_t(__builtin_ctz(~same & 0xFFFF) / 4);
+    }
+#endif
+    while (from < to && a[from] == b[from]) ++from;
+    return from;
+}
+
+size_t lastDifferenceEnd(const uint32_t* a, const uint32_t* b, size_t from, size_t to)
+{
+#if defined(__SSE2__)
+    for (; to >= from + 4; to -= 4) {
+        const int same =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + to - 4)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + to - 4))));
+        if (same != 0xFFFF) return to - 4 + size_t((31 - __builtin_clz(unsigned(~same & 0xFFFF))) / 4) + 1;
+    }
+#endif
+    while (to > from && a[to - 1] == b[to - 1]) --to;
+    return to;
+}
+
 // What putting up one stretch of a row changed.
 struct StretchChange {
     bool shown = false;  // a pixel shown differs from before
@@ -529,8 +560,8 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
             if (!afresh) {
                 // Most rows of a redrawn area come out as they were.
                 if (std::memcmp(src + from, was + from, (to - from) * 4) == 0) continue;
-                while (src[from] == was[from]) ++from;
-                while (src[to - 1] == was[to - 1]) --to;
+                from = firstDifference(src, was, from, to);
+                to = lastDifferenceEnd(src, was, from, to);
             }
             const StretchChange change =
                 showStretch(src + from, dst + from, keepsSource ? was + from : nullptr, to - from, a256);
