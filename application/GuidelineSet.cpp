@@ -5,9 +5,19 @@
 #include "Foundation/NSException.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 NS_CLASS_DEFINE(GuidelineSet)
+
+namespace {
+// Generations come from one count, so that no two sets share one.
+uint64_t nextGeneration()
+{
+    static std::atomic<uint64_t> count{0};
+    return ++count;
+}
+}
 
 Id GuidelineSet::init()
 {
@@ -81,6 +91,7 @@ void GuidelineSet::buildIndex() const
     }
     m_indexedCount = m_lines->count();
     m_indexValid = true;
+    for (auto& generation : m_generation) generation = nextGeneration();
 }
 
 // A drag step moves a line past few others: it walks to its new place.
@@ -96,6 +107,7 @@ void GuidelineSet::lineMoved(Guidelines* line, float oldValue)
     if (std::isnan(line->value())) return indexChanged();
     countPosition(type, oldValue, -1);
     countPosition(type, line->value(), 1);
+    m_generation[type] = nextGeneration();
     it->value = line->value();
     while (it != sorted.begin() && (it - 1)->value > it->value) {
         std::iter_swap(it - 1, it);
@@ -111,6 +123,12 @@ bool GuidelineSet::positionsAreWhole(int8_t type) const
 {
     if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
     return m_fractional[type != 0 ? 1 : 0] == 0;
+}
+
+uint64_t GuidelineSet::positionsGeneration(int8_t type) const
+{
+    if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
+    return m_generation[type != 0 ? 1 : 0];
 }
 
 void GuidelineSet::strokeRunsOfTypeBetween(int8_t type, float low, float high,

@@ -43,6 +43,10 @@ public:
     // positions in [low, high] as [start, end) runs, neighbours merged; the
     // cost follows the positions found, not the lines at them.
     void strokeRunsOfTypeBetween(int8_t type, float low, float high, std::vector<std::pair<float, float>>& runs) const;
+    // A number that changes whenever the positions of the lines of the type
+    // may have changed, unique among all sets: what a drawing kept of them
+    // holds while it stays the same.
+    uint64_t positionsGeneration(int8_t type) const;
 
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;
@@ -71,5 +75,6 @@ private:
     mutable int m_fractional[2] = {0, 0};
     void countPosition(int type, float value, int by) const;
     mutable bool m_indexValid = false;
+    mutable uint64_t m_generation[2] = {0, 0};
     mutable NSUInteger m_indexedCount = 0;
 };

@@ -5,6 +5,7 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphicsContext.h"
+#include "CoreGraphics/CGCairoContext.h"
 
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
 #include "AppNotifications.h"
@@ -19,6 +20,8 @@ NS_CLASS_DEFINE(GuidelineWindowView)
 namespace {
 constexpr CGFloat kTile = 100;
 constexpr CGFloat kBox = 13;
+// How thin a strip must be to take its strokes from a band (see StrokeBand).
+constexpr CGFloat kBand = 64;
 
 // The mouse-in-rectangle rule for an unflipped rectangle, applied to the
 // flipped coordinates: the left and top-in-the-flipped-sense edges differ.
@@ -178,9 +181,18 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     const bool meetsHorHandles = m_horMoverImage && m_horControllerPos < x1 && m_horControllerPos + horMover.width > x0;
     const bool meetsVerHandles =
         m_verMoverImage && m_verControllerPos < y1 && m_verControllerPos + verMover.height > y0;
+    // Where the strokes go again in list order.
+    NSRect strokeRect = dirtyRect;
     if (!(meetsHorHandles && meetsVerHandles) && drawStrokesTogether(*set, dirtyRect)) {
         // The strokes are down; what remains in list order is every handle
         // that reaches the rectangle and every line crossing such a handle.
+        // Those handles lie in one row of handles, and only there can a
+        // stroke drawn again change a pixel: elsewhere it covers itself.
+        strokeRect = meetsHorHandles ? NSMakeRect(std::floor(m_horControllerPos) - 1, y0, std::ceil(horMover.width) + 2,
+                                                  dirtyRect.size.height)
+                                     : NSMakeRect(x0, std::floor(m_verControllerPos) - 1, dirtyRect.size.width,
+                                                  std::ceil(verMover.height) + 2);
+        strokeRect = NSIntersectionRect(strokeRect, dirtyRect);
         if (meetsHorHandles) {
             set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
             set->linesOfTypeBetween(1, static_cast<float>(std::max(x0, CGFloat(m_horControllerPos)) - 2),
@@ -201,8 +213,156 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
-    for (NSUInteger place : m_places)
-        if (auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))) drawLine(line, b.size, dirtyRect);
+    const bool culled = strokeRect != dirtyRect && findHidden(*lines, meetsHorHandles, strokeRect, dirtyRect);
+    const auto& objects = lines->objects();
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        const uint8_t shows = culled ? m_shows[i] : 3;
+        if (!shows) continue;
+        if (auto* line = dynamic_cast<Guidelines*>(objects[m_places[i]].get()))
+            drawLine(Ref<Guidelines>(line), b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
+    }
+}
+
+const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horRow)
+{
+    const Ref<NSImage>& image = horRow ? m_horMoverImage : m_verMoverImage;
+    HandleMask& mask = m_handleMasks[horRow ? 0 : 1];
+    if (!image) return nullptr;
+    if (mask.image == image.get()) return mask.width > 0 ? &mask : nullptr;
+    mask = HandleMask{};
+    mask.image = image.get();
+    auto pixels = image->CGImageForDrawing();
+    const NSSize size = image->size();
+    // Only an image drawn pixel for pixel has its pixels' footprint; a row
+    // of it is one word.
+    if (!pixels || static_cast<CGFloat>(pixels->width()) != size.width ||
+        static_cast<CGFloat>(pixels->height()) != size.height || pixels->width() > 64)
+        return nullptr;
+    const int w = static_cast<int>(pixels->width()), h = static_cast<int>(pixels->height());
+    const auto alpha = [&](int x, int y) {
+        return reinterpret_cast<const uint32_t*>(pixels->data() + static_cast<size_t>(y) * pixels->bytesPerRow())[x] >>
+               24;
+    };
+    mask.width = w;
+    mask.height = h;
+    mask.touches.assign(static_cast<size_t>(h), 0);
+    mask.covers.assign(static_cast<size_t>(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Either way up, and either way round, to be sure of the drawn one.
+            const uint32_t a[4] = {alpha(x, y), alpha(w - 1 - x, y), alpha(x, h - 1 - y), alpha(w - 1 - x, h - 1 - y)};
+            const uint64_t bit = uint64_t(1) << x;
+            if (a[0] || a[1] || a[2] || a[3]) mask.touches[static_cast<size_t>(y)] |= bit;
+            if (a[0] == 255 && a[1] == 255 && a[2] == 255 && a[3] == 255) mask.covers[static_cast<size_t>(y)] |= bit;
+        }
+    return &mask;
+}
+
+namespace {
+// The part of the bits of `row` placed from bit `shift` on that falls in
+// word `word` of a row of words.
+uint64_t bitsInWord(uint64_t row, int shift, int word)
+{
+    const int offset = shift - 64 * word;
+    if (offset >= 64 || offset <= -64) return 0;
+    return offset >= 0 ? row << offset : row >> -offset;
+}
+
+// Bits [from, to) of word `word`.
+uint64_t spanInWord(int from, int to, int word)
+{
+    const int low = std::max(from - 64 * word, 0), high = std::min(to - 64 * word, 64);
+    if (low >= high) return 0;
+    const uint64_t upTo = high == 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
+    return upTo & ~((uint64_t(1) << low) - 1);
+}
+}
+
+// Drawn in list order over the strokes, the handles of crowded lines (ten
+// at one position in a large set) mostly cover one another. Walking the list
+// backwards over the pixels of the handles' row, a handle or stroke whose
+// every pixel a later opaque one covers changes nothing that shows, and is
+// left out. Only for pixel-aligned drawing at one pixel per point, where the
+// footprints are exact; false when the drawing must go unculled.
+bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect,
+                                     const NSRect& dirtyRect)
+{
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    if (!port || dirtyRect.size.width <= 0 || dirtyRect.size.height <= 0) return false;
+    const CGAffineTransform m = port->getCTM();
+    if (m.a != 1 || std::fabs(m.d) != 1 || NSIntegralRect(strokeRect) != strokeRect) return false;
+    const HandleMask* mask = handleMask(horRow);
+    if (!mask) return false;
+    // The covered pixels of the row of handles, a row of words per pixel row.
+    const int rx = static_cast<int>(NSMinX(strokeRect)), ry = static_cast<int>(NSMinY(strokeRect));
+    const int rw = static_cast<int>(strokeRect.size.width), rh = static_cast<int>(strokeRect.size.height);
+    const int words = (rw + 63) / 64;
+    m_covered.assign(static_cast<size_t>(words) * static_cast<size_t>(rh), 0);
+    m_shows.assign(m_places.size(), 0);
+    const auto row = [&](int y) { return m_covered.data() + static_cast<size_t>(y - ry) * static_cast<size_t>(words); };
+    const NSRect b = bounds();
+    const CGFloat controller = horRow ? m_horControllerPos : m_verControllerPos;
+    const auto& objects = lines.objects();
+    for (size_t i = m_places.size(); i-- > 0;) {
+        const auto* line = dynamic_cast<const Guidelines*>(objects[m_places[i]].get());
+        if (!line) continue;
+        const CGFloat v = line->value();
+        const bool vertical = line->type() != 0;
+        uint8_t shows = 0;
+        // The handle, drawn after the stroke, comes first going backwards;
+        // only the handles of this row reach the rectangle.
+        if (vertical != horRow) {
+            const NSPoint at =
+                vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
+            const NSRect box = NSIntersectionRect(NSMakeRect(at.x, at.y, mask->width, mask->height), strokeRect);
+            if (v != std::floor(v) || controller != std::floor(controller)) {
+                shows = 2;
+            } else if (box.size.width > 0 && box.size.height > 0) {
+                const int shift = static_cast<int>(at.x) - rx, ay = static_cast<int>(at.y);
+                const int x0 = static_cast<int>(NSMinX(box)) - rx, x1 = static_cast<int>(NSMaxX(box)) - rx;
+                const int y0 = static_cast<int>(NSMinY(box)), y1 = static_cast<int>(NSMaxY(box));
+                // The words the handle's columns fall in.
+                const int k0 = x0 / 64, k1 = (x1 + 63) / 64;
+                for (int y = y0; y < y1 && !shows; ++y) {
+                    const uint64_t* covered = row(y);
+                    const uint64_t touches = mask->touches[static_cast<size_t>(y - ay)];
+                    for (int k = k0; k < k1; ++k)
+                        if (bitsInWord(touches, shift, k) & spanInWord(x0, x1, k) & ~covered[k]) {
+                            shows = 2;
+                            break;
+                        }
+                }
+                if (shows)
+                    for (int y = y0; y < y1; ++y) {
+                        uint64_t* covered = row(y);
+                        const uint64_t covers = mask->covers[static_cast<size_t>(y - ay)];
+                        for (int k = k0; k < k1; ++k)
+                            covered[k] |= bitsInWord(covers, shift, k) & spanInWord(x0, x1, k);
+                    }
+            }
+        }
+        // The stroke: one row or column of whole pixels across the row of handles.
+        const NSRect tiles = vertical ? NSMakeRect(v, 0, 1, std::floor((b.size.height + kTile) / kTile) * kTile + kTile)
+                                      : NSMakeRect(0, v, std::floor(b.size.width / kTile) * kTile + kTile, 1);
+        const NSRect stroke = NSIntersectionRect(tiles, strokeRect);
+        if (stroke.size.width > 0 && stroke.size.height > 0) {
+            const int x0 = static_cast<int>(NSMinX(stroke)) - rx, x1 = static_cast<int>(NSMaxX(stroke)) - rx;
+            const int y0 = static_cast<int>(NSMinY(stroke)), y1 = static_cast<int>(NSMaxY(stroke));
+            bool hidden = true;
+            for (int y = y0; y < y1; ++y) {
+                uint64_t* covered = row(y);
+                for (int k = x0 / 64; k < (x1 + 63) / 64; ++k) {
+                    const uint64_t span = spanInWord(x0, x1, k);
+                    hidden = hidden && (covered[k] & span) == span;
+                    covered[k] |= span;
+                }
+            }
+            if (!hidden) shows |= 1;
+        }
+        m_shows[i] = shows;
+    }
+    return true;
 }
 
 // With an opaque colour and strokes that fill whole pixels, a stroke covers
@@ -229,40 +389,109 @@ bool GuidelineWindowView::drawStrokesTogether(const GuidelineSet& set, const NSR
     const NSRect b = bounds();
     const CGFloat x0 = NSMinX(dirtyRect), x1 = NSMaxX(dirtyRect);
     const CGFloat y0 = NSMinY(dirtyRect), y1 = NSMaxY(dirtyRect);
-    m_runs.clear();
-    set.strokeRunsOfTypeBetween(1, static_cast<float>(x0), static_cast<float>(x1 - 1), m_runs);
     CGPathElements path;
-    const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
-    for (auto [start, end] : m_runs) {
-        const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
-        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    if (!drawStrokeBand(1, set, dirtyRect, *port)) {
+        m_runs.clear();
+        set.strokeRunsOfTypeBetween(1, static_cast<float>(x0), static_cast<float>(x1 - 1), m_runs);
+        const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
+        for (auto [start, end] : m_runs) {
+            const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
+            if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+        }
     }
-    m_runs.clear();
-    set.strokeRunsOfTypeBetween(0, static_cast<float>(y0), static_cast<float>(y1 - 1), m_runs);
-    const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
-    for (auto [start, end] : m_runs) {
-        const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
-        if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+    if (!drawStrokeBand(0, set, dirtyRect, *port)) {
+        m_runs.clear();
+        set.strokeRunsOfTypeBetween(0, static_cast<float>(y0), static_cast<float>(y1 - 1), m_runs);
+        const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
+        for (auto [start, end] : m_runs) {
+            const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
+            if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+        }
     }
     if (!path.empty()) port->fillPath(path, CGPathFillRule::NonZero);
     return true;
 }
 
-void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect)
+// The strokes of one kind of line in a strip thin across them (a
+// horizontal strip for the vertical lines' strokes), copied from the band
+// that holds them all. The band's pixels are the fill's own: the strokes
+// filled into an image of the same format, in the same colour, and copied
+// pixel for pixel, so the strip shows what filling the strokes shows. The
+// band is drawn again when those lines, the colour or the view's size change.
+bool GuidelineWindowView::drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port)
+{
+    const bool vertical = type != 0;
+    const CGAffineTransform m = port.getCTM();
+    if (m.a != 1 || std::fabs(m.d) != 1) return false;
+    const NSRect b = bounds();
+    // Along the lines' positions the band spans the view; across them it
+    // holds kBand pixels, all alike, within the strokes' extent.
+    const CGFloat length = vertical ? std::ceil(b.size.width) : std::ceil(b.size.height);
+    const CGFloat strokeLength = vertical ? std::floor((b.size.height + kTile) / kTile) * kTile + kTile
+                                          : std::floor(b.size.width / kTile) * kTile + kTile;
+    const CGFloat along0 = vertical ? NSMinX(dirtyRect) : NSMinY(dirtyRect);
+    const CGFloat along1 = vertical ? NSMaxX(dirtyRect) : NSMaxY(dirtyRect);
+    const CGFloat across0 = vertical ? NSMinY(dirtyRect) : NSMinX(dirtyRect);
+    const CGFloat across1 = vertical ? NSMaxY(dirtyRect) : NSMaxX(dirtyRect);
+    if (across1 - across0 > kBand || along0 < 0 || along1 > length || across0 < 0 || across1 > strokeLength ||
+        length <= 0)
+        return false;
+    StrokeBand& band = m_strokeBands[type];
+    const size_t w = static_cast<size_t>(vertical ? length : kBand), h = static_cast<size_t>(vertical ? kBand : length);
+    const uint64_t generation = set.positionsGeneration(static_cast<int8_t>(type));
+    if (!band.image || band.generation != generation || band.colour != m_horPattern || band.image->width() != w ||
+        band.image->height() != h) {
+        auto image = CGImage::create(w, h);
+        auto context = CGCairoContext::createForImage(image);
+        if (!context) return false;
+        std::vector<std::pair<float, float>> runs;
+        set.strokeRunsOfTypeBetween(static_cast<int8_t>(type), 0, static_cast<float>(length - 1), runs);
+        NSGraphicsContext::saveGraphicsState();
+        NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
+        m_horPattern->setFill();
+        // The runs are in the band's pixels, from its top left.
+        const CGAffineTransform toUser = CGAffineTransformInvert(context->getCTM());
+        for (auto [start, end] : runs)
+            context->fillRect(CGRectApplyAffineTransform(vertical ? CGRectMake(start, 0, end - start, kBand)
+                                                                  : CGRectMake(0, start, kBand, end - start),
+                                                         toUser));
+        NSGraphicsContext::restoreGraphicsState();
+        context->flush();
+        band = {image, generation, m_horPattern, 0, 0};
+        if (!runs.empty()) {
+            band.first = runs.front().first;
+            band.last = runs.back().second;
+        }
+    }
+    // Only the stretch between the first stroke and the last is copied.
+    const CGFloat from = std::max(along0, CGFloat(band.first)), to = std::min(along1, CGFloat(band.last));
+    if (from >= to) return true;
+    const CGRect source = vertical ? CGRectMake(from, 0, to - from, across1 - across0)
+                                   : CGRectMake(0, from, across1 - across0, to - from);
+    port.drawImage(band.image, source,
+                   vertical ? CGAffineTransformMakeTranslation(from, across0)
+                            : CGAffineTransformMakeTranslation(across0, from),
+                   1);
+    return true;
+}
+
+void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect,
+                                   const NSRect& dirtyRect, bool stroke, bool handle)
 {
     const CGFloat W = size.width, H = size.height;
     const CGFloat v = line->value();
     if (line->type() != 0) {
-        fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), dirtyRect);
+        if (stroke)
+            fillTiles(m_verPattern, NSMakeRect(v, 0, 1, std::floor((H + kTile) / kTile) * kTile + kTile), strokeRect);
         const NSPoint mover = NSMakePoint(v - 7, m_verControllerPos);
-        if (m_verMoverImage &&
+        if (handle && m_verMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
                        dirtyRect))
             NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
     } else {
-        fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), dirtyRect);
+        if (stroke) fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
         const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
-        if (m_horMoverImage &&
+        if (handle && m_horMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
                        dirtyRect))
             NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);

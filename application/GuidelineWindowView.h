@@ -4,6 +4,7 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSView.h"
+#include "CoreGraphics/CGImage.h"
 #include "GuidelineSet.h"
 
 #include <vector>
@@ -46,7 +47,10 @@ public:
 private:
     void makePatterns();
     bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
-    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& dirtyRect);
+    bool drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port);
+    void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect, const NSRect& dirtyRect,
+                  bool stroke = true, bool handle = true);
+    bool findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
@@ -62,4 +66,29 @@ private:
     // The places of the lines one drawing visits, kept to reuse its memory.
     std::vector<NSUInteger> m_places;
     std::vector<std::pair<float, float>> m_runs;
+    // Per kind of line, the strokes of all its lines drawn once across a
+    // band: the vertical lines' in a band of rows, the horizontal lines' in a
+    // band of columns. A thin strip (a drag step's) copies its part of the
+    // band, which costs the same however many lines cross it.
+    struct StrokeBand {
+        Ref<CGImage> image;
+        uint64_t generation = 0;
+        Ref<NSColor> colour;
+        float first = 0, last = 0;  // the extent of its strokes along the lines' positions
+    };
+    StrokeBand m_strokeBands[2];
+    // Per row of handles, which pixels of the handle image its drawing
+    // changes (alpha above 0) and which it covers whatever lay under them
+    // (alpha 1), taken either way up.
+    struct HandleMask {
+        const NSImage* image = nullptr;
+        int width = 0, height = 0;
+        std::vector<uint64_t> touches, covers;  // a word per row
+    };
+    HandleMask m_handleMasks[2];
+    const HandleMask* handleMask(bool horRow);
+    // For each place a drawing visits, whether its stroke (1) and its handle
+    // (2) show: what a later opaque stroke or handle covers entirely is left out.
+    std::vector<uint8_t> m_shows;
+    std::vector<uint64_t> m_covered;
 };

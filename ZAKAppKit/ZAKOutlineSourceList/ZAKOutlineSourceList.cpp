@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSAttributedStringKeys.h"
@@ -9,6 +10,7 @@
 #include "AppKit/NSFont.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSStringDrawing.h"
+#include "AppKit/NSTextFieldCell.h"
 #include "AppKit/NSWindow.h"
 #include "AppKitExtensions/NSOutlineView+ZAKOutlineViewExtension.h"
 #include "Foundation/NSClass.h"
@@ -308,36 +310,56 @@ void ZAKOutlineSourceList::drawBadgeForRow(NSInteger row, const NSRect& rect)
     const Id item = itemAtRow(row);
     auto mainWindow = NSApp ? NSApp->mainWindow() : nullptr;
     const bool active = mainWindow && mainWindow->isVisible();
+    // The fixed colours are made once: a pass draws a badge on many rows.
+    static const Ref<NSColor> white = NSColor::whiteColor();
+    static const Ref<NSColor> inactiveSelectedText = NSColor::colorWithCalibratedWhite(170.0 / 255, 1);
+    static const Ref<NSColor> selectedText = NSColor::colorWithCalibratedRed(153.0 / 255, 169.0 / 255, 203.0 / 255, 1);
+    static const Ref<NSColor> activeFill = NSColor::colorWithCalibratedRed(152.0 / 255, 168.0 / 255, 202.0 / 255, 1);
+    static const Ref<NSColor> inactiveFill = NSColor::colorWithDeviceWhite(180.0 / 255, 1);
     Ref<NSColor> fill;
     Ref<NSColor> text;
     if (isRowSelected(row)) {
-        fill = NSColor::whiteColor();
+        fill = white;
         auto w = window();
         const bool focused = (w && w->firstResponder().get() == this) || editedRow() == row;
-        if (!active) text = NSColor::colorWithCalibratedWhite(170.0 / 255, 1);
+        if (!active) text = inactiveSelectedText;
         else if (focused) text = NSColor::keyboardFocusIndicatorColor();
-        else text = NSColor::colorWithCalibratedRed(153.0 / 255, 169.0 / 255, 203.0 / 255, 1);
+        else text = selectedText;
     } else if (active) {
         auto* source = conformingDataSource();
         fill = source ? source->sourceListBadgeBackgroundColorForItem(this, item).value_or(nullptr) : nullptr;
-        if (!fill) fill = NSColor::colorWithCalibratedRed(152.0 / 255, 168.0 / 255, 202.0 / 255, 1);
+        if (!fill) fill = activeFill;
         text = source ? source->sourceListBadgeTextColorForItem(this, item).value_or(nullptr) : nullptr;
-        if (!text) text = NSColor::whiteColor();
+        if (!text) text = white;
     } else {
-        fill = NSColor::colorWithDeviceWhite(180.0 / 255, 1);
-        text = NSColor::whiteColor();
+        fill = inactiveFill;
+        text = white;
     }
     fill->setFill();
     NSBezierPath::bezierPathWithRoundedRect(rect, 7, 7)->fill();
     const NSInteger value = badgeValueForItem(item);
-    const auto label = badgeText(value);
-    if (label->length() == 0) return;
-    const auto attributes = badgeAttributes(text);
+    if (value == NSNotFound) return;
     const NSSize size = badgeTextSize(value);
-    NSStringExt::drawAtPoint(label,
-                             NSMakePoint(NSMinX(rect) + rect.size.width / 2 - size.width / 2,
-                                         NSMinY(rect) + rect.size.height / 2 - size.height / 2),
-                             attributes);
+    NSAttributedStringExt::drawAtPoint(badgeLabel(value, text),
+                                       NSMakePoint(NSMinX(rect) + rect.size.width / 2 - size.width / 2,
+                                                   NSMinY(rect) + rect.size.height / 2 - size.height / 2));
+}
+
+Ref<NSAttributedString> ZAKOutlineSourceList::badgeLabel(NSInteger value, const Ref<NSColor>& colour)
+{
+    auto kept = std::find_if(m_badgeLabels.begin(), m_badgeLabels.end(),
+                             [&](const BadgeLabels& k) { return k.colour->isEqual(colour.get()); });
+    if (kept == m_badgeLabels.end()) {
+        // Colours come from the data source too: keep a few.
+        if (m_badgeLabels.size() >= 8) m_badgeLabels.clear();
+        kept = m_badgeLabels.insert(m_badgeLabels.end(), BadgeLabels{colour, {}});
+    }
+    auto& labels = kept->labels;
+    if (auto known = labels.find(value); known != labels.end()) return known->second;
+    if (labels.size() >= 1024) labels.clear();
+    auto label = NSAttributedString::initWithString(badgeText(value), badgeAttributes(colour));
+    labels.emplace(value, label);
+    return label;
 }
 
 // --- Geometry and drawing ---
@@ -361,6 +383,15 @@ NSRect ZAKOutlineSourceList::frameOfCellAtColumnRow(NSInteger column, NSInteger 
     return frame;
 }
 
+Ref<NSCell> ZAKOutlineSourceList::preparedCellAtColumnRow(NSInteger column, NSInteger row)
+{
+    if (row != m_rowBeingDrawn) return NSOutlineView::preparedCellAtColumnRow(column, row);
+    if (m_preparedCell && column == m_preparedColumn) return m_preparedCell;
+    m_preparedCell = NSOutlineView::preparedCellAtColumnRow(column, row);
+    m_preparedColumn = column;
+    return m_preparedCell;
+}
+
 NSRect ZAKOutlineSourceList::cellFrame(NSInteger column, NSInteger row) const
 {
     auto* self = const_cast<ZAKOutlineSourceList*>(this);
@@ -369,10 +400,7 @@ NSRect ZAKOutlineSourceList::cellFrame(NSInteger column, NSInteger row) const
     if (NSIsEmptyRect(rowRect) || column < 0 || column >= numberOfColumns()) return own;
     auto cell = self->preparedCellAtColumnRow(column, row);
     CGFloat height = own.size.height;
-    if (cell)
-        height = cell->type() == NSTextCellType || cell->type() == NSImageCellType
-                     ? cell->cellSize().height
-                     : cell->cellSizeForBounds(own).height;
+    if (cell) height = cellHeight(*cell, own);
     const Id item = itemAtRow(row);
     if (isGroupItem(item)) {
         const CGFloat x = self->isGroupAlwaysExpanded(item) ? kAlwaysExpandedGroupX : own.origin.x;
@@ -386,14 +414,37 @@ NSRect ZAKOutlineSourceList::cellFrame(NSInteger column, NSInteger row) const
                       rowRect.size.width - (badge.width + kBadgeMargin) - left, height);
 }
 
+CGFloat ZAKOutlineSourceList::cellHeight(NSCell& cell, const NSRect& own) const
+{
+    if (cell.type() != NSTextCellType && cell.type() != NSImageCellType) return cell.cellSizeForBounds(own).height;
+    // A plain text field cell is one line high in its text style whatever
+    // its text, which every row would measure again: its height is asked
+    // once per style and frame. Other cells may size to their content.
+    if (cell.type() != NSTextCellType || typeid(cell) != typeid(NSTextFieldCell)) return cell.cellSize().height;
+    const ControlText::Style style = cell.textStyle();
+    for (const TextCellHeight& known : m_textCellHeights)
+        if (known.size == style.size && known.bold == style.bold && known.bezeled == cell.isBezeled() &&
+            known.bordered == cell.isBordered())
+            return known.height;
+    const CGFloat height = cell.cellSize().height;
+    if (m_textCellHeights.size() >= 16) m_textCellHeights.clear();
+    m_textCellHeights.push_back({style.size, style.bold, cell.isBezeled(), cell.isBordered(), height});
+    return height;
+}
+
 void ZAKOutlineSourceList::drawRow(NSInteger row, const NSRect& clipRect)
 {
     m_rowBeingDrawn = row;
     m_hasDrawnCellFrame = false;
+    m_preparedCell = nullptr;
     struct RowDrawn {
-        NSInteger& row;
-        ~RowDrawn() { row = -1; }
-    } rowDrawn{m_rowBeingDrawn};
+        ZAKOutlineSourceList& list;
+        ~RowDrawn()
+        {
+            list.m_rowBeingDrawn = -1;
+            list.m_preparedCell = nullptr;
+        }
+    } rowDrawn{*this};
     NSOutlineView::drawRow(row, clipRect);
     const Id item = itemAtRow(row);
     if (!item) return;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppKit/NSOutlineView.h"
+#include "Foundation/NSAttributedString.h"
 #include "ZAKAppKit/ZAKOutlineSourceList/ZAKOutlineSourceListDataSource.h"
 #include "ZAKAppKit/ZAKOutlineSourceList/ZAKOutlineSourceListDelegate.h"
 
@@ -66,6 +67,7 @@ public:
     NSRect frameOfOutlineCellAtRow(NSInteger row) const override;
     NSRect frameOfCellAtColumnRow(NSInteger column, NSInteger row) const override;
     void drawRow(NSInteger row, const NSRect& clipRect) override;
+    Ref<NSCell> preparedCellAtColumnRow(NSInteger column, NSInteger row) override;
     void keyDown(const Ref<NSEvent>& event) override;
     Id menuForEvent(const Ref<NSEvent>& event) override;
     // Only tells the data source (sourceListDraggingEnded).
@@ -127,8 +129,12 @@ private:
     // The size of a badge value's text. Every row drawn measures its badge
     // several times, in a font that never changes: each value is measured once.
     NSSize badgeTextSize(NSInteger value);
+    // A badge's label in its colour. Labels are kept per colour (a pass
+    // draws the selected row's badge in another colour than the rest).
+    Ref<NSAttributedString> badgeLabel(NSInteger value, const Ref<NSColor>& colour);
     // The frame of a cell, as frameOfCellAtColumnRow answers it outside drawing.
     NSRect cellFrame(NSInteger column, NSInteger row) const;
+    CGFloat cellHeight(NSCell& cell, const NSRect& own) const;
 
     Weak<NSObject> m_secondaryDelegate;
     Weak<NSObject> m_secondaryDataSource;
@@ -145,4 +151,20 @@ private:
     NSInteger m_rowBeingDrawn = -1;
     mutable bool m_hasDrawnCellFrame = false;
     mutable NSRect m_drawnCellFrame = NSZeroRect;
+    // While a row draws, its cell as prepared for it: the table prepares it to
+    // draw and the cell's frame needs its size.
+    NSInteger m_preparedColumn = -1;
+    Ref<NSCell> m_preparedCell;
+    struct BadgeLabels {
+        Ref<NSColor> colour;
+        std::unordered_map<NSInteger, Ref<NSAttributedString>> labels;
+    };
+    std::vector<BadgeLabels> m_badgeLabels;
+    // The heights of plain text field cells, per text style and border.
+    struct TextCellHeight {
+        CGFloat size;
+        bool bold, bezeled, bordered;
+        CGFloat height;
+    };
+    mutable std::vector<TextCellHeight> m_textCellHeights;
 };

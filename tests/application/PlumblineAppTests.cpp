@@ -127,35 +127,53 @@ TEST(Plumbline, GuidelinesAreAddedDraggedDeletedAndKeptAcrossARelaunch)
 
 // A drag step redraws only the strips around the line: what it leaves must be
 // what drawing every line does, among crowded lines of both kinds whose
-// strokes and handles overlap, some between pixels.
+// strokes and handles overlap, some between pixels, and up to ten lines at
+// one position; horizontal and vertical lines dragged, into the other row of
+// handles too.
 TEST(Plumbline, ADragAmongManyLinesLeavesWhatAFullRedrawDraws)
 {
-    runPlumbline([](AppDriver& d) {
-        // Lines on whole points only, and lines between pixels too.
-        for (float between : {0.0f, 0.5f}) {
+    struct Case {
+        int lines;
+        float between;  // added to every third line's position
+        int8_t type;    // of the dragged line, which starts at 80
+        std::vector<int> to;
+    };
+    const std::vector<Case> cases = {
+        {60, 0, 0, {95, 120, 20, 61, 200}},   {600, 0, 0, {95, 120, 20, 61, 200}}, {600, 0.5f, 0, {95, 120, 61, 200}},
+        {3000, 0, 0, {95, 120, 20, 61, 200}}, {600, 0, 1, {95, 120, 10, 61, 200}}, {3000, 0, 1, {95, 120, 10, 61, 200}},
+    };
+    runPlumbline([&](AppDriver& d) {
+        for (const Case& c : cases) {
+            const std::string name =
+                std::to_string(c.lines) + " lines, " + std::to_string(c.between) + ", type " + std::to_string(c.type);
             d.onMain([&] {
                 auto set = GuidelineStore::getSharedGuidelineStore()->getCurrentSet();
                 set->removeAllGuidelines();
-                for (int i = 0; i < 600; ++i)
+                for (int i = 0; i < c.lines; ++i)
                     set->addGuideline(
-                        Guidelines::create(i % 2, 1.0f + static_cast<float>((i * 37) % 300) + (i % 3 ? 0 : between)));
+                        Guidelines::create(i % 2, 1.0f + static_cast<float>((i * 37) % 300) + (i % 3 ? 0 : c.between)));
                 // The dragged line, last in the list so its drag box wins.
-                set->addGuideline(Guidelines::create(0, 80));
+                set->addGuideline(Guidelines::create(c.type, 80));
                 if (!app()->guidelineController() || !app()->guidelineController()->window()->isVisible())
                     app()->hideOrShowGuidelines(nullptr);
                 app()->guidelineController()->getView()->setNeedsDisplay(true);
             });
+            // The drag boxes: beside a horizontal line at the left edge, below
+            // a vertical line's delete box at the top.
+            const auto at = [&](int v) {
+                return c.type == 0 ? NSMakePoint(5, kVisibleTop - v) : NSMakePoint(v, kVisibleTop - 20);
+            };
             std::vector<float> dragged;
-            d.mouseDown(NSMakePoint(5, kVisibleTop - 80));
-            for (int y : {95, 120, 61, 200}) {
-                d.moveMouse(NSMakePoint(5, kVisibleTop - y));
+            d.mouseDown(at(80));
+            for (int v : c.to) {
+                d.moveMouse(at(v));
                 d.onMain([&] {
                     auto lines = GuidelineStore::getSharedGuidelineStore()->getCurrentSet()->getLinesArray();
                     dragged.push_back(dynamic_ref_cast<Guidelines>(lines->lastObject())->value());
                 });
             }
-            d.mouseUp(NSMakePoint(5, kVisibleTop - 200));
-            EXPECT_EQ(dragged, (std::vector<float>{95, 120, 61, 200})) << between;
+            d.mouseUp(at(c.to.back()));
+            EXPECT_EQ(dragged, std::vector<float>(c.to.begin(), c.to.end())) << name;
             d.onMain([&] {
                 auto view = app()->guidelineController()->getView();
                 auto window = view->window();
@@ -169,7 +187,7 @@ TEST(Plumbline, ADragAmongManyLinesLeavesWhatAFullRedrawDraws)
                 surface = WindowServer::shared().surface(window->windowNumber());
                 size_t differing = 0;
                 for (size_t i = 0; i < size; ++i) differing += afterDrag[i] != surface->data()[i];
-                EXPECT_EQ(differing, 0u) << between;
+                EXPECT_EQ(differing, 0u) << name;
             });
         }
     });

@@ -9,6 +9,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // A window on the X server: made when first shown, named and hinted by role,
 // given the pixels that changed since the last upload.
@@ -45,6 +48,87 @@ uint32_t premultiply(uint32_t p, uint32_t a256)
     const uint32_t a = ((p >> 24) * a256) >> 8, r = (((p >> 16) & 0xFF) * a256) >> 8,
                    g = (((p >> 8) & 0xFF) * a256) >> 8, b = ((p & 0xFF) * a256) >> 8;
     return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The first pixel in [from, to) where the rows differ (to when none does),
+// and the end of the last one (from when none does): four at a time, since a
+// change is often a short stretch in a long row.
+size_t firstDifference(const uint32_t* a, const uint32_t* b, size_t from, size_t to)
+{
+#if defined(__SSE2__)
+    for (; from + 4 <= to; from += 4) {
+        const int same =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from))));
+        if (same != 0xFFFF) return from + size_t(__builtin_ctz(~same & 0xFFFF) / 4);
+    }
+#endif
+    while (from < to && a[from] == b[from]) ++from;
+    return from;
+}
+
+size_t lastDifferenceEnd(const uint32_t* a, const uint32_t* b, size_t from, size_t to)
+{
+#if defined(__SSE2__)
+    for (; to >= from + 4; to -= 4) {
+        const int same =
+            _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + to - 4)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + to - 4))));
+        if (same != 0xFFFF) return to - 4 + size_t((31 - __builtin_clz(unsigned(~same & 0xFFFF))) / 4) + 1;
+    }
+#endif
+    while (to > from && a[to - 1] == b[to - 1]) --to;
+    return to;
+}
+
+// What putting up one stretch of a row changed.
+struct StretchChange {
+    bool shown = false;  // a pixel shown differs from before
+    bool shape = false;  // a pixel went from clear to painted or back
+};
+
+// Premultiplies n surface pixels into the shown ones, keeping the surface's
+// in `was` when given. A stretch that changed is dense with changes (a moved
+// marker, a new label): one pass over all of it, four pixels at a time,
+// costs less than testing each pixel first.
+StretchChange showStretch(const uint32_t* src, uint32_t* dst, uint32_t* was, size_t n, uint32_t a256)
+{
+    StretchChange change;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), alphaBits = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i factor = _mm_set1_epi16(short(a256 < 256 ? a256 : 0));
+    __m128i differs = zero, shapes = zero;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        if (was) _mm_storeu_si128(reinterpret_cast<__m128i*>(was + i), p);
+        __m128i v = p;
+        if (a256 < 256) {
+            // Each byte moved to the top of its 16 bits, times a256, keeps
+            // the top 16 bits of the product: (byte * a256) >> 8.
+            const __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, p), factor);
+            const __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, p), factor);
+            v = _mm_packus_epi16(low, high);
+        }
+        differs = _mm_or_si128(differs, _mm_xor_si128(v, old));
+        shapes = _mm_or_si128(shapes, _mm_xor_si128(_mm_cmpeq_epi32(_mm_and_si128(v, alphaBits), zero),
+                                                    _mm_cmpeq_epi32(_mm_and_si128(old, alphaBits), zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    }
+    change.shown = _mm_movemask_epi8(_mm_cmpeq_epi8(differs, zero)) != 0xFFFF;
+    change.shape = _mm_movemask_epi8(shapes) != 0;
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = src[i];
+        if (was) was[i] = p;
+        const uint32_t v = premultiply(p, a256);
+        if (v == dst[i]) continue;
+        change.shown = true;
+        if ((v >> 24 == 0) != (dst[i] >> 24 == 0)) change.shape = true;
+        dst[i] = v;
+    }
+    return change;
 }
 
 }
@@ -478,22 +562,17 @@ void X11Window::updateShown(size_t left, size_t top, size_t right, size_t bottom
             if (!afresh) {
                 // Most rows of a redrawn area come out as they were.
                 if (std::memcmp(src + from, was + from, (to - from) * 4) == 0) continue;
-                while (src[from] == was[from]) ++from;
-                while (src[to - 1] == was[to - 1]) --to;
+                from = firstDifference(src, was, from, to);
+                to = lastDifferenceEnd(src, was, from, to);
             }
-            for (size_t col = from; col < to; ++col) {
-                const uint32_t p = src[col];
-                if (!afresh && p == was[col]) continue;
-                if (keepsSource) was[col] = p;
-                const uint32_t v = premultiply(p, a256);
-                if (v == dst[col]) continue;
-                if ((v >> 24 == 0) != (dst[col] >> 24 == 0)) shapeDirty = true;
-                dst[col] = v;
-                minX = std::min(minX, col);
-                maxX = std::max(maxX, col);
-                minY = std::min(minY, row);
-                maxY = row;
-            }
+            const StretchChange change =
+                showStretch(src + from, dst + from, keepsSource ? was + from : nullptr, to - from, a256);
+            if (change.shape) shapeDirty = true;
+            if (!change.shown) continue;
+            minX = std::min(minX, from);
+            maxX = std::max(maxX, to - 1);
+            minY = std::min(minY, row);
+            maxY = row;
         }
         if (minX <= maxX && mapped) upload(int(minX), int(minY), int(maxX - minX + 1), int(maxY - minY + 1));
     }

@@ -37,9 +37,12 @@ void X11WindowServer::setUpPointerMonitor()
         xcb_input_event_mask_t head;
         uint32_t mask;
     };
+    // Motion on the root itself carries the position raw motion lacks,
+    // where no other window takes the motion first.
     const Mask masks[] = {
         {{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-         XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE},
+         XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
+             XCB_INPUT_XI_EVENT_MASK_MOTION},
         {{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED | XCB_INPUT_XI_EVENT_MASK_HIERARCHY}};
     xcb_input_xi_select_events(m_conn, m_root, 2, &masks[0].head);
 }

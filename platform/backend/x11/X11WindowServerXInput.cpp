@@ -100,7 +100,20 @@ void X11WindowServer::handleGeneric(xcb_generic_event_t* event)
     case XCB_INPUT_BUTTON_RELEASE:
         handleDeviceButton(*reinterpret_cast<const xcb_input_button_press_event_t*>(event), false);
         return;
-    case XCB_INPUT_MOTION: handleDeviceMotion(*reinterpret_cast<const xcb_input_motion_event_t*>(event)); return;
+    case XCB_INPUT_MOTION: {
+        const auto& motion = *reinterpret_cast<const xcb_input_motion_event_t*>(event);
+        // Motion that reaches the root (over no window that takes motion)
+        // says where the raw motion before it went: the monitors then need
+        // not ask the server. Like a reply, it also shows which of our
+        // requests the server had handled (an upload's, mostly).
+        if (motion.event == m_root) {
+            notePointer(fromFixed(motion.root_x), fromFixed(motion.root_y), coreState(motion));
+            if (int32_t(motion.full_sequence - m_answeredSequence) > 0) m_answeredSequence = motion.full_sequence;
+            return;
+        }
+        handleDeviceMotion(motion);
+        return;
+    }
     case XCB_INPUT_DEVICE_CHANGED: {
         // A switch between the devices behind the pointer changes none of
         // theirs; a device that changed is described again.

@@ -240,6 +240,16 @@ TEST_F(SourceListTest, BadgesAndTextFramesMakeRoomForIconsAndBadges)
     EXPECT_EQ(home.size.width, row.size.width - 5 - home.origin.x);
     const NSRect novels = list->frameOfCellAtColumnRow(0, rowOf("Novels"));
     EXPECT_EQ(novels.origin.x, 2 * indent + 18);
+
+    // The text's height is the cell's, for every text style it takes.
+    auto cell = list->tableColumns()[0]->dataCell();
+    for (CGFloat size : {13.0, 20.0, 9.0}) {
+        cell->setFontSize(size);
+        const CGFloat height = cell->cellSize().height;
+        const NSRect frame = list->frameOfCellAtColumnRow(0, rowOf("Music"));
+        EXPECT_EQ(frame.size.height, height) << size;
+        EXPECT_DOUBLE_EQ(NSMidY(frame), NSMidY(row)) << size;
+    }
 }
 
 TEST_F(SourceListTest, IconSizesFollowTheRowHeight)
@@ -383,4 +393,54 @@ TEST_F(SourceListTest, RowsDrawIconsAndBadges)
     EXPECT_NE(pixelAt(1, NSMaxX(row) - 2), 0x98A8CAu);
     // Movies has no badge.
     EXPECT_NE(pixelAt(2, NSMaxX(row) - 5 - 3), 0x98A8CAu);
+}
+
+// A badge's label is drawn in its row's colours and with its current value
+// on every pass: the selected row's white badge and blue number, then the
+// plain one again, and a changed value.
+TEST_F(SourceListTest, BadgesFollowTheirRowsSelectionAndValueOnEveryPass)
+{
+    auto sidebar = SidebarSource::sample();
+    show(sidebar);
+    window->makeMainWindow();
+    const NSInteger music = rowOf("Music");
+    auto badgePixels = [&] {
+        list->setNeedsDisplay(true);
+        pump();
+        const NSRect row = list->rectOfRow(music);
+        std::vector<uint32_t> pixels;
+        for (CGFloat x = NSMaxX(row) - 40; x < NSMaxX(row); ++x)
+            for (int dy : {-3, 0, 3}) {
+                const NSPoint p = rowPoint(music, x);
+                pixels.push_back(screenPixel(int(p.x), 1080 - int(p.y) + dy) & 0xFFFFFFu);
+            }
+        return pixels;
+    };
+    // Across the badge's middle, inside its rounded ends: the label stands
+    // out of the fill (white on the default colour, coloured on white).
+    auto labelShows = [&](uint32_t fill) {
+        const NSRect row = list->rectOfRow(music);
+        for (CGFloat x = NSMaxX(row) - 5 - 22 + 7; x < NSMaxX(row) - 5 - 7; ++x) {
+            const NSPoint p = rowPoint(music, x);
+            if ((screenPixel(int(p.x), 1080 - int(p.y)) & 0xFFFFFFu) != fill) return true;
+        }
+        return false;
+    };
+    const auto plain = badgePixels();
+    EXPECT_TRUE(labelShows(0x98A8CAu));
+    list->selectRowIndexes(NSIndexSet::indexSetWithIndex(NSUInteger(music)), false);
+    const auto selected = badgePixels();
+    EXPECT_TRUE(labelShows(0xFFFFFFu));
+    EXPECT_NE(selected, plain);
+    list->deselectAll(nullptr);
+    EXPECT_EQ(badgePixels(), plain);
+    list->selectRowIndexes(NSIndexSet::indexSetWithIndex(NSUInteger(music)), false);
+    EXPECT_EQ(badgePixels(), selected);
+    list->deselectAll(nullptr);
+    auto item = dynamic_ref_cast<SourceItem>(sidebar->item("Music"));
+    item->setBadgeValue(8);
+    const auto eight = badgePixels();
+    EXPECT_NE(eight, plain);
+    item->setBadgeValue(5);
+    EXPECT_EQ(badgePixels(), plain);
 }
