@@ -108,7 +108,7 @@ void NSLayoutManager::shape(size_t index)
     paragraph.s->glyphs.assign(paragraph.length, Glyph{});
     auto storage = textStorage();
     if (!storage || paragraph.length == 0) return;
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     const NSUInteger start = startOf(index);
     NSUInteger i = start, end = start + paragraph.length;
     while (i < end) {
@@ -233,7 +233,8 @@ Ref<NSTextAttachmentCell> NSLayoutManager::attachmentCellForGlyphAtIndex(NSUInte
     if (const Glyph* g = isValidGlyphIndex(index) ? glyphPtr(index) : nullptr; g && g->glyph != NSNullGlyph)
         return nullptr;
     auto storage = textStorage();
-    if (!storage || index >= storage->length() || storage->utf16()[index] != NSAttachmentCharacter) return nullptr;
+    if (!storage || index >= storage->length() || storage->utf16Pieces()[index] != NSAttachmentCharacter)
+        return nullptr;
     auto attachment =
         dynamic_ref_cast<NSTextAttachment>(storage->attributeAtIndex(NSAttachmentAttributeName, index, nullptr));
     return attachment ? attachment->attachmentCell() : nullptr;
