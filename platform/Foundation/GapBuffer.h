@@ -53,8 +53,8 @@ private:
     size_t gapFor(size_t needed) const;
     void moveGapTo(size_t location);
 
-    // The characters with the gap [m_gapStart, m_gapEnd) among them; no gap
-    // is both at the end.
+    // The characters with the gap [m_gapStart, m_gapEnd) among them. With no
+    // gap both stand at the end, and the string's spare capacity serves.
     mutable std::u16string m_buffer;
     mutable size_t m_gapStart = 0;
     mutable size_t m_gapEnd = 0;
