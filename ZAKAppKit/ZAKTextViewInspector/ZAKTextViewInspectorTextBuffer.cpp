@@ -8,13 +8,13 @@ void ZAKTextViewInspectorTextBuffer::append(const Ref<NSString>& text, const Ref
 {
     const std::u16string& units = text->utf16();
     if (units.empty()) return;
-    ownText() += units;
+    ownText().append(units);
     extendRuns(units.size(), attributes);
 }
 
 void ZAKTextViewInspectorTextBuffer::append(char16_t character, const Ref<NSDictionary>& attributes)
 {
-    ownText() += character;
+    ownText().append(std::u16string_view(&character, 1));
     extendRuns(1, attributes);
 }
 

@@ -115,7 +115,7 @@ void NSLayoutManager::shape(size_t index)
         s.font = {s.count, advanceTable(fontIn(nullptr), 0)};
         return;
     }
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     const NSUInteger start = startOf(index);
     NSUInteger i = start, end = start + paragraph.length;
     // Upper glyph bits (fallback faces) in runs, kept only when any is set.
@@ -271,7 +271,8 @@ Ref<NSTextAttachmentCell> NSLayoutManager::attachmentCellForGlyphAtIndex(NSUInte
         return nullptr;
     }
     auto storage = textStorage();
-    if (!storage || index >= storage->length() || storage->utf16()[index] != NSAttachmentCharacter) return nullptr;
+    if (!storage || index >= storage->length() || storage->utf16Pieces()[index] != NSAttachmentCharacter)
+        return nullptr;
     auto attachment =
         dynamic_ref_cast<NSTextAttachment>(storage->attributeAtIndex(NSAttachmentAttributeName, index, nullptr));
     return attachment ? attachment->attachmentCell() : nullptr;

@@ -131,7 +131,7 @@ void NSLayoutManager::drawGlyphsForGlyphRange(NSRange range, NSPoint origin)
     // or outlines instead of painting.
     CGContext* port = currentPort();
     if (!storage) return;
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     NSUInteger end = std::min<NSUInteger>(NSMaxRange(range), numberOfGlyphs());
     // Text drawn a glyph at a time (along a path) calls this for every glyph:
     // short runs are gathered on the stack.

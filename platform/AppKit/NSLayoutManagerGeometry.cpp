@@ -301,7 +301,7 @@ NSUInteger NSLayoutManager::characterIndexForInsertionAtPoint(NSPoint point, con
     NSUInteger i = glyphIndexForPoint(point, container, &fraction);
     if (i >= n) return n;
     auto storage = textStorage();
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     bool rtl = glyphAt(i).bidiLevel & 1;
     bool after = rtl ? fraction < 0.5 : fraction >= 0.5;
     if (isLineEnd(text[i])) after = false;
@@ -322,7 +322,7 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
     auto storage = textStorage();
     if (range.length == 0) {
         NSUInteger i = range.location;
-        bool atEnd = n == 0 || (i >= n && isLineEnd(storage->utf16()[n - 1]));
+        bool atEnd = n == 0 || (i >= n && isLineEnd(storage->utf16Pieces()[n - 1]));
         if (atEnd && n > 0 && islandsAllowed()) {
             // Far past what is laid out, the caret goes on the extra
             // fragment below the last paragraph, laid out on its own.
@@ -380,7 +380,7 @@ std::vector<NSRect> NSLayoutManager::rectArrayForCharacterRange(NSRange range, N
         if (part.length == 0) continue;
         auto [lo, hi] = glyphSpan(part);
         // A selected line break reaches to the end of its fragment.
-        if (NSMaxRange(part) == NSMaxRange(f.glyphs) && isLineEnd(storage->utf16()[NSMaxRange(part) - 1]))
+        if (NSMaxRange(part) == NSMaxRange(f.glyphs) && isLineEnd(storage->utf16Pieces()[NSMaxRange(part) - 1]))
             hi = NSMaxX(f.rect);
         if (hi < lo) continue;
         rects.push_back(NSMakeRect(lo, f.rect.origin.y, hi - lo, f.rect.size.height));

@@ -367,8 +367,7 @@ void NSLayoutManager::layOutThrough(size_t target)
         m_extraRect = m_extraUsed = NSZeroRect;
         m_extraContainer = -1;
         auto storage = textStorage();
-        const std::u16string empty;
-        const std::u16string& text = storage ? storage->utf16() : empty;
+        const UTF16Pieces text = storage ? storage->utf16Pieces() : UTF16Pieces{};
         Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
         m_layingOut = true;
         try {

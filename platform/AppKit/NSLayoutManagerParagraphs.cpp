@@ -11,29 +11,35 @@ namespace {
 // Calls emit(end) for each paragraph of text[from, end) in turn, end being
 // where it ends (after its break; CR LF is one break; the last one may have
 // none), until emit answers false. Long texts are scanned 64 units at a
-// time, every break of a block taken from one mask.
-template <class F> void forEachParagraphEnd(const char16_t* text, NSUInteger from, NSUInteger end, F&& emit)
+// time, every break of a block taken from one mask; the text is read in
+// place on either side of the storage's gap.
+template <class F> void forEachParagraphEnd(const UTF16Pieces& text, NSUInteger from, NSUInteger end, F&& emit)
 {
     NSUInteger p = from;  // where the next paragraph starts
+    bool stopped = false;
     auto found = [&](NSUInteger at) {
         if (at < p) return true;  // the LF of a CR LF already taken
         p = text[at] == u'\r' && at + 1 < end && text[at + 1] == u'\n' ? at + 2 : at + 1;
-        return emit(p);
+        stopped = !emit(p);
+        return !stopped;
     };
-    NSUInteger i = from;
-    if (end - from >= 64) {
-        const ParagraphBreakMask masks = paragraphBreakMask();
-        for (; i + 64 <= end; i += 64)
-            for (uint64_t mask = masks(text + i); mask; mask &= mask - 1)
-                if (!found(i + static_cast<NSUInteger>(__builtin_ctzll(mask)))) return;
-    }
-    for (; i < end; ++i)
-        if ((text[i] == u'\n' || text[i] == u'\r' || text[i] == 0x2029) && !found(i)) return;
-    if (p < end) emit(end);
+    const ParagraphBreakMask masks = end - from >= 64 ? paragraphBreakMask() : nullptr;
+    text.forEachPiece(from, end - from, [&](std::u16string_view piece, NSUInteger at) {
+        if (stopped) return;
+        const char16_t* units = piece.data();
+        NSUInteger i = 0;
+        if (masks)
+            for (; i + 64 <= piece.size(); i += 64)
+                for (uint64_t mask = masks(units + i); mask; mask &= mask - 1)
+                    if (!found(at + i + static_cast<NSUInteger>(__builtin_ctzll(mask)))) return;
+        for (; i < piece.size(); ++i)
+            if ((units[i] == u'\n' || units[i] == u'\r' || units[i] == 0x2029) && !found(at + i)) return;
+    });
+    if (!stopped && p < end) emit(end);
 }
 
 // The start of the paragraph that holds the character (CR LF is one break).
-NSUInteger paragraphStartAt(const char16_t* text, NSUInteger length, NSUInteger index)
+NSUInteger paragraphStartAt(const UTF16Pieces& text, NSUInteger length, NSUInteger index)
 {
     for (NSUInteger j = index; j > 0; --j) {
         const char16_t c = text[j - 1];
@@ -53,9 +59,8 @@ std::vector<NSLayoutManager::Paragraph> NSLayoutManager::paragraphsIn(NSUInteger
     auto storage = textStorage();
     std::vector<Paragraph> out;
     if (!storage) return out;
-    const std::u16string& text = storage->utf16();
     NSUInteger p = start;
-    forEachParagraphEnd(text.data(), start, end, [&](NSUInteger e) {
+    forEachParagraphEnd(storage->utf16Pieces(), start, end, [&](NSUInteger e) {
         out.push_back(Paragraph{static_cast<NSInteger>(p), e - p, nullptr});
         p = e;
         return true;
@@ -88,7 +93,7 @@ void NSLayoutManager::splitThroughCharacter(NSUInteger index)
     if (index < m_splitEnd || m_splitEnd >= m_length) return;
     auto storage = textStorage();
     if (!storage) return;
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     const NSUInteger length = std::min<NSUInteger>(m_length, text.size());
     const NSUInteger until = std::min(std::max(index, m_splitEnd + kSplitStep), length);
     // Room for as many paragraphs as the text split so far leads one to
@@ -102,7 +107,7 @@ void NSLayoutManager::splitThroughCharacter(NSUInteger index)
     // Every paragraph added comes after the last edit and owes what it owes.
     const NSInteger owed = m_owedCharacters;
     NSUInteger start = m_splitEnd;
-    forEachParagraphEnd(text.data(), start, length, [&](NSUInteger end) {
+    forEachParagraphEnd(text, start, length, [&](NSUInteger end) {
         m_paragraphs.push_back(Paragraph{static_cast<NSInteger>(start) - owed, end - start, nullptr});
         start = end;
         return end <= until;
@@ -177,8 +182,8 @@ void NSLayoutManager::openFarPart(NSUInteger index)
 {
     auto storage = textStorage();
     if (!storage) return;
-    const std::u16string& text = storage->utf16();
-    const NSUInteger start = paragraphStartAt(text.data(), std::min<NSUInteger>(m_length, text.size()), index);
+    const UTF16Pieces text = storage->utf16Pieces();
+    const NSUInteger start = paragraphStartAt(text, std::min<NSUInteger>(m_length, text.size()), index);
     if (start > m_splitEnd) {
         // Added last, the gap owes what every later record owes.
         m_paragraphs.push_back(
@@ -210,8 +215,8 @@ std::ptrdiff_t NSLayoutManager::splitGapFront(NSUInteger index)
     const NSUInteger until = std::min(std::max(index, from + kSplitStep), to);
     std::vector<Paragraph> fresh;
     NSUInteger start = from;
-    if (storage && storage->utf16().size() >= to)
-        forEachParagraphEnd(storage->utf16().data(), from, to, [&](NSUInteger end) {
+    if (storage && storage->length() >= to)
+        forEachParagraphEnd(storage->utf16Pieces(), from, to, [&](NSUInteger end) {
             fresh.push_back(Paragraph{static_cast<NSInteger>(start), end - start, nullptr});
             start = end;
             return end <= until;
@@ -242,12 +247,12 @@ std::ptrdiff_t NSLayoutManager::splitGapBack(NSUInteger index, size_t count)
     auto storage = textStorage();
     const size_t gap = m_gapAt;
     const NSUInteger from = startOf(gap), to = from + m_paragraphs[gap].length;
-    if (!storage || storage->utf16().size() < to) return splitGapFront(to);
-    const std::u16string& text = storage->utf16();
+    if (!storage || storage->length() < to) return splitGapFront(to);
+    const UTF16Pieces text = storage->utf16Pieces();
     std::vector<Paragraph> fresh;
     NSUInteger end = to;
     while (end > from && (end > index || fresh.size() < count)) {
-        const NSUInteger start = std::max(paragraphStartAt(text.data(), text.size(), end - 1), from);
+        const NSUInteger start = std::max(paragraphStartAt(text, text.size(), end - 1), from);
         fresh.push_back(Paragraph{static_cast<NSInteger>(start), end - start, nullptr});
         end = start;
     }

@@ -192,7 +192,7 @@ void NSTextView::deleteToEndOfParagraph(const Id&)
     NSUInteger caret = m_selection.location;
     NSRange paragraph = paragraphRangeAt(caret);
     NSUInteger end = NSMaxRange(paragraph);
-    const std::u16string& text = textStorage()->utf16();
+    const UTF16Pieces text = textStorage()->utf16Pieces();
     while (end > caret && isLineEnd(text[end - 1])) --end;
     if (end == caret && end < text.size()) end = nextIndex(end);  // at the end: joins the next paragraph
     if (end > caret) userReplace(NSMakeRange(caret, end - caret), NSString::string(), EditKind::Deleting);

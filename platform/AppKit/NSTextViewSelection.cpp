@@ -131,7 +131,7 @@ NSUInteger NSTextView::previousIndex(NSUInteger index) const
 {
     auto storage = textStorage();
     if (!storage || index == 0) return 0;
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     index = std::min<NSUInteger>(index, text.size()) - 1;
     while (index > 0 && !startsCluster(text, index)) --index;
     return index;
@@ -141,7 +141,7 @@ NSUInteger NSTextView::nextIndex(NSUInteger index) const
 {
     auto storage = textStorage();
     if (!storage) return 0;
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     if (index >= text.size()) return text.size();
     ++index;
     while (index < text.size() && !startsCluster(text, index)) ++index;
@@ -152,7 +152,7 @@ NSUInteger NSTextView::wordBoundary(NSUInteger index, bool forward) const
 {
     auto storage = textStorage();
     if (!storage) return 0;
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     NSUInteger i = std::min<NSUInteger>(index, text.size());
     if (forward) {
         while (i < text.size() && !isWordCharacter(text[i])) ++i;
@@ -168,7 +168,7 @@ NSRange NSTextView::paragraphRangeAt(NSUInteger index) const
 {
     auto storage = textStorage();
     if (!storage) return NSMakeRange(0, 0);
-    const std::u16string& text = storage->utf16();
+    const UTF16Pieces text = storage->utf16Pieces();
     NSUInteger n = text.size();
     index = std::min(index, n);
     NSUInteger start = index;
@@ -185,7 +185,7 @@ NSRange NSTextView::lineRangeAt(NSUInteger index)
     auto storage = textStorage();
     if (!manager || !storage || storage->length() == 0) return NSMakeRange(0, 0);
     NSUInteger n = storage->length();
-    if (index >= n && isLineEnd(storage->utf16()[n - 1])) return NSMakeRange(n, 0);
+    if (index >= n && isLineEnd(storage->utf16Pieces()[n - 1])) return NSMakeRange(n, 0);
     NSRange line;
     manager->lineFragmentRectForGlyphAtIndex(std::min(index, n - 1), &line);
     return line.location == NSNotFound ? NSMakeRange(index, 0) : line;
@@ -253,7 +253,7 @@ void NSTextView::moveToEndOfLine(const Id&)
 {
     NSRange line = lineRangeAt(NSMaxRange(m_selection));
     NSUInteger end = NSMaxRange(line);
-    const std::u16string& text = textStorage()->utf16();
+    const UTF16Pieces text = textStorage()->utf16Pieces();
     while (end > line.location && isLineEnd(text[end - 1])) --end;
     moveTo(end, false);
 }
@@ -267,7 +267,7 @@ void NSTextView::moveToEndOfParagraph(const Id&)
 {
     NSRange paragraph = paragraphRangeAt(NSMaxRange(m_selection));
     NSUInteger end = NSMaxRange(paragraph);
-    const std::u16string& text = textStorage()->utf16();
+    const UTF16Pieces text = textStorage()->utf16Pieces();
     while (end > paragraph.location && isLineEnd(text[end - 1])) --end;
     moveTo(end, false);
 }
@@ -308,7 +308,7 @@ void NSTextView::moveToEndOfLineAndModifySelection(const Id&)
 {
     NSRange line = lineRangeAt(caretIndex());
     NSUInteger end = NSMaxRange(line);
-    const std::u16string& text = textStorage()->utf16();
+    const UTF16Pieces text = textStorage()->utf16Pieces();
     while (end > line.location && isLineEnd(text[end - 1])) --end;
     moveTo(end, true);
 }

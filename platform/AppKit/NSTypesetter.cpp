@@ -31,7 +31,7 @@ bool isLineEnd(char16_t c) { return endsParagraph(c) || c == 0x2028; }
 
 // Between these a line may break when character wrapping (never inside a
 // surrogate pair or before a combining mark).
-bool startsCluster(const std::u16string& text, size_t i)
+template <class Text> bool startsCluster(const Text& text, size_t i)
 {
     if (i >= text.size()) return true;
     if (U16_IS_TRAIL(text[i]) && i > 0 && U16_IS_LEAD(text[i - 1])) return false;
@@ -58,7 +58,7 @@ struct LineMetrics {
 
 class ParagraphLayout {
 public:
-    ParagraphLayout(NSTypesetter* typesetter, NSLayoutManager* manager, const std::u16string& text,
+    ParagraphLayout(NSTypesetter* typesetter, NSLayoutManager* manager, const UTF16Pieces& text,
                     NSTypesetter::LayoutPosition& position)
         : m_typesetter(typesetter)
         , m_manager(manager)
@@ -167,8 +167,10 @@ private:
         if (end > start) {
             UErrorCode status = U_ZERO_ERROR;
             m_para = ubidi_openSized(static_cast<int32_t>(end - start), 0, &status);
-            ubidi_setPara(m_para, reinterpret_cast<const UChar*>(m_text.data() + start),
-                          static_cast<int32_t>(end - start), UBIDI_DEFAULT_LTR, nullptr, &status);
+            // The paragraph's characters stay put while lines are placed.
+            const std::u16string_view characters = m_text.contiguous(start, end - start, m_paragraphText);
+            ubidi_setPara(m_para, reinterpret_cast<const UChar*>(characters.data()), static_cast<int32_t>(end - start),
+                          UBIDI_DEFAULT_LTR, nullptr, &status);
             if (U_SUCCESS(status)) {
                 base = ubidi_getParaLevel(m_para);
                 // Glyphs start their layout at level 0: a paragraph all left
@@ -195,8 +197,9 @@ private:
             return canBreak;
         }
         if (end == start) return canBreak;
-        UBreakIterator* it =
-            BreakIteratorCache::forCurrentThread().iterator(UBRK_LINE, m_text.data() + start, end - start);
+        std::u16string scratch;
+        const std::u16string_view characters = m_text.contiguous(start, end - start, scratch);
+        UBreakIterator* it = BreakIteratorCache::forCurrentThread().iterator(UBRK_LINE, characters.data(), end - start);
         if (it)
             for (int32_t b = ubrk_first(it); b != UBRK_DONE; b = ubrk_next(it)) canBreak[static_cast<size_t>(b)] = true;
         return canBreak;
@@ -239,7 +242,7 @@ private:
         }
         CGFloat w = 0;
         for (size_t i = tab + 1; i < end && m_text[i] != u'\t' && m_text[i] != 0x2028; ++i) {
-            if (m_text.compare(i, m_decimalSeparator.size(), m_decimalSeparator) == 0) break;
+            if (m_text.startsWith(i, m_decimalSeparator)) break;
             w += m_manager->advanceForGlyphAtIndex(i);
         }
         return w;
@@ -394,12 +397,15 @@ public:
 private:
     NSTypesetter* m_typesetter;
     NSLayoutManager* m_manager;
-    const std::u16string& m_text;
+    // Valid while the paragraph is laid out: nothing edits the text then.
+    const UTF16Pieces m_text;
     const std::vector<Ref<NSTextContainer>>& m_containers;
     NSTypesetter::LayoutPosition& m_position;
     UBiDi* m_para = nullptr;
     bool m_plain = false;  // the paragraph is all left to right, at level 0
     size_t m_paragraphStart = 0;
+    // The paragraph in one piece when it straddles the storage's gap.
+    std::u16string m_paragraphText;
     mutable std::u16string m_decimalSeparator;
 };
 
@@ -419,11 +425,10 @@ void NSTypesetter::layoutGlyphsInLayoutManager(NSLayoutManager* manager)
 
 namespace {
 
-const std::u16string& textOf(NSLayoutManager* manager)
+UTF16Pieces textOf(NSLayoutManager* manager)
 {
-    static const std::u16string empty;
     auto storage = manager->textStorage();
-    return storage ? storage->utf16() : empty;
+    return storage ? storage->utf16Pieces() : UTF16Pieces{};
 }
 
 }

@@ -11,7 +11,9 @@ inline bool isLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x20
 
 // Between these the caret may stop: never inside a surrogate pair, a CR LF
 // or before a combining mark.
-inline bool startsCluster(const std::u16string& text, size_t i)
+// The text is anything read by index with a size: a string or the pieces
+// of a text storage.
+template <class Text> bool startsCluster(const Text& text, size_t i)
 {
     if (i == 0 || i >= text.size()) return true;
     if (U16_IS_TRAIL(text[i]) && U16_IS_LEAD(text[i - 1])) return false;

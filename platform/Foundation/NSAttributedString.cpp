@@ -32,7 +32,10 @@ Ref<NSAttributedString> NSAttributedString::initWithAttributedString(const Ref<N
     return s;
 }
 
-Ref<NSString> NSAttributedString::string() const { return m_shared ? m_shared : NSString::stringWithUTF16(m_text); }
+Ref<NSString> NSAttributedString::string() const
+{
+    return m_shared ? m_shared : NSString::stringWithUTF16(m_text.pieces().substr(0));
+}
 
 void NSAttributedString::setText(const Ref<NSString>& string)
 {
@@ -40,11 +43,11 @@ void NSAttributedString::setText(const Ref<NSString>& string)
     // Only a plain NSString is known never to change under us.
     if (string && &string->realClass() == &NSString::classRecord()) {
         m_shared = string;
-        std::u16string().swap(m_text);
+        m_text = GapBuffer();
         return;
     }
     m_shared = nullptr;
-    if (string) m_text = string->utf16();
+    if (string) m_text.assign(string->utf16());
     else m_text.clear();
 }
 
@@ -53,14 +56,16 @@ void NSAttributedString::setText(const NSAttributedString& other)
     if (&other == this) return;
     m_lookup.store(0, std::memory_order_relaxed);
     m_shared = other.m_shared;
-    if (m_shared) std::u16string().swap(m_text);
+    if (m_shared) m_text = GapBuffer();
     else m_text = other.m_text;
 }
 
-std::u16string& NSAttributedString::ownText()
+GapBuffer& NSAttributedString::ownText(NSUInteger editAt)
 {
     if (m_shared) {
-        m_text = m_shared->utf16();
+        // One copy of the exact size plus the gap, not a copy the edit
+        // then grows again.
+        m_text.assign(m_shared->utf16(), editAt);
         m_shared = nullptr;
     }
     return m_text;
@@ -85,11 +90,18 @@ void NSAttributedString::normalize()
     m_runs = std::move(merged);
 }
 
-void NSAttributedString::replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns)
+void NSAttributedString::replaceText(NSRange range, std::u16string_view with, const std::vector<Run>& withRuns)
 {
-    // A text put into its own place is read before it changes.
-    if (&with == &utf16() || &withRuns == &m_runs) {
-        const std::u16string text = with;
+    // A text put into its own place is read before it changes (the shared
+    // string goes with the first edit).
+    auto inShared = [&] {
+        if (!m_shared || with.empty()) return false;
+        const std::u16string& shared = m_shared->utf16();
+        const std::less<const char16_t*> before;
+        return !before(with.data(), shared.data()) && before(with.data(), shared.data() + shared.size());
+    };
+    if ((!with.empty() && m_text.holds(with.data())) || inShared() || &withRuns == &m_runs) {
+        const std::u16string text(with);
         const std::vector<Run> runs = withRuns;
         return replaceText(range, text, runs);
     }
@@ -123,7 +135,7 @@ void NSAttributedString::replaceText(NSRange range, const std::u16string& with, 
     m_runs.erase(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last));
     m_runs.insert(m_runs.begin() + std::ptrdiff_t(first), std::make_move_iterator(pieces.begin()),
                   std::make_move_iterator(pieces.end()));
-    ownText().replace(range.location, range.length, with);
+    ownText(range.location).replace(range.location, range.length, with);
     m_lookup.store(0, std::memory_order_relaxed);
     // Merge the new runs with each other and their neighbours.
     const size_t from = first > 0 ? first - 1 : 0;
@@ -196,7 +208,7 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
     checkRange(range, "attributedSubstringFromRange:");
     auto s = alloc<NSAttributedString>();
     if (range.location == 0 && range.length == length()) s->setText(*this);
-    else s->m_text = utf16().substr(range.location, range.length);
+    else s->m_text.assign(utf16Pieces().substr(range.location, range.length));
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
         NSUInteger a = std::max(start, range.location), b = std::min(start + r.length, NSMaxRange(range));
@@ -208,7 +220,7 @@ Ref<NSAttributedString> NSAttributedString::attributedSubstringFromRange(NSRange
 
 bool NSAttributedString::isEqualToAttributedString(const Ref<NSAttributedString>& other) const
 {
-    if (!other || other->utf16() != utf16() || other->m_runs.size() != m_runs.size()) return false;
+    if (!other || !(other->utf16Pieces() == utf16Pieces()) || other->m_runs.size() != m_runs.size()) return false;
     for (size_t i = 0; i < m_runs.size(); ++i)
         if (m_runs[i].length != other->m_runs[i].length ||
             !m_runs[i].attributes->isEqual(other->m_runs[i].attributes.get()))
@@ -227,7 +239,7 @@ Ref<NSString> NSAttributedString::description() const
     std::string text;
     NSUInteger start = 0;
     for (const Run& r : m_runs) {
-        text += ConvertUTF16ToUTF8(std::u16string_view(utf16()).substr(start, r.length));
+        text += ConvertUTF16ToUTF8(utf16Pieces().substr(start, r.length));
         text += r.attributes->description()->UTF8String();
         start += r.length;
     }
@@ -290,8 +302,11 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
         setText(*string);
         return;
     }
-    if (string) replaceText(range, string->utf16(), string->runs());
-    else replaceText(range, {}, {});
+    if (!string) return replaceText(range, {}, {});
+    // Read in place, so that reading an edited text does not close its gap.
+    const UTF16Pieces text = string->utf16Pieces();
+    if (text.tail.empty()) replaceText(range, text.head, string->runs());
+    else replaceText(range, text.substr(0), string->runs());
 }
 
 template <class F> void NSMutableAttributedString::editAttributes(NSRange range, F change)

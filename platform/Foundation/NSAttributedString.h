@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "Foundation/GapBuffer.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSString.h"
 
@@ -21,8 +22,15 @@ public:
 
     // The characters; an unedited text answers the string it was made from.
     Ref<NSString> string() const;
-    const std::u16string& utf16() const { return m_shared ? m_shared->utf16() : m_text; }
-    NSUInteger length() const { return utf16().size(); }
+    // The characters read in place, valid until the text next changes or
+    // utf16() is asked. An edited text reads them around the gap of its
+    // last edit.
+    UTF16Pieces utf16Pieces() const { return m_shared ? UTF16Pieces{m_shared->utf16(), {}} : m_text.pieces(); }
+    // The characters in one string. For an edited text this closes the gap
+    // of the last edit, moving the text after it, and the next edit opens it
+    // again: readers on the path of typing use utf16Pieces().
+    const std::u16string& utf16() const { return m_shared ? m_shared->utf16() : m_text.flat(); }
+    NSUInteger length() const { return m_shared ? m_shared->utf16().size() : m_text.size(); }
 
     // The attributes at an index (an empty dictionary when there are none)
     // and the run they hold over. An index at or past the end raises
@@ -55,22 +63,23 @@ protected:
     // Puts the text with its runs in place of the range: only the runs the
     // range touches are rebuilt and only the neighbours of the new ones are
     // merged, so an edit costs little however long the text is.
-    void replaceText(NSRange range, const std::u16string& with, const std::vector<Run>& withRuns);
+    void replaceText(NSRange range, std::u16string_view with, const std::vector<Run>& withRuns);
     // Takes the characters of a string: an immutable one is shared, not
     // copied (a long text handed to a text view is not copied again). The
     // runs are the caller's to set; the run look-up starts afresh.
     void setText(const Ref<NSString>& string);
     // Takes another text's characters, sharing what it shares.
     void setText(const NSAttributedString& other);
-    // The characters to edit, copied from the shared string first.
-    std::u16string& ownText();
+    // The characters to edit, copied from the shared string first (with the
+    // gap opened at the place about to be edited).
+    GapBuffer& ownText(NSUInteger editAt = NSNotFound);
     std::vector<Run> m_runs;
 
 private:
     // An immutable string whose characters these are, or nil when they are
     // in m_text.
     Ref<NSString> m_shared;
-    std::u16string m_text;
+    GapBuffer m_text;
     // The run the last look-up found, as its index and start packed into one
     // word: drawing and editing ask about places near each other, so a search
     // starts there rather than at the first run. Every change of the runs

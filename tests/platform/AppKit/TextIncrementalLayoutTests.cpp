@@ -180,6 +180,29 @@ TEST(IncrementalLayout, EditsGiveWhatAFreshLayoutGives)
     }
 }
 
+// An edit leaves a gap in the storage where it was made; a paragraph, a CR LF,
+// a surrogate pair or a line read across that gap lays out as it does in
+// the same text never edited.
+TEST(IncrementalLayout, TheGapOfAnEditDoesNotShowInTheLayout)
+{
+    auto attributes =
+        NSDictionary::dictionaryWithEntries({{NSFontAttributeName, NSFont::fontWithName("DejaVu Sans"_ns, 12)}});
+    const auto text = NSAttributedString::initWithString(
+        NSString::stringWithUTF16(
+            u"one\r\nשלום ab\U0001F600e\u0301 longwordwithoutanybreakopportunity\tx 1\u2028y\r\nz"),
+        attributes);
+    Laid fresh(text, 130);
+    const auto expected = snapshot(*fresh.manager, fresh.container);
+    for (NSUInteger at = 0; at <= text->length(); ++at) {
+        // Typed and taken back: the same text, its gap at the place.
+        Laid edited(text, 130);
+        edited.storage->replaceCharactersInRange(NSMakeRange(at, 0), "x"_ns);
+        edited.storage->deleteCharactersInRange(NSMakeRange(at, 1));
+        ASSERT_EQ(edited.storage->utf16Pieces().head.size(), at);
+        ASSERT_EQ(firstDifference(snapshot(*edited.manager, edited.container), expected), "") << "gap at " << at;
+    }
+}
+
 // The used rectangle of a laid-out text follows its widest line through
 // edits that widen, narrow or remove it, also when two lines share the width.
 TEST(IncrementalLayout, TheUsedRectangleFollowsTheWidestLine)

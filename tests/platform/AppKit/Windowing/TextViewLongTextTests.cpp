@@ -180,3 +180,28 @@ TEST_F(WindowingTest, ALaidOutTextKeepsFewBytesPerCharacter)
         storage->removeLayoutManager(manager);
     }
 }
+
+TEST_F(WindowingTest, TheFirstLetterTypedCopiesALongTextOnlyOnce)
+{
+    std::u16string text;
+    for (int line = 0; line < 10000; ++line) text += std::u16string(20 + line % 80, u'a') + u"\n";
+    // The caller keeps its string, as a document keeps the text it read;
+    // the view shares it until the first edit.
+    const Ref<NSString> string = NSString::stringWithUTF16(text);
+    ScrolledText view(u"", 12);
+    view.textView->setString(string);
+    const NSUInteger at = text.size() / 2;
+    view.textView->setSelectedRange(NSMakeRange(at, 0));
+    view.textView->scrollRangeToVisible(NSMakeRange(at, 0));
+    view.window->display();
+    const size_t before = allocatedBytes();
+    {
+        NSAutoreleasePool pool;
+        view.textView->insertText("x"_ns);
+        view.window->display();
+    }
+    const size_t grown = allocatedBytes() - std::min(allocatedBytes(), before);
+    // One copy of the 1.2 MB with room to type in, not a copy grown again.
+    EXPECT_LT(grown, text.size() * sizeof(char16_t) * 3 / 2);
+    EXPECT_EQ(view.textView->string()->length(), text.size() + 1);
+}
