@@ -13,6 +13,7 @@
 #include "CoreGraphics/CGShadowBlur.h"
 #include "Foundation/NSLog.h"
 #include "QuartzCore/CAReplicatorLayer.h"
+#include "QuartzCore/ProjectiveSpans.h"
 
 namespace {
 
@@ -327,11 +328,12 @@ SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double of
     return cache.copies.back().get();
 }
 
-// A sampled copy warped onto the device. Pixman divides the homogeneous
-// coordinates as unsigned numbers, so only device pixels whose centres lie
-// within one copy pixel of the picture (the picture grown by one pixel,
-// where bilinear filtering fades its edges out) are sampled: every sample
-// then falls on the copy.
+// A sampled copy warped onto the device: only device pixels whose centres
+// lie within one copy pixel of the picture (the picture grown by one pixel,
+// where bilinear filtering fades its edges out) are sampled, so every sample
+// falls on the copy. Pictures under perspective are drawn along the rows of
+// that polygon by the renderer's own loop, which is several times faster than
+// pixman's general projective fetch; the rest take pixman's affine paths.
 class Warp {
 public:
     // `reveal`: the part of the picture from its left edge shown (0 to 1).
@@ -389,37 +391,45 @@ public:
             m_valid = true;
             return;
         }
-        // Row vectors [X Y 1] inv = [p q w]; pixman takes column vectors, so
-        // the transpose. It steps the vector along a row in 16.16 fixed point
-        // of 32 bits: the homogeneous matrix is scaled so that the vector's
-        // largest value over the sampled pixels, and its largest element, is
-        // 16384: in range, with the small perspective elements as precise as
-        // the range allows.
-        double largest = 0;
+        // Beyond pixman's affine paths the picture is drawn along the
+        // polygon's rows by the renderer's own projective loop.
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) largest = std::max(largest, std::fabs(inv[i][j]));
-        for (const double x : {double(m_box.x0), double(m_box.x1)})
-            for (const double y : {double(m_box.y0), double(m_box.y1)})
-                for (int j = 0; j < 3; ++j)
-                    largest = std::max(largest, std::fabs(x * inv[0][j] + y * inv[1][j] + inv[2][j]));
-        if (largest == 0 || !std::isfinite(largest)) return;
-        const double scale = 16384 / largest;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) m_transform.matrix[i][j] = pixman_double_to_fixed(inv[j][i] * scale);
-        m_valid = true;
+            for (int j = 0; j < 3; ++j) m_inverse[i][j] = inv[i][j];
+        m_valid =
+            std::isfinite(m_inverse[0][0] + m_inverse[0][1] + m_inverse[0][2] + m_inverse[1][0] + m_inverse[1][1] +
+                          m_inverse[1][2] + m_inverse[2][0] + m_inverse[2][1] + m_inverse[2][2]);
     }
 
     bool valid() const { return m_valid; }
     const PixelBox& box() const { return m_box; }
 
     // Composites onto the target within the box, `offset` pixels further on,
-    // through an optional mask (a solid opacity).
-    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, pixman_image_t* mask = nullptr,
-                   int offsetX = 0, int offsetY = 0) const
+    // scaled by an opacity.
+    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, double opacity = 1, int offsetX = 0,
+                   int offsetY = 0) const
     {
-        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
         const PixelBox box = intersect(within, m_box);
         if (box.empty()) return;
+        if (!m_affine) {
+            const ProjectiveSpans::Picture picture{
+                pixman_image_get_data(m_copy.image), pixman_image_get_width(m_copy.image),
+                pixman_image_get_height(m_copy.image), pixman_image_get_stride(m_copy.image) / 4};
+            uint32_t* pixels = pixman_image_get_data(target);
+            const int stride = pixman_image_get_stride(target) / 4;
+            const auto blend = op == PIXMAN_OP_SRC ? ProjectiveSpans::Blend::Copy : ProjectiveSpans::Blend::Over;
+            const auto alpha = unsigned(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+            forEachRun(m_poly, box, [&](int y, int x0, int x1) {
+                ProjectiveSpans::fill(pixels + (y - offsetY) * stride - offsetX, y, x0, x1, picture, m_inverse, blend,
+                                      alpha);
+            });
+            return;
+        }
+        pixman_image_t* mask = nullptr;
+        if (opacity < 1) {
+            const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(std::max(0.0, opacity) * 0xffff))};
+            mask = pixman_image_create_solid_fill(&alpha);
+        }
+        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
         if (m_shift) {
             pixman_image_set_transform(m_copy.image, nullptr);
             pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
@@ -430,21 +440,14 @@ public:
             if (!b.empty())
                 pixman_image_composite32(op, m_copy.image, mask, target, b.x0 + m_shiftX, b.y0 + m_shiftY, 0, 0,
                                          b.x0 - offsetX, b.y0 - offsetY, b.x1 - b.x0, b.y1 - b.y0);
-            return;
-        }
-        pixman_image_set_transform(m_copy.image, &m_transform);
-        pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        if (m_affine) {
+        } else {
+            pixman_image_set_transform(m_copy.image, &m_transform);
+            pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_composite32(op, m_copy.image, mask, target, box.x0, box.y0, 0, 0, box.x0 - offsetX,
                                      box.y0 - offsetY, box.x1 - box.x0, box.y1 - box.y0);
             pixman_image_set_transform(m_copy.image, nullptr);
-            return;
         }
-        forEachRun(m_poly, intersect(within, m_box), [&](int y, int x0, int x1) {
-            pixman_image_composite32(op, m_copy.image, mask, target, x0, y, 0, 0, x0 - offsetX, y - offsetY, x1 - x0,
-                                     1);
-        });
-        pixman_image_set_transform(m_copy.image, nullptr);
+        if (mask) pixman_image_unref(mask);
     }
 
 private:
@@ -452,6 +455,7 @@ private:
     std::vector<Point2> m_poly;
     PixelBox m_box{0, 0, 0, 0};
     pixman_transform_t m_transform{};
+    double m_inverse[3][3] = {};  // device pixels to the copy's, without an affine transform
     bool m_valid = false;
     bool m_affine = false, m_shift = false;
     int m_shiftX = 0, m_shiftY = 0;
@@ -479,7 +483,7 @@ void drawShadow(const CALayer& layer, const Warp& warp, const Context& cx)
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     pixman_image_t* coverage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!coverage) return;
-    warp.composite(PIXMAN_OP_SRC, coverage, box, nullptr, box.x0, box.y0);
+    warp.composite(PIXMAN_OP_SRC, coverage, box, 1, box.x0, box.y0);
     CGRGBA rgba;  // black unless set
     if (auto c = layer.shadowColor()) rgba = c->rgba();
     CGTintedBlur(reinterpret_cast<uint8_t*>(pixman_image_get_data(coverage)), w, h, pixman_image_get_stride(coverage),
@@ -608,13 +612,7 @@ void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D&
                     if (warp.valid()) {
                         ++g_drawn;
                         if (layer.shadowOpacity() > 0) drawShadow(layer, warp, cx);
-                        pixman_image_t* mask = nullptr;
-                        if (opacity < 1) {
-                            const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))};
-                            mask = pixman_image_create_solid_fill(&alpha);
-                        }
-                        warp.composite(PIXMAN_OP_OVER, cx.target, cx.clip, mask);
-                        if (mask) pixman_image_unref(mask);
+                        warp.composite(PIXMAN_OP_OVER, cx.target, cx.clip, opacity);
                     }
                 }
             }
