@@ -650,11 +650,9 @@ CALayerState CALayer::stateAtTime(NSTimeInterval now) const
     CALayerState s = m_state;
     for (const auto& a : m_animations) {
         if (a.ended) continue;
-        auto basic = dynamic_cast<const CABasicAnimation*>(a.animation.get());
-        if (!basic || !basic->keyPath()) continue;
-        const std::string key = basic->keyPath()->UTF8String();
-        if (!isAnimatableKey(key)) continue;
-        setValueInState(key, basic->valueAtTime(now, valueInState(key, m_state)), s);
+        if (a.keyPath.empty() || !isAnimatableKey(a.keyPath)) continue;
+        auto basic = static_cast<const CABasicAnimation*>(a.animation.get());
+        setValueInState(a.keyPath, basic->valueAtTime(now, valueInState(a.keyPath, m_state)), s);
     }
     return s;
 }
@@ -674,6 +672,8 @@ void CALayer::addAnimation(const Ref<CAAnimation>& animation, const Ref<NSString
     copy->setBeginTime(CACurrentMediaTime());
     if (key) removeAnimationForKey(key);
     Attached attached{key, copy, false, CATransaction::openCompletions()};
+    if (auto basic = dynamic_cast<const CABasicAnimation*>(copy.get()); basic && basic->keyPath())
+        attached.keyPath = basic->keyPath()->UTF8String();
     for (auto& c : attached.waiting) ++c->pending;
     m_animations.push_back(std::move(attached));
     if (auto* d = dynamic_cast<CAAnimationDelegate*>(copy->delegate().get())) d->animationDidStart(copy.get());
@@ -747,7 +747,7 @@ void CALayer::collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer
     for (auto& a : m_animations)
         if (!a.ended && a.animation->hasEndedAtTime(now)) {
             a.ended = true;
-            ended.emplace_back(this, Attached{a.key, a.animation, true, std::move(a.waiting)});
+            ended.emplace_back(this, Attached{a.key, a.animation, true, std::move(a.waiting), a.keyPath});
             a.waiting.clear();
         }
     std::erase_if(m_animations, [](const Attached& a) { return a.ended && a.animation->isRemovedOnCompletion(); });

@@ -309,6 +309,9 @@ private:
         bool ended = false;
         // Transactions waiting for the animation to stop.
         std::vector<std::shared_ptr<struct CATransactionCompletion>> waiting;
+        // A basic animation's key path, read once: the attached copy is the
+        // layer's own, and every frame asks for it.
+        std::string keyPath = {};
     };
     void stopped(Attached& attached, bool finished);
     void collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer>, Attached>>& ended);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "CoreGraphics/CGCairoContext.h"
@@ -43,9 +45,31 @@ double signedArea(const CAProjectedPoint q[4])
     return a / 2;
 }
 
+// A convex polygon of at most kMaxCorners corners, kept on the stack: every
+// layer asks for one at every frame.
+constexpr size_t kMaxCorners = 40;  // a rounded outline's 36, cut once
+struct Polygon {
+    Point2 points[kMaxCorners];
+    size_t count = 0;
+    Polygon() = default;
+    Polygon(std::initializer_list<Point2> list)
+    {
+        for (const auto& p : list) push(p);
+    }
+    void push(Point2 p)
+    {
+        if (count < kMaxCorners) points[count++] = p;
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Point2& operator[](size_t i) const { return points[i]; }
+    const Point2* begin() const { return points; }
+    const Point2* end() const { return points + count; }
+};
+
 // A layer-space polygon cut at the near plane and projected: the device
 // polygon (convex when the input is) of the part in front of the eye.
-std::vector<Point2> projectClipped(const std::vector<Point2>& layerPoly, const CATransform3D& m)
+Polygon projectClipped(const Polygon& layerPoly, const CATransform3D& m)
 {
     struct H {
         double x, y, X, Y, W;
@@ -54,24 +78,25 @@ std::vector<Point2> projectClipped(const std::vector<Point2>& layerPoly, const C
         return H{p.x, p.y, p.x * m.m11 + p.y * m.m21 + m.m41, p.x * m.m12 + p.y * m.m22 + m.m42,
                  p.x * m.m14 + p.y * m.m24 + m.m44};
     };
-    std::vector<H> in;
-    for (auto p : layerPoly) in.push_back(lift(p));
-    std::vector<Point2> out;
-    for (size_t i = 0; i < in.size(); ++i) {
+    H in[kMaxCorners];
+    const size_t n = layerPoly.size();
+    for (size_t i = 0; i < n; ++i) in[i] = lift(layerPoly[i]);
+    Polygon out;
+    for (size_t i = 0; i < n; ++i) {
         const H& a = in[i];
-        const H& b = in[(i + 1) % in.size()];
+        const H& b = in[(i + 1) % n];
         const bool aIn = a.W > kNearPlane, bIn = b.W > kNearPlane;
-        if (aIn) out.push_back({a.X / a.W, a.Y / a.W});
+        if (aIn) out.push({a.X / a.W, a.Y / a.W});
         if (aIn != bIn) {
             const double t = (kNearPlane - a.W) / (b.W - a.W);
             const double X = a.X + (b.X - a.X) * t, Y = a.Y + (b.Y - a.Y) * t;
-            out.push_back({X / kNearPlane, Y / kNearPlane});
+            out.push({X / kNearPlane, Y / kNearPlane});
         }
     }
     return out;
 }
 
-PixelBox boxOf(const std::vector<Point2>& poly, double grow, const PixelBox& clip)
+PixelBox boxOf(const Polygon& poly, double grow, const PixelBox& clip)
 {
     if (poly.empty()) return {0, 0, 0, 0};
     double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
@@ -89,7 +114,7 @@ PixelBox boxOf(const std::vector<Point2>& poly, double grow, const PixelBox& cli
 }
 
 // Runs `each(y, x0, x1)` over the pixel centres inside a convex polygon.
-template <class F> void forEachRun(const std::vector<Point2>& poly, const PixelBox& within, F&& each)
+template <class F> void forEachRun(const Polygon& poly, const PixelBox& within, F&& each)
 {
     const size_t n = poly.size();
     if (n < 3) return;
@@ -260,6 +285,8 @@ Picture pictureOf(CALayer& layer, const CALayerState& state)
 }
 
 // Shifts colours of premultiplied pixels: c' = clamp(c + offset x alpha).
+// Every clamped value is at least 0, where adding a half and truncating is
+// lround's rounding.
 void applyOffsets(pixman_image_t* image, const double offsets[4])
 {
     auto* data = pixman_image_get_data(image);
@@ -274,9 +301,9 @@ void applyOffsets(pixman_image_t* image, const double offsets[4])
             const double keep = na / a;
             auto channel = [&](int shift, double offset) {
                 const double c = double((p >> shift) & 0xff) * keep;
-                return uint32_t(std::lround(std::clamp(c + offset * na, 0.0, na)));
+                return uint32_t(std::clamp(c + offset * na, 0.0, na) + 0.5);
             };
-            p = (uint32_t(std::lround(na)) << 24) | (channel(16, offsets[0]) << 16) | (channel(8, offsets[1]) << 8) |
+            p = (uint32_t(na + 0.5) << 24) | (channel(16, offsets[0]) << 16) | (channel(8, offsets[1]) << 8) |
                 channel(0, offsets[2]);
         }
 }
@@ -300,30 +327,43 @@ SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double of
         if (c->source == picture.image.get() && c->width == w && c->height == h &&
             std::equal(offsets, offsets + 4, c->offsets))
             return c.get();
-    if (cache.copies.size() >= 4) cache.copies.erase(cache.copies.begin());
-    auto copy = std::make_unique<SampledCopy>();
+    // A shifted copy starts from the plain one of its size when there is
+    // one (a reflection beside its picture): resampling costs far more.
+    const bool shifted = offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || offsets[3] != 0;
+    std::unique_ptr<SampledCopy> copy = std::make_unique<SampledCopy>();
     copy->source = picture.image.get();
     copy->width = w;
     copy->height = h;
     std::copy(offsets, offsets + 4, copy->offsets);
     copy->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w + 2 * kBorder, h + 2 * kBorder, nullptr, 0);
     if (!copy->image) return nullptr;
-    cairo_surface_t* dst = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixman_image_get_data(copy->image)), CAIRO_FORMAT_ARGB32, w + 2 * kBorder,
-        h + 2 * kBorder, pixman_image_get_stride(copy->image));
-    cairo_t* cr = cairo_create(dst);
-    cairo_translate(cr, kBorder, kBorder);
-    cairo_scale(cr, double(w) / iw, double(h) / ih);
-    cairo_surface_flush(picture.image->surface());
-    cairo_set_source_surface(cr, picture.image->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), (w == iw && h == ih) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, 0, 0, iw, ih);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(dst);
-    cairo_surface_destroy(dst);
-    if (offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || offsets[3] != 0) applyOffsets(copy->image, offsets);
+    const SampledCopy* plain = nullptr;
+    for (auto& c : cache.copies)
+        if (shifted && c->source == picture.image.get() && c->width == w && c->height == h &&
+            std::all_of(c->offsets, c->offsets + 4, [](double o) { return o == 0; }))
+            plain = c.get();
+    if (plain) {
+        std::memcpy(pixman_image_get_data(copy->image), pixman_image_get_data(plain->image),
+                    size_t(pixman_image_get_stride(copy->image)) * size_t(h + 2 * kBorder));
+    } else {
+        cairo_surface_t* dst = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixman_image_get_data(copy->image)), CAIRO_FORMAT_ARGB32, w + 2 * kBorder,
+            h + 2 * kBorder, pixman_image_get_stride(copy->image));
+        cairo_t* cr = cairo_create(dst);
+        cairo_translate(cr, kBorder, kBorder);
+        cairo_scale(cr, double(w) / iw, double(h) / ih);
+        cairo_surface_flush(picture.image->surface());
+        cairo_set_source_surface(cr, picture.image->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), (w == iw && h == ih) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, 0, 0, iw, ih);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(dst);
+        cairo_surface_destroy(dst);
+    }
+    if (cache.copies.size() >= 4) cache.copies.erase(cache.copies.begin());
+    if (shifted) applyOffsets(copy->image, offsets);
     cache.copies.push_back(std::move(copy));
     return cache.copies.back().get();
 }
@@ -357,10 +397,10 @@ public:
         // The grown picture in layer space, cut at the eye's plane.
         const double right = -1 + (w + 2) * std::clamp(reveal, 0.0, 1.0);
         const double us[4] = {-1, right, right, -1}, vs[4] = {-1, -1, h + 1, h + 1};
-        std::vector<Point2> layerPoly;
+        Polygon layerPoly;
         for (int i = 0; i < 4; ++i) {
             const double p = us[i] + kBorder, q = vs[i] + kBorder;
-            layerPoly.push_back({a[0][0] * p + a[1][0] * q + a[2][0], a[0][1] * p + a[1][1] * q + a[2][1]});
+            layerPoly.push({a[0][0] * p + a[1][0] * q + a[2][0], a[0][1] * p + a[1][1] * q + a[2][1]});
         }
         m_poly = projectClipped(layerPoly, m);
         m_box = boxOf(m_poly, 0, clip);
@@ -452,7 +492,7 @@ public:
 
 private:
     const SampledCopy& m_copy;
-    std::vector<Point2> m_poly;
+    Polygon m_poly;
     PixelBox m_box{0, 0, 0, 0};
     pixman_transform_t m_transform{};
     double m_inverse[3][3] = {};  // device pixels to the copy's, without an affine transform
@@ -539,7 +579,7 @@ void drawMaskedSublayers(CALayer& layer, const CALayerState& state, const CATran
                          const double offsets[4], const Context& cx)
 {
     const CGRect b = state.bounds;
-    std::vector<Point2> outline;
+    Polygon outline;
     const double radius = std::min({double(layer.cornerRadius()), b.size.width / 2, b.size.height / 2});
     if (radius <= 0) {
         outline = {{NSMinX(b), NSMinY(b)}, {NSMaxX(b), NSMinY(b)}, {NSMaxX(b), NSMaxY(b)}, {NSMinX(b), NSMaxY(b)}};
@@ -551,7 +591,7 @@ void drawMaskedSublayers(CALayer& layer, const CALayerState& state, const CATran
         for (int corner = 0; corner < 4; ++corner)
             for (int step = 0; step <= 8; ++step) {
                 const double angle = -M_PI / 2 + corner * M_PI / 2 + step * M_PI / 16;
-                outline.push_back(
+                outline.push(
                     {centres[corner].x + radius * std::cos(angle), centres[corner].y + radius * std::sin(angle)});
             }
     }

@@ -39,10 +39,12 @@ inline __m128i sample(const uint32_t* p, int stride, int wx, int wy)
     const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + stride)), zero);
     // Down first, both taps of a row at once: t·128 + (b − t)·wy stays
     // within 16 bits, as does the step across.
-    __m128i v = _mm_add_epi16(_mm_slli_epi16(top, 7), _mm_mullo_epi16(_mm_sub_epi16(bottom, top), _mm_set1_epi16(short(wy))));
+    __m128i v =
+        _mm_add_epi16(_mm_slli_epi16(top, 7), _mm_mullo_epi16(_mm_sub_epi16(bottom, top), _mm_set1_epi16(short(wy))));
     v = _mm_srli_epi16(_mm_add_epi16(v, half), 7);
     const __m128i right = _mm_srli_si128(v, 8);
-    __m128i h = _mm_add_epi16(_mm_slli_epi16(v, 7), _mm_mullo_epi16(_mm_sub_epi16(right, v), _mm_set1_epi16(short(wx))));
+    __m128i h =
+        _mm_add_epi16(_mm_slli_epi16(v, 7), _mm_mullo_epi16(_mm_sub_epi16(right, v), _mm_set1_epi16(short(wx))));
     return _mm_srli_epi16(_mm_add_epi16(h, half), 7);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kW = 96, kH = 64;            // the picture, its clear border included
+constexpr int kW = 96, kH = 64;  // the picture, its clear border included
 constexpr int kTargetW = 200, kTargetH = 150;
 
 int channel(uint32_t pixel, int k) { return int((pixel >> (8 * k)) & 0xff); }
