@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kNearPlane = 1e-6;  // smallest divisor kept in front of the eye
 constexpr int kBorder = 2;           // transparent pixels around each sampled copy
+constexpr size_t kKeptStates = 64;   // sublayers from which their states' storage is kept
 
 size_t g_drawn = 0;
 
@@ -164,6 +165,9 @@ struct LayerCache {
     uint64_t generation = ~uint64_t(0);
     Ref<CGImage> composed;  // the layer's picture when it is composed
     std::vector<std::unique_ptr<SampledCopy>> copies;
+    // Room for the sublayers' states and drawing order while drawing them.
+    std::vector<CALayerState> sublayerStates;
+    std::vector<size_t> sublayerOrder;
 };
 
 LayerCache& cacheOf(CALayer& layer)
@@ -553,15 +557,26 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
     if (layer.sublayers().empty()) return;
     const CATransform3D space = CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers());
     // Each sublayer's state once, for the order and for every instance; the
-    // order sorts indexes, not the states, which are large.
+    // order sorts indexes, not the states, which are large. For many
+    // sublayers their storage is kept with the layer from frame to frame:
+    // allocated anew, it would map and fault in fresh pages at every frame.
     const auto& sublayers = layer.sublayers();
+    LayerCache* cache = sublayers.size() > kKeptStates ? &cacheOf(layer) : nullptr;
     std::vector<CALayerState> states;
+    std::vector<size_t> order;
+    if (cache) {
+        states = std::move(cache->sublayerStates);
+        order = std::move(cache->sublayerOrder);
+    }
+    states.clear();
     states.reserve(sublayers.size());
     for (const auto& s : sublayers) states.push_back(s->stateAtTime(cx.now));
-    std::vector<size_t> order(sublayers.size());
+    order.resize(sublayers.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; });
+    // Mostly the order of the sublayers already: checking is cheaper than
+    // the sort's buffer.
+    const auto byDepth = [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; };
+    if (!std::is_sorted(order.begin(), order.end(), byDepth)) std::stable_sort(order.begin(), order.end(), byDepth);
     auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
     const NSInteger instances = replicator ? replicator->instanceCount() : 1;
     for (NSInteger k = 0; k < instances; ++k) {
@@ -570,6 +585,10 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
         CATransform3D childSpace = CATransform3DConcat(space, m);
         if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
         for (const size_t i : order) renderLayer(*sublayers[i], states[i], childSpace, opacity, shifted, cx);
+    }
+    if (cache) {
+        cache->sublayerStates = std::move(states);
+        cache->sublayerOrder = std::move(order);
     }
 }
 

@@ -11,22 +11,41 @@ namespace ProjectiveSpans {
 namespace {
 
 constexpr int kChunk = 64;  // pixels whose sample points are computed together
+constexpr int kAhead = 8;   // pixels whose taps are fetched ahead
 
 // Sample points of a run of pixels in 16.16 fixed point, already moved by
-// half a pixel to the top left tap and clamped inside the picture (NaN to 0).
-// A plain loop of doubles the compiler vectorizes, divisions included.
+// half a pixel to the top left tap and clamped inside the picture (NaN to
+// 0). Room for n + 1 points: pairs are written.
 void samplePoints(int n, double x, double p, double q, double w, const double m[3][3], double maxX, double maxY,
                   int32_t* fx, int32_t* fy)
 {
+#if defined(__SSE2__)
+    const __m128d m00 = _mm_set1_pd(m[0][0]), m01 = _mm_set1_pd(m[0][1]), m02 = _mm_set1_pd(m[0][2]);
+    const __m128d P = _mm_set1_pd(p), Q = _mm_set1_pd(q), W = _mm_set1_pd(w), half = _mm_set1_pd(0.5);
+    const __m128d zero = _mm_setzero_pd(), one = _mm_set1_pd(1), fixed = _mm_set1_pd(65536);
+    const __m128d mx = _mm_set1_pd(maxX), my = _mm_set1_pd(maxY), two = _mm_set1_pd(2);
+    __m128d xc = _mm_set_pd(x + 1, x);
+    for (int i = 0; i < n; i += 2, xc = _mm_add_pd(xc, two)) {
+        const __m128d r = _mm_div_pd(one, _mm_add_pd(_mm_mul_pd(xc, m02), W));
+        __m128d u = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(xc, m00), P), r), half);
+        __m128d v = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(xc, m01), Q), r), half);
+        // maxpd answers its second operand for a NaN.
+        u = _mm_min_pd(_mm_max_pd(u, zero), mx);
+        v = _mm_min_pd(_mm_max_pd(v, zero), my);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fx + i), _mm_cvttpd_epi32(_mm_mul_pd(u, fixed)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fy + i), _mm_cvttpd_epi32(_mm_mul_pd(v, fixed)));
+    }
+#else
     for (int i = 0; i < n; ++i) {
         const double xc = x + i;
-        const double d = xc * m[0][2] + w;
-        double u = (xc * m[0][0] + p) / d - 0.5, v = (xc * m[0][1] + q) / d - 0.5;
+        const double r = 1 / (xc * m[0][2] + w);
+        double u = (xc * m[0][0] + p) * r - 0.5, v = (xc * m[0][1] + q) * r - 0.5;
         u = u > 0 ? (u < maxX ? u : maxX) : 0;
         v = v > 0 ? (v < maxY ? v : maxY) : 0;
         fx[i] = int32_t(u * 65536);
         fy[i] = int32_t(v * 65536);
     }
+#endif
 }
 
 #if defined(__SSE2__)
@@ -90,13 +109,22 @@ void fill(uint32_t* row, int y, int x0, int x1, const Picture& picture, const do
     // neighbours are inside.
     const double maxX = picture.width - 1 - 1.0 / 65536, maxY = picture.height - 1 - 1.0 / 65536;
     const int stride = picture.stride;
-    int32_t fx[kChunk], fy[kChunk];
+    int32_t fx[kChunk + 1], fy[kChunk + 1];
     for (int x = x0; x < x1; x += kChunk) {
         const int n = std::min(kChunk, x1 - x);
         samplePoints(n, x + 0.5, p, q, w, m, maxX, maxY, fx, fy);
         uint32_t* out = row + x;
         for (int i = 0; i < n; ++i) {
             const uint32_t* tap = picture.pixels + (fy[i] >> 16) * stride + (fx[i] >> 16);
+#if defined(__SSE2__)
+            // Pictures seen at a slant are read across their rows: asked for
+            // early, the taps of later pixels arrive in time.
+            if (i + kAhead < n) {
+                const uint32_t* later = picture.pixels + (fy[i + kAhead] >> 16) * stride + (fx[i + kAhead] >> 16);
+                _mm_prefetch(reinterpret_cast<const char*>(later), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(later + stride), _MM_HINT_T0);
+            }
+#endif
             // Weights rounded to 0...128: within 1/256 of the exact ones.
             const int wx = ((fx[i] & 0xffff) + 256) >> 9, wy = ((fy[i] & 0xffff) + 256) >> 9;
 #if defined(__SSE2__)
