@@ -111,3 +111,22 @@ TEST(ProjectiveSpans, RowsMatchAnExactInverseMapping)
                 EXPECT_GT(changed, 2000);  // the picture is in view
             }
 }
+
+// Maps that send pixels to no point (0 / 0), to infinity or behind the eye
+// still read only the picture: with its clear border, nothing is drawn.
+TEST(ProjectiveSpans, DegenerateMapsReadOnlyThePicture)
+{
+    const auto pic = picture();
+    const ProjectiveSpans::Picture source{pic.data(), kW, kH, kW};
+    const double maps[][3][3] = {
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {{1e300, 1e300, 0}, {-1e300, 0, 0}, {0, 0, 1e-300}},
+    };
+    for (const auto& map : maps) {
+        std::vector<uint32_t> row(kTargetW, 0x80402010u);
+        ProjectiveSpans::fill(row.data(), 7, 0, kTargetW, source, map, ProjectiveSpans::Blend::Over);
+        EXPECT_TRUE(std::all_of(row.begin(), row.end(), [](uint32_t p) { return p == 0x80402010u; }));
+    }
+}
