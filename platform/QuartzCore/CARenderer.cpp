@@ -15,6 +15,7 @@
 #include "CoreGraphics/CGShadowBlur.h"
 #include "Foundation/NSLog.h"
 #include "QuartzCore/CAReplicatorLayer.h"
+#include "QuartzCore/PictureReduction.h"
 #include "QuartzCore/ProjectiveSpans.h"
 
 namespace {
@@ -346,18 +347,26 @@ SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double of
         if (shifted && c->source == picture.image.get() && c->width == w && c->height == h &&
             std::all_of(c->offsets, c->offsets + 4, [](double o) { return o == 0; }))
             plain = c.get();
+    cairo_surface_t* surface = picture.image->surface();
+    cairo_surface_flush(surface);
+    uint32_t* copyPixels = pixman_image_get_data(copy->image);
+    const int copyStride = pixman_image_get_stride(copy->image) / 4;
     if (plain) {
-        std::memcpy(pixman_image_get_data(copy->image), pixman_image_get_data(plain->image),
-                    size_t(pixman_image_get_stride(copy->image)) * size_t(h + 2 * kBorder));
+        std::memcpy(copyPixels, pixman_image_get_data(plain->image), size_t(copyStride) * 4 * size_t(h + 2 * kBorder));
+    } else if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+        // Reduced by averaging each pixel's area, many times faster than
+        // cairo's resampling filter for the same picture.
+        PictureReduction::reduce(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)), iw, ih,
+                                 cairo_image_surface_get_stride(surface) / 4,
+                                 copyPixels + kBorder * copyStride + kBorder, w, h, copyStride);
     } else {
-        cairo_surface_t* dst = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(pixman_image_get_data(copy->image)), CAIRO_FORMAT_ARGB32, w + 2 * kBorder,
-            h + 2 * kBorder, pixman_image_get_stride(copy->image));
+        cairo_surface_t* dst =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copyPixels), CAIRO_FORMAT_ARGB32,
+                                                w + 2 * kBorder, h + 2 * kBorder, copyStride * 4);
         cairo_t* cr = cairo_create(dst);
         cairo_translate(cr, kBorder, kBorder);
         cairo_scale(cr, double(w) / iw, double(h) / ih);
-        cairo_surface_flush(picture.image->surface());
-        cairo_set_source_surface(cr, picture.image->surface(), 0, 0);
+        cairo_set_source_surface(cr, surface, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), (w == iw && h == ih) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_rectangle(cr, 0, 0, iw, ih);

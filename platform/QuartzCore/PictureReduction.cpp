@@ -1,0 +1,72 @@
+#include "QuartzCore/PictureReduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace PictureReduction {
+
+namespace {
+
+// For each target index along one axis, the source indexes it covers and the
+// part of each it covers, as fractions of the target pixel (summing to 1).
+struct Spans {
+    std::vector<int> first, count;
+    std::vector<float> weights;  // count[i] weights for each i, in turn
+    std::vector<int> offset;     // where target i's weights start
+
+    Spans(int source, int target)
+    {
+        const double scale = double(source) / target;
+        for (int i = 0; i < target; ++i) {
+            const double from = i * scale, to = (i + 1) * scale;
+            const int k0 = int(std::floor(from)), k1 = std::min(source, int(std::ceil(to)));
+            first.push_back(k0);
+            count.push_back(k1 - k0);
+            offset.push_back(int(weights.size()));
+            for (int k = k0; k < k1; ++k)
+                weights.push_back(float((std::min(double(k + 1), to) - std::max(double(k), from)) / scale));
+        }
+    }
+};
+
+}
+
+void reduce(const uint32_t* source, int sw, int sh, int sourceStride, uint32_t* target, int dw, int dh,
+            int targetStride)
+{
+    if (dw <= 0 || dh <= 0 || dw > sw || dh > sh) return;
+    const Spans across(sw, dw), down(sh, dh);
+    // One target row at a time: its source rows summed down into a row of
+    // floats, which is then summed across.
+    std::vector<float> column(size_t(sw) * 4);
+    for (int j = 0; j < dh; ++j) {
+        std::fill(column.begin(), column.end(), 0.0f);
+        for (int n = 0; n < down.count[j]; ++n) {
+            const float w = down.weights[size_t(down.offset[j] + n)];
+            const uint32_t* row = source + size_t(down.first[j] + n) * size_t(sourceStride);
+            float* c = column.data();
+            for (int x = 0; x < sw; ++x, c += 4) {
+                const uint32_t p = row[x];
+                c[0] += w * float(p & 0xff);
+                c[1] += w * float((p >> 8) & 0xff);
+                c[2] += w * float((p >> 16) & 0xff);
+                c[3] += w * float(p >> 24);
+            }
+        }
+        uint32_t* out = target + size_t(j) * size_t(targetStride);
+        for (int i = 0; i < dw; ++i) {
+            float sum[4] = {0, 0, 0, 0};
+            const float* weights = &across.weights[size_t(across.offset[i])];
+            const float* c = &column[size_t(across.first[i]) * 4];
+            for (int n = 0; n < across.count[i]; ++n, c += 4)
+                for (int k = 0; k < 4; ++k) sum[k] += weights[n] * c[k];
+            uint32_t pixel = 0;
+            for (int k = 0; k < 4; ++k)
+                pixel |= uint32_t(std::clamp(int(sum[k] + 0.5f), 0, 255)) << (8 * k);
+            out[i] = pixel;
+        }
+    }
+}
+
+}
