@@ -569,23 +569,33 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
     // order sorts indexes, not the states, which are large. For many
     // sublayers their storage is kept with the layer from frame to frame:
     // allocated anew, it would map and fault in fresh pages at every frame.
+    // A single sublayer (most of a large tree) needs neither.
     const auto& sublayers = layer.sublayers();
-    LayerCache* cache = sublayers.size() > kKeptStates ? &cacheOf(layer) : nullptr;
+    const size_t n = sublayers.size();
+    LayerCache* cache = n > kKeptStates ? &cacheOf(layer) : nullptr;
+    CALayerState single;
+    size_t singleOrder = 0;
     std::vector<CALayerState> states;
     std::vector<size_t> order;
-    if (cache) {
-        states = std::move(cache->sublayerStates);
-        order = std::move(cache->sublayerOrder);
+    if (n == 1) {
+        single = sublayers.front()->stateAtTime(cx.now);
+    } else {
+        if (cache) {
+            states = std::move(cache->sublayerStates);
+            order = std::move(cache->sublayerOrder);
+        }
+        states.clear();
+        states.reserve(n);
+        for (const auto& s : sublayers) states.push_back(s->stateAtTime(cx.now));
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        // Mostly the order of the sublayers already: checking is cheaper
+        // than the sort's buffer.
+        const auto byDepth = [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; };
+        if (!std::is_sorted(order.begin(), order.end(), byDepth)) std::stable_sort(order.begin(), order.end(), byDepth);
     }
-    states.clear();
-    states.reserve(sublayers.size());
-    for (const auto& s : sublayers) states.push_back(s->stateAtTime(cx.now));
-    order.resize(sublayers.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    // Mostly the order of the sublayers already: checking is cheaper than
-    // the sort's buffer.
-    const auto byDepth = [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; };
-    if (!std::is_sorted(order.begin(), order.end(), byDepth)) std::stable_sort(order.begin(), order.end(), byDepth);
+    const CALayerState* stateOf = n == 1 ? &single : states.data();
+    const size_t* drawn = n == 1 ? &singleOrder : order.data();
     auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
     const NSInteger instances = replicator ? replicator->instanceCount() : 1;
     for (NSInteger k = 0; k < instances; ++k) {
@@ -593,7 +603,8 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
         for (int c = 0; c < 4; ++c) shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
         CATransform3D childSpace = CATransform3DConcat(space, m);
         if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
-        for (const size_t i : order) renderLayer(*sublayers[i], states[i], childSpace, opacity, shifted, cx);
+        for (size_t j = 0; j < n; ++j)
+            renderLayer(*sublayers[drawn[j]], stateOf[drawn[j]], childSpace, opacity, shifted, cx);
     }
     if (cache) {
         cache->sublayerStates = std::move(states);

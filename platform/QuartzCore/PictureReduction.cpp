@@ -62,8 +62,7 @@ void reduce(const uint32_t* source, int sw, int sh, int sourceStride, uint32_t* 
             for (int n = 0; n < across.count[i]; ++n, c += 4)
                 for (int k = 0; k < 4; ++k) sum[k] += weights[n] * c[k];
             uint32_t pixel = 0;
-            for (int k = 0; k < 4; ++k)
-                pixel |= uint32_t(std::clamp(int(sum[k] + 0.5f), 0, 255)) << (8 * k);
+            for (int k = 0; k < 4; ++k) pixel |= uint32_t(std::clamp(int(sum[k] + 0.5f), 0, 255)) << (8 * k);
             out[i] = pixel;
         }
     }
