@@ -201,7 +201,8 @@ void CALayer::setContentsGravity(const Ref<NSString>& gravity)
 CGRect CALayer::contentsRect() const
 {
     const CGRect b = m_state.bounds;
-    if (!m_contents || !m_contentsGravity) return b;
+    // The default, by identity first: the renderer asks for every layer.
+    if (!m_contents || !m_contentsGravity || m_contentsGravity.get() == kCAGravityResize.get()) return b;
     const CGFloat w = CGFloat(m_contents->width()), h = CGFloat(m_contents->height());
     if (m_contentsGravity->isEqualToString(kCAGravityCenter))
         return CGRectMake(b.origin.x + (b.size.width - w) / 2, b.origin.y + (b.size.height - h) / 2, w, h);
