@@ -270,15 +270,15 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 
 }
 
-// Measured (Release, 8-core Xeon at 2.6 GHz shared with other builds, load
-// average 13-22; medians of 9 interleaved repetitions, wall time; two runs
-// back to back, the repetitions varying by 11-18 %):
-//   20 items     19.9 / 18.7 ms a frame, baseline 19.5 / 23.2 ms
-//   1,000 items  22.8 / 24.3 ms a frame, baseline 23.7 / 24.0 ms
-//   1,000 against 20 items: 1.15 x / 1.30 x (the baseline's 1.22 x / 1.03 x).
-// Counted with callgrind instead (instructions inside render, no load
-// effects), a frame of 1,000 items costs about 1.05 x one of 20: about 363
-// million instructions drawing the same pictures, and 33 against 17 million
-// for everything else, the culled layers included. Not
-// met on this loaded machine: 16.7 ms a frame; the 1.2 x between the sizes
-// is met by one run and not the other.
+// Measured (Release, 8-core Xeon at 2.6 GHz shared with other helpers' builds,
+// load average 8-9; medians of 9 interleaved repetitions, wall time):
+//   20 items     4.73 ms a frame, baseline 14.7 ms (0.32 x)
+//   1,000 items  6.21 ms a frame, baseline 21.4 ms (0.29 x)
+//   1,000 against 20 items: 1.31 x (the baseline's 1.46 x).
+// Counted with callgrind (instructions inside render, averaged over a run
+// with the first frame's picture copies): 71.8 million a frame with 20
+// items, 79.6 million with 1,000 (1.11 x), about 85 % of them drawing pixels.
+// 16.7 ms a frame is met with room to spare; 1.2 x between the sizes is not:
+// with 1,000 items every step brings a new picture into view to be reduced,
+// 3,000 culled layers and their animations are walked, and the same pixels
+// take longer from memory.
