@@ -270,15 +270,16 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 
 }
 
-// Measured (Release, 8-core Xeon at 2.6 GHz shared with other helpers' builds,
-// load average 8-9; medians of 9 interleaved repetitions, wall time):
-//   20 items     4.73 ms a frame, baseline 14.7 ms (0.32 x)
-//   1,000 items  6.21 ms a frame, baseline 21.4 ms (0.29 x)
-//   1,000 against 20 items: 1.31 x (the baseline's 1.46 x).
+// Measured (Release, 8-core Xeon at 2.6 GHz shared with other helpers' builds;
+// medians of 9 interleaved repetitions, wall time; two runs, at load
+// averages 8-9 and 4-5):
+//   20 items     4.73 / 4.59 ms a frame, baseline 14.7 / 18.3 ms
+//   1,000 items  6.21 / 5.52 ms a frame, baseline 21.4 / 20.7 ms
+//   1,000 against 20 items: 1.31 x / 1.20 x (the baseline's 1.46 / 1.13 x).
 // Counted with callgrind (instructions inside render, averaged over a run
 // with the first frame's picture copies): 71.8 million a frame with 20
 // items, 79.6 million with 1,000 (1.11 x), about 85 % of them drawing pixels.
-// 16.7 ms a frame is met with room to spare; 1.2 x between the sizes is not:
-// with 1,000 items every step brings a new picture into view to be reduced,
+// 16.7 ms a frame is met with room to spare; 1.2 x between the sizes only on
+// the quieter machine: with 1,000 items every step brings a new picture into view to be reduced,
 // 3,000 culled layers and their animations are walked, and the same pixels
 // take longer from memory.
