@@ -280,6 +280,6 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 // with the first frame's picture copies): 71.8 million a frame with 20
 // items, 79.6 million with 1,000 (1.11 x), about 85 % of them drawing pixels.
 // 16.7 ms a frame is met with room to spare; 1.2 x between the sizes only on
-// the quieter machine: with 1,000 items every step brings a new picture into view to be reduced,
-// 3,000 culled layers and their animations are walked, and the same pixels
-// take longer from memory.
+// the quieter machine: with 1,000 items every step brings a new picture into
+// view to be reduced, 3,000 culled layers and their animations are walked,
+// and the same pixels take longer from memory.
