@@ -277,8 +277,9 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 //   1,000 items  6.21 / 5.52 ms a frame, baseline 21.4 / 20.7 ms
 //   1,000 against 20 items: 1.31 x / 1.20 x (the baseline's 1.46 / 1.13 x).
 // Counted with callgrind (instructions inside render, averaged over a run
-// with the first frame's picture copies): 71.8 million a frame with 20
-// items, 79.6 million with 1,000 (1.11 x), about 85 % of them drawing pixels.
+// with the first frame's picture copies): 71.1 million a frame with 20
+// items, 77.0 million with 1,000 (1.08 x), over 80 % of them drawing pixels;
+// pixman's projective fetch took 444 and 460 million.
 // 16.7 ms a frame is met with room to spare; 1.2 x between the sizes only on
 // the quieter machine: with 1,000 items every step brings a new picture into
 // view to be reduced, 3,000 culled layers and their animations are walked,
