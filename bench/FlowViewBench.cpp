@@ -270,15 +270,17 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 
 }
 
-// Measured (Release, 8-core Xeon at 2.6 GHz shared with other builds, load
-// average 13-22; medians of 9 interleaved repetitions, wall time; two runs
-// back to back, the repetitions varying by 11-18 %):
-//   20 items     19.9 / 18.7 ms a frame, baseline 19.5 / 23.2 ms
-//   1,000 items  22.8 / 24.3 ms a frame, baseline 23.7 / 24.0 ms
-//   1,000 against 20 items: 1.15 x / 1.30 x (the baseline's 1.22 x / 1.03 x).
-// Counted with callgrind instead (instructions inside render, no load
-// effects), a frame of 1,000 items costs about 1.05 x one of 20: about 363
-// million instructions drawing the same pictures, and 33 against 17 million
-// for everything else, the culled layers included. Not
-// met on this loaded machine: 16.7 ms a frame; the 1.2 x between the sizes
-// is met by one run and not the other.
+// Measured (Release, 8-core Xeon at 2.6 GHz shared with other helpers' builds;
+// medians of 9 interleaved repetitions, wall time; two runs, at load
+// averages 8-9 and 4-5):
+//   20 items     4.73 / 4.59 ms a frame, baseline 14.7 / 18.3 ms
+//   1,000 items  6.21 / 5.52 ms a frame, baseline 21.4 / 20.7 ms
+//   1,000 against 20 items: 1.31 x / 1.20 x (the baseline's 1.46 / 1.13 x).
+// Counted with callgrind (instructions inside render, averaged over a run
+// with the first frame's picture copies): 71.1 million a frame with 20
+// items, 77.0 million with 1,000 (1.08 x), over 80 % of them drawing pixels;
+// pixman's projective fetch took 444 and 460 million.
+// 16.7 ms a frame is met with room to spare; 1.2 x between the sizes only on
+// the quieter machine: with 1,000 items every step brings a new picture into
+// view to be reduced, 3,000 culled layers and their animations are walked,
+// and the same pixels take longer from memory.

@@ -126,9 +126,19 @@ CATransform3D CALayer::layerToSuperlayer(const CALayerState& s)
     // and the depth.
     const double ax = s.bounds.origin.x + s.anchorPoint.x * s.bounds.size.width;
     const double ay = s.bounds.origin.y + s.anchorPoint.y * s.bounds.size.height;
+    // The two translations applied in place (the renderer asks for every
+    // layer at every frame): the first moves the last row, the second adds
+    // each row's divisor times the offset.
     CATransform3D m = s.transform;
-    if (ax != 0 || ay != 0) m = CATransform3DConcat(CATransform3DMakeTranslation(-ax, -ay, 0), m);
-    return CATransform3DConcat(m, CATransform3DMakeTranslation(s.position.x, s.position.y, s.zPosition));
+    m.m41 -= ax * m.m11 + ay * m.m21;
+    m.m42 -= ax * m.m12 + ay * m.m22;
+    m.m43 -= ax * m.m13 + ay * m.m23;
+    m.m44 -= ax * m.m14 + ay * m.m24;
+    const double p[3] = {s.position.x, s.position.y, s.zPosition};
+    double* row = &m.m11;
+    for (int i = 0; i < 4; ++i, row += 4)
+        for (int j = 0; j < 3; ++j) row[j] += row[3] * p[j];
+    return m;
 }
 
 CATransform3D CALayer::sublayerSpace(const CALayerState& s, bool preservesDepth)
@@ -191,7 +201,8 @@ void CALayer::setContentsGravity(const Ref<NSString>& gravity)
 CGRect CALayer::contentsRect() const
 {
     const CGRect b = m_state.bounds;
-    if (!m_contents || !m_contentsGravity) return b;
+    // The default, by identity first: the renderer asks for every layer.
+    if (!m_contents || !m_contentsGravity || m_contentsGravity.get() == kCAGravityResize.get()) return b;
     const CGFloat w = CGFloat(m_contents->width()), h = CGFloat(m_contents->height());
     if (m_contentsGravity->isEqualToString(kCAGravityCenter))
         return CGRectMake(b.origin.x + (b.size.width - w) / 2, b.origin.y + (b.size.height - h) / 2, w, h);
@@ -245,6 +256,7 @@ void CALayer::attachSublayer(const Ref<CALayer>& layer, size_t index)
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + std::ptrdiff_t(index), layer);
     layer->m_superlayer = this;
+    if (layer->m_needsLayout || layer->m_layoutBelow) layer->markLayoutAbove();
     layer->noteChanged();
     setNeedsLayout();
     if (m_committed && !CATransaction::disableActions()) {
@@ -401,7 +413,13 @@ void CALayer::setNeedsLayout()
 {
     if (m_needsLayout) return;
     m_needsLayout = true;
+    markLayoutAbove();
     CATransaction::layerNeedsLayout(this);
+}
+
+void CALayer::markLayoutAbove()
+{
+    for (auto up = superlayer(); up && !up->m_layoutBelow; up = up->superlayer()) up->m_layoutBelow = true;
 }
 
 void CALayer::layoutIfNeeded()
@@ -411,6 +429,8 @@ void CALayer::layoutIfNeeded()
         m_needsLayout = false;
         layoutSublayers();
     }
+    if (!m_layoutBelow) return;
+    m_layoutBelow = false;
     for (const auto& sub : std::vector<Ref<CALayer>>(m_sublayers)) sub->layoutIfNeeded();
 }
 
@@ -650,11 +670,9 @@ CALayerState CALayer::stateAtTime(NSTimeInterval now) const
     CALayerState s = m_state;
     for (const auto& a : m_animations) {
         if (a.ended) continue;
-        auto basic = dynamic_cast<const CABasicAnimation*>(a.animation.get());
-        if (!basic || !basic->keyPath()) continue;
-        const std::string key = basic->keyPath()->UTF8String();
-        if (!isAnimatableKey(key)) continue;
-        setValueInState(key, basic->valueAtTime(now, valueInState(key, m_state)), s);
+        if (!a.animatable) continue;
+        auto basic = static_cast<const CABasicAnimation*>(a.animation.get());
+        setValueInState(a.keyPath, basic->valueAtTime(now, valueInState(a.keyPath, m_state)), s);
     }
     return s;
 }
@@ -674,6 +692,9 @@ void CALayer::addAnimation(const Ref<CAAnimation>& animation, const Ref<NSString
     copy->setBeginTime(CACurrentMediaTime());
     if (key) removeAnimationForKey(key);
     Attached attached{key, copy, false, CATransaction::openCompletions()};
+    if (auto basic = dynamic_cast<const CABasicAnimation*>(copy.get()); basic && basic->keyPath())
+        attached.keyPath = basic->keyPath()->UTF8String();
+    attached.animatable = !attached.keyPath.empty() && isAnimatableKey(attached.keyPath);
     for (auto& c : attached.waiting) ++c->pending;
     m_animations.push_back(std::move(attached));
     if (auto* d = dynamic_cast<CAAnimationDelegate*>(copy->delegate().get())) d->animationDidStart(copy.get());
@@ -735,7 +756,7 @@ bool CALayer::hasRunningAnimations(NSTimeInterval now) const
 CALayer::Transition CALayer::transitionAtTime(NSTimeInterval now) const
 {
     for (const auto& a : m_animations) {
-        if (a.ended) continue;
+        if (a.ended || a.animatable) continue;  // a property's animation is no transition
         if (auto t = dynamic_cast<const CATransition*>(a.animation.get()))
             return {true, t->isReveal(), t->progressAtTime(now)};
     }
@@ -747,7 +768,7 @@ void CALayer::collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer
     for (auto& a : m_animations)
         if (!a.ended && a.animation->hasEndedAtTime(now)) {
             a.ended = true;
-            ended.emplace_back(this, Attached{a.key, a.animation, true, std::move(a.waiting)});
+            ended.emplace_back(this, Attached{a.key, a.animation, true, std::move(a.waiting), a.keyPath, a.animatable});
             a.waiting.clear();
         }
     std::erase_if(m_animations, [](const Attached& a) { return a.ended && a.animation->isRemovedOnCompletion(); });

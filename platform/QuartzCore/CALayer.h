@@ -309,11 +309,16 @@ private:
         bool ended = false;
         // Transactions waiting for the animation to stop.
         std::vector<std::shared_ptr<struct CATransactionCompletion>> waiting;
+        // A basic animation's key path, read once: the attached copy is the
+        // layer's own, and every frame asks for it.
+        std::string keyPath = {};
+        bool animatable = false;  // the key path names an animatable property
     };
     void stopped(Attached& attached, bool finished);
     void collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer>, Attached>>& ended);
     Ref<CALayer> rootLayer();
     void attachSublayer(const Ref<CALayer>& layer, size_t index);
+    void markLayoutAbove();
     void autoresizeSublayers(CGSize oldSize);
     void noteChanged();
     CAPropertyValue presentedValue(const std::string& key) const;
@@ -328,6 +333,9 @@ private:
     bool m_masksToBounds = false;
     bool m_needsDisplayOnBoundsChange = false;
     bool m_needsLayout = false;
+    // A layer further down may need layout: layoutIfNeeded walks only such
+    // branches (set on every superlayer up from a marked layer).
+    bool m_layoutBelow = false;
     bool m_committed = false;
     Ref<CGColor> m_backgroundColor;
     Ref<CGColor> m_borderColor;

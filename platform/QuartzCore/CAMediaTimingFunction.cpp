@@ -42,8 +42,19 @@ double CAMediaTimingFunction::valueAtFraction(double x) const
         const double u = 1 - t;
         return 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t;
     };
-    // x(t) grows with t since both control x values lie in [0, 1]: bisect.
-    double lo = 0, hi = 1, t = x;
+    // x(t) grows with t since both control x values lie in [0, 1]. Newton's
+    // steps from t = x usually land within 1e-12 in a few steps (every
+    // animated layer asks at every frame); bisection otherwise.
+    double t = x;
+    for (int i = 0; i < 8; ++i) {
+        const double u = 1 - t;
+        const double slope = 3 * u * u * m_c1x + 6 * u * t * (m_c2x - m_c1x) + 3 * t * t * (1 - m_c2x);
+        const double error = bezier(t, m_c1x, m_c2x) - x;
+        if (std::fabs(error) < 1e-12) return bezier(t, m_c1y, m_c2y);
+        if (slope < 1e-6) break;
+        t = std::clamp(t - error / slope, 0.0, 1.0);
+    }
+    double lo = 0, hi = 1;
     for (int i = 0; i < 60; ++i) {
         t = (lo + hi) / 2;
         (bezier(t, m_c1x, m_c2x) < x ? lo : hi) = t;

@@ -7,17 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGShadowBlur.h"
 #include "Foundation/NSLog.h"
 #include "QuartzCore/CAReplicatorLayer.h"
+#include "QuartzCore/PictureReduction.h"
+#include "QuartzCore/ProjectiveSpans.h"
 
 namespace {
 
 constexpr double kNearPlane = 1e-6;  // smallest divisor kept in front of the eye
 constexpr int kBorder = 2;           // transparent pixels around each sampled copy
+constexpr size_t kKeptStates = 64;   // sublayers from which their states' storage is kept
 
 size_t g_drawn = 0;
 
@@ -42,9 +47,31 @@ double signedArea(const CAProjectedPoint q[4])
     return a / 2;
 }
 
+// A convex polygon of at most kMaxCorners corners, kept on the stack: every
+// layer asks for one at every frame.
+constexpr size_t kMaxCorners = 40;  // a rounded outline's 36, cut once
+struct Polygon {
+    Point2 points[kMaxCorners];
+    size_t count = 0;
+    Polygon() = default;
+    Polygon(std::initializer_list<Point2> list)
+    {
+        for (const auto& p : list) push(p);
+    }
+    void push(Point2 p)
+    {
+        if (count < kMaxCorners) points[count++] = p;
+    }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Point2& operator[](size_t i) const { return points[i]; }
+    const Point2* begin() const { return points; }
+    const Point2* end() const { return points + count; }
+};
+
 // A layer-space polygon cut at the near plane and projected: the device
 // polygon (convex when the input is) of the part in front of the eye.
-std::vector<Point2> projectClipped(const std::vector<Point2>& layerPoly, const CATransform3D& m)
+Polygon projectClipped(const Polygon& layerPoly, const CATransform3D& m)
 {
     struct H {
         double x, y, X, Y, W;
@@ -53,24 +80,25 @@ std::vector<Point2> projectClipped(const std::vector<Point2>& layerPoly, const C
         return H{p.x, p.y, p.x * m.m11 + p.y * m.m21 + m.m41, p.x * m.m12 + p.y * m.m22 + m.m42,
                  p.x * m.m14 + p.y * m.m24 + m.m44};
     };
-    std::vector<H> in;
-    for (auto p : layerPoly) in.push_back(lift(p));
-    std::vector<Point2> out;
-    for (size_t i = 0; i < in.size(); ++i) {
+    H in[kMaxCorners];
+    const size_t n = layerPoly.size();
+    for (size_t i = 0; i < n; ++i) in[i] = lift(layerPoly[i]);
+    Polygon out;
+    for (size_t i = 0; i < n; ++i) {
         const H& a = in[i];
-        const H& b = in[(i + 1) % in.size()];
+        const H& b = in[(i + 1) % n];
         const bool aIn = a.W > kNearPlane, bIn = b.W > kNearPlane;
-        if (aIn) out.push_back({a.X / a.W, a.Y / a.W});
+        if (aIn) out.push({a.X / a.W, a.Y / a.W});
         if (aIn != bIn) {
             const double t = (kNearPlane - a.W) / (b.W - a.W);
             const double X = a.X + (b.X - a.X) * t, Y = a.Y + (b.Y - a.Y) * t;
-            out.push_back({X / kNearPlane, Y / kNearPlane});
+            out.push({X / kNearPlane, Y / kNearPlane});
         }
     }
     return out;
 }
 
-PixelBox boxOf(const std::vector<Point2>& poly, double grow, const PixelBox& clip)
+PixelBox boxOf(const Polygon& poly, double grow, const PixelBox& clip)
 {
     if (poly.empty()) return {0, 0, 0, 0};
     double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
@@ -88,7 +116,7 @@ PixelBox boxOf(const std::vector<Point2>& poly, double grow, const PixelBox& cli
 }
 
 // Runs `each(y, x0, x1)` over the pixel centres inside a convex polygon.
-template <class F> void forEachRun(const std::vector<Point2>& poly, const PixelBox& within, F&& each)
+template <class F> void forEachRun(const Polygon& poly, const PixelBox& within, F&& each)
 {
     const size_t n = poly.size();
     if (n < 3) return;
@@ -138,6 +166,9 @@ struct LayerCache {
     uint64_t generation = ~uint64_t(0);
     Ref<CGImage> composed;  // the layer's picture when it is composed
     std::vector<std::unique_ptr<SampledCopy>> copies;
+    // Room for the sublayers' states and drawing order while drawing them.
+    std::vector<CALayerState> sublayerStates;
+    std::vector<size_t> sublayerOrder;
 };
 
 LayerCache& cacheOf(CALayer& layer)
@@ -259,6 +290,8 @@ Picture pictureOf(CALayer& layer, const CALayerState& state)
 }
 
 // Shifts colours of premultiplied pixels: c' = clamp(c + offset x alpha).
+// Every clamped value is at least 0, where adding a half and truncating is
+// lround's rounding.
 void applyOffsets(pixman_image_t* image, const double offsets[4])
 {
     auto* data = pixman_image_get_data(image);
@@ -273,9 +306,9 @@ void applyOffsets(pixman_image_t* image, const double offsets[4])
             const double keep = na / a;
             auto channel = [&](int shift, double offset) {
                 const double c = double((p >> shift) & 0xff) * keep;
-                return uint32_t(std::lround(std::clamp(c + offset * na, 0.0, na)));
+                return uint32_t(std::clamp(c + offset * na, 0.0, na) + 0.5);
             };
-            p = (uint32_t(std::lround(na)) << 24) | (channel(16, offsets[0]) << 16) | (channel(8, offsets[1]) << 8) |
+            p = (uint32_t(na + 0.5) << 24) | (channel(16, offsets[0]) << 16) | (channel(8, offsets[1]) << 8) |
                 channel(0, offsets[2]);
         }
 }
@@ -299,39 +332,61 @@ SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double of
         if (c->source == picture.image.get() && c->width == w && c->height == h &&
             std::equal(offsets, offsets + 4, c->offsets))
             return c.get();
-    if (cache.copies.size() >= 4) cache.copies.erase(cache.copies.begin());
-    auto copy = std::make_unique<SampledCopy>();
+    // A shifted copy starts from the plain one of its size when there is
+    // one (a reflection beside its picture): resampling costs far more.
+    const bool shifted = offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || offsets[3] != 0;
+    std::unique_ptr<SampledCopy> copy = std::make_unique<SampledCopy>();
     copy->source = picture.image.get();
     copy->width = w;
     copy->height = h;
     std::copy(offsets, offsets + 4, copy->offsets);
     copy->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w + 2 * kBorder, h + 2 * kBorder, nullptr, 0);
     if (!copy->image) return nullptr;
-    cairo_surface_t* dst = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(pixman_image_get_data(copy->image)), CAIRO_FORMAT_ARGB32, w + 2 * kBorder,
-        h + 2 * kBorder, pixman_image_get_stride(copy->image));
-    cairo_t* cr = cairo_create(dst);
-    cairo_translate(cr, kBorder, kBorder);
-    cairo_scale(cr, double(w) / iw, double(h) / ih);
-    cairo_surface_flush(picture.image->surface());
-    cairo_set_source_surface(cr, picture.image->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), (w == iw && h == ih) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, 0, 0, iw, ih);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(dst);
-    cairo_surface_destroy(dst);
-    if (offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || offsets[3] != 0) applyOffsets(copy->image, offsets);
+    const SampledCopy* plain = nullptr;
+    for (auto& c : cache.copies)
+        if (shifted && c->source == picture.image.get() && c->width == w && c->height == h &&
+            std::all_of(c->offsets, c->offsets + 4, [](double o) { return o == 0; }))
+            plain = c.get();
+    cairo_surface_t* surface = picture.image->surface();
+    cairo_surface_flush(surface);
+    uint32_t* copyPixels = pixman_image_get_data(copy->image);
+    const int copyStride = pixman_image_get_stride(copy->image) / 4;
+    if (plain) {
+        std::memcpy(copyPixels, pixman_image_get_data(plain->image), size_t(copyStride) * 4 * size_t(h + 2 * kBorder));
+    } else if (cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+        // Reduced by averaging each pixel's area, many times faster than
+        // cairo's resampling filter for the same picture.
+        PictureReduction::reduce(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface)), iw, ih,
+                                 cairo_image_surface_get_stride(surface) / 4,
+                                 copyPixels + kBorder * copyStride + kBorder, w, h, copyStride);
+    } else {
+        cairo_surface_t* dst =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copyPixels), CAIRO_FORMAT_ARGB32,
+                                                w + 2 * kBorder, h + 2 * kBorder, copyStride * 4);
+        cairo_t* cr = cairo_create(dst);
+        cairo_translate(cr, kBorder, kBorder);
+        cairo_scale(cr, double(w) / iw, double(h) / ih);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), (w == iw && h == ih) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, 0, 0, iw, ih);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(dst);
+        cairo_surface_destroy(dst);
+    }
+    if (cache.copies.size() >= 4) cache.copies.erase(cache.copies.begin());
+    if (shifted) applyOffsets(copy->image, offsets);
     cache.copies.push_back(std::move(copy));
     return cache.copies.back().get();
 }
 
-// A sampled copy warped onto the device. Pixman divides the homogeneous
-// coordinates as unsigned numbers, so only device pixels whose centres lie
-// within one copy pixel of the picture (the picture grown by one pixel,
-// where bilinear filtering fades its edges out) are sampled: every sample
-// then falls on the copy.
+// A sampled copy warped onto the device: only device pixels whose centres
+// lie within one copy pixel of the picture (the picture grown by one pixel,
+// where bilinear filtering fades its edges out) are sampled, so every sample
+// falls on the copy. Pictures under perspective are drawn along the rows of
+// that polygon by the renderer's own loop, which is several times faster than
+// pixman's general projective fetch; the rest take pixman's affine paths.
 class Warp {
 public:
     // `reveal`: the part of the picture from its left edge shown (0 to 1).
@@ -355,10 +410,10 @@ public:
         // The grown picture in layer space, cut at the eye's plane.
         const double right = -1 + (w + 2) * std::clamp(reveal, 0.0, 1.0);
         const double us[4] = {-1, right, right, -1}, vs[4] = {-1, -1, h + 1, h + 1};
-        std::vector<Point2> layerPoly;
+        Polygon layerPoly;
         for (int i = 0; i < 4; ++i) {
             const double p = us[i] + kBorder, q = vs[i] + kBorder;
-            layerPoly.push_back({a[0][0] * p + a[1][0] * q + a[2][0], a[0][1] * p + a[1][1] * q + a[2][1]});
+            layerPoly.push({a[0][0] * p + a[1][0] * q + a[2][0], a[0][1] * p + a[1][1] * q + a[2][1]});
         }
         m_poly = projectClipped(layerPoly, m);
         m_box = boxOf(m_poly, 0, clip);
@@ -389,37 +444,45 @@ public:
             m_valid = true;
             return;
         }
-        // Row vectors [X Y 1] inv = [p q w]; pixman takes column vectors, so
-        // the transpose. It steps the vector along a row in 16.16 fixed point
-        // of 32 bits: the homogeneous matrix is scaled so that the vector's
-        // largest value over the sampled pixels, and its largest element, is
-        // 16384: in range, with the small perspective elements as precise as
-        // the range allows.
-        double largest = 0;
+        // Beyond pixman's affine paths the picture is drawn along the
+        // polygon's rows by the renderer's own projective loop.
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) largest = std::max(largest, std::fabs(inv[i][j]));
-        for (const double x : {double(m_box.x0), double(m_box.x1)})
-            for (const double y : {double(m_box.y0), double(m_box.y1)})
-                for (int j = 0; j < 3; ++j)
-                    largest = std::max(largest, std::fabs(x * inv[0][j] + y * inv[1][j] + inv[2][j]));
-        if (largest == 0 || !std::isfinite(largest)) return;
-        const double scale = 16384 / largest;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) m_transform.matrix[i][j] = pixman_double_to_fixed(inv[j][i] * scale);
-        m_valid = true;
+            for (int j = 0; j < 3; ++j) m_inverse[i][j] = inv[i][j];
+        m_valid =
+            std::isfinite(m_inverse[0][0] + m_inverse[0][1] + m_inverse[0][2] + m_inverse[1][0] + m_inverse[1][1] +
+                          m_inverse[1][2] + m_inverse[2][0] + m_inverse[2][1] + m_inverse[2][2]);
     }
 
     bool valid() const { return m_valid; }
     const PixelBox& box() const { return m_box; }
 
     // Composites onto the target within the box, `offset` pixels further on,
-    // through an optional mask (a solid opacity).
-    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, pixman_image_t* mask = nullptr,
-                   int offsetX = 0, int offsetY = 0) const
+    // scaled by an opacity.
+    void composite(pixman_op_t op, pixman_image_t* target, const PixelBox& within, double opacity = 1, int offsetX = 0,
+                   int offsetY = 0) const
     {
-        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
         const PixelBox box = intersect(within, m_box);
         if (box.empty()) return;
+        if (!m_affine) {
+            const ProjectiveSpans::Picture picture{
+                pixman_image_get_data(m_copy.image), pixman_image_get_width(m_copy.image),
+                pixman_image_get_height(m_copy.image), pixman_image_get_stride(m_copy.image) / 4};
+            uint32_t* pixels = pixman_image_get_data(target);
+            const int stride = pixman_image_get_stride(target) / 4;
+            const auto blend = op == PIXMAN_OP_SRC ? ProjectiveSpans::Blend::Copy : ProjectiveSpans::Blend::Over;
+            const auto alpha = unsigned(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+            forEachRun(m_poly, box, [&](int y, int x0, int x1) {
+                ProjectiveSpans::fill(pixels + (y - offsetY) * stride - offsetX, y, x0, x1, picture, m_inverse, blend,
+                                      alpha);
+            });
+            return;
+        }
+        pixman_image_t* mask = nullptr;
+        if (opacity < 1) {
+            const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(std::max(0.0, opacity) * 0xffff))};
+            mask = pixman_image_create_solid_fill(&alpha);
+        }
+        pixman_image_set_repeat(m_copy.image, PIXMAN_REPEAT_NONE);
         if (m_shift) {
             pixman_image_set_transform(m_copy.image, nullptr);
             pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
@@ -430,28 +493,22 @@ public:
             if (!b.empty())
                 pixman_image_composite32(op, m_copy.image, mask, target, b.x0 + m_shiftX, b.y0 + m_shiftY, 0, 0,
                                          b.x0 - offsetX, b.y0 - offsetY, b.x1 - b.x0, b.y1 - b.y0);
-            return;
-        }
-        pixman_image_set_transform(m_copy.image, &m_transform);
-        pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        if (m_affine) {
+        } else {
+            pixman_image_set_transform(m_copy.image, &m_transform);
+            pixman_image_set_filter(m_copy.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
             pixman_image_composite32(op, m_copy.image, mask, target, box.x0, box.y0, 0, 0, box.x0 - offsetX,
                                      box.y0 - offsetY, box.x1 - box.x0, box.y1 - box.y0);
             pixman_image_set_transform(m_copy.image, nullptr);
-            return;
         }
-        forEachRun(m_poly, intersect(within, m_box), [&](int y, int x0, int x1) {
-            pixman_image_composite32(op, m_copy.image, mask, target, x0, y, 0, 0, x0 - offsetX, y - offsetY, x1 - x0,
-                                     1);
-        });
-        pixman_image_set_transform(m_copy.image, nullptr);
+        if (mask) pixman_image_unref(mask);
     }
 
 private:
     const SampledCopy& m_copy;
-    std::vector<Point2> m_poly;
+    Polygon m_poly;
     PixelBox m_box{0, 0, 0, 0};
     pixman_transform_t m_transform{};
+    double m_inverse[3][3] = {};  // device pixels to the copy's, without an affine transform
     bool m_valid = false;
     bool m_affine = false, m_shift = false;
     int m_shiftX = 0, m_shiftY = 0;
@@ -479,7 +536,7 @@ void drawShadow(const CALayer& layer, const Warp& warp, const Context& cx)
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     pixman_image_t* coverage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!coverage) return;
-    warp.composite(PIXMAN_OP_SRC, coverage, box, nullptr, box.x0, box.y0);
+    warp.composite(PIXMAN_OP_SRC, coverage, box, 1, box.x0, box.y0);
     CGRGBA rgba;  // black unless set
     if (auto c = layer.shadowColor()) rgba = c->rgba();
     CGTintedBlur(reinterpret_cast<uint8_t*>(pixman_image_get_data(coverage)), w, h, pixman_image_get_stride(coverage),
@@ -509,15 +566,36 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
     if (layer.sublayers().empty()) return;
     const CATransform3D space = CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers());
     // Each sublayer's state once, for the order and for every instance; the
-    // order sorts indexes, not the states, which are large.
+    // order sorts indexes, not the states, which are large. For many
+    // sublayers their storage is kept with the layer from frame to frame:
+    // allocated anew, it would map and fault in fresh pages at every frame.
+    // A single sublayer (most of a large tree) needs neither.
     const auto& sublayers = layer.sublayers();
+    const size_t n = sublayers.size();
+    LayerCache* cache = n > kKeptStates ? &cacheOf(layer) : nullptr;
+    CALayerState single;
+    size_t singleOrder = 0;
     std::vector<CALayerState> states;
-    states.reserve(sublayers.size());
-    for (const auto& s : sublayers) states.push_back(s->stateAtTime(cx.now));
-    std::vector<size_t> order(sublayers.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; });
+    std::vector<size_t> order;
+    if (n == 1) {
+        single = sublayers.front()->stateAtTime(cx.now);
+    } else {
+        if (cache) {
+            states = std::move(cache->sublayerStates);
+            order = std::move(cache->sublayerOrder);
+        }
+        states.clear();
+        states.reserve(n);
+        for (const auto& s : sublayers) states.push_back(s->stateAtTime(cx.now));
+        order.resize(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        // Mostly the order of the sublayers already: checking is cheaper
+        // than the sort's buffer.
+        const auto byDepth = [&](size_t a, size_t b) { return states[a].zPosition < states[b].zPosition; };
+        if (!std::is_sorted(order.begin(), order.end(), byDepth)) std::stable_sort(order.begin(), order.end(), byDepth);
+    }
+    const CALayerState* stateOf = n == 1 ? &single : states.data();
+    const size_t* drawn = n == 1 ? &singleOrder : order.data();
     auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
     const NSInteger instances = replicator ? replicator->instanceCount() : 1;
     for (NSInteger k = 0; k < instances; ++k) {
@@ -525,7 +603,12 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
         for (int c = 0; c < 4; ++c) shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
         CATransform3D childSpace = CATransform3DConcat(space, m);
         if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
-        for (const size_t i : order) renderLayer(*sublayers[i], states[i], childSpace, opacity, shifted, cx);
+        for (size_t j = 0; j < n; ++j)
+            renderLayer(*sublayers[drawn[j]], stateOf[drawn[j]], childSpace, opacity, shifted, cx);
+    }
+    if (cache) {
+        cache->sublayerStates = std::move(states);
+        cache->sublayerOrder = std::move(order);
     }
 }
 
@@ -535,7 +618,7 @@ void drawMaskedSublayers(CALayer& layer, const CALayerState& state, const CATran
                          const double offsets[4], const Context& cx)
 {
     const CGRect b = state.bounds;
-    std::vector<Point2> outline;
+    Polygon outline;
     const double radius = std::min({double(layer.cornerRadius()), b.size.width / 2, b.size.height / 2});
     if (radius <= 0) {
         outline = {{NSMinX(b), NSMinY(b)}, {NSMaxX(b), NSMinY(b)}, {NSMaxX(b), NSMaxY(b)}, {NSMinX(b), NSMaxY(b)}};
@@ -547,7 +630,7 @@ void drawMaskedSublayers(CALayer& layer, const CALayerState& state, const CATran
         for (int corner = 0; corner < 4; ++corner)
             for (int step = 0; step <= 8; ++step) {
                 const double angle = -M_PI / 2 + corner * M_PI / 2 + step * M_PI / 16;
-                outline.push_back(
+                outline.push(
                     {centres[corner].x + radius * std::cos(angle), centres[corner].y + radius * std::sin(angle)});
             }
     }
@@ -608,13 +691,7 @@ void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D&
                     if (warp.valid()) {
                         ++g_drawn;
                         if (layer.shadowOpacity() > 0) drawShadow(layer, warp, cx);
-                        pixman_image_t* mask = nullptr;
-                        if (opacity < 1) {
-                            const pixman_color_t alpha{0, 0, 0, uint16_t(std::lround(opacity * 0xffff))};
-                            mask = pixman_image_create_solid_fill(&alpha);
-                        }
-                        warp.composite(PIXMAN_OP_OVER, cx.target, cx.clip, mask);
-                        if (mask) pixman_image_unref(mask);
+                        warp.composite(PIXMAN_OP_OVER, cx.target, cx.clip, opacity);
                     }
                 }
             }

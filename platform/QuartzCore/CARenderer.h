@@ -3,8 +3,9 @@
 // laying out what is marked for layout. Each layer's picture (its contents,
 // or, with a background, border, corners, masking or drawing of its own, all
 // of these composed at its bounds' size) is projected through the layer's
-// transforms with the perspective divide and warped into its quad by
-// pixman's projective transform (bilinear filtering). A layer whose quad
+// transforms with the perspective divide and warped into its quad with
+// bilinear filtering (pixman for affine maps, ProjectiveSpans under
+// perspective). A layer whose quad
 // misses the clip costs no pixel work; a single-sided layer facing away is
 // skipped; a layer partly behind the eye is cut at the eye's plane. Each
 // picture is sampled from one bordered copy, scaled down to the size it is

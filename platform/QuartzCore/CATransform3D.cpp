@@ -96,16 +96,17 @@ CATransform3D CATransform3DMakeRotation(double angle, double x, double y, double
 
 CATransform3D CATransform3DConcat(const CATransform3D& a, const CATransform3D& b)
 {
-    Matrix x, y, r;
-    toArray(a, x);
-    toArray(b, y);
+    // Row by row on the elements in place (the renderer concatenates several
+    // per layer at every frame).
+    const double* x = &a.m11;
+    const double* y = &b.m11;
+    CATransform3D r;
+    double* out = &r.m11;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += x[i][k] * y[k][j];
-            r[i][j] = sum;
-        }
-    return fromArray(r);
+        for (int j = 0; j < 4; ++j)
+            out[i * 4 + j] =
+                x[i * 4] * y[j] + x[i * 4 + 1] * y[4 + j] + x[i * 4 + 2] * y[8 + j] + x[i * 4 + 3] * y[12 + j];
+    return r;
 }
 
 CATransform3D CATransform3DTranslate(const CATransform3D& t, double tx, double ty, double tz)

@@ -123,6 +123,28 @@ TEST(MediaTimingFunction, EaseInEaseOutIsSymmetricAndSlowAtTheEnds)
     EXPECT_NEAR(f->valueAtFraction(0.3) + f->valueAtFraction(0.7), 1, 1e-6);
 }
 
+// Curves with flat and steep stretches, against the curve solved by plain
+// bisection: the value at the time whose x is the fraction. Where x stands
+// still (the third curve, half-way) bisection itself is only within 1e-5.
+TEST(MediaTimingFunction, ValuesFollowTheCurveAtEveryFraction)
+{
+    const float curves[][4] = {{0.42f, 0, 0.58f, 1}, {0, 0, 0.58f, 1}, {1, 0, 0, 1},       {0, 1, 1, 0},
+                               {1, 0.5f, 1, 0.5f},   {0, 0, 0, 1},     {0.9f, 0, 0.1f, 1}, {0.25f, -0.5f, 0.75f, 1.5f}};
+    for (const auto& c : curves) {
+        auto f = CAMediaTimingFunction::functionWithControlPoints(c[0], c[1], c[2], c[3]);
+        auto at = [&](double t, double p1, double p2) {
+            return 3 * (1 - t) * (1 - t) * t * p1 + 3 * (1 - t) * t * t * p2 + t * t * t;
+        };
+        for (int i = 1; i < 100; ++i) {
+            const double x = i / 100.0;
+            double lo = 0, hi = 1;
+            for (int k = 0; k < 80; ++k) (at((lo + hi) / 2, c[0], c[2]) < x ? lo : hi) = (lo + hi) / 2;
+            EXPECT_NEAR(f->valueAtFraction(x), at((lo + hi) / 2, c[1], c[3]), 1e-5)
+                << c[0] << " " << c[1] << " " << c[2] << " " << c[3] << " at " << x;
+        }
+    }
+}
+
 TEST(Layer, AnimationsRunOnTheFrameClockAndTellTheirDelegate)
 {
     Clock::useVirtualClock();
