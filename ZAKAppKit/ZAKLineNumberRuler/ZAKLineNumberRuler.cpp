@@ -56,7 +56,14 @@ void ZAKLineNumberRuler::describeClass(NSClassMembers<ZAKLineNumberRuler>& m)
 
 Ref<ZAKLineNumberRuler> ZAKLineNumberRuler::initWithScrollView(const Ref<NSScrollView>& scrollView)
 {
-    NSRulerView::initWithScrollView(scrollView, NSVerticalRuler);
+    initWithScrollView(scrollView, NSVerticalRuler);
+    return this;
+}
+
+Ref<NSRulerView> ZAKLineNumberRuler::initWithScrollView(const Ref<NSScrollView>& scrollView,
+                                                        NSRulerOrientation orientation)
+{
+    NSRulerView::initWithScrollView(scrollView, orientation);
     m_linesToMarkers = NSMutableDictionary::dictionary();
     setClientView(scrollView ? scrollView->documentView() : nullptr);
     return this;

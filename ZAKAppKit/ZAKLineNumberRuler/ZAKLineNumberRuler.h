@@ -29,7 +29,10 @@ public:
     static void describeClass(NSClassMembers<ZAKLineNumberRuler>& m);
 
     // A vertical ruler on the scroll view whose client is its document view.
-    virtual Ref<ZAKLineNumberRuler> initWithScrollView(const Ref<NSScrollView>& scrollView);
+    Ref<ZAKLineNumberRuler> initWithScrollView(const Ref<NSScrollView>& scrollView);
+    // The ruler view's own initialiser sets the line numbers up as well;
+    // subclasses extend this one.
+    Ref<NSRulerView> initWithScrollView(const Ref<NSScrollView>& scrollView, NSRulerOrientation orientation) override;
     void awakeFromNib() override;
     void setClientView(const Ref<NSView>& client) override;
     void textDidChange(const Ref<NSNotification>& notification);

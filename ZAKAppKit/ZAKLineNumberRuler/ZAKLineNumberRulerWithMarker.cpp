@@ -11,9 +11,10 @@ void ZAKLineNumberRulerWithMarker::describeClass(NSClassMembers<ZAKLineNumberRul
     m.action("drawMarkerImageIntoRep:", &ZAKLineNumberRulerWithMarker::drawMarkerImageIntoRep);
 }
 
-Ref<ZAKLineNumberRuler> ZAKLineNumberRulerWithMarker::initWithScrollView(const Ref<NSScrollView>& scrollView)
+Ref<NSRulerView> ZAKLineNumberRulerWithMarker::initWithScrollView(const Ref<NSScrollView>& scrollView,
+                                                                  NSRulerOrientation orientation)
 {
-    ZAKLineNumberRuler::initWithScrollView(scrollView);
+    ZAKLineNumberRuler::initWithScrollView(scrollView, orientation);
     m_editable = true;
     return this;
 }

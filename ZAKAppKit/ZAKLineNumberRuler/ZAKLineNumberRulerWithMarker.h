@@ -15,7 +15,8 @@ public:
 
     static void describeClass(NSClassMembers<ZAKLineNumberRulerWithMarker>& m);
     // Editable.
-    Ref<ZAKLineNumberRuler> initWithScrollView(const Ref<NSScrollView>& scrollView) override;
+    using ZAKLineNumberRuler::initWithScrollView;
+    Ref<NSRulerView> initWithScrollView(const Ref<NSScrollView>& scrollView, NSRulerOrientation orientation) override;
     // The marker image follows the thickness (thickness x 13).
     void setRuleThickness(CGFloat thickness) override;
 

@@ -89,8 +89,8 @@ public:
     bool trackMouse(const Ref<NSEvent>& event, const NSRect& cellFrame, const Ref<NSView>& controlView,
                     bool untilMouseUp) override;
     void resetTrackingRects();
-    void mouseEntered(const Ref<NSEvent>& event);
-    void mouseExited(const Ref<NSEvent>& event);
+    void mouseEntered(const Ref<NSEvent>& event) override;
+    void mouseExited(const Ref<NSEvent>& event) override;
     // Resigning ends a recording; both always agree.
     bool becomeFirstResponder();
     bool resignFirstResponder();

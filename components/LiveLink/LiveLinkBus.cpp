@@ -97,7 +97,7 @@ void LiveLinkBus::releaseName(const std::string& busName)
 bool LiveLinkBus::nameHasOwner(const std::string& busName)
 {
     ++m_ownerQueries;
-    sd_bus_error e = SD_BUS_ERROR_NULL;
+    sd_bus_error e{};  // SD_BUS_ERROR_NULL, which is a C compound literal
     sd_bus_message* reply = nullptr;
     int has = 0;
     const int r = sd_bus_call_method(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -249,7 +249,7 @@ bool LiveLinkBus::callInitiate(const std::string& busName, const std::string& so
         std::string(kBasePath) + "/server/" + busName.substr(std::string(kNamePrefix).size());
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
-    sd_bus_error e = SD_BUS_ERROR_NULL;
+    sd_bus_error e{};  // SD_BUS_ERROR_NULL, which is a C compound literal
     bool ok = sd_bus_message_new_method_call(m_bus, &call, busName.c_str(), objectPath.c_str(), kInterface,
                                              "Initiate") >= 0 &&
               sd_bus_message_append(call, "ssso", sourceName.c_str(), sourceApplicationName.c_str(), itemKey.c_str(),
@@ -275,7 +275,7 @@ bool LiveLinkBus::callInitiate(const std::string& busName, const std::string& so
 bool LiveLinkBus::callEdit(const std::string& owner, const std::string& path, bool refresh,
                            const std::string& pasteboardName, std::string& error)
 {
-    sd_bus_error e = SD_BUS_ERROR_NULL;
+    sd_bus_error e{};  // SD_BUS_ERROR_NULL, which is a C compound literal
     sd_bus_message* reply = nullptr;
     const int r = sd_bus_call_method(m_bus, owner.c_str(), path.c_str(), kInterface,
                                      refresh ? "RefreshEdit" : "RequestEdit", &e, &reply, "s", pasteboardName.c_str());

@@ -84,6 +84,7 @@ public:
 
     // The selected cell's action (or the matrix's) from the matrix.
     bool sendAction();
+    using NSControl::sendAction;
 
     void drawRect(const NSRect& dirtyRect) override;
     void mouseDown(const Ref<NSEvent>& event) override;

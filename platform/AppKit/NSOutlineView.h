@@ -63,7 +63,7 @@ public:
     Id initWithCoder(NSCoder* coder) override;
 
     // --- Items and rows ---
-    void reloadData();
+    void reloadData() override;
     // nil outside the rows.
     Id itemAtRow(NSInteger row) const;
     // -1 for an item not shown.

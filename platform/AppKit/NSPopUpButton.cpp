@@ -31,8 +31,8 @@ Ref<NSPopUpButton> NSPopUpButton::initWithFrame(const NSRect& frame, bool pullsD
     setNeedsDisplay(true);
 
 Ref<NSMenu> NSPopUpButton::menu() const { NS_POPUP_CALL(menu(), nullptr) }
-void NSPopUpButton::setMenu(const Ref<NSMenu>& m){
-    NS_POPUP_DO(setMenu(m))} Ref<NSArray> NSPopUpButton::itemArray() const {
+void NSPopUpButton::setMenu(const Id& m){
+    NS_POPUP_DO(setMenu(dynamic_ref_cast<NSMenu>(m)))} Ref<NSArray> NSPopUpButton::itemArray() const {
     NS_POPUP_CALL(itemArray(), NSArray::array())} Ref<NSMenuItem> NSPopUpButton::itemAtIndex(NSInteger i) const {
     NS_POPUP_CALL(itemAtIndex(i), nullptr)} Ref<NSMenuItem> NSPopUpButton::itemWithTitle(const Ref<NSString>& t) const {
     NS_POPUP_CALL(itemWithTitle(t), nullptr)} Ref<NSMenuItem> NSPopUpButton::lastItem() const {

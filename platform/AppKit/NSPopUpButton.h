@@ -28,7 +28,8 @@ public:
     Ref<NSPopUpButtonCell> popUpCell() const { return dynamic_ref_cast<NSPopUpButtonCell>(m_cell); }
 
     Ref<NSMenu> menu() const;
-    void setMenu(const Ref<NSMenu>& menu);
+    // The menu of items; also what the responder's "menu" outlet sets.
+    void setMenu(const Id& menu) override;
     Ref<NSArray> itemArray() const;
     Ref<NSMenuItem> itemAtIndex(NSInteger index) const;
     Ref<NSMenuItem> itemWithTitle(const Ref<NSString>& title) const;

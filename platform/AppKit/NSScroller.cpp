@@ -89,7 +89,7 @@ NSScrollerPart NSScroller::testPart(NSPoint pointInWindow) const
     return NSScrollerKnobSlot;
 }
 
-void NSScroller::sendAction(NSScrollerPart part)
+void NSScroller::sendActionForPart(NSScrollerPart part)
 {
     m_hitPart = part;
     if (!action().empty()) NSControl::sendAction(action(), target());
@@ -100,7 +100,7 @@ void NSScroller::mouseDown(const Ref<NSEvent>& event)
     const NSScrollerPart part = testPart(event->locationInWindow());
     if (part == NSScrollerDecrementLine || part == NSScrollerIncrementLine) return trackArrow(part);
     if (part == NSScrollerDecrementPage || part == NSScrollerIncrementPage) {
-        sendAction(part);
+        sendActionForPart(part);
         m_hitPart = NSScrollerNoPart;
         return;
     }
@@ -123,7 +123,7 @@ void NSScroller::mouseDown(const Ref<NSEvent>& event)
             const double value = std::clamp(double(start / travel), 0.0, 1.0);
             if (value != m_value) {
                 setDoubleValue(value);
-                sendAction(NSScrollerKnob);
+                sendActionForPart(NSScrollerKnob);
             }
         }
         if (next->type() == NSEventTypeLeftMouseUp) break;
@@ -134,7 +134,7 @@ void NSScroller::mouseDown(const Ref<NSEvent>& event)
 void NSScroller::trackArrow(NSScrollerPart part)
 {
     Ref<NSScroller> self(this);
-    sendAction(part);
+    sendActionForPart(part);
     setNeedsDisplay(true);
     auto app = NSApplication::sharedApplication();
     // Hold to repeat: a wait that ends without an event is one more line
@@ -148,7 +148,7 @@ void NSScroller::trackArrow(NSScrollerPart part)
         if (!e) {
             // Nil before the date: the loop was interrupted or the program ends.
             if (until->timeIntervalSinceNow() > 0) break;
-            if (onArrow) sendAction(part);
+            if (onArrow) sendActionForPart(part);
             wait = kRepeatInterval;
             continue;
         }

@@ -81,7 +81,7 @@ public:
     Id initWithCoder(NSCoder* coder) override;
 
 private:
-    void sendAction(NSScrollerPart part);
+    void sendActionForPart(NSScrollerPart part);
     void trackArrow(NSScrollerPart part);
     // The position along the slot of a point in the scroller's coordinates.
     CGFloat along(NSPoint p) const { return isVertical() ? p.y : p.x; }

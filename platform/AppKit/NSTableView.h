@@ -144,7 +144,7 @@ public:
     // cell that cannot be edited is left alone.
     virtual void editColumn(NSInteger column, NSInteger row, const Ref<NSEvent>& event, bool select);
     // Ends editing without committing; NO when nothing was being edited.
-    bool abortEditing();
+    bool abortEditing() override;
     // Commits the edit (Return and Tab always, otherwise when the text changed).
     void textDidEndEditing(const Ref<NSNotification>& note) override;
 

@@ -229,6 +229,7 @@ public:
     // copy:, cut: and paste: use the general pasteboard. Plain text goes in
     // with the typing attributes; a paste that cannot be read beeps.
     void copy(const Id& sender);
+    using NSText::copy;
     void cut(const Id& sender);
     void paste(const Id& sender);
     void pasteAsPlainText(const Id& sender);

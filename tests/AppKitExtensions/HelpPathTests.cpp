@@ -20,7 +20,6 @@ struct Ink {
     int left = -1, top = -1, right = -1, bottom = -1;
     int count = 0;
     bool allOpaque = true;
-    friend bool operator==(const Ink&, const Ink&) = default;
 };
 
 Ink inkOf(const Ref<CGImage>& image)

@@ -103,16 +103,16 @@ void X11WindowServer::handleScreenChange(const xcb_randr_screen_change_notify_ev
 
 void X11WindowServer::handleXkb(xcb_generic_event_t* event)
 {
-    // XKB events share one type; the second byte tells which.
-    const uint8_t xkbType = reinterpret_cast<const uint8_t*>(event)[1];
-    if (xkbType == XCB_XKB_STATE_NOTIFY) {
-        const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+    X11XkbState s{};
+    switch (X11XkbReadEvent(event, &s)) {
+    case X11XkbStateEvent: {
         const uint32_t before = m_keyboard->group();
-        m_keyboard->updateState(s->baseMods, s->latchedMods, s->lockedMods, s->baseGroup, s->latchedGroup,
-                                s->lockedGroup);
+        m_keyboard->updateState(s.baseMods, s.latchedMods, s.lockedMods, s.baseGroup, s.latchedGroup, s.lockedGroup);
         if (m_keyboard->group() != before) scheduleKeymapRebuild();
-    } else if (xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY) {
-        scheduleKeymapRebuild();
+        break;
+    }
+    case X11XkbKeymapEvent: scheduleKeymapRebuild(); break;
+    case X11XkbOtherEvent: break;
     }
 }
 

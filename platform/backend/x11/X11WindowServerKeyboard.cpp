@@ -30,26 +30,11 @@ void X11WindowServer::setUpKeyboard()
         NSLog("XKB is missing: keys and hot keys are not available");
         return;
     }
-    if (auto* xkb = xcb_get_extension_data(m_conn, &xcb_xkb_id); xkb && xkb->present) m_xkbEvent = xkb->first_event;
-    const uint16_t events =
-        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-    const uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
-                              XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
-                              XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events_details_t details{};
-    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.affectState = XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
-                          XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
-                          XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
-    details.stateDetails = details.affectState;
-    xcb_xkb_select_events_aux(m_conn, xcb_xkb_device_spec_t(m_keyboard->deviceID()), events, 0, 0, mapParts, mapParts,
-                              &details);
+    m_xkbEvent = X11XkbFirstEvent(m_conn);
+    X11XkbSelectEvents(m_conn, uint16_t(m_keyboard->deviceID()));
     // A held key repeats presses only: its release comes once, at the end,
     // so a hot key fires once.
-    const uint32_t autoRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    std::free(xcb_xkb_per_client_flags_reply(
-        m_conn, xcb_xkb_per_client_flags(m_conn, XCB_XKB_ID_USE_CORE_KBD, autoRepeat, autoRepeat, 0, 0, 0), nullptr));
+    X11XkbSetDetectableAutoRepeat(m_conn);
     refreshNumLockMask();
     KeyboardLayout::setCurrent(m_keyboard->currentLayout());
 

@@ -57,7 +57,8 @@ public:
             {ZAKOutlineSourceListItemDidAddEntryNotification, "note add"},
             {ZAKOutlineSourceListItemDidRemoveEntryNotification, "note remove"},
             {ZAKOutlineSourceListItemAttributesChangedEntryNotification, "note title"}};
-        for (auto [name, label] : names)
+        for (auto [name, text] : names) {
+            const char* label = text;  // captured: clang 14 cannot capture a structured binding
             tokens.push_back(centre->addObserverForName(
                 NSString::stringWithUTF8String(name), nullptr, nullptr, [this, label](const Ref<NSNotification>& n) {
                     auto info = n->userInfo();
@@ -65,6 +66,7 @@ public:
                     if (info) line += " in " + titleOf(info->objectForKey("parent"_ns));
                     heard.push_back(line);
                 }));
+        }
     }
     void stop()
     {

@@ -107,9 +107,9 @@ TEST(ImageView, TheImageFitsTheWellInsideAnEightPointMarginWithAGreyFrame)
         NSSize image, view;
         NSRect drawn;
     } cases[] = {
-        {{100, 50}, {216, 216}, {8, 58, 200, 100}},  // wide: the width fills
-        {{10, 10}, {216, 216}, {8, 8, 200, 200}},    // small: enlarged
-        {{300, 600}, {216, 116}, {83, 8, 50, 100}},  // tall: the height fills
+        {{100, 50}, {216, 216}, {{8, 58}, {200, 100}}},  // wide: the width fills
+        {{10, 10}, {216, 216}, {{8, 8}, {200, 200}}},    // small: enlarged
+        {{300, 600}, {216, 116}, {{83, 8}, {50, 100}}},  // tall: the height fills
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.image.width << " x " << c.image.height);

@@ -474,6 +474,20 @@ TEST_F(MarkerRulerTest, ClicksToggleTheLineMarkerOfAnEditableRulerOnly)
     EXPECT_EQ(markedLines(), std::vector<NSUInteger>{2});
 }
 
+// Made through the ruler view's own initialiser, a marker ruler is set up
+// as fully as through its short one.
+TEST_F(MarkerRulerTest, TheRulerViewInitialiserSetsTheMarkerRulerUp)
+{
+    auto textView = useText(u"a\nb\nc");
+    Ref<NSRulerView> view = NSObject::alloc<ZAKLineNumberRulerWithMarker>();
+    view->initWithScrollView(scroll, NSVerticalRuler);
+    auto other = dynamic_ref_cast<ZAKLineNumberRulerWithMarker>(view);
+    EXPECT_TRUE(other->editable());
+    EXPECT_EQ(other->clientView().get(), textView.get());
+    other->addMarkerWithLineNumber(2);
+    EXPECT_TRUE(other->markerAtLine(2));
+}
+
 TEST_F(MarkerRulerTest, ATableClickIsMeasuredBelowTheHeader)
 {
     auto table = useTable(5);

@@ -115,11 +115,11 @@ TEST(PlaceholderView, SlideInFramesAndImmediateCompletion)
     struct Case {
         NSInteger effect;
         NSRect frame;
-    } cases[] = {{2, {0, 110, 50, 40}},
-                 {3, {210, 0, 50, 40}},
-                 {4, {0, -90, 50, 40}},
-                 {5, {-190, 0, 50, 40}},
-                 {0, {0, 0, 50, 40}}};
+    } cases[] = {{2, {{0, 110}, {50, 40}}},
+                 {3, {{210, 0}, {50, 40}}},
+                 {4, {{0, -90}, {50, 40}}},
+                 {5, {{-190, 0}, {50, 40}}},
+                 {0, {{0, 0}, {50, 40}}}};
     for (const auto& c : cases) EXPECT_EQ(box->frameForView(child, c.effect), c.frame) << c.effect;
 
     int completions = 0;

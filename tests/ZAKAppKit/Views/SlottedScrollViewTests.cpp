@@ -34,10 +34,10 @@ TEST(SlottedScrollView, SlotsShortenTheirScrollers)
         Ref<NSView> view;
         NSRect frame;
     } cases[] = {
-        {left1, {0, 200, 20, 15}},     {left2, {20, 200, 30, 15}},
-        {right, {260, 200, 40, 15}},   {s->horizontalScroller(), {50, 200, 210, 15}},
-        {top, {300, 0, 15, 20}},       {bottom1, {300, 190, 15, 10}},
-        {bottom2, {300, 178, 15, 12}}, {s->verticalScroller(), {300, 20, 15, 158}},
+        {left1, {{0, 200}, {20, 15}}},     {left2, {{20, 200}, {30, 15}}},
+        {right, {{260, 200}, {40, 15}}},   {s->horizontalScroller(), {{50, 200}, {210, 15}}},
+        {top, {{300, 0}, {15, 20}}},       {bottom1, {{300, 190}, {15, 10}}},
+        {bottom2, {{300, 178}, {15, 12}}}, {s->verticalScroller(), {{300, 20}, {15, 158}}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].view->frame(), cases[i].frame) << i;
 

@@ -311,7 +311,7 @@ TEST_F(LiveLinks, ARemoteRequestMayNameOnlyALinkPasteboard)
     ASSERT_GE(sd_bus_open_user(&other), 0);
     const std::string busName = LiveLinkBus::busNameFor("org.plumbline.Plumbline:Guard");
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, which is a C compound literal
     const std::string serverPath = "/org/plumbline/LiveLink/server/" + busName.substr(strlen(LiveLinkBus::kNamePrefix));
     std::atomic<bool> finished{false};
     bool answered = false;
@@ -327,7 +327,7 @@ TEST_F(LiveLinks, ARemoteRequestMayNameOnlyALinkPasteboard)
         sd_bus_message_unref(reply);
         reply = nullptr;
         sd_bus_error_free(&error);
-        error = SD_BUS_ERROR_NULL;
+        error = sd_bus_error{};
         const int r = sd_bus_call_method(other, busName.c_str(), linkPath.c_str(), LiveLinkBus::kInterface,
                                          "RequestEdit", &error, &reply, "s", "Apple CFPasteboard general");
         answered = r < 0 && error.name && std::string(error.name) == "org.plumbline.LiveLink.Error.Refused";

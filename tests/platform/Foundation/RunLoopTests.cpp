@@ -83,8 +83,9 @@ TEST_F(RunLoopTest, NestedEventTrackingRunFiresOnlyItsModeTimers)
              Clock::setAdvancesWhenIdle(false);
          }},
     };
-    for (const auto& [name, nestedRun] : nestedRuns) {
+    for (const auto& [name, run] : nestedRuns) {
         SCOPED_TRACE(name);
+        const NestedRun& nestedRun = run;  // captured: clang 14 cannot capture a structured binding
         const NSTimeInterval start = elapsed();
         std::vector<std::string> log;
         auto stamp = [&](const std::string& what) { log.push_back(at(what, elapsed() - start)); };

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr NSUInteger notFound = static_cast<NSUInteger>(NSNotFound);
-
 std::string utf8(const Ref<NSString>& s) { return s ? s->UTF8String() : std::string("<nil>"); }
 
 // A string that keeps its text elsewhere and offers no contiguous buffer:

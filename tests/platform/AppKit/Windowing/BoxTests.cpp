@@ -22,13 +22,13 @@ TEST(BoxLayout, ContentViewSitsInsideBorderTitleAndMargins)
         CGFloat borderWidth;
         NSRect content;
     } cases[] = {
-        {"old style, line, no title", NSBoxOldStyle, NSLineBorder, NSNoTitle, {5, 5}, 1, {6, 6, 188, 88}},
-        {"primary, no title", NSBoxPrimary, NSNoBorder, NSNoTitle, {5, 5}, 1, {6, 6, 188, 88}},
-        {"groove", NSBoxOldStyle, NSGrooveBorder, NSNoTitle, {0, 0}, 1, {2, 2, 196, 96}},
-        {"custom, width 3, no margins", NSBoxCustom, NSNoBorder, NSNoTitle, {0, 0}, 3, {3, 3, 194, 94}},
-        {"no border, title above top", NSBoxOldStyle, NSNoBorder, NSAboveTop, {5, 5}, 1, {5, 5, 190, 90 - T}},
-        {"line, title at top", NSBoxOldStyle, NSLineBorder, NSAtTop, {5, 5}, 1, {6, 6, 188, 89 - T}},
-        {"line, title at bottom", NSBoxOldStyle, NSLineBorder, NSAtBottom, {5, 5}, 1, {6, T + 5, 188, 89 - T}},
+        {"old style, line, no title", NSBoxOldStyle, NSLineBorder, NSNoTitle, {5, 5}, 1, {{6, 6}, {188, 88}}},
+        {"primary, no title", NSBoxPrimary, NSNoBorder, NSNoTitle, {5, 5}, 1, {{6, 6}, {188, 88}}},
+        {"groove", NSBoxOldStyle, NSGrooveBorder, NSNoTitle, {0, 0}, 1, {{2, 2}, {196, 96}}},
+        {"custom, width 3, no margins", NSBoxCustom, NSNoBorder, NSNoTitle, {0, 0}, 3, {{3, 3}, {194, 94}}},
+        {"no border, title above top", NSBoxOldStyle, NSNoBorder, NSAboveTop, {5, 5}, 1, {{5, 5}, {190, 90 - T}}},
+        {"line, title at top", NSBoxOldStyle, NSLineBorder, NSAtTop, {5, 5}, 1, {{6, 6}, {188, 89 - T}}},
+        {"line, title at bottom", NSBoxOldStyle, NSLineBorder, NSAtBottom, {5, 5}, 1, {{6, T + 5}, {188, 89 - T}}},
     };
     for (const auto& c : cases) {
         auto box = NSObject::alloc<NSBox>();

@@ -515,3 +515,17 @@ TEST_F(ControlsTest, PopUpButtonChoosesByClick)
     EXPECT_EQ(popup->indexOfSelectedItem(), -1);
     EXPECT_EQ(popup->titleOfSelectedItem()->UTF8String(), "");
 }
+
+// A menu given through the responder's setter, as an interface file's "menu"
+// outlet gives it, is the popup's list of items.
+TEST_F(ControlsTest, PopUpButtonMenuSetAsResponderMenuIsItsList)
+{
+    auto popup = add<NSPopUpButton>(NSMakeRect(20, 220, 150, 24));
+    auto menu = NSMenu::menuWithTitle(""_ns);
+    menu->addItem(NSMenuItem::itemWithTitle("Only"_ns, {}, ""_ns));
+    Ref<NSResponder> responder = popup;
+    responder->setMenu(menu);
+    EXPECT_EQ(popup->menu(), menu);
+    EXPECT_EQ(popup->numberOfItems(), 1);
+    EXPECT_EQ(popup->titleOfSelectedItem()->UTF8String(), "Only");
+}

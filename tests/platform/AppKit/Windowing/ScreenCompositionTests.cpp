@@ -9,7 +9,7 @@
 NS_CLASS_DEFINE(RecordingView)
 
 namespace {
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 }
 
 TEST_F(WindowingTest, WindowCoversItsFrameOnTheScreenImage)

@@ -154,10 +154,10 @@ TEST(TabView, SelectedViewFillsTheContentArea)
         NSTabViewType type;
         NSRect content;
     } cases[] = {
-        {NSNoTabsNoBorder, {0, 0, 300, 200}},
-        {NSNoTabsLineBorder, {1, 1, 298, 198}},
-        {NSNoTabsBezelBorder, {2, 2, 296, 196}},
-        {NSTopTabsBezelBorder, {2, 2, 296, 172}},
+        {NSNoTabsNoBorder, {{0, 0}, {300, 200}}},
+        {NSNoTabsLineBorder, {{1, 1}, {298, 198}}},
+        {NSNoTabsBezelBorder, {{2, 2}, {296, 196}}},
+        {NSTopTabsBezelBorder, {{2, 2}, {296, 172}}},
     };
     for (const auto& c : cases) {
         auto tv = makeTabView(c.type);

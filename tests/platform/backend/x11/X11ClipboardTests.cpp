@@ -17,8 +17,8 @@
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSWindow.h"
 #include "X11TestSupport.h"
+#include "XkbBell.h"
 #include "backend/x11/X11WindowServer.h"
-#include "backend/x11/X11Xkb.h"
 
 namespace {
 
@@ -175,12 +175,8 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersPastesNothingAndBeeps)
     ASSERT_TRUE(waitFor([&] { return clipboardOwner() == owner; }));
 
     // The bell rings as an XKB event on the test's connection.
-    auto* xkb = xcb_xkb_use_extension_reply(m_conn, xcb_xkb_use_extension(m_conn, 1, 0), nullptr);
-    ASSERT_TRUE(xkb && xkb->supported);
-    std::free(xkb);
-    const uint8_t xkbEvent = xcb_get_extension_data(m_conn, &xcb_xkb_id)->first_event;
-    xcb_xkb_select_events(m_conn, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_BELL_NOTIFY, 0,
-                          XCB_XKB_EVENT_TYPE_BELL_NOTIFY, 0, 0, nullptr);
+    const uint8_t xkbEvent = XkbBellSelect(m_conn);
+    ASSERT_NE(xkbEvent, 0);
     xcb_flush(m_conn);
 
     m_view->setString("kept"_ns);
@@ -194,8 +190,7 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersPastesNothingAndBeeps)
     bool rang = false;
     EXPECT_TRUE(waitFor([&] {
         while (xcb_generic_event_t* e = xcb_poll_for_event(m_conn)) {
-            rang = rang || ((e->response_type & 0x7f) == xkbEvent &&
-                            reinterpret_cast<xcb_xkb_bell_notify_event_t*>(e)->xkbType == XCB_XKB_BELL_NOTIFY);
+            rang = rang || XkbBellIsBell(e, xkbEvent);
             std::free(e);
         }
         return rang;
