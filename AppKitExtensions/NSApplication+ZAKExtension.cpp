@@ -11,8 +11,8 @@ const SEL kBlockSheetDidEnd = "my_blockSheetDidEnd:returnCode:contextInfo:";
 // The block travels as the sheet's context; whoever takes it back owns it.
 void blockSheetDidEnd(NSObject*, const Ref<NSWindow>&, NSInteger returnCode, void* contextInfo)
 {
-    std::unique_ptr<NSApplicationExt::SheetDidEndBlock> block(
-        static_cast<NSApplicationExt::SheetDidEndBlock*>(contextInfo));
+    std::unique_ptr<NSApplicationAppKitExt::SheetDidEndBlock> block(
+        static_cast<NSApplicationAppKitExt::SheetDidEndBlock*>(contextInfo));
     if (block && *block) (*block)(returnCode);
 }
 
@@ -27,7 +27,7 @@ void registerBlockSheetDidEnd()
 
 }
 
-namespace NSApplicationExt {
+namespace NSApplicationAppKitExt {
 
 void beginSheet(NSApplication* app, const Ref<NSWindow>& sheet, const Ref<NSWindow>& docWindow,
                 SheetDidEndBlock didEndBlock)
@@ -35,11 +35,11 @@ void beginSheet(NSApplication* app, const Ref<NSWindow>& sheet, const Ref<NSWind
     if (!app) return;
     registerBlockSheetDidEnd();
     auto block = std::make_unique<SheetDidEndBlock>(std::move(didEndBlock));
-    bool wasSheet = isSheet(sheet);
-    beginSheet(app, sheet, docWindow, Id(app), kBlockSheetDidEnd, block.get());
+    bool wasSheet = NSApplicationExt::isSheet(sheet);
+    NSApplicationExt::beginSheet(app, sheet, docWindow, Id(app), kBlockSheetDidEnd, block.get());
     // Attached: the sheet's end takes the block back. Refused: nothing will,
     // so it goes now.
-    if (!wasSheet && isSheet(sheet)) (void)block.release();
+    if (!wasSheet && NSApplicationExt::isSheet(sheet)) (void)block.release();
 }
 
 }

@@ -5,7 +5,7 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSWindow.h"
 
-namespace NSApplicationExt {
+namespace NSApplicationAppKitExt {
 
 using SheetDidEndBlock = std::function<void(NSInteger returnCode)>;
 

@@ -40,7 +40,7 @@ Ref<NSDictionary> ellipsisAttributes(const Ref<NSAttributedString>& string, NSRa
 
 }
 
-namespace NSAttributedStringExt {
+namespace NSAttributedStringAppKitExt {
 
 Ref<NSLayoutManager> oneLineLayoutManager() { return oneLineSystem().manager; }
 
@@ -67,7 +67,8 @@ ZAKOneLineDrawing oneLineDrawing(const Ref<NSAttributedString>& string, const NS
     if (width > available || NSMaxRange(characters) < string->length()) {
         drawing.rightToLeft = manager->intAttribute(NSGlyphAttributeBidiLevel, manager->numberOfGlyphs() - 1) != 0;
         Ref<NSDictionary> attributes = ellipsisAttributes(string, characters);
-        CGFloat e = NSStringExt::sizeWithAttributes(NSStringExt::horizontalEllipsisString(), attributes).width;
+        CGFloat e =
+            NSStringExt::sizeWithAttributes(NSStringFoundationExt::horizontalEllipsisString(), attributes).width;
         drawing.ellipsis = true;
         if (width <= available && width + e <= available) {
             textWidth = width + e;
@@ -96,7 +97,7 @@ ZAKOneLineDrawing oneLineDrawing(const Ref<NSAttributedString>& string, const NS
     drawing.origin = NSMakePoint(x, y);
     drawing.textWidth = textWidth;
     if (drawing.ellipsis) {
-        CGFloat e = NSStringExt::sizeWithAttributes(NSStringExt::horizontalEllipsisString(),
+        CGFloat e = NSStringExt::sizeWithAttributes(NSStringFoundationExt::horizontalEllipsisString(),
                                                     ellipsisAttributes(string, characters))
                         .width;
         drawing.ellipsisOrigin = drawing.rightToLeft ? NSMakePoint(x, y) : NSMakePoint(x + textWidth - e, y);
@@ -114,13 +115,13 @@ void drawInRectangle(const Ref<NSAttributedString>& string, const NSRect& rectan
     NSRange line{0, 0};
     oneLineSystem().manager->lineFragmentUsedRectForGlyphAtIndex(0, &line);
     NSRange characters = oneLineSystem().manager->characterRangeForGlyphRange(line, nullptr);
-    NSStringExt::drawAtPoint(NSStringExt::horizontalEllipsisString(), drawing.ellipsisOrigin,
+    NSStringExt::drawAtPoint(NSStringFoundationExt::horizontalEllipsisString(), drawing.ellipsisOrigin,
                              ellipsisAttributes(string, characters));
 }
 
 }
 
-namespace NSAttributedStringExt {
+namespace NSAttributedStringAppKitExt {
 
 NSComparisonResult caseInsensitiveCompare(const Ref<NSAttributedString>& a, const Ref<NSAttributedString>& b)
 {
@@ -142,7 +143,7 @@ Ref<NSString> humanReadableDescriptionForAttributes(const Ref<NSDictionary>& att
 
 }
 
-namespace NSTextStorageExt {
+namespace NSTextStorageAppKitExt {
 
 static NSRange findRun(const Ref<NSTextStorage>& storage, const Ref<NSString>& name, const Id& value, uint32_t start,
                        bool longest)
@@ -189,7 +190,7 @@ NSRange rangeForAttribute(const Ref<NSTextStorage>& storage, const Ref<NSString>
 
 }
 
-namespace NSFontExt {
+namespace NSFontAppKitExt {
 
 Ref<NSString> fullDisplayName(const Ref<NSFont>& font)
 {
@@ -217,11 +218,12 @@ namespace {
 // The string utilities' draw functions draw through drawInRectangle from the
 // moment this library is loaded.
 const bool stringDrawingInstalled = [] {
-    NSStringExt::setDrawingFunction([](const Ref<NSString>& text, const Ref<NSDictionary>& attributes,
-                                       NSInteger alignment, bool verticallyCentered, const NSRect& rectangle) {
+    NSStringFoundationExt::setDrawingFunction([](const Ref<NSString>& text, const Ref<NSDictionary>& attributes,
+                                                 NSInteger alignment, bool verticallyCentered,
+                                                 const NSRect& rectangle) {
         Ref<NSAttributedString> string = NSAttributedString::initWithString(text, attributes);
-        NSAttributedStringExt::drawInRectangle(string, rectangle, static_cast<NSUInteger>(alignment),
-                                               verticallyCentered);
+        NSAttributedStringAppKitExt::drawInRectangle(string, rectangle, static_cast<NSUInteger>(alignment),
+                                                     verticallyCentered);
     });
     return true;
 }();

@@ -21,7 +21,7 @@ struct ZAKOneLineDrawing {
     bool rightToLeft = false;
 };
 
-namespace NSAttributedStringExt {
+namespace NSAttributedStringAppKitExt {
 
 // What drawInRectangle draws, without drawing. Alignment 1 is right, 2 is
 // centred, anything else left.
@@ -39,7 +39,7 @@ Ref<NSString> humanReadableDescriptionForAttributes(const Ref<NSDictionary>& att
 
 }
 
-namespace NSTextStorageExt {
+namespace NSTextStorageAppKitExt {
 
 // From the start index, the first longest effective range of the attribute
 // whose value is that very object (not merely equal); {NSNotFound, 0} when
@@ -55,7 +55,7 @@ NSRange rangeForAttribute(const Ref<NSTextStorage>& storage, const Ref<NSString>
 
 }
 
-namespace NSFontExt {
+namespace NSFontAppKitExt {
 
 // Family name and the style of the member whose font name is the font's,
 // trimmed.

@@ -59,7 +59,7 @@ ClipperLib::JoinType joinType(NSLineJoinStyle style)
 
 }
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 Ref<NSBezierPath> bezierPathByIntersectingPath(const Ref<NSBezierPath>& path, const Ref<NSBezierPath>& other)
 {

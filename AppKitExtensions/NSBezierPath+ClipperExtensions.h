@@ -6,7 +6,7 @@
 // beyond Clipper's range) gives an empty path.
 #include "AppKit/NSBezierPath.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 enum ZAKBooleanOperation : NSInteger {
     ZAKBooleanIntersection = 0,

@@ -9,7 +9,7 @@
 #include "Foundation/NSValue.h"
 #include "FoundationExtensions/NSGeometry+KQFoundationExtensions.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 namespace {
 

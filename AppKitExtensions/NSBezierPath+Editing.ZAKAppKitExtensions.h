@@ -13,7 +13,7 @@
 #include "Foundation/NSIndexSet.h"
 #include "Foundation/NSSet.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 enum ZAKPathMoveOptions : NSUInteger {
     // The opposite handle at a joint follows, keeping its own length...

@@ -14,7 +14,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSString.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 namespace {
 
@@ -38,7 +38,7 @@ namespace {
 CGFloat usableLength(const Ref<NSBezierPath>& path)
 {
     if (!path || path->elementCount() < 2) return -1;
-    CGFloat length = NSBezierPathExt::length(path);
+    CGFloat length = NSBezierPathAppKitExt::length(path);
     return std::isfinite(length) ? length : -1;
 }
 

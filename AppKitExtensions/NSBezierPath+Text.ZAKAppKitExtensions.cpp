@@ -23,7 +23,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSNumber.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 namespace {
 
@@ -398,7 +398,7 @@ void pathPosition(const Ref<NSBezierPath>& path, CGFloat* position, CGFloat* len
 
 }
 
-namespace NSFontExt {
+namespace NSFontAppKitExt {
 
 namespace {
 CGFloat meanOfHelveticaAndTimes(const Ref<NSFont>& font, CGFloat (NSFont::*metric)() const)

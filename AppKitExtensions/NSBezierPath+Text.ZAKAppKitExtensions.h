@@ -51,7 +51,7 @@ public:
     virtual CGFloat taperFactorAtDistance(CGFloat distance, const Ref<NSBezierPath>& path, CGFloat length) = 0;
 };
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 // --- Text along the path ---
 
@@ -175,7 +175,7 @@ Ref<NSArray> intersectingPointsWithHorizontalLineAtY(const Ref<NSBezierPath>& pa
 
 }
 
-namespace NSFontExt {
+namespace NSFontAppKitExt {
 // The mean of Helvetica's and Times's underline position (thickness) at the
 // font's size.
 CGFloat valueForInvalidUnderlinePosition(const Ref<NSFont>& font);

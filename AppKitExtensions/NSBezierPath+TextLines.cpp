@@ -14,7 +14,7 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSValue.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 namespace {
 
@@ -144,7 +144,7 @@ void drawUnderlinePathForLayoutManager(const Ref<NSBezierPath>& path, const Ref<
         copy->removeAttribute(NSSuperscriptAttributeName, NSMakeRange(0, copy->length()));
         copy->addLayoutManager(scratch);
         CGFloat underlineOffset = -0.5 * scratch->baselineOffsetForGlyphAtIndex(range.location);
-        if (thickness <= 0) thickness = NSFontExt::valueForInvalidUnderlineThickness(font);
+        if (thickness <= 0) thickness = NSFontAppKitExt::valueForInvalidUnderlineThickness(font);
 
         // Copy the run's text now: measuring lays it out through the shared
         // layout manager, which may be the given one.

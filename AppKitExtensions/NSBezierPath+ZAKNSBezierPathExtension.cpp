@@ -17,7 +17,7 @@ namespace {
 using namespace CubicMaths;
 using namespace PathElements;
 
-constexpr CGFloat kDefaultError = NSBezierPathExt::kDefaultMaximumError;
+constexpr CGFloat kDefaultError = NSBezierPathAppKitExt::kDefaultMaximumError;
 
 CGFloat degrees(NSPoint from, NSPoint to) { return slopeBetween(from, to) * 180.0 / 3.141592653589793; }
 
@@ -96,7 +96,7 @@ NSPoint pointOfElement(const CGPathElement& e)
 
 }
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 // --- Points and angles ---
 
@@ -466,7 +466,7 @@ void drawAsHelpPath(const Ref<NSBezierPath>& path, bool stroke, CGFloat width, b
     auto transform = NSAffineTransform::transform();
     transform->setTransformStruct({toDevice.a, toDevice.b, toDevice.c, toDevice.d, toDevice.tx, toDevice.ty});
     auto devicePath = transform->transformBezierPath(path);
-    NSBezierPathExt::_normalizeBezierPath(devicePath);
+    NSBezierPathAppKitExt::_normalizeBezierPath(devicePath);
     if (stroke) {
         devicePath->setLineWidth(width);
         devicePath->stroke();
@@ -481,7 +481,7 @@ void drawAsHelpPath(const Ref<NSBezierPath>& path, bool stroke, CGFloat width, b
 
 }
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 Ref<NSBezierPath> bezierPathWithLineFrom(NSPoint from, NSPoint to)
 {

@@ -14,7 +14,7 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKitExtensions/ZAKBezierPathIterator.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 // --- Points and angles ---
 

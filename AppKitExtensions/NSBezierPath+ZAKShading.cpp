@@ -4,7 +4,7 @@
 
 #include "AppKit/NSGraphicsContext.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "AppKit/NSColor.h"
 #include "CoreGraphics/CGShading.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathAppKitExt {
 
 // The shading function's information: both colours and their difference,
 // in device RGB.

@@ -29,7 +29,7 @@ CGFloat userSpaceScale()
 
 }
 
-namespace NSColorExt {
+namespace NSColorAppKitExt {
 
 Ref<NSColor> disabledColor(const Ref<NSColor>& color)
 {
@@ -64,7 +64,7 @@ Ref<NSImage> colorImageWithSize(const Ref<NSColor>& color, NSSize size)
     color->set();
     NSRectFill(bounds);
     NSColor::blackColor()->set();
-    if (isTransparent(color)) NSBezierPathExt::bezierPathWith45CrossInRect(bounds)->stroke();
+    if (isTransparent(color)) NSBezierPathAppKitExt::bezierPathWith45CrossInRect(bounds)->stroke();
     NSFrameRect(bounds);
     context->setShouldAntialias(true);
     image->unlockFocus();

@@ -6,7 +6,7 @@
 #include "AppKit/NSView.h"
 #include "CoreGraphics/CGColor.h"
 
-namespace NSColorExt {
+namespace NSColorAppKitExt {
 
 // The colour with alpha trunc(alpha) x 0.5: 0.5 for an opaque colour, 0 for
 // any colour with alpha below 1.

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace NSGradientExt {
+namespace NSGradientAppKitExt {
 
 namespace {
 

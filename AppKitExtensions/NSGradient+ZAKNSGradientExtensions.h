@@ -3,7 +3,7 @@
 // for the life of the process, and looked up by a type number.
 #include "AppKit/NSGradient.h"
 
-namespace NSGradientExt {
+namespace NSGradientAppKitExt {
 
 Ref<NSGradient> grayBarGradient();
 Ref<NSGradient> lightGrayBarGradient();

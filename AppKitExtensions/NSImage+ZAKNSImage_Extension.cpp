@@ -41,7 +41,7 @@ Ref<NSBitmapImageRep> firstRepresentationAsBitmap(const Ref<NSImage>& image)
 
 }
 
-namespace NSImageExt {
+namespace NSImageAppKitExt {
 
 void drawAtPoint(const Ref<NSImage>& image, NSPoint point, NSCompositingOperation operation)
 {

@@ -5,7 +5,7 @@
 #include "AppKit/NSImage.h"
 #include "CoreGraphics/CGImage.h"
 
-namespace NSImageExt {
+namespace NSImageAppKitExt {
 
 // The whole image at the point, at full opacity or at the fraction.
 void drawAtPoint(const Ref<NSImage>& image, NSPoint point, NSCompositingOperation operation);

@@ -50,7 +50,7 @@ void keyDown(NSOutlineView* outlineView, const Ref<NSEvent>& event, const std::f
             return;
         // An outline view answers the message itself.
         if (auto other = dynamic_ref_cast<NSOutlineView>(delegate)) {
-            NSOutlineViewExt::outlineViewDidReceiveDelete(other.get(), outlineView, event);
+            NSOutlineViewAppKitExt::outlineViewDidReceiveDelete(other.get(), outlineView, event);
             return;
         }
     }
@@ -113,7 +113,7 @@ void concludeDragOperation(NSOutlineView* outlineView, const Ref<NSDraggingInfo>
 
 }
 
-namespace NSOutlineViewExt {
+namespace NSOutlineViewAppKitExt {
 
 Id selectedItem(NSOutlineView* outlineView) { return outlineView->itemAtRow(outlineView->selectedRow()); }
 

@@ -27,7 +27,7 @@ public:
     virtual void outlineViewConcludeDragOperation(NSOutlineView*, const Ref<NSDraggingInfo>&) { }
 };
 
-namespace NSOutlineViewExt {
+namespace NSOutlineViewAppKitExt {
 
 // The item of the selected row (nil without selection).
 Id selectedItem(NSOutlineView* outlineView);

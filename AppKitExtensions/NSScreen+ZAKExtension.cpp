@@ -11,7 +11,7 @@ constexpr CGFloat kPointsPerInch = 72;
 
 }
 
-namespace NSScreenExt {
+namespace NSScreenAppKitExt {
 
 NSUInteger displayID(const Ref<NSScreen>& screen)
 {

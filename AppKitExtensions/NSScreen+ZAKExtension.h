@@ -3,7 +3,7 @@
 // dots per inch.
 #include "AppKit/NSScreen.h"
 
-namespace NSScreenExt {
+namespace NSScreenAppKitExt {
 
 // "NSScreenNumber" of the device description.
 NSUInteger displayID(const Ref<NSScreen>& screen);

@@ -2,7 +2,7 @@
 
 #include "AppKit/NSMenuItem.h"
 
-namespace NSSharingServicePickerExt {
+namespace NSSharingServicePickerAppKitExt {
 
 Ref<NSMenu> menuForSharingItems(const Ref<NSArray>& items, const Id& target, const SEL& selector,
                                 const Id& serviceDelegate)

@@ -4,7 +4,7 @@
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSSharingServicePicker.h"
 
-namespace NSSharingServicePickerExt {
+namespace NSSharingServicePickerAppKitExt {
 
 // A menu titled "MountainLionSharingMenu" with an item per service, in the
 // platform's order: the service's title and image, the action, no key

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace NSTableViewExt {
+namespace NSTableViewAppKitExt {
 
 void adjustWidthForTableColumns(NSTableView* tableView, const std::vector<Ref<NSTableColumn>>& columns)
 {

@@ -4,7 +4,7 @@
 
 #include "AppKit/NSTableView.h"
 
-namespace NSTableViewExt {
+namespace NSTableViewAppKitExt {
 
 // Each column of the table among the given ones gets the width of its widest
 // prepared cell (cellSize), nothing added; 0 when the table has no rows.

@@ -4,7 +4,7 @@
 #include "Foundation/NSNumber.h"
 #include "FoundationExtensions/NSIndexPath+ZAKNSIndexPath_Extensions.h"
 
-namespace NSTreeControllerExt {
+namespace NSTreeControllerAppKitExt {
 
 namespace {
 
@@ -24,9 +24,9 @@ Ref<NSIndexPath> indexPathForInsertion(NSTreeController* controller)
     auto afterLastRoot = [&] { return NSIndexPath::indexPathWithIndex(rootNodes(controller)->count()); };
     if (selected->count() == 0) return afterLastRoot();
     auto last = static_ref_cast<NSTreeNode>(selected->lastObject());
-    if (selected->count() > 1) return NSTreeNodeExt::adjacentIndexPath(last);
+    if (selected->count() > 1) return NSTreeNodeAppKitExt::adjacentIndexPath(last);
     if (!last->isLeaf()) return last->indexPath()->indexPathByAddingIndex(0);
-    return last->parentNode() ? NSTreeNodeExt::adjacentIndexPath(last) : afterLastRoot();
+    return last->parentNode() ? NSTreeNodeAppKitExt::adjacentIndexPath(last) : afterLastRoot();
 }
 
 void selectNone(NSTreeController* controller)
@@ -61,7 +61,7 @@ Ref<NSArray> flattenedNodes(NSTreeController* controller)
         auto node = static_ref_cast<NSTreeNode>(object);
         flat->addObject(node);
         if (!isLeafObject(controller, node->representedObject()))
-            flat->addObjectsFromArray(NSTreeNodeExt::descendants(node));
+            flat->addObjectsFromArray(NSTreeNodeAppKitExt::descendants(node));
     }
     return NSArray::arrayWithArray(flat);
 }
@@ -87,7 +87,7 @@ void selectParentFromSelection(NSTreeController* controller)
 Ref<NSTreeNode> nextSiblingOfNodeAtIndexPath(NSTreeController* controller, const Ref<NSIndexPath>& path)
 {
     if (!path || path->length() == 0) return nullptr;
-    return nodeAtIndexPath(controller, NSIndexPathExt::indexPathByIncrementingLastIndex(path));
+    return nodeAtIndexPath(controller, NSIndexPathFoundationExt::indexPathByIncrementingLastIndex(path));
 }
 
 Ref<NSTreeNode> nextSiblingOfNode(NSTreeController* controller, const Ref<NSTreeNode>& node)

@@ -5,7 +5,7 @@
 #include "AppKit/NSTreeController.h"
 #include "Foundation/NSArray.h"
 
-namespace NSTreeControllerExt {
+namespace NSTreeControllerAppKitExt {
 
 // After the last root with nothing selected; after the last selected node
 // when several are; the first child of one selected group; right after one

@@ -2,7 +2,7 @@
 
 #include "FoundationExtensions/NSIndexPath+ZAKNSIndexPath_Extensions.h"
 
-namespace NSTreeNodeExt {
+namespace NSTreeNodeAppKitExt {
 
 namespace {
 
@@ -63,7 +63,7 @@ bool isSiblingOfOrDescendantOfNode(const Ref<NSTreeNode>& node, const Ref<NSTree
 
 Ref<NSIndexPath> adjacentIndexPath(const Ref<NSTreeNode>& node)
 {
-    return node ? NSIndexPathExt::indexPathByIncrementingLastIndex(node->indexPath()) : nullptr;
+    return node ? NSIndexPathFoundationExt::indexPathByIncrementingLastIndex(node->indexPath()) : nullptr;
 }
 
 Ref<NSIndexPath> nextSiblingIndexPath(const Ref<NSTreeNode>& node)

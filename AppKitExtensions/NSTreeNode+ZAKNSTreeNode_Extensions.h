@@ -4,7 +4,7 @@
 #include "AppKit/NSTreeNode.h"
 #include "Foundation/NSArray.h"
 
-namespace NSTreeNodeExt {
+namespace NSTreeNodeAppKitExt {
 
 // Every node below, depth first: each child, then what lies below it when
 // it is not a leaf.

@@ -5,7 +5,7 @@
 #include "Foundation/NSLog.h"
 #include "Foundation/NSUnarchiver.h"
 
-namespace NSUserDefaultsExt {
+namespace NSUserDefaultsAppKitExt {
 
 void setColor(const Ref<NSUserDefaults>& defaults, const Ref<NSColor>& color, const Ref<NSString>& key)
 {

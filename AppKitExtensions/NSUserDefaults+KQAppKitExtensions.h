@@ -4,7 +4,7 @@
 #include "AppKit/NSColor.h"
 #include "Foundation/NSUserDefaults.h"
 
-namespace NSUserDefaultsExt {
+namespace NSUserDefaultsAppKitExt {
 
 // Stores the colour's archive under the key; a nil colour removes the key.
 void setColor(const Ref<NSUserDefaults>& defaults, const Ref<NSColor>& color, const Ref<NSString>& key);

@@ -94,7 +94,7 @@ std::vector<std::string> relaunchArguments()
 
 }
 
-namespace NSWorkspaceExt {
+namespace NSWorkspaceAppKitExt {
 
 void setShowsDockIcon(const Ref<NSWorkspace>& workspace, bool flag)
 {

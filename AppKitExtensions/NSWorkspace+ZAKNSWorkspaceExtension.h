@@ -5,7 +5,7 @@
 #include "AppKit/NSWorkspace.h"
 #include "Foundation/NSArray.h"
 
-namespace NSWorkspaceExt {
+namespace NSWorkspaceAppKitExt {
 
 // YES: lists the application in the task bar with its tray icon (the
 // regular activation policy). NO: asks to relaunch (the icon goes only at

@@ -8,7 +8,7 @@ using namespace PathElements;
 
 namespace {
 
-constexpr CGFloat kDefaultError = NSBezierPathExt::kDefaultMaximumError;
+constexpr CGFloat kDefaultError = NSBezierPathAppKitExt::kDefaultMaximumError;
 
 }
 
@@ -39,7 +39,8 @@ void PathTrimCursor::startAtEach(std::span<const CGFloat> distances, std::span<S
         if (!elements) continue;
         // The trim leaves the path as it is.
         if (!(distance > 0)) {
-            start = {(*elements)[0].points[0], NSBezierPathExt::slopeStartingPath(m_path), m_path->elementCount() >= 2};
+            start = {(*elements)[0].points[0], NSBezierPathAppKitExt::slopeStartingPath(m_path),
+                     m_path->elementCount() >= 2};
             continue;
         }
         // The same measures, in the same order, as the trim; the splits of
@@ -116,7 +117,7 @@ CGFloat PathTrimCursor::elementLength(size_t index, NSPoint current, NSPoint sta
     return m_lengthsAhead[index];
 }
 
-// The lengths are summed in the order NSBezierPathExt::length sums them, so that the
+// The lengths are summed in the order NSBezierPathAppKitExt::length sums them, so that the
 // answer is the comparison with length() itself.
 bool PathTrimCursor::leavesAtLeast(CGFloat distance, CGFloat wanted)
 {

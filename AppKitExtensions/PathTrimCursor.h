@@ -1,5 +1,5 @@
 #pragma once
-// Where NSBezierPathExt::bezierPathByTrimmingFromLength(path, d) (default
+// Where NSBezierPathAppKitExt::bezierPathByTrimmingFromLength(path, d) (default
 // error) starts and the slope of its first segment (slopeStartingPath), for
 // ascending d, in one walk along the path instead of one per distance. Text
 // along a path places its glyphs with it.
@@ -23,7 +23,7 @@ public:
         bool onPath = false;
     };
     void startAtEach(std::span<const CGFloat> distances, std::span<Start> starts);
-    // Whether the path's length (as NSBezierPathExt::length measures it) exceeds the
+    // Whether the path's length (as NSBezierPathAppKitExt::length measures it) exceeds the
     // distance by wanted or more; measures only as far ahead as it must.
     bool leavesAtLeast(CGFloat distance, CGFloat wanted);
 

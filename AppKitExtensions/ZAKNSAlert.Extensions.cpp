@@ -25,7 +25,7 @@ NSInteger blockCodeForPlatformCode(NSInteger code)
 
 }  // namespace
 
-namespace NSAlertExt {
+namespace NSAlertAppKitExt {
 
 Ref<_ZAKAlertSheetCompletionHandlerRunner> myZAKAlertSheetCompletionHandlerRunner(const Ref<NSAlert>& alert)
 {
@@ -45,8 +45,8 @@ void zakBeginSheetModalForWindow(const Ref<NSAlert>& alert, const Ref<NSWindow>&
     if (!alert) return;
     if (suppressAlertIdentifier) {
         alert->setShowsSuppressionButton(true);
-        if (!NSUserDefaultsExt::shouldShowAlertWithIdentifier(NSUserDefaults::standardUserDefaults(),
-                                                              suppressAlertIdentifier)) {
+        if (!NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(NSUserDefaults::standardUserDefaults(),
+                                                                        suppressAlertIdentifier)) {
             if (completionHandler) completionHandler(alert, returnCodeOnSuppress);
             return;
         }
@@ -108,11 +108,11 @@ void _ZAKAlertSheetCompletionHandlerRunner::alertDidEnd(const Ref<NSAlert>& ende
     Ref<_ZAKAlertSheetCompletionHandlerRunner> self(this);
     const NSInteger code = blockCodeForPlatformCode(returnCode);
     if (m_suppressIdentifier && alert->suppressionButton()->state() == NSOnState)
-        NSUserDefaultsExt::setShowState(NSUserDefaults::standardUserDefaults(), false, m_suppressIdentifier);
+        NSUserDefaultsFoundationExt::setShowState(NSUserDefaults::standardUserDefaults(), false, m_suppressIdentifier);
     auto handler = std::move(m_completionHandler);
     m_completionHandler = nullptr;
     // The alert and its runner part here: each held the other while shown.
-    NSAlertExt::setMyZAKAlertSheetCompletionHandlerRunner(alert, nullptr);
+    NSAlertAppKitExt::setMyZAKAlertSheetCompletionHandlerRunner(alert, nullptr);
     m_alert = nullptr;
     if (handler) handler(alert, code);
 }
@@ -129,6 +129,6 @@ void ZAKBeginAlertSheetWithText(const Ref<NSString>& messageText, const Ref<NSSt
     if (alternateButton) alert->addButtonWithTitle(alternateButton);
     if (otherButton) alert->addButtonWithTitle(otherButton);
     alert->setInformativeText(informativeText);
-    NSAlertExt::zakBeginSheetModalForWindow(alert, window, suppressAlertIdentifier, returnCodeOnSuppress,
-                                            completionHandler);
+    NSAlertAppKitExt::zakBeginSheetModalForWindow(alert, window, suppressAlertIdentifier, returnCodeOnSuppress,
+                                                  completionHandler);
 }

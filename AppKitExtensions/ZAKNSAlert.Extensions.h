@@ -18,7 +18,7 @@ class _ZAKAlertSheetCompletionHandlerRunner;
 
 using ZAKAlertCompletionHandler = std::function<void(const Ref<NSAlert>& alert, NSInteger returnCode)>;
 
-namespace NSAlertExt {
+namespace NSAlertAppKitExt {
 
 // zakBeginSheetModalForWindow:suppressAlertIdentifier:returnCodeOnSuppress:completionHandler:
 // A nil window runs the alert modally (the block runs before this returns).

@@ -11,7 +11,7 @@ const SEL kDeepMutableCopy = "deepMutableCopy";
 // At load time, before any thread can send it.
 [[maybe_unused]] const bool g_installed = [] {
     NSArray::classRecord().addCategoryAction(kDeepMutableCopy, 0, [](NSObject* self, const Id&, const Id&) -> Id {
-        return NSArrayExt::deepMutableCopy(static_cast<NSArray*>(self));
+        return NSArrayFoundationExt::deepMutableCopy(static_cast<NSArray*>(self));
     });
     return true;
 }();
@@ -42,7 +42,7 @@ Ref<NSDecimalNumber> asDecimalNumber(const Id& value)
 
 }
 
-namespace NSArrayExt {
+namespace NSArrayFoundationExt {
 
 Ref<NSMutableArray> arrayFromArrayForKey(const Ref<NSArray>& array, const Ref<NSString>& key, const Id& value)
 {

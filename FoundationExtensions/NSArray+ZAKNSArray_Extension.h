@@ -13,7 +13,7 @@
 
 class NSClass;
 
-namespace NSArrayExt {
+namespace NSArrayFoundationExt {
 
 // --- Filtering and searching ---
 

@@ -13,7 +13,7 @@ Ref<NSString> firstUserPath(NSSearchPathDirectory directory)
 
 }
 
-namespace NSFileManagerExt {
+namespace NSFileManagerFoundationExt {
 
 Ref<NSString> documentsDirectory() { return firstUserPath(NSDocumentDirectory); }
 Ref<NSString> preferencesDirectory() { return firstUserPath(NSLibraryDirectory); }

@@ -4,7 +4,7 @@
 // with the tilde expanded, or "" when there is none.
 #include "Foundation/NSString.h"
 
-namespace NSFileManagerExt {
+namespace NSFileManagerFoundationExt {
 
 Ref<NSString> documentsDirectory();
 // The library folder itself, not its preferences subfolder.

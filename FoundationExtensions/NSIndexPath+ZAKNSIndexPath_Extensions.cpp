@@ -1,6 +1,6 @@
 #include "FoundationExtensions/NSIndexPath+ZAKNSIndexPath_Extensions.h"
 
-namespace NSIndexPathExt {
+namespace NSIndexPathFoundationExt {
 
 NSUInteger firstIndex(const Ref<NSIndexPath>& path) { return path->indexAtPosition(0); }
 

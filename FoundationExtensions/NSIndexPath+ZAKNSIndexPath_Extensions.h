@@ -3,7 +3,7 @@
 // made by stepping or replacing one index.
 #include "Foundation/NSIndexPath.h"
 
-namespace NSIndexPathExt {
+namespace NSIndexPathFoundationExt {
 
 // NSNotFound for an empty path.
 NSUInteger firstIndex(const Ref<NSIndexPath>& path);

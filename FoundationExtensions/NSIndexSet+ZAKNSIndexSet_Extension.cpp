@@ -1,6 +1,6 @@
 #include "FoundationExtensions/NSIndexSet+ZAKNSIndexSet_Extension.h"
 
-namespace NSIndexSetExt {
+namespace NSIndexSetFoundationExt {
 
 Ref<NSMutableIndexSet> invertedIndexSetForRange(const Ref<NSIndexSet>& set, NSRange range)
 {

@@ -3,7 +3,7 @@
 // a range.
 #include "Foundation/NSIndexSet.h"
 
-namespace NSIndexSetExt {
+namespace NSIndexSetFoundationExt {
 
 // A new set of every index of the range that the receiver does not contain;
 // an empty range, or one whose end would overflow, gives an empty set.

@@ -26,7 +26,7 @@ Ref<NSString> lookUpForProperty(const Ref<NSManagedObjectModel>& model, const ch
 
 }
 
-namespace NSManagedObjectModelExt {
+namespace NSManagedObjectModelFoundationExt {
 
 Ref<NSString> localizedEntityNameOfEntity(const Ref<NSManagedObjectModel>& model,
                                           const Ref<NSEntityDescription>& entity)

@@ -14,7 +14,7 @@
 #include "CoreData/NSEntityDescription.h"
 #include "CoreData/NSManagedObjectModel.h"
 
-namespace NSManagedObjectModelExt {
+namespace NSManagedObjectModelFoundationExt {
 
 Ref<NSString> localizedEntityNameOfEntity(const Ref<NSManagedObjectModel>& model,
                                           const Ref<NSEntityDescription>& entity);

@@ -12,7 +12,7 @@ MutableArrayValueForKeyHook* g_arrayValueForKey = nullptr;
 [[maybe_unused]] const bool g_installed = [] {
     g_arrayValueForKey = new MutableArrayValueForKeyHook();
     *g_arrayValueForKey = SetMutableArrayValueForKeyHook([](NSMutableArray* array, const Ref<NSString>& key) -> Id {
-        if (Id value = NSMutableArrayExt::valueForPseudoKey(array, key)) return value;
+        if (Id value = NSMutableArrayFoundationExt::valueForPseudoKey(array, key)) return value;
         return (*g_arrayValueForKey)(array, key);
     });
     return true;
@@ -20,7 +20,7 @@ MutableArrayValueForKeyHook* g_arrayValueForKey = nullptr;
 
 }
 
-namespace NSMutableArrayExt {
+namespace NSMutableArrayFoundationExt {
 
 Id valueForPseudoKey(const Ref<NSArray>& array, const Ref<NSString>& key)
 {

@@ -12,7 +12,7 @@
 #include "Foundation/NSSet.h"
 #include "Foundation/NSString.h"
 
-namespace NSMutableArrayExt {
+namespace NSMutableArrayFoundationExt {
 
 // The value of a pseudo-key on any array, or nil when the key is none.
 // Keys compare case-sensitively; the index after "objectAtIndex" is read as

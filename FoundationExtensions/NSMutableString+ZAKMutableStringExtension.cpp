@@ -50,7 +50,7 @@ const char16_t* markupEntity(char16_t c)
 
 }
 
-namespace NSMutableStringExt {
+namespace NSMutableStringFoundationExt {
 
 void HTMLEntities(const Ref<NSMutableString>& string)
 {

@@ -3,7 +3,7 @@
 // XML, in place.
 #include "Foundation/NSString.h"
 
-namespace NSMutableStringExt {
+namespace NSMutableStringFoundationExt {
 
 // Line feed becomes "<br>"; the double quote, "&", "<" and ">" their
 // entities; U+00A0-U+00FF their HTML 4 names ("&nbsp;" ... "&yuml;");

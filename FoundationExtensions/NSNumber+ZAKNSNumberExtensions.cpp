@@ -38,7 +38,7 @@ std::string roman(uint64_t value, bool lower)
 
 }
 
-namespace NSNumberExt {
+namespace NSNumberFoundationExt {
 
 Ref<NSString> numberToStringWithType(const Ref<NSNumber>& number, NSInteger type)
 {

@@ -4,7 +4,7 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSString.h"
 
-namespace NSNumberExt {
+namespace NSNumberFoundationExt {
 
 // The receiver's unsignedLongValue written as
 //   0  decimal ("42")

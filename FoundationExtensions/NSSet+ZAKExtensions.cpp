@@ -1,6 +1,6 @@
 #include "FoundationExtensions/NSSet+ZAKExtensions.h"
 
-namespace NSSetExt {
+namespace NSSetFoundationExt {
 
 bool hasMembersOfClass(const Ref<NSSet>& set, const NSClass& cls)
 {

@@ -4,7 +4,7 @@
 #include "Foundation/NSClass.h"
 #include "Foundation/NSSet.h"
 
-namespace NSSetExt {
+namespace NSSetFoundationExt {
 
 // Whether any member is kind of the class.
 bool hasMembersOfClass(const Ref<NSSet>& set, const NSClass& cls);

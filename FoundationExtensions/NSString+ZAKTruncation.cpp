@@ -1,6 +1,6 @@
 #include "FoundationExtensions/NSString+ZAKTruncation.h"
 
-namespace NSStringExt {
+namespace NSStringFoundationExt {
 
 Ref<NSString> ellipsis()
 {

@@ -3,7 +3,7 @@
 // tab titles are shortened.
 #include "Foundation/NSString.h"
 
-namespace NSStringExt {
+namespace NSStringFoundationExt {
 
 // The one-character string U+2026 (horizontal ellipsis).
 Ref<NSString> ellipsis();

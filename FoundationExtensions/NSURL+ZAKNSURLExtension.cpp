@@ -5,7 +5,7 @@
 #include "Foundation/NSURLRequest.h"
 #include "Foundation/NSURLResponse.h"
 
-namespace NSURLExt {
+namespace NSURLFoundationExt {
 
 bool httpIsValid(const Ref<NSURL>& url)
 {

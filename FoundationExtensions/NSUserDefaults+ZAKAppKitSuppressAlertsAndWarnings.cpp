@@ -2,7 +2,7 @@
 
 #include "Foundation/NSNumber.h"
 
-namespace NSUserDefaultsExt {
+namespace NSUserDefaultsFoundationExt {
 
 Ref<NSString> suppressedAlertsKey() { return "HSKAppKitSuppressedAlertsIdentifierDictionary"_ns; }
 

@@ -5,7 +5,7 @@
 // number (YES: show); a missing dictionary or entry means "show".
 #include "Foundation/NSUserDefaults.h"
 
-namespace NSUserDefaultsExt {
+namespace NSUserDefaultsFoundationExt {
 
 // "HSKAppKitSuppressedAlertsIdentifierDictionary".
 Ref<NSString> suppressedAlertsKey();

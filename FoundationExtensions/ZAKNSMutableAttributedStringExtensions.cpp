@@ -4,7 +4,7 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSURL.h"
 
-namespace NSMutableAttributedStringExt {
+namespace NSMutableAttributedStringFoundationExt {
 
 void appendString(const Ref<NSMutableAttributedString>& receiver, const Ref<NSString>& string,
                   const Ref<NSDictionary>& attributes)

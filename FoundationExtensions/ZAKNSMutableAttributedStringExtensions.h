@@ -5,7 +5,7 @@
 #include "Foundation/NSAttributedString.h"
 #include "Foundation/NSDictionary.h"
 
-namespace NSMutableAttributedStringExt {
+namespace NSMutableAttributedStringFoundationExt {
 
 void appendString(const Ref<NSMutableAttributedString>& receiver, const Ref<NSString>& string,
                   const Ref<NSDictionary>& attributes);

@@ -36,7 +36,7 @@ Id valueOrNil(const Id& value) { return dynamic_cast<NSNull*>(value.get()) ? nul
 Id undefinedKeyValue(NSObject* receiver, const Ref<NSString>& key)
 {
     if (auto* array = dynamic_cast<NSArray*>(receiver))
-        if (Id value = NSMutableArrayExt::valueForPseudoKey(array, key)) return value;
+        if (Id value = NSMutableArrayFoundationExt::valueForPseudoKey(array, key)) return value;
     NSException::raise(
         "KVO/Undefined Key",
         NSString::stringWithFormat("%@ KVO/Undefined Key: %@", receiver->className(), key)->UTF8String());
@@ -52,21 +52,22 @@ namespace {
     // and queues can send them.
     NSClass& root = NSObject::classRecord();
     root.addCategoryAction(kInvokeTargetBlock, 1, [](NSObject* self, const Id& block, const Id&) -> Id {
-        NSObjectExt::ZAK_invokeTargetBlock(self, dynamic_ref_cast<ZAKTargetBlock>(block));
+        NSObjectFoundationExt::ZAK_invokeTargetBlock(self, dynamic_ref_cast<ZAKTargetBlock>(block));
         return nullptr;
     });
-    root.addCategoryAction(
-        kInvokeTargetBlockWithAutoreleasePool, 1, [](NSObject* self, const Id& block, const Id&) -> Id {
-            NSObjectExt::ZAK_invokeTargetBlockWithAutoreleasePool(self, dynamic_ref_cast<ZAKTargetBlock>(block));
-            return nullptr;
-        });
+    root.addCategoryAction(kInvokeTargetBlockWithAutoreleasePool, 1,
+                           [](NSObject* self, const Id& block, const Id&) -> Id {
+                               NSObjectFoundationExt::ZAK_invokeTargetBlockWithAutoreleasePool(
+                                   self, dynamic_ref_cast<ZAKTargetBlock>(block));
+                               return nullptr;
+                           });
     SetValueForUndefinedKeyHook(undefinedKeyValue);
     return true;
 }();
 
 }
 
-namespace NSObjectExt {
+namespace NSObjectFoundationExt {
 
 Ref<NSBundle> bundle(const NSClass& cls) { return NSBundle::bundleForClass(cls); }
 

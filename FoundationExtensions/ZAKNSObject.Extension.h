@@ -44,7 +44,7 @@ private:
     ZAKTargetBlockFunction m_function;
 };
 
-namespace NSObjectExt {
+namespace NSObjectFoundationExt {
 
 // The bundle that holds the class (NSBundle::bundleForClass).
 Ref<NSBundle> bundle(const NSClass& cls);

@@ -51,15 +51,15 @@ std::mutex& drawingLock()
     return lock;
 }
 
-NSStringExt::DrawingFunction& drawingFunction()
+NSStringFoundationExt::DrawingFunction& drawingFunction()
 {
-    static NSStringExt::DrawingFunction function;
+    static NSStringFoundationExt::DrawingFunction function;
     return function;
 }
 
 }
 
-namespace NSStringExt {
+namespace NSStringFoundationExt {
 
 // --- Making strings ---
 
@@ -262,7 +262,7 @@ Ref<NSMutableString> stringByConvertCharactersToHTML(const Ref<NSString>& string
 {
     if (!string) return nullptr;
     auto converted = NSMutableString::stringWithString(string);
-    NSMutableStringExt::HTMLEntities(converted);
+    NSMutableStringFoundationExt::HTMLEntities(converted);
     return converted;
 }
 
@@ -270,7 +270,7 @@ Ref<NSMutableString> stringByConvertCharactersToXML(const Ref<NSString>& string)
 {
     if (!string) return nullptr;
     auto converted = NSMutableString::stringWithString(string);
-    NSMutableStringExt::XMLEntities(converted);
+    NSMutableStringFoundationExt::XMLEntities(converted);
     return converted;
 }
 
@@ -278,7 +278,7 @@ Ref<NSMutableString> stringByConvertXMLToChars(const Ref<NSString>& string)
 {
     if (!string) return nullptr;
     auto converted = NSMutableString::stringWithString(string);
-    NSMutableStringExt::XMLEntitiesToChars(converted);
+    NSMutableStringFoundationExt::XMLEntitiesToChars(converted);
     return converted;
 }
 

@@ -15,7 +15,7 @@
 #include "Foundation/NSGeometry.h"
 #include "Foundation/NSString.h"
 
-namespace NSStringExt {
+namespace NSStringFoundationExt {
 
 // --- Making strings ---
 

@@ -4,7 +4,7 @@
 #include "Foundation/UTType.h"
 #include "FoundationExtensions/ZAKNSStringExtension.h"
 
-namespace NSStringExt {
+namespace NSStringFoundationExt {
 
 Ref<NSString> universalTypeForFile(const Ref<NSString>& path)
 {

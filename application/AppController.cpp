@@ -528,7 +528,7 @@ void AppController::addASet(const Id&)
     auto names = NSMutableArray::array();
     for (const Id& object : *store->getSetArray())
         if (auto set = dynamic_ref_cast<GuidelineSet>(object)) names->addObject(set->name());
-    auto name = NSStringExt::uniqueStringWithString(AppText::text("LSNewGuideSet"), names);
+    auto name = NSStringFoundationExt::uniqueStringWithString(AppText::text("LSNewGuideSet"), names);
     auto set = GuidelineSet::create(name);
     store->addGuidelineSet(set);
     store->activedSet(set);

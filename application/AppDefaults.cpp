@@ -7,8 +7,8 @@
 namespace AppDefaults {
 Ref<NSColor> colorForKey(const char* key)
 {
-    auto color =
-        NSUserDefaultsExt::colorForKey(NSUserDefaults::standardUserDefaults(), NSString::stringWithUTF8String(key));
+    auto color = NSUserDefaultsAppKitExt::colorForKey(NSUserDefaults::standardUserDefaults(),
+                                                      NSString::stringWithUTF8String(key));
     return color ? color : NSColor::blackColor();
 }
 

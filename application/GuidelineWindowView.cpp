@@ -487,14 +487,14 @@ void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, con
         if (handle && m_verMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
                        dirtyRect))
-            NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
+            NSImageAppKitExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
     } else {
         if (stroke) fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
         const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
         if (handle && m_horMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
                        dirtyRect))
-            NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
+            NSImageAppKitExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
     }
 }
 

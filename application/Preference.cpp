@@ -93,7 +93,7 @@ void Preference::guidelineColorChanged(const Id&)
 {
     auto color = m_guideColorWell->color();
     if (!color) return;
-    NSUserDefaultsExt::setColor(defaults(), color, "GuidelineColor"_ns);
+    NSUserDefaultsAppKitExt::setColor(defaults(), color, "GuidelineColor"_ns);
     defaults()->synchronize();
     post(GuideColorHasChangedNotification);
 }
@@ -102,7 +102,7 @@ void Preference::screenColorChanged(const Id&)
 {
     auto color = m_screenColorWell->color();
     if (!color) return;
-    NSUserDefaultsExt::setColor(defaults(), color, "ScreenColor"_ns);
+    NSUserDefaultsAppKitExt::setColor(defaults(), color, "ScreenColor"_ns);
     defaults()->synchronize();
     post(ScreenColorHasChangedNotification);
 }

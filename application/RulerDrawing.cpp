@@ -34,7 +34,7 @@ Ref<NSImage> redImage(NSSize size)
 
 void drawImage(const Ref<NSImage>& image, NSPoint point)
 {
-    if (image) NSImageExt::drawAtPoint(image, point, NSCompositeSourceOver);
+    if (image) NSImageAppKitExt::drawAtPoint(image, point, NSCompositeSourceOver);
 }
 
 void drawText(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes)

@@ -34,14 +34,14 @@ const Ref<NSBezierPath>& sharedWave()
 void BM_Length(benchmark::State& state)
 {
     const auto& path = sharedWave();
-    for (auto _ : state) benchmark::DoNotOptimize(NSBezierPathExt::length(path));
+    for (auto _ : state) benchmark::DoNotOptimize(NSBezierPathAppKitExt::length(path));
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_PointOnPathAtLength(benchmark::State& state)
 {
     const auto& path = sharedWave();
-    const double total = NSBezierPathExt::length(path);
+    const double total = NSBezierPathAppKitExt::length(path);
     std::mt19937 random(42);
     std::uniform_real_distribution<double> at(0, total);
     std::vector<double> lengths(1024);
@@ -49,7 +49,8 @@ void BM_PointOnPathAtLength(benchmark::State& state)
     size_t next = 0;
     CGFloat slope = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(NSBezierPathExt::pointOnPathAtLength(path, lengths[next++ % lengths.size()], &slope));
+        benchmark::DoNotOptimize(
+            NSBezierPathAppKitExt::pointOnPathAtLength(path, lengths[next++ % lengths.size()], &slope));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -84,7 +84,7 @@ void BM_Union(benchmark::State& state)
 {
     const Rings& r = rings();
     FaultCounter faults(state);
-    for (auto _ : state) benchmark::DoNotOptimize(NSBezierPathExt::bezierPathByUnionWithPath(r.a, r.b));
+    for (auto _ : state) benchmark::DoNotOptimize(NSBezierPathAppKitExt::bezierPathByUnionWithPath(r.a, r.b));
 }
 
 void BM_ClipperOnly(benchmark::State& state)

@@ -8,7 +8,7 @@
 
 #include "RegexLite/RegexLite.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 
 namespace {
 
@@ -196,7 +196,7 @@ void BM_Replace_InPlace(benchmark::State& state)
         state.PauseTiming();
         auto copy = NSMutableString::stringWithString(text);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(NSMutableStringExt::replaceOccurrencesOfRegex(copy, regex, with));
+        benchmark::DoNotOptimize(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(copy, regex, with));
     }
 }
 

@@ -217,7 +217,7 @@ void BM_SelectItems_SourceList(benchmark::State& state)
     for (NSInteger row : selectedRows()) items.push_back(scene.view->itemAtRow(row));
     auto array = NSArray::arrayWithVector(items);
     for (auto _ : state) {
-        NSOutlineViewExt::selectItems(scene.view.get(), array, false);
+        NSOutlineViewAppKitExt::selectItems(scene.view.get(), array, false);
         scene.view->deselectAll(nullptr);
     }
     scene.window->orderOut(nullptr);

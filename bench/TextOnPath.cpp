@@ -48,21 +48,22 @@ struct LayerCanvas {
 
 void PlaceOnPath(benchmark::State& state)
 {
-    auto layoutManager = NSBezierPathExt::textOnPathLayoutManager();
+    auto layoutManager = NSBezierPathAppKitExt::textOnPathLayoutManager();
     // Every placement is recorded; the recorder keeps its buffer between
     // iterations so that the figure is the placing, not the buffer's growth.
     auto recorder = NSObject::make<PlacementRecorder>();
     for (auto _ : state) {
         recorder->placements.clear();
-        auto storage = NSBezierPathExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
-        NSBezierPathExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
+        auto storage =
+            NSBezierPathAppKitExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
+        NSBezierPathAppKitExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
     }
     state.counters["glyphs"] = double(recorder->placements.size());
 }
 
 void LayOutStraight(benchmark::State& state)
 {
-    CGFloat length = NSBezierPathExt::length(gentleCurve());
+    CGFloat length = NSBezierPathAppKitExt::length(gentleCurve());
     auto layoutManager = NSObject::make<NSLayoutManager>();
     auto container = NSTextContainer::initWithContainerSize(NSMakeSize(length, 50000));
     container->setLineFragmentPadding(0);
@@ -82,7 +83,7 @@ void DrawOnPath(benchmark::State& state)
 {
     LayerCanvas canvas;
     for (auto _ : state) {
-        NSBezierPathExt::drawTextOnPath(gentleCurve(), latinText(), 0, nullptr, nullptr);
+        NSBezierPathAppKitExt::drawTextOnPath(gentleCurve(), latinText(), 0, nullptr, nullptr);
         canvas.port->flush();
     }
 }
@@ -91,9 +92,9 @@ void DrawOnPathWarmCache(benchmark::State& state)
 {
     LayerCanvas canvas;
     auto cache = NSMutableDictionary::dictionary();
-    NSBezierPathExt::drawTextOnPath(gentleCurve(), latinText(), 0, nullptr, cache);
+    NSBezierPathAppKitExt::drawTextOnPath(gentleCurve(), latinText(), 0, nullptr, cache);
     for (auto _ : state) {
-        NSBezierPathExt::drawTextOnPath(gentleCurve(), latinText(), 0, nullptr, cache);
+        NSBezierPathAppKitExt::drawTextOnPath(gentleCurve(), latinText(), 0, nullptr, cache);
         canvas.port->flush();
     }
 }
@@ -102,10 +103,10 @@ void DrawOnPathWarmCache(benchmark::State& state)
 // the glyph's line position, its baseline the fragment's.
 void CairoPerGlyph(benchmark::State& state)
 {
-    auto layoutManager = NSBezierPathExt::textOnPathLayoutManager();
+    auto layoutManager = NSBezierPathAppKitExt::textOnPathLayoutManager();
     auto recorder = NSObject::make<PlacementRecorder>();
-    auto storage = NSBezierPathExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
-    NSBezierPathExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
+    auto storage = NSBezierPathAppKitExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
+    NSBezierPathAppKitExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
     struct Glyph {
         unsigned long index;
         double x, y, baseline, slope;

@@ -18,7 +18,7 @@ Id ZAKAnchoredButton::initWithCoder(NSCoder* coder)
 
 void ZAKAnchoredButton::mouseDown(const Ref<NSEvent>& event)
 {
-    NSViewExt::zakBringToFront(this);
+    NSViewZAKAppKitExt::zakBringToFront(this);
     NSButton::mouseDown(event);
 }
 

@@ -88,7 +88,7 @@ void ZAKAnchoredButtonBar::awakeFromNib()
 {
     NSView::awakeFromNib();
     if (auto split = splitView(); split && split->isVertical() && m_isResizable) split->setDelegate(Id(this));
-    NSViewExt::zakBringToFront(this);
+    NSViewZAKAppKitExt::zakBringToFront(this);
 }
 
 void ZAKAnchoredButtonBar::viewDidMoveToSuperview()
@@ -147,7 +147,7 @@ bool ZAKAnchoredButtonBar::wasBorderedBar() { return borderedFlag(); }
 
 void ZAKAnchoredButtonBar::drawRect(const NSRect&)
 {
-    using NSColorExt::zakDrawPixelThickLineAtPosition;
+    using NSColorAppKitExt::zakDrawPixelThickLineAtPosition;
     const NSRect b = bounds();
     const NSRect background =
         m_isAtBottom ? NSMakeRect(b.origin.x, b.origin.y, b.size.width, b.size.height - 1) : NSInsetRect(b, 0, 1);
@@ -198,7 +198,7 @@ void ZAKAnchoredButtonBar::mouseDown(const Ref<NSEvent>& event)
 void ZAKAnchoredButtonBar::drawResizeHandleInRect(const NSRect& rect, const Ref<NSColor>& color)
 {
     for (NSInteger position : {0, 3, 6})
-        NSColorExt::zakDrawPixelThickLineAtPosition(color, position, 0, rect, this, false, false);
+        NSColorAppKitExt::zakDrawPixelThickLineAtPosition(color, position, 0, rect, this, false, false);
 }
 
 void ZAKAnchoredButtonBar::drawLastButtonInsetInRect(const NSRect& rect)
@@ -214,8 +214,9 @@ void ZAKAnchoredButtonBar::drawLastButtonInsetInRect(const NSRect& rect)
         setEdges(view, f.origin.x == 0, NSMaxX(f) == b.origin.x + b.size.width);
     }
     if (!isAnchoredButton(last)) return;
-    NSColorExt::zakDrawPixelThickLineAtPosition(look().lastButtonInset, NSInteger(std::trunc(NSMaxX(last->frame()))), 0,
-                                                NSOffsetRect(rect, 0, -1), this, false, false);
+    NSColorAppKitExt::zakDrawPixelThickLineAtPosition(look().lastButtonInset,
+                                                      NSInteger(std::trunc(NSMaxX(last->frame()))), 0,
+                                                      NSOffsetRect(rect, 0, -1), this, false, false);
 }
 
 NSSplitViewDelegate* ZAKAnchoredButtonBar::forwardee() const

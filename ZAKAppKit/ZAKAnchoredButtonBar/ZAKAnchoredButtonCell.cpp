@@ -85,7 +85,7 @@ void line(const Ref<NSColor>& color, NSInteger position, NSInteger inset, const 
           bool horizontal, bool fromTopOrRight)
 {
     const bool flip = horizontal && view && view->isFlipped() ? !fromTopOrRight : fromTopOrRight;
-    NSColorExt::zakDrawPixelThickLineAtPosition(color, position, inset, frame, view, horizontal, flip);
+    NSColorAppKitExt::zakDrawPixelThickLineAtPosition(color, position, inset, frame, view, horizontal, flip);
 }
 
 // The action template is shared by name: draw a 10 x 10 copy of it.
@@ -288,7 +288,7 @@ void ZAKAnchoredPopUpButtonCell::drawArrowInFrame(const NSRect& frame)
 {
     auto arrow = arrowImage();
     if (!arrow) return;
-    auto tinted = NSImageExt::zakTintedImageWithColor(arrow, imageColor());
+    auto tinted = NSImageAppKitExt::zakTintedImageWithColor(arrow, imageColor());
     if (!tinted) return;
     const CGFloat x = frame.origin.x + frame.size.width - 11;
     const CGFloat m = std::round(float(frame.size.height / 2));
@@ -297,12 +297,12 @@ void ZAKAnchoredPopUpButtonCell::drawArrowInFrame(const NSRect& frame)
     flip->concat();
     tile().textShadow->set();
     if (pullsDown()) {
-        NSImageExt::drawAtPoint(tinted, NSMakePoint(x, m - 2), NSCompositeSourceOver, 1);
+        NSImageAppKitExt::drawAtPoint(tinted, NSMakePoint(x, m - 2), NSCompositeSourceOver, 1);
     } else {
-        NSImageExt::drawAtPoint(tinted, NSMakePoint(x, m - 4), NSCompositeSourceOver, 1);
+        NSImageAppKitExt::drawAtPoint(tinted, NSMakePoint(x, m - 4), NSCompositeSourceOver, 1);
         auto second = flipOver(frame.size.height);
         second->concat();
-        NSImageExt::drawAtPoint(tinted, NSMakePoint(x, m - 5), NSCompositeSourceOver, 1);
+        NSImageAppKitExt::drawAtPoint(tinted, NSMakePoint(x, m - 5), NSCompositeSourceOver, 1);
         undo(second);
     }
     undo(flip);

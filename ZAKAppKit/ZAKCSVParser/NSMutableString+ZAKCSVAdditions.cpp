@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace NSMutableStringExt {
+namespace NSMutableStringZAKAppKitExt {
 
 void trimString_csv(const Ref<NSMutableString>& string, const Ref<NSString>& s)
 {

@@ -3,7 +3,7 @@
 #include "Foundation/NSCharacterSet.h"
 #include "Foundation/NSString.h"
 
-namespace NSMutableStringExt {
+namespace NSMutableStringZAKAppKitExt {
 
 // Deletes as many characters as `s` has from the start and then from the
 // end, without comparing them with `s` (so "\"" strips one enclosing quote

@@ -1,6 +1,6 @@
 #include "ZAKAppKit/ZAKColorLabelWidget/NSLevelIndicatorCell+ZAKExtension.h"
 
-namespace NSLevelIndicatorCellExt {
+namespace NSLevelIndicatorCellZAKAppKitExt {
 
 bool isHighlighted(const NSLevelIndicatorCell& cell, bool platformAnswer)
 {
@@ -13,7 +13,7 @@ namespace {
 
 // At load time: every level-indicator cell of the process answers so.
 [[maybe_unused]] const bool g_installed = [] {
-    NSLevelIndicatorCell::setIsHighlightedHook(NSLevelIndicatorCellExt::isHighlighted);
+    NSLevelIndicatorCell::setIsHighlightedHook(NSLevelIndicatorCellZAKAppKitExt::isHighlighted);
     return true;
 }();
 

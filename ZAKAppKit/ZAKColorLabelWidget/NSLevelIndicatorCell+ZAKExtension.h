@@ -4,6 +4,6 @@
 // look; other styles answer as before.
 #include "AppKit/NSLevelIndicatorCell.h"
 
-namespace NSLevelIndicatorCellExt {
+namespace NSLevelIndicatorCellZAKAppKitExt {
 bool isHighlighted(const NSLevelIndicatorCell& cell, bool platformAnswer);
 }

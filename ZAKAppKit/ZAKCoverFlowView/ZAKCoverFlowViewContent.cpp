@@ -56,7 +56,7 @@ Ref<CGImage> bitmapForValue(const Id& value)
     if (!image || !image->isValid()) return nullptr;
     const NSSize size = image->size();
     if (!(size.width >= 1 && size.height >= 1)) return nullptr;
-    return NSImageExt::imageRefCopy(image);
+    return NSImageAppKitExt::imageRefCopy(image);
 }
 
 // A bitmap representation makes its pixels on first use: make them here, on
@@ -269,7 +269,7 @@ void ZAKCoverFlowView::recachePlaceholder()
                             NSCompositingOperationSourceOver, 1.0);
     }
     canvas->unlockFocus();
-    m_placeholder = NSImageExt::imageRefCopy(canvas);
+    m_placeholder = NSImageAppKitExt::imageRefCopy(canvas);
     for (const auto& layer : m_itemLayers) {
         auto has = dynamic_ref_cast<NSNumber>(layer->valueForKey(kHasImageKey));
         if (!has || !has->boolValue()) showContents(layer, m_placeholder);

@@ -11,7 +11,7 @@ namespace {
 
 Ref<NSString> localized(const char* key)
 {
-    return NSObjectExt::bundle(ZAKCrashReporter::classRecord())
+    return NSObjectFoundationExt::bundle(ZAKCrashReporter::classRecord())
         ->localizedStringForKey(NSString::stringWithUTF8String(key), ""_ns, "ZAKCrashReporterAdditional"_ns);
 }
 

@@ -39,7 +39,7 @@ Id ZAKCrashReporter::init()
 
 void ZAKCrashReporter::showReporterDialog()
 {
-    m_reportTextView->setString(NSStringExt::stringWithStrings({lastCrashReport(), "\n\n"_ns, consoleLog()}));
+    m_reportTextView->setString(NSStringFoundationExt::stringWithStrings({lastCrashReport(), "\n\n"_ns, consoleLog()}));
     m_describeTextView->setString(""_ns);
     NSApp->runModalForWindow(m_reporterWindow);
 }

@@ -90,7 +90,7 @@ Id ZAKEncodingManager::init()
 
 Ref<NSString> ZAKEncodingManager::localized(const char* key)
 {
-    return NSObjectExt::bundle(ZAKEncodingManager::classRecord())
+    return NSObjectFoundationExt::bundle(ZAKEncodingManager::classRecord())
         ->localizedStringForKey(NSString::stringWithUTF8String(key), ""_ns, "ZAKEncodingManager"_ns);
 }
 

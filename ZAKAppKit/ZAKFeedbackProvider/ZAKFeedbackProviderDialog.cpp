@@ -14,7 +14,7 @@ namespace {
 
 Ref<NSString> localized(const char* key)
 {
-    return NSObjectExt::bundle(ZAKFeedbackProvider::classRecord())
+    return NSObjectFoundationExt::bundle(ZAKFeedbackProvider::classRecord())
         ->localizedStringForKey(NSString::stringWithUTF8String(key), ""_ns, "ZAKFeedbackProviderAdditional"_ns);
 }
 

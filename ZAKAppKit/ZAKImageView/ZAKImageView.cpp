@@ -86,12 +86,12 @@ void ZAKImageView::drawImage(const NSRect& b)
     NSGraphicsContext::restoreGraphicsState();
 
     NSColor::lightGrayColor()->setStroke();
-    NSBezierPathExt::strokeAsHelpPath(NSBezierPath::bezierPathWithRect(r));
+    NSBezierPathAppKitExt::strokeAsHelpPath(NSBezierPath::bezierPathWithRect(r));
 }
 
 void ZAKImageView::drawPlaceholder(const NSRect& b)
 {
-    auto outline = NSBezierPathExt::bezierPathWithRoundedRectangle(NSInsetRect(b, 5, 5), 15);
+    auto outline = NSBezierPathAppKitExt::bezierPathWithRoundedRectangle(NSInsetRect(b, 5, 5), 15);
     outline->setLineWidth(5);
     const CGFloat dash[] = {10, 10};
     outline->setLineDash(dash, 2, 0);

@@ -64,7 +64,7 @@ void ZAKLicenseWindowController::awakeFromNib()
         auto options = NSDictionary::dictionaryWithEntries({{NSDocumentTypeDocumentOption(), NSRTFTextDocumentType()}});
         auto text = data ? NSAttributedStringWithDocumentData(data, options, nullptr, nullptr) : nullptr;
         auto storage = NSTextStorage::initWithAttributedString(text ? text : NSAttributedString::initWithString(""_ns));
-        NSMutableAttributedStringExt::detectURLs(storage, NSColor::blueColor());
+        NSMutableAttributedStringFoundationExt::detectURLs(storage, NSColor::blueColor());
         if (auto manager = m_textView->layoutManager()) manager->replaceTextStorage(storage);
     }
     auto key = "ZAKLWCWindowTitle"_ns;

@@ -95,7 +95,7 @@ float ZAKMeasurementNumberFormatter::pointsFromTypedString(const Ref<NSString>& 
     NSInteger unit = m_showType;
     ZAKUnitTypeFromShortName(string, &unit);
     const Ref<NSString> digits =
-        NSStringExt::stringByRemovingCharactersInSet(string, NSCharacterSet::letterCharacterSet());
+        NSStringFoundationExt::stringByRemovingCharactersInSet(string, NSCharacterSet::letterCharacterSet());
     float value = 0;
     if (!NSScanner::localizedScannerWithString(digits)->scanFloat(&value)) value = string->floatValue();
     return static_cast<float>(ZAKConvertUnitValue(unit, ZAKUnitPoint, value));

@@ -110,7 +110,7 @@ bool ZAKUnitTypeFromShortName(const Ref<NSString>& string, NSInteger* unit)
         set->formUnionWithCharacterSet(NSCharacterSet::punctuationCharacterSet());
         return Ref<NSCharacterSet>(set);
     }();
-    const Ref<NSString> letters = NSStringExt::stringByRemovingCharactersInSet(string, noise);
+    const Ref<NSString> letters = NSStringFoundationExt::stringByRemovingCharactersInSet(string, noise);
     for (NSInteger candidate = ZAKUnitPoint; candidate <= ZAKUnitInch; ++candidate) {
         if (!letters->isEqualToString(ZAKLocalizedUnitShortName(candidate))) continue;
         if (unit) *unit = candidate;

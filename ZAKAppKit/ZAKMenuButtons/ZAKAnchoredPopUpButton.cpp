@@ -24,7 +24,7 @@ Id ZAKAnchoredPopUpButton::initWithCoder(NSCoder* coder)
 
 void ZAKAnchoredPopUpButton::mouseDown(const Ref<NSEvent>& event)
 {
-    NSViewExt::zakBringToFront(this);
+    NSViewZAKAppKitExt::zakBringToFront(this);
     NSPopUpButton::mouseDown(event);
 }
 
@@ -46,7 +46,7 @@ Id ZAKUnanchoredButton::initWithCoder(NSCoder* coder)
 
 void ZAKUnanchoredButton::mouseDown(const Ref<NSEvent>& event)
 {
-    NSViewExt::zakBringToFront(this);
+    NSViewZAKAppKitExt::zakBringToFront(this);
     NSButton::mouseDown(event);
 }
 

@@ -168,7 +168,7 @@ void ZAKLabeledImageTextCell::drawLabelColorWithFrame(const NSRect& rect, const 
     }
     NSGraphicsContext::saveGraphicsState();
     auto path = NSBezierPath::bezierPath();
-    NSBezierPathExt::appendBezierPathWithRoundedRectangle(path, m_labelRect, rect.size.height / 2);
+    NSBezierPathAppKitExt::appendBezierPathWithRoundedRectangle(path, m_labelRect, rect.size.height / 2);
     auto light = m_labelColor->blendedColorWithFraction(0.5, NSColor::whiteColor());
     auto gradient = NSGradient::initWithColorsAndLocations({{m_labelColor, 0.0}, {light ? light : m_labelColor, 1.0}});
     gradient->drawInBezierPath(path, 270);

@@ -121,7 +121,7 @@ Ref<NSArray> ZAKOutlineSourceListItem::filteredFlatObjectTreeWithPredicate(const
 {
     auto result = NSMutableArray::array();
     if (!m_children) return result;
-    const auto ofClass = NSArrayExt::arrayWithObjectsOfClass(m_children, objectClass);
+    const auto ofClass = NSArrayFoundationExt::arrayWithObjectsOfClass(m_children, objectClass);
     for (const Id& object : ofClass->objects())
         if (auto child = asItem(object); child && (!predicate || predicate(child))) result->addObject(child);
     for (const Id& object : m_children->snapshot())

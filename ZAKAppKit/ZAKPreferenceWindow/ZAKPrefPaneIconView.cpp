@@ -333,7 +333,7 @@ void ZAKPrefPaneIconView::drawIconAtPositionHighlighted(const Ref<ZAKPrefPaneIco
 {
     auto image = icon->image();
     if (image && highlighted)
-        image = NSImageExt::darkenedImageWithColor(image, NSColor::colorWithCalibratedWhite(0.7, 1));
+        image = NSImageAppKitExt::darkenedImageWithColor(image, NSColor::colorWithCalibratedWhite(0.7, 1));
     if (image)
         image->drawInRect(NSMakeRect(p.x - 16, p.y + 11 + m_captionHeight, 32, 32), NSZeroRect, NSCompositeSourceAtop,
                           1.0, true, nullptr);

@@ -3,7 +3,7 @@
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNumber.h"
 
-namespace NSNotificationCenterExt {
+namespace NSNotificationCenterZAKAppKitExt {
 
 namespace {
 

@@ -12,7 +12,7 @@ inline constexpr char KQWillBeginProcessingWithProgressDescriptor[] = "KQWillBeg
 inline constexpr char KQUpdateProcessingWithProgressDescriptor[] = "KQUpdateProcessingWithProgressDescriptor";
 inline constexpr char KQDidEndProcessingWithProgressDescriptor[] = "KQDidEndProcessingWithProgressDescriptor";
 
-namespace NSNotificationCenterExt {
+namespace NSNotificationCenterZAKAppKitExt {
 
 // A determinate descriptor at the start value, posted as will-begin.
 Ref<ZAKProgressDescriptor> postWillBeginProcessing(const Ref<NSNotificationCenter>& center, const Ref<NSString>& title,

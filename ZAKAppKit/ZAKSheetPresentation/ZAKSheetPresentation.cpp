@@ -63,8 +63,8 @@ Ref<ZAKSheetPresentationView> ZAKSheetPresentation::presentationViewForWindow(co
     auto content = window ? window->contentView() : nullptr;
     if (!content) return nullptr;
     std::vector<Id> subviews(content->subviews().begin(), content->subviews().end());
-    auto views = NSArrayExt::arrayWithObjectsOfClass(NSArray::arrayWithVector(std::move(subviews)),
-                                                     ZAKSheetPresentationView::classRecord());
+    auto views = NSArrayFoundationExt::arrayWithObjectsOfClass(NSArray::arrayWithVector(std::move(subviews)),
+                                                               ZAKSheetPresentationView::classRecord());
     return dynamic_ref_cast<ZAKSheetPresentationView>(views->lastObject());
 }
 

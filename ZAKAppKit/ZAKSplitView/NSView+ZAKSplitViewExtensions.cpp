@@ -14,9 +14,12 @@ template <class T> Ref<T> enclosing(const NSView* view)
 
 }
 
-Ref<ZAKSplitView> NSViewExt::enclosingZAKSplitView(const NSView* view) { return enclosing<ZAKSplitView>(view); }
+Ref<ZAKSplitView> NSViewZAKAppKitExt::enclosingZAKSplitView(const NSView* view)
+{
+    return enclosing<ZAKSplitView>(view);
+}
 
-Ref<ZAKSplitSubview> NSViewExt::enclosingZAKSplitSubview(const NSView* view)
+Ref<ZAKSplitSubview> NSViewZAKAppKitExt::enclosingZAKSplitSubview(const NSView* view)
 {
     return enclosing<ZAKSplitSubview>(view);
 }

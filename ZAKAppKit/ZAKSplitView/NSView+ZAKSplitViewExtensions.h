@@ -6,7 +6,7 @@
 class ZAKSplitView;
 class ZAKSplitSubview;
 
-namespace NSViewExt {
+namespace NSViewZAKAppKitExt {
 Ref<ZAKSplitView> enclosingZAKSplitView(const NSView* view);
 Ref<ZAKSplitSubview> enclosingZAKSplitSubview(const NSView* view);
 }

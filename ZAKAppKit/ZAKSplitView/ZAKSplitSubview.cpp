@@ -37,7 +37,7 @@ ZAKSplitSubview::~ZAKSplitSubview()
     if (m_toolbar) m_toolbar->removeFromSuperview();
 }
 
-Ref<ZAKSplitView> ZAKSplitSubview::splitView() const { return NSViewExt::enclosingZAKSplitView(this); }
+Ref<ZAKSplitView> ZAKSplitSubview::splitView() const { return NSViewZAKAppKitExt::enclosingZAKSplitView(this); }
 
 bool ZAKSplitSubview::isCollapsed() const
 {

@@ -189,7 +189,7 @@ void ZAKSplitViewToolbar::setDrawDraggingButton(bool flag)
         m_draggingHandler->removeFromSuperview();
         m_draggingHandler = nullptr;
     }
-    auto sv = NSViewExt::enclosingZAKSplitView(this);
+    auto sv = NSViewZAKAppKitExt::enclosingZAKSplitView(this);
     if (flag && sv && (sv->isVertical() || m_anchoredEdge == 1)) {
         m_draggingHandler = static_ref_cast<ZAKSplitViewToolbarDraggingHandle>(
             NSObject::alloc<ZAKSplitViewToolbarDraggingHandle>()->init());
@@ -215,14 +215,14 @@ void ZAKSplitViewToolbar::setDrawDraggingButtonOnRight(bool flag)
 
 bool ZAKSplitViewToolbar::isInLastSubview() const
 {
-    auto sv = NSViewExt::enclosingZAKSplitView(this);
+    auto sv = NSViewZAKAppKitExt::enclosingZAKSplitView(this);
     auto pane = superview();
     return sv && pane && !sv->subviews().empty() && sv->subviews().back().get() == pane.get();
 }
 
 NSInteger ZAKSplitViewToolbar::dividerIndexNearestToHandle() const
 {
-    auto sv = NSViewExt::enclosingZAKSplitView(this);
+    auto sv = NSViewZAKAppKitExt::enclosingZAKSplitView(this);
     if (!sv) return NSNotFound;
     const auto& views = sv->subviews();
     if (isInLastSubview()) return NSInteger(views.size()) - 2;
@@ -236,7 +236,7 @@ NSInteger ZAKSplitViewToolbar::dividerIndexNearestToHandle() const
 
 void ZAKSplitViewToolbar::recalculateItemPositions()
 {
-    auto sv = NSViewExt::enclosingZAKSplitView(this);
+    auto sv = NSViewZAKAppKitExt::enclosingZAKSplitView(this);
     const double gripRoom = m_draggingHandler ? (sv && sv->isVertical() ? kGripRoomVertical : kGripRoomHorizontal) : 0;
     const double width = frame().size.width;
     double left = m_drawDraggingButtonOnRight ? 0 : gripRoom;

@@ -164,7 +164,7 @@ void ZAKTBorderedView::applyDarkBackgroundStyle()
 {
     auto theme = ZAKThemedCellDrawing::themeForKey(m_themeKey);
     if (!theme || theme->backgroundStyle() != ZAKBackgroundStyleDark) return;
-    auto controls = NSViewExt::descendantsKindOfClass(Ref<NSView>(this), &NSControl::staticClass());
+    auto controls = NSViewZAKAppKitExt::descendantsKindOfClass(Ref<NSView>(this), &NSControl::staticClass());
     for (NSUInteger i = 0; i < controls->count(); ++i)
         if (auto control = dynamic_ref_cast<NSControl>(controls->objectAtIndex(i)))
             if (auto cell = control->cell()) cell->setBackgroundStyle(NSBackgroundStyleDark);

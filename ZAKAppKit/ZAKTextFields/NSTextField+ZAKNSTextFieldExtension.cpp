@@ -5,7 +5,7 @@
 #include "AppKit/NSParagraphStyle.h"
 #include "Foundation/NSAttributedString.h"
 
-namespace NSTextFieldExt {
+namespace NSTextFieldZAKAppKitExt {
 
 void markTextField(const Ref<NSTextField>& field, const Ref<NSColor>& color)
 {

@@ -317,7 +317,7 @@ NSRange ZAKTextViewInspector::charRangeOfField(const Ref<Field>& field) const
 {
     auto storage = textStorage();
     if (!storage || !field) return NSMakeRange(NSNotFound, 0);
-    return NSTextStorageExt::longestRangeForAttribute(storage, ZAKTextInspectorFieldAttributeName, field, 0);
+    return NSTextStorageAppKitExt::longestRangeForAttribute(storage, ZAKTextInspectorFieldAttributeName, field, 0);
 }
 
 NSUInteger ZAKTextViewInspector::indexOfVisibleField(const Ref<Field>& field) const
@@ -379,7 +379,7 @@ void ZAKTextViewInspector::jumpToField(const Ref<Field>& field)
     const NSRange range = charRangeOfField(field);
     if (range.location == NSNotFound) return;
     if (dynamic_ref_cast<ZAKTextViewInspectorTextField>(field)) {
-        NSRange run = NSTextStorageExt::rangeForAttribute(textStorage(), PlaceholderValueAttributeName, range);
+        NSRange run = NSTextStorageAppKitExt::rangeForAttribute(textStorage(), PlaceholderValueAttributeName, range);
         if (run.location != NSNotFound) setSelectedRange(run);
     } else if (auto viewField = dynamic_ref_cast<ZAKTextViewInspectorViewField>(field)) {
         auto view = viewField->view();

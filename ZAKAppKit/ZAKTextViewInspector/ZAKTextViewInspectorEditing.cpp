@@ -274,7 +274,7 @@ void ZAKTextViewInspector::endEditing()
     }
     if (value && field->value() && value->isEqual(field->value().get())) return;
     field->setValue(value);
-    NSObjectExt::propagateValue(field, value, "value"_ns);
+    NSObjectFoundationExt::propagateValue(field, value, "value"_ns);
     if (auto* d = delegateProtocol()) d->textViewInspectorDidChangedValueOfField(self, field);
     field->valueDidChangedFromTextInspector();
 }

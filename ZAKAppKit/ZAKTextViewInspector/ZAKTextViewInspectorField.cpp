@@ -66,8 +66,9 @@ Ref<Field> ZAKTextViewInspectorField::initWithPropertyName(const Ref<NSString>& 
     if (propertyName) {
         auto model = entity ? entity->managedObjectModel() : nullptr;
         label = Label::fieldLabelWithString(
-            NSManagedObjectModelExt::localizedLabelForPropertyName(model, propertyName, entity));
-        placeholder = NSManagedObjectModelExt::localizedPlaceholderForPropertyName(model, propertyName, entity);
+            NSManagedObjectModelFoundationExt::localizedLabelForPropertyName(model, propertyName, entity));
+        placeholder =
+            NSManagedObjectModelFoundationExt::localizedPlaceholderForPropertyName(model, propertyName, entity);
     }
     auto field = initWithIdentifier(propertyName, placeholder, label);
     field->setEntity(entity);
@@ -184,7 +185,8 @@ void ZAKTextViewInspectorField::labelSelectionDidChange(const Id& sender)
     Ref<Field> self(this);
     setLabel(chosen);
     setSelectedRepresentedObjectOfLabel(chosen->representedObject());
-    NSObjectExt::propagateValue(self, m_selectedRepresentedObjectOfLabel, "selectedRepresentedObjectOfLabel"_ns);
+    NSObjectFoundationExt::propagateValue(self, m_selectedRepresentedObjectOfLabel,
+                                          "selectedRepresentedObjectOfLabel"_ns);
     if (auto* d = fieldDelegate()) d->inspectorFieldDidChangeLabelSelection(self, m_label);
 }
 

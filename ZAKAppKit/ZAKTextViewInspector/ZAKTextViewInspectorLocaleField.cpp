@@ -55,7 +55,7 @@ Id ZAKTextViewInspectorLocaleField::entryForCode(const Ref<NSString>& code) cons
 {
     auto byCode = [&](const Ref<NSString>& c) -> Id {
         if (!m_locales || !c) return nullptr;
-        auto found = NSArrayExt::arrayFromArrayForKey(m_locales, "localeIdentifier"_ns, c);
+        auto found = NSArrayFoundationExt::arrayFromArrayForKey(m_locales, "localeIdentifier"_ns, c);
         return found->lastObject();
     };
     if (auto entry = byCode(matchedCode(code))) return entry;

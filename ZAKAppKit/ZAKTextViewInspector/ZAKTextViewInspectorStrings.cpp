@@ -7,7 +7,7 @@ namespace {
 
 Ref<NSString> lookUp(const char* key)
 {
-    return NSObjectExt::bundle(ZAKTextViewInspectorField::staticClass())
+    return NSObjectFoundationExt::bundle(ZAKTextViewInspectorField::staticClass())
         ->localizedStringForKey(NSString::stringWithUTF8String(key), ""_ns, "ZAKTextViewInspector"_ns);
 }
 

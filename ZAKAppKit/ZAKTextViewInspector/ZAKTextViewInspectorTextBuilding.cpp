@@ -354,7 +354,7 @@ void ZAKTextViewInspector::updateDisplayOfTextField(const Ref<TextField>& field)
     auto storage = textStorage();
     const NSRange stretch = charRangeOfField(field);
     if (!storage || stretch.location == NSNotFound) return;
-    const NSRange run = NSTextStorageExt::rangeForAttribute(storage, PlaceholderValueAttributeName, stretch);
+    const NSRange run = NSTextStorageAppKitExt::rangeForAttribute(storage, PlaceholderValueAttributeName, stretch);
     if (run.location == NSNotFound) return;
     const ShownValue shown = shownValueOfTextField(field);
     storage->replaceCharactersInRange(

@@ -77,14 +77,16 @@ Id ZAKTextViewInspectorTextField::valueObjectForString(const Ref<NSString>& stri
 void ZAKTextViewInspectorTextField::validate()
 {
     switch (m_validationMethod) {
-    case ZAKTextViewInspectorURLValidation: setValid(NSStringExt::validateURL(displayStringForValue())); break;
+    case ZAKTextViewInspectorURLValidation:
+        setValid(NSStringFoundationExt::validateURL(displayStringForValue()));
+        break;
     case ZAKTextViewInspectorEMailValidation:
-        setValid(NSStringExt::validateEMailAddress(displayStringForValue()));
+        setValid(NSStringFoundationExt::validateEMailAddress(displayStringForValue()));
         break;
     case ZAKTextViewInspectorNoValidation: setValid(true); break;
     default: setValid(false); break;
     }
-    NSObjectExt::propagateValue(Ref<TextField>(this), NSNumber::numberWithBool(isValid()), "isValid"_ns);
+    NSObjectFoundationExt::propagateValue(Ref<TextField>(this), NSNumber::numberWithBool(isValid()), "isValid"_ns);
 }
 
 void ZAKTextViewInspectorTextField::setValue(const Id& value)

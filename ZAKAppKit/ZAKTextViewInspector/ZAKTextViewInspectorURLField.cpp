@@ -44,7 +44,7 @@ Ref<Field> ZAKTextViewInspectorURLField::initWithPropertyName(const Ref<NSString
 Ref<NSImage> ZAKTextViewInspectorURLField::buttonImage() const
 {
     // From the bundle of the field's class, as every component's resources.
-    auto path = NSObjectExt::bundle(realClass())->pathForImageResource(imageName());
+    auto path = NSObjectFoundationExt::bundle(realClass())->pathForImageResource(imageName());
     auto image = path ? NSImage::initWithContentsOfFile(path) : nullptr;
     return image ? image : NSImage::imageNamed(imageName());
 }
@@ -68,7 +68,7 @@ void ZAKTextViewInspectorURLField::openURLAction(const Id&) { openAddress(); }
 
 Ref<NSString> ZAKTextViewInspectorURLField::addressForText(const Ref<NSString>& text) const
 {
-    auto address = NSStringExt::completedURLStringForString(text);
+    auto address = NSStringFoundationExt::completedURLStringForString(text);
     auto url = NSURL::URLWithString(address);
     auto scheme = url ? url->scheme() : nullptr;
     if (!scheme) return nullptr;

@@ -27,7 +27,8 @@ Ref<ViewField> ZAKTextViewInspectorViewField::separatorField()
     auto line = static_ref_cast<NSBox>(alloc<NSBox>()->initWithFrame(NSMakeRect(0, 0, 100, 1)));
     line->setBoxType(NSBoxSeparator);
     line->setAutoresizingMask(NSViewWidthSizable);
-    auto identifier = NSString::stringWithFormat("%@-%lu"_ns, NSStringExt::timeStampForFileOperation(), ++made);
+    auto identifier =
+        NSString::stringWithFormat("%@-%lu"_ns, NSStringFoundationExt::timeStampForFileOperation(), ++made);
     auto field = viewFieldWithIdentifier(identifier, line, nullptr);
     field->setIsSeparator(true);
     return field;
@@ -100,5 +101,5 @@ void ZAKTextViewInspectorViewField::userChangedValue(const Id& value)
 {
     Ref<ViewField> self(this);
     setValue(value);
-    NSObjectExt::propagateValue(self, value, "value"_ns);
+    NSObjectFoundationExt::propagateValue(self, value, "value"_ns);
 }

@@ -14,7 +14,7 @@ Ref<NSColor> ZAKGlassTheme::pressedFill(NSUInteger mask)
     return NSColor::controlShadowColor()->colorWithAlphaComponent(0.7);
 }
 
-Ref<NSGradient> ZAKGlassTheme::gradientForStateMask(NSUInteger) const { return NSGradientExt::gradientByType(2); }
+Ref<NSGradient> ZAKGlassTheme::gradientForStateMask(NSUInteger) const { return NSGradientAppKitExt::gradientByType(2); }
 
 Ref<NSGradient> ZAKGlassTheme::borderSideGradientForStateMask(NSUInteger) const
 {

@@ -11,7 +11,7 @@ Ref<NSColor> ZAKGrayTheme::fillColorForStateMask(NSUInteger mask) const { return
 
 Ref<NSGradient> ZAKGrayTheme::gradientForStateMask(NSUInteger mask) const
 {
-    return NSGradientExt::gradientByType((mask & ZAKThemeStateInactive) ? 100 : 0);
+    return NSGradientAppKitExt::gradientByType((mask & ZAKThemeStateInactive) ? 100 : 0);
 }
 
 Ref<NSGradient> ZAKGrayTheme::borderSideGradientForStateMask(NSUInteger) const

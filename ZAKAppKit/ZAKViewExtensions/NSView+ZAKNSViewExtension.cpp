@@ -9,7 +9,7 @@
 #include "AppKitExtensions/NSScreen+ZAKExtension.h"
 #include "Foundation/NSClass.h"
 
-namespace NSViewExt {
+namespace NSViewZAKAppKitExt {
 
 namespace {
 
@@ -83,7 +83,7 @@ NSSize effectiveScreenResolution(const Ref<NSView>& view)
 {
     auto window = view ? view->window() : nullptr;
     auto screen = window ? window->screen() : nullptr;
-    return NSScreenExt::effectiveScreenResolution(screen ? screen : NSScreen::mainScreen());
+    return NSScreenAppKitExt::effectiveScreenResolution(screen ? screen : NSScreen::mainScreen());
 }
 
 NSSize effectiveScreenResolutionScaleFactor(const Ref<NSView>& view)

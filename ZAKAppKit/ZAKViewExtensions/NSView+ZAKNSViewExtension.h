@@ -18,7 +18,7 @@ public:
     virtual void viewDidResignOverlay() { }
 };
 
-namespace NSViewExt {
+namespace NSViewZAKAppKitExt {
 
 // Re-sorts the superview's subviews so the view comes last; the others keep
 // their order.

@@ -83,7 +83,7 @@ double durationForModifiers(double duration)
 
 }
 
-namespace NSWindowExt {
+namespace NSWindowZAKAppKitExt {
 
 NSPoint midpoint(const Ref<NSWindow>& window)
 {

@@ -11,7 +11,7 @@
 #include "QuartzCore/CATransform3D.h"
 #include "ZAKAppKit/ZAKWindowFlip/FlipArguments.h"
 
-namespace NSWindowExt {
+namespace NSWindowZAKAppKitExt {
 
 // The centre of the window's frame.
 NSPoint midpoint(const Ref<NSWindow>& window);

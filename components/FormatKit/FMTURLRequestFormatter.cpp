@@ -68,7 +68,7 @@ Ref<NSString> ns(std::u16string text) { return NSString::stringWithUTF16(std::mo
 void appendHeaderFields(const Ref<NSMutableString>& line, const Ref<NSURLRequest>& request, std::u16string_view option)
 {
     for (const auto& [name, value] : request->headerFields())
-        NSMutableStringExt::appendCommandLineArgument(
+        NSMutableStringFormatKitExt::appendCommandLineArgument(
             line, ns(std::u16string(option) + singleQuoted(textOf(name) + u": " + textOf(value))));
 }
 
@@ -84,25 +84,25 @@ Ref<NSString> FMTURLRequestFormatter::cURLCommandFromURLRequest(const Ref<NSURLR
 {
     if (!request) return nullptr;
     auto line = NSMutableString::stringWithString("curl"_ns);
-    NSMutableStringExt::appendCommandLineArgument(line, ns(u"-X " + shellWord(methodOf(request))));
+    NSMutableStringFormatKitExt::appendCommandLineArgument(line, ns(u"-X " + shellWord(methodOf(request))));
     const std::u16string body = bodyText(request);
     if (!body.empty())
-        NSMutableStringExt::appendCommandLineArgument(
+        NSMutableStringFormatKitExt::appendCommandLineArgument(
             line, ns((body[0] == u'@' ? u"--data-raw " : u"-d ") + doubleQuoted(body)));
     Ref<NSString> encoding = request->valueForHTTPHeaderField("Accept-Encoding"_ns);
     if (encoding && encoding->containsString("gzip"_ns))
-        NSMutableStringExt::appendCommandLineArgument(line, "--compressed"_ns);
+        NSMutableStringFormatKitExt::appendCommandLineArgument(line, "--compressed"_ns);
     if (request->URL()) {
         Ref<NSArray> cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookiesForURL(request->URL());
         for (NSUInteger i = 0; cookies && i < cookies->count(); ++i) {
             auto cookie = dynamic_ref_cast<NSHTTPCookie>(cookies->objectAtIndex(i));
             if (!cookie) continue;
-            NSMutableStringExt::appendCommandLineArgument(
+            NSMutableStringFormatKitExt::appendCommandLineArgument(
                 line, ns(u"--cookie " + doubleQuoted(textOf(cookie->name()) + u"=" + textOf(cookie->value()))));
         }
     }
     appendHeaderFields(line, request, u"-H ");
-    NSMutableStringExt::appendCommandLineArgument(line, ns(doubleQuoted(urlOf(request))));
+    NSMutableStringFormatKitExt::appendCommandLineArgument(line, ns(doubleQuoted(urlOf(request))));
     return NSString::stringWithString(line);
 }
 
@@ -116,9 +116,10 @@ Ref<NSString> FMTURLRequestFormatter::WgetCommandFromURLRequest(const Ref<NSURLR
     const std::u16string body = bodyText(request);
     // wget sends a body only together with an explicit method.
     if (method != u"GET" || !body.empty())
-        NSMutableStringExt::appendCommandLineArgument(line, ns(u"--method=" + method));
-    if (!body.empty()) NSMutableStringExt::appendCommandLineArgument(line, ns(u"--body-data=" + doubleQuoted(body)));
+        NSMutableStringFormatKitExt::appendCommandLineArgument(line, ns(u"--method=" + method));
+    if (!body.empty())
+        NSMutableStringFormatKitExt::appendCommandLineArgument(line, ns(u"--body-data=" + doubleQuoted(body)));
     appendHeaderFields(line, request, u"--header=");
-    NSMutableStringExt::appendCommandLineArgument(line, ns(doubleQuoted(urlOf(request))));
+    NSMutableStringFormatKitExt::appendCommandLineArgument(line, ns(doubleQuoted(urlOf(request))));
     return NSString::stringWithString(line);
 }

@@ -2,7 +2,8 @@
 
 #include "Foundation/NSCharacterSet.h"
 
-void NSMutableStringExt::appendCommandLineArgument(const Ref<NSMutableString>& line, const Ref<NSString>& argument)
+void NSMutableStringFormatKitExt::appendCommandLineArgument(const Ref<NSMutableString>& line,
+                                                            const Ref<NSString>& argument)
 {
     if (!line) return;
     Ref<NSString> trimmed = argument

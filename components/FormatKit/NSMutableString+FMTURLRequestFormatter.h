@@ -2,7 +2,7 @@
 // NSMutableString(FMTURLRequestFormatter): builds command lines.
 #include "Foundation/NSString.h"
 
-namespace NSMutableStringExt {
+namespace NSMutableStringFormatKitExt {
 
 // Appends one space and the argument with spaces and tabs (not line breaks)
 // trimmed from both ends.

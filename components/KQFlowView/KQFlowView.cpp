@@ -43,7 +43,7 @@ namespace {
 
 Ref<CGColor> calibrated(int r, int g, int b)
 {
-    return NSColorExt::KQFlowCGColor(
+    return NSColorKQFlowViewExt::KQFlowCGColor(
         NSColor::colorWithCalibratedRed(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, 1));
 }
 
@@ -215,7 +215,7 @@ void KQFlowView::setTitleSize(CGFloat size)
 
 void KQFlowView::setTitleColor(const Ref<NSColor>& colour)
 {
-    if (m_titleLayer) m_titleLayer->setForegroundColor(NSColorExt::KQFlowCGColor(colour));
+    if (m_titleLayer) m_titleLayer->setForegroundColor(NSColorKQFlowViewExt::KQFlowCGColor(colour));
 }
 
 NSUInteger KQFlowView::maximumNumberOfStackedVisibleItems() const
@@ -252,7 +252,7 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
     layer->setPosition(CGPointZero);
     layer->setBounds(CGRectMake(0, 0, bounds().size.width, bounds().size.height));
     layer->setColors(
-        {calibrated(52, 55, 69), calibrated(36, 37, 48), NSColorExt::KQFlowCGColor(NSColor::blackColor())});
+        {calibrated(52, 55, 69), calibrated(36, 37, 48), NSColorKQFlowViewExt::KQFlowCGColor(NSColor::blackColor())});
     layer->setLocations({0, 0.2, 1.0});
     layer->setAutoresizingMask(kCALayerWidthSizable | kCALayerHeightSizable);
     layer->setLayoutManager(CAConstraintLayoutManager::layoutManager());
@@ -344,8 +344,8 @@ Ref<CALayer> KQFlowView::createScrollBarLayer()
     Weak<KQFlowView> weak(this);
     auto bar = CALayer::layer();
     bar->setName(KQFlowViewScrollBarLayerName);
-    bar->setBackgroundColor(NSColorExt::KQFlowCGColor(NSColor::blackColor()));
-    bar->setBorderColor(NSColorExt::KQFlowCGColor(NSColor::grayColor()));
+    bar->setBackgroundColor(NSColorKQFlowViewExt::KQFlowCGColor(NSColor::blackColor()));
+    bar->setBorderColor(NSColorKQFlowViewExt::KQFlowCGColor(NSColor::grayColor()));
     bar->setOpaque(true);
     bar->setCornerRadius(10);
     bar->setFrame(CGRectMake(0, 0, 20, 20));
@@ -363,7 +363,7 @@ Ref<CALayer> KQFlowView::createScrollBarLayer()
     knob->setName(KQFlowViewScrollKnobLayerName);
     knob->setFrame(CGRectMake(10, 2, 40, 16));
     knob->setNeedsDisplayOnBoundsChange(true);
-    knob->setBorderColor(NSColorExt::KQFlowCGColor(NSColor::grayColor()));
+    knob->setBorderColor(NSColorKQFlowViewExt::KQFlowCGColor(NSColor::grayColor()));
     knob->setCornerRadius(9);
     knob->setType(kCAGradientLayerAxial);
     knob->setStartPoint(CGPointMake(0.5, 1.0));
@@ -507,7 +507,7 @@ void KQFlowView::highlightLayer(const Ref<CALayer>& layer, bool highlighted, CGF
     if (highlighted) {
         layer->setCornerRadius(radius);
         layer->setBorderWidth(2);
-        layer->setBorderColor(NSColorExt::KQFlowCGColor(colour));
+        layer->setBorderColor(NSColorKQFlowViewExt::KQFlowCGColor(colour));
     } else {
         layer->setCornerRadius(0);
         layer->setBorderWidth(0);

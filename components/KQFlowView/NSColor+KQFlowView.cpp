@@ -1,6 +1,6 @@
 #include "KQFlowView/NSColor+KQFlowView.h"
 
-namespace NSColorExt {
+namespace NSColorKQFlowViewExt {
 
 Ref<CGColor> KQFlowCGColor(const Ref<NSColor>& colour)
 {

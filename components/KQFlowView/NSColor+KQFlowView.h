@@ -3,7 +3,7 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSColorSpace.h"
 
-namespace NSColorExt {
+namespace NSColorKQFlowViewExt {
 
 // The colour in calibrated RGB as a generic RGB CGColor (nil for nil).
 Ref<CGColor> KQFlowCGColor(const Ref<NSColor>& colour);

@@ -183,8 +183,8 @@ void KQMetalTabStyle::_drawBezelInRect(const NSRect& r, NSUInteger mask, KQAttac
     NSGraphicsContext::saveGraphicsState();
     auto line = NSColor::darkGrayColor();
     if (on) {
-        auto build =
-            isVertical(view) ? &NSBezierPathExt::bezierPathWithRoundedRect : &NSBezierPathExt::bezierPathWithCardInRect;
+        auto build = isVertical(view) ? &NSBezierPathKQTabBarViewExt::bezierPathWithRoundedRect
+                                      : &NSBezierPathKQTabBarViewExt::bezierPathWithCardInRect;
         const CGFloat radius = isVertical(view) ? 5 : 3;
         NSColor::windowBackgroundColor()->set();
         build(r, radius, mask | KQBezierPathFill)->fill();

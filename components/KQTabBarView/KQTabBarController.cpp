@@ -288,7 +288,8 @@ void KQTabBarController::_addItemToOverflowMenu(const Ref<NSTabViewItem>& item, 
         m_overflowMenu->setDelegate(Ref<NSObject>(this));
     }
     auto menuItem = m_overflowMenu->addItemWithTitle(
-        NSStringExt::stringWithEllipsisByTruncatingToLength(title ? title : ""_ns, 60), "_overflowMenuAction:", ""_ns);
+        NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(title ? title : ""_ns, 60),
+        "_overflowMenuAction:", ""_ns);
     menuItem->setTarget(view);
     menuItem->setRepresentedObject(item);
     if (!view) return;

@@ -504,7 +504,8 @@ void KQTabBarView::bindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButt
     for (const char* key : KQTabBarItemBindingKeys) {
         const auto name = NSString::stringWithUTF8String(key);
         // An item without its own close-button setting keeps the button's.
-        if (std::string_view(key) == "hasCloseButton" && !NSTabViewItemExt::hasCloseButtonIsSet(item)) continue;
+        if (std::string_view(key) == "hasCloseButton" && !NSTabViewItemKQTabBarViewExt::hasCloseButtonIsSet(item))
+            continue;
         button->bind(name, item, name, nullptr);
     }
 }

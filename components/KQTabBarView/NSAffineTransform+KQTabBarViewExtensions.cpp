@@ -1,6 +1,6 @@
 #include "KQTabBarView/NSAffineTransform+KQTabBarViewExtensions.h"
 
-namespace NSAffineTransformExt {
+namespace NSAffineTransformKQTabBarViewExt {
 
 Ref<NSAffineTransform> kq_flipVertical(const Ref<NSAffineTransform>& transform, const NSRect& r)
 {

@@ -3,7 +3,7 @@
 // horizontal centre line, which the tab paths use to turn a card upside down.
 #include "AppKit/NSAffineTransform.h"
 
-namespace NSAffineTransformExt {
+namespace NSAffineTransformKQTabBarViewExt {
 
 // Sets the transform to map (x, y) to (x, 2 * r.y + r.height - y) and
 // answers it.

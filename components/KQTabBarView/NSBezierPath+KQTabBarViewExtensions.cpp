@@ -2,7 +2,7 @@
 
 #include "KQTabBarView/NSAffineTransform+KQTabBarViewExtensions.h"
 
-namespace NSBezierPathExt {
+namespace NSBezierPathKQTabBarViewExt {
 namespace {
 
 Ref<NSBezierPath> cardPath(const NSRect& r, CGFloat radius, NSUInteger m)
@@ -61,7 +61,7 @@ Ref<NSBezierPath> flippedIfAsked(const Ref<NSBezierPath>& path, NSUInteger m)
 {
     if (m & KQBezierPathFlip)
         path->transformUsingAffineTransform(
-            NSAffineTransformExt::kq_flipVertical(NSAffineTransform::transform(), path->bounds()));
+            NSAffineTransformKQTabBarViewExt::kq_flipVertical(NSAffineTransform::transform(), path->bounds()));
     return path;
 }
 

@@ -15,7 +15,7 @@ enum KQBezierPathCapMask : NSUInteger {
     KQBezierPathFill = 0x2000,
 };
 
-namespace NSBezierPathExt {
+namespace NSBezierPathKQTabBarViewExt {
 
 Ref<NSBezierPath> bezierPathWithCardInRect(const NSRect& rect, CGFloat radius, NSUInteger capMask);
 Ref<NSBezierPath> bezierPathWithRoundedRect(const NSRect& rect, CGFloat radius, NSUInteger capMask);

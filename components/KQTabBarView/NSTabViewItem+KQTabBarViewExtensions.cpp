@@ -6,7 +6,7 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSObjectAssociation.h"
 
-namespace NSTabViewItemExt {
+namespace NSTabViewItemKQTabBarViewExt {
 namespace {
 
 // One key per property; the addresses are what tells them apart.

@@ -10,7 +10,7 @@
 class NSColor;
 class NSImage;
 
-namespace NSTabViewItemExt {
+namespace NSTabViewItemKQTabBarViewExt {
 
 Ref<NSImage> icon(const Ref<NSTabViewItem>& item);
 void setIcon(const Ref<NSTabViewItem>& item, const Ref<NSImage>& icon);

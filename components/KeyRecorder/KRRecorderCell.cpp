@@ -291,7 +291,7 @@ bool KRRecorderCell::performKeyEquivalent(const Ref<NSEvent>& event)
         }
         Ref<NSError> error;
         if (m_validator->isKeyCodeAndFlagsTaken(event->keyCode(), KRModifiersToCarbon(filtered), &error)) {
-            const Ref<NSAlert> alert = NSAlertExt::alertWithNonRecoverableError(error);
+            const Ref<NSAlert> alert = NSAlertKeyRecorderExt::alertWithNonRecoverableError(error);
             alert->setAlertStyle(NSCriticalAlertStyle);
             m_presentingAlert = true;
             // The alert has the keyboard, so no modifier change reaches the

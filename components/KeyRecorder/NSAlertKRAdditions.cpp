@@ -3,7 +3,7 @@
 #include "Foundation/NSArray.h"
 #include "KeyRecorder/KRDummyClass.h"
 
-namespace NSAlertExt {
+namespace NSAlertKeyRecorderExt {
 
 Ref<NSAlert> alertWithNonRecoverableError(const Ref<NSError>& error)
 {

@@ -3,7 +3,7 @@
 #include "AppKit/NSAlert.h"
 #include "Foundation/NSError.h"
 
-namespace NSAlertExt {
+namespace NSAlertKeyRecorderExt {
 
 // alertWithNonRecoverableError: the error's description as message, its
 // first recovery option as the only button, its recovery suggestion as

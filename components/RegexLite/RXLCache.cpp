@@ -474,7 +474,7 @@ bool rxl_find(URegularExpression* regex, int32_t start, UErrorCode& status)
     return found;
 }
 
-namespace NSStringExt {
+namespace NSStringRegexLiteExt {
 
 void setRegexMatchTimeLimit(int32_t steps)
 {

@@ -56,7 +56,7 @@ using RXLMatchBlock = std::function<void(NSInteger captureCount, const Ref<NSStr
 using RXLReplaceBlock = std::function<Ref<NSString>(NSInteger captureCount, const Ref<NSString>* capturedStrings,
                                                     const NSRange* capturedRanges, bool* stop)>;
 
-namespace NSStringExt {
+namespace NSStringRegexLiteExt {
 
 // Cache maintenance. clearStringCache empties the cache and every buffer;
 // flushCachedRegexData forgets every cached reference to the receiver (send it
@@ -180,7 +180,7 @@ Ref<NSString> stringByReplacingOccurrencesOfRegex(const Ref<NSString>& s, const 
 
 }  // namespace NSStringExt
 
-namespace NSMutableStringExt {
+namespace NSMutableStringRegexLiteExt {
 
 // The number of replacements; -1 after an error.
 NSInteger replaceOccurrencesOfRegex(const Ref<NSMutableString>& s, const Ref<NSString>& regex,

@@ -142,7 +142,7 @@ Ref<NSString> replaceByBlock(const Ref<NSString>& s, const char* selector, const
 
 }  // namespace
 
-namespace NSStringExt {
+namespace NSStringRegexLiteExt {
 
 NSInteger captureCountForRegex(const Ref<NSString>& regex)
 {
@@ -459,7 +459,7 @@ NSInteger replaceInPlaceByBlock(const Ref<NSMutableString>& s, const char* selec
 
 }  // namespace
 
-namespace NSMutableStringExt {
+namespace NSMutableStringRegexLiteExt {
 
 NSInteger replaceOccurrencesOfRegex(const Ref<NSMutableString>& s, const Ref<NSString>& regex,
                                     const Ref<NSString>& replacement)

@@ -318,8 +318,8 @@ void TBCTabBarController::fillOverflowMenu()
     while (m_overflowMenu->numberOfItems() > 1) m_overflowMenu->removeItemAtIndex(m_overflowMenu->numberOfItems() - 1);
     for (const auto& cell : m_overflowCells) {
         auto text = cell->attributedStringValue();
-        auto title =
-            NSStringExt::stringWithEllipsisByTruncatingToLength(text ? text->string() : ""_ns, kOverflowTitleLength);
+        auto title = NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(text ? text->string() : ""_ns,
+                                                                                   kOverflowTitleLength);
         if (cell->count() > 0)
             title = title->stringByAppendingString(NSString::stringWithFormat(" (%ld)", long(cell->count())));
         auto item = m_overflowMenu->addItemWithTitle(title, "overflowMenuAction:", ""_ns);

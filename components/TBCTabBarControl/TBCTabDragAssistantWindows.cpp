@@ -101,7 +101,7 @@ Ref<NSImage> TBCTabDragAssistant::imageForViewOfCell(const Ref<TBCTabBarCell>& c
                 at.x += source->frame().size.width - tabImage->size().width;
             }
             viewImage->lockFocus();
-            NSImageExt::drawAtPoint(tabImage, at, NSCompositeSourceOver);
+            NSImageAppKitExt::drawAtPoint(tabImage, at, NSCompositeSourceOver);
             viewImage->unlockFocus();
         }
     } else if (auto view = item->view()) {

@@ -19,7 +19,7 @@
 #include "Foundation/NSKeyedUnarchiver.h"
 #include "LogCapture.h"
 
-using namespace NSUserDefaultsExt;
+using namespace NSUserDefaultsAppKitExt;
 
 // Writes what NSColor would write, but with a chosen colour-space name and
 // number of components, or a catalog colour's name.

@@ -8,7 +8,7 @@
 #include "AppKitExtensions/NSBezierPath+ZAKShading.h"
 #include "AppKitExtensions/NSGradient+ZAKNSGradientExtensions.h"
 
-using namespace NSGradientExt;
+using namespace NSGradientAppKitExt;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(ShadingFills, LinearBandsRunAcrossTheBoundsWhateverTheirWidth)
     // image row 60, y = 60 row 20.
     auto path = NSBezierPath::bezierPathWithRect(NSMakeRect(10, 20, 100, 40));
     auto image = NSGraphicsContext::imageByDrawing(120, 80, NSMakeSize(120, 80), false, [&] {
-        NSBezierPathExt::linearGradientFillWithStartColor(path, NSColor::redColor(), NSColor::blueColor());
+        NSBezierPathAppKitExt::linearGradientFillWithStartColor(path, NSColor::redColor(), NSColor::blueColor());
     });
     for (size_t x : {10u, 60u, 109u}) {
         EXPECT_GT(redOf(image->pixel(x, 59)), 245) << x;   // just above y = 20
@@ -68,7 +68,8 @@ TEST(ShadingFills, LinearBandsRunAcrossTheBoundsWhateverTheirWidth)
     EXPECT_EQ(image->pixel(5, 40), 0u);  // outside the path
 
     auto vertical = NSGraphicsContext::imageByDrawing(120, 80, NSMakeSize(120, 80), false, [&] {
-        NSBezierPathExt::linearVerticalGradientFillWithStartColor(path, NSColor::redColor(), NSColor::blueColor());
+        NSBezierPathAppKitExt::linearVerticalGradientFillWithStartColor(path, NSColor::redColor(),
+                                                                        NSColor::blueColor());
     });
     EXPECT_GT(redOf(vertical->pixel(10, 40)), 245);
     EXPECT_GT(blueOf(vertical->pixel(109, 40)), 245);
@@ -78,7 +79,7 @@ TEST(ShadingFills, BilinearHasTheInnerColourAtBothEdges)
 {
     auto path = NSBezierPath::bezierPathWithRect(NSMakeRect(0, 0, 20, 100));
     auto image = NSGraphicsContext::imageByDrawing(20, 100, NSMakeSize(20, 100), false, [&] {
-        NSBezierPathExt::bilinearGradientFillWithOuterColor(path, NSColor::blueColor(), NSColor::redColor());
+        NSBezierPathAppKitExt::bilinearGradientFillWithOuterColor(path, NSColor::blueColor(), NSColor::redColor());
     });
     EXPECT_GT(redOf(image->pixel(10, 0)), 250);
     EXPECT_GT(redOf(image->pixel(10, 99)), 250);

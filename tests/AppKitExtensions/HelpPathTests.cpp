@@ -10,7 +10,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 
 namespace {
 

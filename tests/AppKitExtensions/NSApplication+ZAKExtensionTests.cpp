@@ -16,7 +16,7 @@ protected:
     }
     // A block that records the codes it gets and holds an object, so that
     // whether the block is still alive can be seen.
-    NSApplicationExt::SheetDidEndBlock recordingBlock(std::vector<NSInteger>& codes, Weak<NSObject>& held)
+    NSApplicationAppKitExt::SheetDidEndBlock recordingBlock(std::vector<NSInteger>& codes, Weak<NSObject>& held)
     {
         Id object = NSObject::make<NSObject>();
         held = object;
@@ -46,7 +46,7 @@ TEST_F(BlockSheet, TheBlockGetsTheReturnCodeOnceAndIsThenReleased)
         Ref<NSWindow> sheet = window(NSMakeRect(0, 0, 200, 100));
         std::vector<NSInteger> codes;
         Weak<NSObject> held;
-        NSApplicationExt::beginSheet(NSApp, sheet, parent, recordingBlock(codes, held));
+        NSApplicationAppKitExt::beginSheet(NSApp, sheet, parent, recordingBlock(codes, held));
         pump();
         EXPECT_EQ(NSApplicationExt::sheetParent(sheet), parent);
         EXPECT_TRUE(sheet->isVisible());
@@ -72,7 +72,7 @@ TEST_F(BlockSheet, ASheetThatCannotBeAttachedNeverCallsItsBlockAndReleasesIt)
     Ref<NSWindow> first = window(NSMakeRect(0, 0, 200, 100));
     std::vector<NSInteger> firstCodes;
     Weak<NSObject> firstHeld;
-    NSApplicationExt::beginSheet(NSApp, first, parent, recordingBlock(firstCodes, firstHeld));
+    NSApplicationAppKitExt::beginSheet(NSApp, first, parent, recordingBlock(firstCodes, firstHeld));
 
     struct Case {
         const char* name;
@@ -89,7 +89,7 @@ TEST_F(BlockSheet, ASheetThatCannotBeAttachedNeverCallsItsBlockAndReleasesIt)
         SCOPED_TRACE(c.name);
         std::vector<NSInteger> codes;
         Weak<NSObject> held;
-        NSApplicationExt::beginSheet(NSApp, c.sheet, c.docWindow, recordingBlock(codes, held));
+        NSApplicationAppKitExt::beginSheet(NSApp, c.sheet, c.docWindow, recordingBlock(codes, held));
         EXPECT_FALSE(held.get());
         EXPECT_EQ(NSApplicationExt::attachedSheet(parent), first);
         if (c.sheet) NSApplicationExt::endSheet(NSApp, c.sheet, 3);
@@ -98,7 +98,7 @@ TEST_F(BlockSheet, ASheetThatCannotBeAttachedNeverCallsItsBlockAndReleasesIt)
             // Ending it reached the first block; attach it again for the next case.
             EXPECT_EQ(firstCodes, std::vector<NSInteger>{3});
             firstCodes.clear();
-            NSApplicationExt::beginSheet(NSApp, first, parent, recordingBlock(firstCodes, firstHeld));
+            NSApplicationAppKitExt::beginSheet(NSApp, first, parent, recordingBlock(firstCodes, firstHeld));
         }
     }
     NSApplicationExt::endSheet(NSApp, first, 5);

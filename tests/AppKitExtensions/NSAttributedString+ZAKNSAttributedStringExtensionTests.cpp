@@ -31,7 +31,7 @@ CGFloat advance(const char16_t character)
 
 CGFloat ellipsisWidth()
 {
-    return NSStringExt::sizeWithAttributes(NSStringExt::horizontalEllipsisString(), dejaVu()).width;
+    return NSStringExt::sizeWithAttributes(NSStringFoundationExt::horizontalEllipsisString(), dejaVu()).width;
 }
 
 CGFloat width(const std::u16string& characters)
@@ -51,11 +51,11 @@ TEST(OneLineDrawing, AStringThatFitsIsDrawnWholeWithoutEllipsis)
         CGFloat x, y;
     };
     const CGFloat w = width(u"Hello");
-    Ref<NSLayoutManager> manager = NSAttributedStringExt::oneLineLayoutManager();
+    Ref<NSLayoutManager> manager = NSAttributedStringAppKitExt::oneLineLayoutManager();
     for (const Case& c :
          {Case{0, false, 10, 20}, Case{1, false, 10 + 200 - w, 20}, Case{2, false, 10 + 100 - w / 2, 20}}) {
-        auto drawing =
-            NSAttributedStringExt::oneLineDrawing(text("Hello"), NSMakeRect(10, 20, 200, 40), c.alignment, c.centred);
+        auto drawing = NSAttributedStringAppKitExt::oneLineDrawing(text("Hello"), NSMakeRect(10, 20, 200, 40),
+                                                                   c.alignment, c.centred);
         EXPECT_EQ(drawing.glyphs.location, 0u);
         EXPECT_EQ(drawing.glyphs.length, 5u);
         EXPECT_FALSE(drawing.ellipsis);
@@ -64,17 +64,18 @@ TEST(OneLineDrawing, AStringThatFitsIsDrawnWholeWithoutEllipsis)
         EXPECT_NEAR(drawing.origin.y, c.y, 1e-6);
     }
     // Vertically centred: the middle of the line on the middle of the rectangle.
-    auto centred = NSAttributedStringExt::oneLineDrawing(text("Hello"), NSMakeRect(10, 20, 200, 40), 0, true);
+    auto centred = NSAttributedStringAppKitExt::oneLineDrawing(text("Hello"), NSMakeRect(10, 20, 200, 40), 0, true);
     NSRect used = manager->lineFragmentUsedRectForGlyphAtIndex(0, nullptr);
     EXPECT_NEAR(centred.origin.y, 20 + 20 - used.size.height / 2, 1e-6);
     // An empty string draws nothing.
-    EXPECT_EQ(NSAttributedStringExt::oneLineDrawing(text(""), NSMakeRect(0, 0, 100, 20), 0, false).glyphs.length, 0u);
+    EXPECT_EQ(NSAttributedStringAppKitExt::oneLineDrawing(text(""), NSMakeRect(0, 0, 100, 20), 0, false).glyphs.length,
+              0u);
 }
 
 TEST(OneLineDrawing, TheFirstOfTwoLinesIsFollowedByAnEllipsis)
 {
-    auto drawing = NSAttributedStringExt::oneLineDrawing(text("Hi\nthere"), NSMakeRect(0, 0, 200, 20), 0, false);
-    Ref<NSLayoutManager> manager = NSAttributedStringExt::oneLineLayoutManager();
+    auto drawing = NSAttributedStringAppKitExt::oneLineDrawing(text("Hi\nthere"), NSMakeRect(0, 0, 200, 20), 0, false);
+    Ref<NSLayoutManager> manager = NSAttributedStringAppKitExt::oneLineLayoutManager();
     NSRange line{0, 0};
     NSRect used = manager->lineFragmentUsedRectForGlyphAtIndex(0, &line);
     EXPECT_EQ(drawing.glyphs.location, 0u);
@@ -89,7 +90,8 @@ TEST(OneLineDrawing, ALongLineIsCutBeforeTheEllipsis)
 {
     // Room for "abc" and the ellipsis, not for "abcd" and the ellipsis.
     const CGFloat room = width(u"abc") + ellipsisWidth() + advance(u'd') * 0.25;
-    auto drawing = NSAttributedStringExt::oneLineDrawing(text("abcdefghij"), NSMakeRect(5, 0, room, 20), 0, false);
+    auto drawing =
+        NSAttributedStringAppKitExt::oneLineDrawing(text("abcdefghij"), NSMakeRect(5, 0, room, 20), 0, false);
     ASSERT_TRUE(drawing.ellipsis);
     EXPECT_EQ(drawing.glyphs.location, 0u);
     EXPECT_EQ(drawing.glyphs.length, 3u);
@@ -100,8 +102,8 @@ TEST(OneLineDrawing, ALongLineIsCutBeforeTheEllipsis)
 TEST(OneLineDrawing, ARectangleNarrowerThanEllipsisAndFirstGlyphDrawsGlyphsOnly)
 {
     const CGFloat room = ellipsisWidth() + advance(u'W') * 0.5;
-    auto drawing = NSAttributedStringExt::oneLineDrawing(text("WWWWWW"), NSMakeRect(0, 0, room, 20), 0, false);
-    Ref<NSLayoutManager> manager = NSAttributedStringExt::oneLineLayoutManager();
+    auto drawing = NSAttributedStringAppKitExt::oneLineDrawing(text("WWWWWW"), NSMakeRect(0, 0, room, 20), 0, false);
+    Ref<NSLayoutManager> manager = NSAttributedStringAppKitExt::oneLineLayoutManager();
     NSUInteger atEdge = manager->glyphIndexForPoint(NSMakePoint(room, 5), manager->textContainers().front());
     EXPECT_FALSE(drawing.ellipsis);
     EXPECT_EQ(drawing.glyphs.location, 0u);
@@ -113,10 +115,10 @@ TEST(OneLineDrawing, ARectangleNarrowerThanEllipsisAndFirstGlyphDrawsGlyphsOnly)
 TEST(OneLineDrawing, RightToLeftTextPutsTheEllipsisOnTheLeft)
 {
     // Hebrew letters, far wider than the rectangle.
-    auto drawing = NSAttributedStringExt::oneLineDrawing(
+    auto drawing = NSAttributedStringAppKitExt::oneLineDrawing(
         text("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"),
         NSMakeRect(30, 0, 60, 20), 0, false);
-    Ref<NSLayoutManager> manager = NSAttributedStringExt::oneLineLayoutManager();
+    Ref<NSLayoutManager> manager = NSAttributedStringAppKitExt::oneLineLayoutManager();
     EXPECT_TRUE(drawing.rightToLeft);
     ASSERT_TRUE(drawing.ellipsis);
     EXPECT_EQ(drawing.ellipsisOrigin.x, drawing.origin.x);
@@ -134,7 +136,7 @@ TEST(OneLineDrawing, TheStringUtilitiesDrawTheCutLineAndTheEllipsis)
     NSGraphicsContext::saveGraphicsState();
     NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(recording, true));
     const CGFloat room = width(u"abc") + ellipsisWidth() + advance(u'd') * 0.25;
-    NSStringExt::drawWithFontAttributes("abcdefghij"_ns, dejaVu(), 0, NSMakeRect(0, 0, room, 20));
+    NSStringFoundationExt::drawWithFontAttributes("abcdefghij"_ns, dejaVu(), 0, NSMakeRect(0, 0, room, 20));
     NSGraphicsContext::restoreGraphicsState();
     Ref<NSFont> font = NSFont::fontWithName("DejaVu Sans"_ns, 12);
     std::vector<NSGlyph> drawn;
@@ -155,13 +157,13 @@ TEST(TextStorageRanges, RunsAreFoundByIdentityAndCutToTheRange)
     struct Case {
         NSRange got, expected;
     } cases[] = {
-        {NSTextStorageExt::rangeForAttribute(storage, "K"_ns, value, 0), {3, 3}},
-        {NSTextStorageExt::longestRangeForAttribute(storage, "K"_ns, value, 0), {3, 3}},
-        {NSTextStorageExt::rangeForAttribute(storage, "K"_ns, equal, 0), {NSNotFound, 0}},  // equal, not the same
-        {NSTextStorageExt::rangeForAttribute(storage, "K"_ns, value, 6), {NSNotFound, 0}},
-        {NSTextStorageExt::rangeForAttribute(storage, "K"_ns, NSMakeRange(1, 3)), {3, 1}},
-        {NSTextStorageExt::rangeForAttribute(storage, "K"_ns, NSMakeRange(4, 5)), {4, 2}},
-        {NSTextStorageExt::rangeForAttribute(storage, "K"_ns, NSMakeRange(6, 3)), {NSNotFound, 0}},
+        {NSTextStorageAppKitExt::rangeForAttribute(storage, "K"_ns, value, 0), {3, 3}},
+        {NSTextStorageAppKitExt::longestRangeForAttribute(storage, "K"_ns, value, 0), {3, 3}},
+        {NSTextStorageAppKitExt::rangeForAttribute(storage, "K"_ns, equal, 0), {NSNotFound, 0}},  // equal, not the same
+        {NSTextStorageAppKitExt::rangeForAttribute(storage, "K"_ns, value, 6), {NSNotFound, 0}},
+        {NSTextStorageAppKitExt::rangeForAttribute(storage, "K"_ns, NSMakeRange(1, 3)), {3, 1}},
+        {NSTextStorageAppKitExt::rangeForAttribute(storage, "K"_ns, NSMakeRange(4, 5)), {4, 2}},
+        {NSTextStorageAppKitExt::rangeForAttribute(storage, "K"_ns, NSMakeRange(6, 3)), {NSNotFound, 0}},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(cases[i].got.location, cases[i].expected.location) << i;
@@ -171,13 +173,16 @@ TEST(TextStorageRanges, RunsAreFoundByIdentityAndCutToTheRange)
 
 TEST(AttributeDescriptions, FontDescriptionsAndComparisons)
 {
-    EXPECT_EQ(NSAttributedStringExt::humanReadableDescriptionForAttributes(NSDictionary::dictionary())->UTF8String(),
-              "");
+    EXPECT_EQ(
+        NSAttributedStringAppKitExt::humanReadableDescriptionForAttributes(NSDictionary::dictionary())->UTF8String(),
+        "");
     Ref<NSFont> font = NSFont::fontWithName("DejaVu Sans"_ns, 12);
-    EXPECT_EQ(NSAttributedStringExt::humanReadableDescriptionForAttributes(dejaVu())->UTF8String(),
+    EXPECT_EQ(NSAttributedStringAppKitExt::humanReadableDescriptionForAttributes(dejaVu())->UTF8String(),
               font->displayName()->UTF8String() + ", 12.00 pt");
-    EXPECT_EQ(NSFontExt::fullDisplayName(font)->UTF8String(), "DejaVu Sans Book");
-    EXPECT_EQ(NSFontExt::localizedNameOfMostCompatibleStringEncoding(font)->UTF8String(), "Western (Mac OS Roman)");
-    EXPECT_EQ(NSAttributedStringExt::caseInsensitiveCompare(text("abc"), text("ABC")), NSOrderedSame);
-    EXPECT_EQ(NSAttributedStringExt::localizedCaseInsensitiveCompare(text("abc"), text("ABD")), NSOrderedAscending);
+    EXPECT_EQ(NSFontAppKitExt::fullDisplayName(font)->UTF8String(), "DejaVu Sans Book");
+    EXPECT_EQ(NSFontAppKitExt::localizedNameOfMostCompatibleStringEncoding(font)->UTF8String(),
+              "Western (Mac OS Roman)");
+    EXPECT_EQ(NSAttributedStringAppKitExt::caseInsensitiveCompare(text("abc"), text("ABC")), NSOrderedSame);
+    EXPECT_EQ(NSAttributedStringAppKitExt::localizedCaseInsensitiveCompare(text("abc"), text("ABD")),
+              NSOrderedAscending);
 }

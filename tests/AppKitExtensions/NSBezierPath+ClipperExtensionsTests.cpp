@@ -10,7 +10,7 @@
 #include "FoundationExtensions/NSGeometry+KQFoundationExtensions.h"
 #include "PathSamples.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 using PathSamples::polyline;
 
 namespace {

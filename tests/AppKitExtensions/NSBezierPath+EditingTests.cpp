@@ -8,7 +8,7 @@
 
 #include "AppKitExtensions/NSBezierPath+Editing.ZAKAppKitExtensions.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "FoundationExtensions/NSGeometry+KQFoundationExtensions.h"
 #include "PathSamples.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 using namespace PathSamples;
 
 namespace {

@@ -16,7 +16,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "backend/headless/HeadlessWindowServer.h"
 
-using namespace NSColorExt;
+using namespace NSColorAppKitExt;
 
 // Draws one pixel line in red across its bounds.
 class PixelLineView : public NSView {
@@ -161,13 +161,13 @@ TEST(ColorHelpers, TransparencyAndCoreGraphicsCopy)
         {"a named colour", NSColor::selectedControlColor(), {0.710, 0.835, 1.0, 1}},
     };
     for (const auto& c : cases) {
-        auto cg = NSColorExt::CGColor(c.color);
+        auto cg = NSColorAppKitExt::CGColor(c.color);
         ASSERT_TRUE(cg) << c.what;
         EXPECT_TRUE(cg->colorSpace()->name()->isEqualToString(kCGColorSpaceGenericRGB)) << c.what;
         EXPECT_EQ(cg->components(), c.components) << c.what;
     }
     auto pattern = NSColor::colorWithPatternImage(NSImage::initWithSize(NSMakeSize(2, 2)));
-    EXPECT_FALSE(NSColorExt::CGColor(pattern));
+    EXPECT_FALSE(NSColorAppKitExt::CGColor(pattern));
 }
 
 // A 10 x 10 swatch: the frame is the outer ring of pixels; the diagonals of a

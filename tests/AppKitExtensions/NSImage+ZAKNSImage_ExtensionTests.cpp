@@ -10,7 +10,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
 
-using namespace NSImageExt;
+using namespace NSImageAppKitExt;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "AppKitExtensions/NSScreen+ZAKExtension.h"
 #include "backend/headless/HeadlessWindowServer.h"
 
-using namespace NSScreenExt;
+using namespace NSScreenAppKitExt;
 
 TEST(ScreenResolution, DotsPerInchFromThePhysicalSize)
 {

@@ -12,7 +12,7 @@
 #include "Foundation/NSValue.h"
 #include "RunLoopTestSupport.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 
 // Records every placement and answers a small path for each.
 class RecordingFactory : public NSObject, public ZAKPathObjectFactory, public ZAKPathLinkFactory {

@@ -8,7 +8,7 @@
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
 #include "PathSamples.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 using PathSamples::curve;
 using PathSamples::polyline;
 

@@ -7,7 +7,7 @@
 
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 
 namespace {
 

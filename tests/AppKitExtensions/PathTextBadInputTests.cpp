@@ -21,7 +21,7 @@
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSValue.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 
 class BadInputThing : public NSObject,
                       public ZAKPathObjectFactory,

@@ -21,7 +21,7 @@
 #include "Foundation/NSNumber.h"
 #include "TextOnPathSamples.h"
 
-using namespace NSBezierPathExt;
+using namespace NSBezierPathAppKitExt;
 
 namespace {
 

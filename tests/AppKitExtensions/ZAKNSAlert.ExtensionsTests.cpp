@@ -63,7 +63,7 @@ protected:
         if (sheet) {
             auto parent = makeWindow(NSMakeRect(300, 300, 500, 400), NSColor::whiteColor());
             parent->makeKeyAndOrderFront(nullptr);
-            NSAlertExt::zakBeginSheetModalForWindow(alert, parent, identifier, 42, handler);
+            NSAlertAppKitExt::zakBeginSheetModalForWindow(alert, parent, identifier, 42, handler);
             pump();
             if (!AlertLog::all().empty() && AlertLog::all().back().result == NSModalResponseContinue) {
                 EXPECT_TRUE(NSApplicationExt::isSheet(alert->window()));
@@ -73,9 +73,9 @@ protected:
             parent->orderOut(nullptr);
         } else {
             // Input only for an alert that runs: a suppressed one never reaches the modal loop.
-            if (!identifier || NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults(), identifier))
+            if (!identifier || NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults(), identifier))
                 NSRunLoop::mainRunLoop()->performBlock({NSModalPanelRunLoopMode}, user);
-            NSAlertExt::zakBeginSheetModalForWindow(alert, nullptr, identifier, 42, handler);
+            NSAlertAppKitExt::zakBeginSheetModalForWindow(alert, nullptr, identifier, 42, handler);
         }
         return answered;
     }
@@ -112,28 +112,28 @@ TEST_F(AlertExtensions, ButtonsAnswerAlikeAsSheetAndModally)
             EXPECT_EQ(show(alert, c.sheet, nullptr, c.button), c.code);
             // Without an identifier there is no box and nothing is stored.
             EXPECT_FALSE(AlertLog::all().back().showsSuppressionButton);
-            EXPECT_FALSE(NSAlertExt::myZAKAlertSheetCompletionHandlerRunner(alert));
+            EXPECT_FALSE(NSAlertAppKitExt::myZAKAlertSheetCompletionHandlerRunner(alert));
         }
         pump();
         EXPECT_FALSE(weak.get()) << "the alert and its runner outlive the alert's end";
     }
-    EXPECT_FALSE(defaults()->objectForKey(NSUserDefaultsExt::suppressedAlertsKey()));
+    EXPECT_FALSE(defaults()->objectForKey(NSUserDefaultsFoundationExt::suppressedAlertsKey()));
 }
 
 TEST_F(AlertExtensions, ATickedBoxSuppressesTheNextCalls)
 {
     for (bool sheet : {false, true}) {
         SCOPED_TRACE(sheet ? "sheet" : "modal");
-        NSUserDefaultsExt::resetAlertsAndWarnings(defaults());
+        NSUserDefaultsFoundationExt::resetAlertsAndWarnings(defaults());
         AlertLog::clear();
         auto identifier = "RemoveSet"_ns;
         // Left unticked: shown again next time.
         EXPECT_EQ(show(threeButtonAlert(), sheet, identifier, 1), 0);
         EXPECT_TRUE(AlertLog::all().back().showsSuppressionButton);
-        EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults(), identifier));
+        EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults(), identifier));
         // Ticked: stored, and the next call shows nothing and answers 42.
         EXPECT_EQ(show(threeButtonAlert(), sheet, identifier, 0, true), 1);
-        EXPECT_FALSE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults(), identifier));
+        EXPECT_FALSE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults(), identifier));
         EXPECT_EQ(AlertLog::all().size(), 2u);
         EXPECT_EQ(show(threeButtonAlert(), sheet, identifier, 0), 42);
         EXPECT_EQ(AlertLog::all().size(), 2u);
@@ -161,7 +161,7 @@ TEST_F(AlertExtensions, OneCallFunctionsBuildTheAlert)
     EXPECT_EQ(log[0].buttons, (std::vector<std::string>{"OK", "Details"}));
 
     // A stored flag answers the caller's code even as a sheet, with no window shown.
-    NSUserDefaultsExt::setShowState(defaults(), false, "Quiet"_ns);
+    NSUserDefaultsFoundationExt::setShowState(defaults(), false, "Quiet"_ns);
     answered = 99;
     auto parent = makeWindow(NSMakeRect(300, 300, 500, 400), NSColor::whiteColor());
     ZAKBeginAlertSheet(
@@ -182,8 +182,8 @@ TEST_F(AlertExtensions, AWindowThatAlreadyShowsASheetAnswersMinusOne)
     {
         auto second = threeButtonAlert();
         weak = second;
-        NSAlertExt::zakBeginSheetModalForWindow(second, parent, nullptr, 0,
-                                                [&](const Ref<NSAlert>&, NSInteger code) { answered = code; });
+        NSAlertAppKitExt::zakBeginSheetModalForWindow(second, parent, nullptr, 0,
+                                                      [&](const Ref<NSAlert>&, NSInteger code) { answered = code; });
     }
     EXPECT_EQ(answered, -1);
     pump();

@@ -53,11 +53,11 @@ NS_CLASS_DEFINE(CountingString)
 TEST(MutableAttributedStringExtensions, AppendTakesTheLastCharactersAttributes)
 {
     auto s = NSMutableAttributedString::initWithString("a"_ns, bold());
-    NSMutableAttributedStringExt::appendString(s, "bc"_ns);
+    NSMutableAttributedStringFoundationExt::appendString(s, "bc"_ns);
     EXPECT_EQ(s->string()->UTF8String(), "abc");
     EXPECT_TRUE(s->attributesAtIndex(2, nullptr)->isEqual(bold().get()));
     auto empty = NSMutableAttributedString::initWithString(""_ns);
-    NSMutableAttributedStringExt::appendString(empty, "x"_ns);
+    NSMutableAttributedStringFoundationExt::appendString(empty, "x"_ns);
     EXPECT_EQ(empty->attributesAtIndex(0, nullptr)->count(), 0u);
 }
 
@@ -77,7 +77,7 @@ TEST(MutableAttributedStringExtensions, MutateRangesRewritesMatchesAndRuns)
     for (const auto& c : cases) {
         auto s = counting(c.text);
         int calls = 0;
-        bool changed = NSMutableAttributedStringExt::mutateRanges(
+        bool changed = NSMutableAttributedStringFoundationExt::mutateRanges(
             s, bracket, c.range, c.match ? NSString::stringWithUTF8String(c.match) : nullptr, &calls);
         EXPECT_EQ(s->string()->UTF8String(), c.result) << c.text;
         EXPECT_EQ(calls, c.calls) << c.text;
@@ -89,7 +89,7 @@ TEST(MutableAttributedStringExtensions, MutateRangesRewritesMatchesAndRuns)
     auto runs = NSMutableAttributedString::initWithString("ab"_ns);
     runs->addAttribute("B"_ns, NSNumber::numberWithBool(true), NSMakeRange(1, 1));
     int calls = 0;
-    EXPECT_FALSE(NSMutableAttributedStringExt::mutateRanges(runs, leave, nullptr, &calls));
+    EXPECT_FALSE(NSMutableAttributedStringFoundationExt::mutateRanges(runs, leave, nullptr, &calls));
     EXPECT_EQ(calls, 2);
 }
 
@@ -97,7 +97,7 @@ TEST(MutableAttributedStringExtensions, DetectURLsLinksWholeWordsThatAreAddresse
 {
     auto s = NSMutableAttributedString::initWithString(
         "see www.example.org. or ftp.example.org and mailto:a@b.invalid, xwww.no file:///tmp/x"_ns);
-    NSMutableAttributedStringExt::detectURLs(s, "red"_ns);
+    NSMutableAttributedStringFoundationExt::detectURLs(s, "red"_ns);
     struct Case {
         const char* word;
         const char* url;  // nullptr: no link

@@ -32,15 +32,15 @@ protected:
 TEST_F(AlertFlags, RememberEachIdentifierAndResetAll)
 {
     auto defaults = NSUserDefaults::standardUserDefaults();
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, nullptr));
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, nullptr));
 
-    NSUserDefaultsExt::setShowState(defaults, false, "A"_ns);
-    NSUserDefaultsExt::setShowState(defaults, false, "B"_ns);
-    NSUserDefaultsExt::setShowState(defaults, true, "B"_ns);
-    EXPECT_FALSE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "B"_ns));
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "C"_ns));
+    NSUserDefaultsFoundationExt::setShowState(defaults, false, "A"_ns);
+    NSUserDefaultsFoundationExt::setShowState(defaults, false, "B"_ns);
+    NSUserDefaultsFoundationExt::setShowState(defaults, true, "B"_ns);
+    EXPECT_FALSE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "B"_ns));
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "C"_ns));
 
     // The whole dictionary is stored and survives a new process.
     ASSERT_TRUE(defaults->synchronize());
@@ -50,10 +50,10 @@ TEST_F(AlertFlags, RememberEachIdentifierAndResetAll)
     EXPECT_EQ(stored->count(), 2u);
     EXPECT_EQ(text(stored->objectForKey("A"_ns)), "0");
     EXPECT_EQ(text(stored->objectForKey("B"_ns)), "1");
-    EXPECT_FALSE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
+    EXPECT_FALSE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
 
-    NSUserDefaultsExt::resetAlertsAndWarnings(defaults);
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
+    NSUserDefaultsFoundationExt::resetAlertsAndWarnings(defaults);
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "A"_ns));
     ASSERT_TRUE(defaults->synchronize());
     stored = reread()->dictionaryForKey("HSKAppKitSuppressedAlertsIdentifierDictionary"_ns);
     ASSERT_TRUE(stored);
@@ -67,16 +67,16 @@ TEST_F(AlertFlags, ReadFlagsStoredAsNumbersOrText)
                                                              {"text"_ns, "NO"_ns},
                                                              {"yes"_ns, "YES"_ns},
                                                              {"other"_ns, NSDictionary::dictionary()}}),
-                        NSUserDefaultsExt::suppressedAlertsKey());
-    EXPECT_FALSE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "number"_ns));
-    EXPECT_FALSE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "text"_ns));
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "yes"_ns));
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "other"_ns));
+                        NSUserDefaultsFoundationExt::suppressedAlertsKey());
+    EXPECT_FALSE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "number"_ns));
+    EXPECT_FALSE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "text"_ns));
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "yes"_ns));
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "other"_ns));
     // Another kind of value under the key acts as no dictionary.
-    defaults->setObject("garbage"_ns, NSUserDefaultsExt::suppressedAlertsKey());
-    EXPECT_TRUE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "number"_ns));
-    NSUserDefaultsExt::setShowState(defaults, false, "number"_ns);
-    EXPECT_FALSE(NSUserDefaultsExt::shouldShowAlertWithIdentifier(defaults, "number"_ns));
+    defaults->setObject("garbage"_ns, NSUserDefaultsFoundationExt::suppressedAlertsKey());
+    EXPECT_TRUE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "number"_ns));
+    NSUserDefaultsFoundationExt::setShowState(defaults, false, "number"_ns);
+    EXPECT_FALSE(NSUserDefaultsFoundationExt::shouldShowAlertWithIdentifier(defaults, "number"_ns));
 }
 
 TEST(ModelLabels, LookUpEntitySpecificThenGeneralThenFallBack)
@@ -118,14 +118,17 @@ TEST(ModelLabels, LookUpEntitySpecificThenGeneralThenFallBack)
     for (const Case& c : cases) {
         auto property = NSString::stringWithUTF8String(c.property);
         SCOPED_TRACE(std::string(c.property) + " of " + text(c.entity->name()));
-        EXPECT_EQ(text(NSManagedObjectModelExt::localizedPropertyNameForPropertyName(model, property, c.entity)),
-                  c.name);
-        EXPECT_EQ(text(NSManagedObjectModelExt::localizedLabelForPropertyName(model, property, c.entity)), c.label);
-        EXPECT_EQ(text(NSManagedObjectModelExt::localizedPlaceholderForPropertyName(model, property, c.entity)),
-                  c.placeholder);
+        EXPECT_EQ(
+            text(NSManagedObjectModelFoundationExt::localizedPropertyNameForPropertyName(model, property, c.entity)),
+            c.name);
+        EXPECT_EQ(text(NSManagedObjectModelFoundationExt::localizedLabelForPropertyName(model, property, c.entity)),
+                  c.label);
+        EXPECT_EQ(
+            text(NSManagedObjectModelFoundationExt::localizedPlaceholderForPropertyName(model, property, c.entity)),
+            c.placeholder);
     }
-    EXPECT_EQ(text(NSManagedObjectModelExt::localizedEntityNameOfEntity(model, person)), "Human");
-    EXPECT_EQ(text(NSManagedObjectModelExt::localizedEntityNameOfEntity(model, pet)), "missing localization");
+    EXPECT_EQ(text(NSManagedObjectModelFoundationExt::localizedEntityNameOfEntity(model, person)), "Human");
+    EXPECT_EQ(text(NSManagedObjectModelFoundationExt::localizedEntityNameOfEntity(model, pet)), "missing localization");
 }
 
 TEST(ModelLabels, AModelWithoutDictionaryAnswersTheFallbacks)
@@ -133,9 +136,10 @@ TEST(ModelLabels, AModelWithoutDictionaryAnswersTheFallbacks)
     auto entity = NSEntityDescription::entityWithName("Thing"_ns);
     auto model = NSManagedObjectModel::make<NSManagedObjectModel>();
     EXPECT_EQ(model->localizationDictionary(), nullptr);
-    EXPECT_EQ(text(NSManagedObjectModelExt::localizedEntityNameOfEntity(model, entity)), "missing localization");
-    EXPECT_EQ(text(NSManagedObjectModelExt::localizedLabelForPropertyName(model, "x"_ns, entity)),
+    EXPECT_EQ(text(NSManagedObjectModelFoundationExt::localizedEntityNameOfEntity(model, entity)),
+              "missing localization");
+    EXPECT_EQ(text(NSManagedObjectModelFoundationExt::localizedLabelForPropertyName(model, "x"_ns, entity)),
               "missing localization:");
-    EXPECT_EQ(text(NSManagedObjectModelExt::localizedPlaceholderForPropertyName(model, "x"_ns, entity)),
+    EXPECT_EQ(text(NSManagedObjectModelFoundationExt::localizedPlaceholderForPropertyName(model, "x"_ns, entity)),
               "missing localization");
 }

@@ -73,15 +73,16 @@ TEST_F(DelayedBlockTest, RunsAfterTheDelayUnlessCancelledByItsHandle)
     auto target = NSObject::make<BlockTarget>();
     EventLog log;
     Ref<ZAKTargetBlock> cancelled =
-        NSObjectExt::performBlockAfterDelay(target, recorder(log, "cancelled", target, kStart), 0.5);
-    Ref<ZAKTargetBlock> kept = NSObjectExt::performBlockAfterDelay(target, recorder(log, "kept", target, kStart), 0.5);
+        NSObjectFoundationExt::performBlockAfterDelay(target, recorder(log, "cancelled", target, kStart), 0.5);
+    Ref<ZAKTargetBlock> kept =
+        NSObjectFoundationExt::performBlockAfterDelay(target, recorder(log, "kept", target, kStart), 0.5);
     ASSERT_TRUE(cancelled);
     // Without both a target and a handle nothing is cancelled.
-    NSObjectExt::cancelPreviousPerformRequestsWithTarget(nullptr, kept);
-    NSObjectExt::cancelPreviousPerformRequestsWithTarget(target, nullptr);
+    NSObjectFoundationExt::cancelPreviousPerformRequestsWithTarget(nullptr, kept);
+    NSObjectFoundationExt::cancelPreviousPerformRequestsWithTarget(target, nullptr);
     // A handle belongs to its own target.
-    NSObjectExt::cancelPreviousPerformRequestsWithTarget(NSObject::make<BlockTarget>(), kept);
-    NSObjectExt::cancelPreviousPerformRequestsWithTarget(target, cancelled);
+    NSObjectFoundationExt::cancelPreviousPerformRequestsWithTarget(NSObject::make<BlockTarget>(), kept);
+    NSObjectFoundationExt::cancelPreviousPerformRequestsWithTarget(target, cancelled);
 
     loop->advance(0.4);
     EXPECT_EQ(log.size(), 0u);
@@ -96,9 +97,9 @@ TEST_F(DelayedBlockTest, IsCancelledWithEveryOtherDelayedPerformOfItsTargetAndKe
     {
         auto target = NSObject::make<BlockTarget>();
         weakTarget = target;
-        NSObjectExt::performBlockAfterDelay(target, recorder(log, "first", target, kStart), 0.5,
-                                            {NSEventTrackingRunLoopMode});
-        NSObjectExt::performBlockAfterDelay(target, recorder(log, "second", target, kStart), 0.5);
+        NSObjectFoundationExt::performBlockAfterDelay(target, recorder(log, "first", target, kStart), 0.5,
+                                                      {NSEventTrackingRunLoopMode});
+        NSObjectFoundationExt::performBlockAfterDelay(target, recorder(log, "second", target, kStart), 0.5);
     }
     ASSERT_TRUE(weakTarget.get());
     // Only default-mode time passes: the tracking-mode block waits.
@@ -116,7 +117,7 @@ TEST(BlockPerform, RunsOnAThreadWithItsOwnRunLoop)
     auto target = NSObject::make<BlockTarget>();
     Ref<NSThread> ranOn;
     Id received;
-    NSObjectExt::performBlockOnThread(
+    NSObjectFoundationExt::performBlockOnThread(
         target,
         [&](const Id& receiver) {
             ranOn = NSThread::currentThread();
@@ -128,11 +129,11 @@ TEST(BlockPerform, RunsOnAThreadWithItsOwnRunLoop)
     EXPECT_EQ(received, target);
 
     Flag posted;
-    NSObjectExt::performBlockOnThread(target,
-                                      [&](const Id&) {
-                                          if (NSThread::currentThread() == worker.thread()) posted.set();
-                                      },
-                                      worker.thread(), false, {NSDefaultRunLoopMode});
+    NSObjectFoundationExt::performBlockOnThread(target,
+                                                [&](const Id&) {
+                                                    if (NSThread::currentThread() == worker.thread()) posted.set();
+                                                },
+                                                worker.thread(), false, {NSDefaultRunLoopMode});
     EXPECT_TRUE(posted.waitFor());
 }
 
@@ -141,14 +142,14 @@ TEST(BlockPerform, RunsOnTheMainThreadAndOnANewThread)
     auto target = NSObject::make<BlockTarget>();
     // Waiting on the main thread runs the block at once.
     bool ranAtOnce = false;
-    NSObjectExt::performBlockOnMainThread(
+    NSObjectFoundationExt::performBlockOnMainThread(
         target, [&](const Id&) { ranAtOnce = NSThread::isMainThread(); }, true);
     EXPECT_TRUE(ranAtOnce);
 
     EventLog log;
-    NSObjectExt::performBlockInBackground(target, [&](const Id& receiver) {
+    NSObjectFoundationExt::performBlockInBackground(target, [&](const Id& receiver) {
         if (receiver == target && !NSThread::isMainThread()) log.add("background");
-        NSObjectExt::performBlockOnMainThread(
+        NSObjectFoundationExt::performBlockOnMainThread(
             receiver, [&](const Id&) { log.add(NSThread::isMainThread() ? "main" : "not main"); }, true);
     });
     ASSERT_TRUE(NSRunLoop::currentRunLoop()->runUntil([&] { return log.size() == 2; }, 5.0));
@@ -160,7 +161,7 @@ TEST(BlockPerform, SynchronousQueueSubmissionRunsBeforeItReturns)
     auto queue = DispatchQueue::create("sync");
     auto target = NSObject::make<BlockTarget>();
     Id received;
-    NSObjectExt::performBlockOnQueue(
+    NSObjectFoundationExt::performBlockOnQueue(
         target, [&](const Id& receiver) { received = receiver; }, queue, true);
     EXPECT_EQ(received, target);
 }
@@ -175,7 +176,7 @@ TEST(BlockPerform, AsynchronousQueueSubmissionKeepsTheTargetAndDrainsItsOwnPool)
     {
         auto target = NSObject::make<BlockTarget>();
         weakTarget = target;
-        NSObjectExt::performBlockOnQueue(
+        NSObjectFoundationExt::performBlockOnQueue(
             target,
             [&](const Id& receiver) {
                 EXPECT_TRUE(proceed.waitFor());
@@ -203,7 +204,7 @@ TEST(BlockPerform, NilQueueRaisesBeforeAnythingRuns)
         SCOPED_TRACE(wait ? "waiting" : "not waiting");
         bool ran = false;
         try {
-            NSObjectExt::performBlockOnQueue(
+            NSObjectFoundationExt::performBlockOnQueue(
                 NSObject::make<BlockTarget>(), [&](const Id&) { ran = true; }, nullptr, wait);
             ADD_FAILURE() << "no exception";
         } catch (const NSException& e) {

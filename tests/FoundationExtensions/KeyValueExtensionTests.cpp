@@ -142,47 +142,50 @@ TEST(MutableArrayExtension, ListOperations)
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"add absent", {a}, [&](auto& x) { NSMutableArrayExt::addObjectIfAbsent(x, b); }, "a,b"},
-        {"add equal object", {a}, [](auto& x) { NSMutableArrayExt::addObjectIfAbsent(x, str("a")); }, "a"},
-        {"add nil", {a}, [](auto& x) { NSMutableArrayExt::addObjectIfAbsent(x, nullptr); }, "a"},
+        {"add absent", {a}, [&](auto& x) { NSMutableArrayFoundationExt::addObjectIfAbsent(x, b); }, "a,b"},
+        {"add equal object", {a}, [](auto& x) { NSMutableArrayFoundationExt::addObjectIfAbsent(x, str("a")); }, "a"},
+        {"add nil", {a}, [](auto& x) { NSMutableArrayFoundationExt::addObjectIfAbsent(x, nullptr); }, "a"},
         {"add array if absent",
          {a},
          [&](auto& x) {
-             NSMutableArrayExt::addObjectsFromArrayIfAbsent(x, NSArray::arrayWithObjects({b, a, str("b")}));
+             NSMutableArrayFoundationExt::addObjectsFromArrayIfAbsent(x, NSArray::arrayWithObjects({b, a, str("b")}));
          },
          "a,b"},
-        {"add nil array", {a}, [](auto& x) { NSMutableArrayExt::addObjectsFromArrayIfAbsent(x, nullptr); }, "a"},
+        {"add nil array",
+         {a},
+         [](auto& x) { NSMutableArrayFoundationExt::addObjectsFromArrayIfAbsent(x, nullptr); },
+         "a"},
         {"insert before index",
          {a, str("d")},
          [](auto& x) {
-             NSMutableArrayExt::insertObjectsFromArray(x, NSArray::arrayWithObjects({str("b"), str("c")}), 1);
+             NSMutableArrayFoundationExt::insertObjectsFromArray(x, NSArray::arrayWithObjects({str("b"), str("c")}), 1);
          },
          "a,b,c,d"},
         {"insert at end",
          {a},
-         [&](auto& x) { NSMutableArrayExt::insertObjectsFromArray(x, NSArray::arrayWithObjects({b}), 1); },
+         [&](auto& x) { NSMutableArrayFoundationExt::insertObjectsFromArray(x, NSArray::arrayWithObjects({b}), 1); },
          "a,b"},
         {"add set in its order",
          {a},
          [](auto& x) {
-             NSMutableArrayExt::addObjectsFromSet(x, NSSet::setWithObjects({str("z"), str("c")}));
+             NSMutableArrayFoundationExt::addObjectsFromSet(x, NSSet::setWithObjects({str("z"), str("c")}));
          },
          "a,z,c"},
-        {"add empty set", {a}, [](auto& x) { NSMutableArrayExt::addObjectsFromSet(x, NSSet::set()); }, "a"},
-        {"add nil set", {a}, [](auto& x) { NSMutableArrayExt::addObjectsFromSet(x, nullptr); }, "a"},
-        {"reverse empty", {}, [](auto& x) { NSMutableArrayExt::reverse(x); }, ""},
-        {"reverse one", {a}, [](auto& x) { NSMutableArrayExt::reverse(x); }, "a"},
+        {"add empty set", {a}, [](auto& x) { NSMutableArrayFoundationExt::addObjectsFromSet(x, NSSet::set()); }, "a"},
+        {"add nil set", {a}, [](auto& x) { NSMutableArrayFoundationExt::addObjectsFromSet(x, nullptr); }, "a"},
+        {"reverse empty", {}, [](auto& x) { NSMutableArrayFoundationExt::reverse(x); }, ""},
+        {"reverse one", {a}, [](auto& x) { NSMutableArrayFoundationExt::reverse(x); }, "a"},
         {"reverse five",
          {str("1"), str("2"), str("3"), str("4"), str("5")},
-         [](auto& x) { NSMutableArrayExt::reverse(x); },
+         [](auto& x) { NSMutableArrayFoundationExt::reverse(x); },
          "5,4,3,2,1"},
         {"reverse four",
          {str("1"), str("2"), str("3"), str("4")},
-         [](auto& x) { NSMutableArrayExt::reverse(x); },
+         [](auto& x) { NSMutableArrayFoundationExt::reverse(x); },
          "4,3,2,1"},
         {"apply selector to range",
          {KVItem::withValue(1), KVItem::withValue(2), KVItem::withValue(3), KVItem::withValue(4)},
-         [](auto& x) { NSMutableArrayExt::replaceObjectsInRange(x, NSMakeRange(1, 2), "doubled"); },
+         [](auto& x) { NSMutableArrayFoundationExt::replaceObjectsInRange(x, NSMakeRange(1, 2), "doubled"); },
          "1,4,6,4"},
     };
     for (const Case& c : cases) {
@@ -199,12 +202,12 @@ TEST(MutableArrayExtension, RemovesIdenticalObjectsOnly)
     auto x = str("x");
     auto equalToX = str("x");
     auto array = NSMutableArray::arrayWithObjects({x, equalToX, str("y"), x});
-    NSMutableArrayExt::removeIdenticalObjectsFromArray(array, NSArray::arrayWithObject(x));
+    NSMutableArrayFoundationExt::removeIdenticalObjectsFromArray(array, NSArray::arrayWithObject(x));
     ASSERT_EQ(array->count(), 2u);
     EXPECT_EQ(array->objectAtIndex(0), equalToX);
-    NSMutableArrayExt::removeIdenticalObjectsFromArray(array, nullptr);
+    NSMutableArrayFoundationExt::removeIdenticalObjectsFromArray(array, nullptr);
     // The array may be asked to remove its own elements.
-    NSMutableArrayExt::removeIdenticalObjectsFromArray(array, array);
+    NSMutableArrayFoundationExt::removeIdenticalObjectsFromArray(array, array);
     EXPECT_EQ(array->count(), 0u);
 }
 
@@ -213,7 +216,7 @@ TEST(MutableArrayExtension, NilFromTheSelectorIsLoggedAndLeavesTheArrayAsItWas)
     LogCapture log;
     auto array = NSMutableArray::arrayWithObjects({KVItem::withValue(1), KVItem::withValue(0), KVItem::withValue(3)});
     try {
-        NSMutableArrayExt::replaceObjectsInRange(array, NSMakeRange(0, 3), "doubled");
+        NSMutableArrayFoundationExt::replaceObjectsInRange(array, NSMakeRange(0, 3), "doubled");
         ADD_FAILURE() << "no exception";
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameUTF8(), NSInvalidArgumentException);
@@ -241,9 +244,9 @@ TEST(ObjectExtension, BundleIsTheOneRegisteredForTheClass)
     NSBundle::registerClassBundle("HiddenBundleClass", folder);
     auto registered = NSBundle::bundleWithPath(str(folder.c_str()));
     ASSERT_TRUE(registered);
-    EXPECT_EQ(NSObjectExt::bundle(HiddenBundleClass::staticClass()), registered);
-    EXPECT_EQ(NSObjectExt::bundle(NSObject::make<HiddenBundleClass>()), registered);
-    EXPECT_EQ(NSObjectExt::bundle(NSObject::make<KVItem>()), NSBundle::mainBundle());
+    EXPECT_EQ(NSObjectFoundationExt::bundle(HiddenBundleClass::staticClass()), registered);
+    EXPECT_EQ(NSObjectFoundationExt::bundle(NSObject::make<HiddenBundleClass>()), registered);
+    EXPECT_EQ(NSObjectFoundationExt::bundle(NSObject::make<KVItem>()), NSBundle::mainBundle());
 }
 
 // ---- Binding write-back ----
@@ -397,7 +400,7 @@ TEST(ObjectExtension, PropagateValueWritesBackThroughTheBinding)
         auto field = NSObject::make<BoundField>();
         field->m_info = c.info;
         LogCapture log;
-        NSObjectExt::propagateValue(field, "new"_ns, "value"_ns);
+        NSObjectFoundationExt::propagateValue(field, "new"_ns, "value"_ns);
         EXPECT_EQ(text(model->m_title), c.title);
         EXPECT_EQ(text(model->m_child->m_title), c.childTitle);
         EXPECT_EQ(log.lines(), c.log);
@@ -408,7 +411,7 @@ TEST(ObjectExtension, PropagateValueWritesBackThroughTheBinding)
     auto control = NSObject::make<BoundControl>();
     control->bind("value"_ns, model, "title"_ns,
                   NSDictionary::dictionaryWithEntries({{NSValueTransformerNameBindingOption, "TestUppercase"_ns}}));
-    NSObjectExt::propagateValue(control, "edited"_ns, "value"_ns);
+    NSObjectFoundationExt::propagateValue(control, "edited"_ns, "value"_ns);
     EXPECT_EQ(text(model->m_title), "EDITED");
     control->unbind("value"_ns);
     NSValueTransformer::setValueTransformer(nullptr, "TestUppercase"_ns);
@@ -418,7 +421,7 @@ TEST(ObjectExtension, PropagateValueWithoutABindingNameFailsItsAssertion)
 {
     LogCapture log;
     try {
-        NSObjectExt::propagateValue(NSObject::make<BoundField>(), "new"_ns, nullptr);
+        NSObjectFoundationExt::propagateValue(NSObject::make<BoundField>(), "new"_ns, nullptr);
         ADD_FAILURE() << "no exception";
     } catch (const NSException& e) {
         EXPECT_EQ(e.nameUTF8(), NSInternalInconsistencyException);

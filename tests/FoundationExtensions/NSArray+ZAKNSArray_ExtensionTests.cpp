@@ -82,25 +82,25 @@ TEST(ArrayHelpers, FilterByKeyKeyPathClassAndIndexes)
     auto plum = Ware::named(nullptr);
     auto wares = NSArray::arrayWithObjects({apple, pear, plum, apple});
 
-    EXPECT_EQ(contents(NSArrayExt::arrayFromArrayForKey(wares, "name"_ns, "apple"_ns)), "apple,apple");
-    EXPECT_EQ(contents(NSArrayExt::arrayFromArrayForKey(wares, "name"_ns, nullptr)), "");
-    EXPECT_EQ(contents(NSArrayExt::arrayFromArrayForKeyPath(wares, "owner.name"_ns, "bob"_ns)), "pear");
-    EXPECT_EQ(contents(NSArrayExt::arrayFromArrayForKeyPath(wares, "owner.name"_ns)), "apple,pear,apple");
-    EXPECT_EQ(contents(NSArrayExt::arrayFromArrayForKeyPath(wares, "name"_ns)), "apple,pear,apple");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayFromArrayForKey(wares, "name"_ns, "apple"_ns)), "apple,apple");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayFromArrayForKey(wares, "name"_ns, nullptr)), "");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayFromArrayForKeyPath(wares, "owner.name"_ns, "bob"_ns)), "pear");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayFromArrayForKeyPath(wares, "owner.name"_ns)), "apple,pear,apple");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayFromArrayForKeyPath(wares, "name"_ns)), "apple,pear,apple");
 
     auto mixed = NSArray::arrayWithObjects({str("a"), mstr("b"), NSNumber::numberWithInt(3), apple});
-    EXPECT_EQ(contents(NSArrayExt::arrayWithObjectsOfClass(mixed, NSString::staticClass())), "a,b");
-    EXPECT_EQ(contents(NSArrayExt::arrayWithObjectsOfClass(mixed, NSMutableString::staticClass())), "b");
-    EXPECT_EQ(contents(NSArrayExt::arrayWithObjectsOfClass(mixed, NSObject::staticClass())), "a,b,3,apple");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayWithObjectsOfClass(mixed, NSString::staticClass())), "a,b");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayWithObjectsOfClass(mixed, NSMutableString::staticClass())), "b");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayWithObjectsOfClass(mixed, NSObject::staticClass())), "a,b,3,apple");
 
     auto indexes = NSMutableIndexSet::indexSet();
     indexes->addIndex(3);
     indexes->addIndex(1);
-    Ref<NSMutableArray> picked = NSArrayExt::arrayFromIndexes(wares, indexes);
+    Ref<NSMutableArray> picked = NSArrayFoundationExt::arrayFromIndexes(wares, indexes);
     EXPECT_EQ(contents(picked), "pear,apple");
     picked->addObject(pear);  // mutable
     indexes->addIndex(9);
-    EXPECT_THROW(NSArrayExt::arrayFromIndexes(wares, indexes), NSException);
+    EXPECT_THROW(NSArrayFoundationExt::arrayFromIndexes(wares, indexes), NSException);
 }
 
 TEST(ArrayHelpers, IdentityLookupsTellEqualFromIdentical)
@@ -115,22 +115,22 @@ TEST(ArrayHelpers, IdentityLookupsTellEqualFromIdentical)
         set->enumerateIndexesUsingBlock([&](NSUInteger i, bool*) { out.push_back(i); });
         return out;
     };
-    EXPECT_EQ(indexesOf(NSArrayExt::indexSetForObjects(array, NSArray::arrayWithObjects({b, equalToA, a}))),
+    EXPECT_EQ(indexesOf(NSArrayFoundationExt::indexSetForObjects(array, NSArray::arrayWithObjects({b, equalToA, a}))),
               (std::vector<NSUInteger>{0, 1}));
-    EXPECT_EQ(indexesOf(NSArrayExt::indexSetForObjects(array, NSSet::setWithObjects({b}))),
+    EXPECT_EQ(indexesOf(NSArrayFoundationExt::indexSetForObjects(array, NSSet::setWithObjects({b}))),
               (std::vector<NSUInteger>{1}));
-    EXPECT_TRUE(NSArrayExt::containsObjectIdenticalTo(array, b));
-    EXPECT_FALSE(NSArrayExt::containsObjectIdenticalTo(array, equalToA));
+    EXPECT_TRUE(NSArrayFoundationExt::containsObjectIdenticalTo(array, b));
+    EXPECT_FALSE(NSArrayFoundationExt::containsObjectIdenticalTo(array, equalToA));
 
-    EXPECT_TRUE(NSArrayExt::isIdenticalToArray(array, NSArray::arrayWithObjects({a, b, a})));
-    EXPECT_FALSE(NSArrayExt::isIdenticalToArray(array, NSArray::arrayWithObjects({equalToA, b, a})));
-    EXPECT_FALSE(NSArrayExt::isIdenticalToArray(array, NSArray::arrayWithObjects({a, b})));
+    EXPECT_TRUE(NSArrayFoundationExt::isIdenticalToArray(array, NSArray::arrayWithObjects({a, b, a})));
+    EXPECT_FALSE(NSArrayFoundationExt::isIdenticalToArray(array, NSArray::arrayWithObjects({equalToA, b, a})));
+    EXPECT_FALSE(NSArrayFoundationExt::isIdenticalToArray(array, NSArray::arrayWithObjects({a, b})));
 
     auto empty = NSArray::array();
-    EXPECT_EQ(NSArrayExt::firstObject(array), Id(a));
-    EXPECT_EQ(NSArrayExt::anyObject(array), Id(a));
-    EXPECT_EQ(NSArrayExt::firstObject(empty), nullptr);
-    EXPECT_EQ(NSArrayExt::anyObject(empty), nullptr);
+    EXPECT_EQ(NSArrayFoundationExt::firstObject(array), Id(a));
+    EXPECT_EQ(NSArrayFoundationExt::anyObject(array), Id(a));
+    EXPECT_EQ(NSArrayFoundationExt::firstObject(empty), nullptr);
+    EXPECT_EQ(NSArrayFoundationExt::anyObject(empty), nullptr);
 }
 
 TEST(ArrayHelpers, ContainsObjectsInOrderByIdentity)
@@ -151,9 +151,10 @@ TEST(ArrayHelpers, ContainsObjectsInOrderByIdentity)
         {{one, two, three, one}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NSArrayExt::containsObjectsInOrder(receiver, NSArray::arrayWithVector(c.wanted)), c.expected)
+        EXPECT_EQ(NSArrayFoundationExt::containsObjectsInOrder(receiver, NSArray::arrayWithVector(c.wanted)),
+                  c.expected)
             << contents(NSArray::arrayWithVector(c.wanted));
-    EXPECT_FALSE(NSArrayExt::containsObjectsInOrder(NSArray::array(), NSArray::arrayWithObject(one)));
+    EXPECT_FALSE(NSArrayFoundationExt::containsObjectsInOrder(NSArray::array(), NSArray::arrayWithObject(one)));
 }
 
 TEST(ArrayHelpers, IndexOfStringComparesWithOptionsAndSkipsOtherElements)
@@ -176,22 +177,22 @@ TEST(ArrayHelpers, IndexOfStringComparesWithOptionsAndSkipsOtherElements)
     };
     for (const Case& c : cases) {
         NSUInteger index = c.range.location == notFound
-                               ? NSArrayExt::indexOfString(array, str(c.wanted), c.options)
-                               : NSArrayExt::indexOfString(array, str(c.wanted), c.options, c.range);
+                               ? NSArrayFoundationExt::indexOfString(array, str(c.wanted), c.options)
+                               : NSArrayFoundationExt::indexOfString(array, str(c.wanted), c.options, c.range);
         EXPECT_EQ(index, c.expected) << c.wanted;
     }
-    EXPECT_EQ(NSArrayExt::indexOfString(array, "alpha"_ns), 3u);
+    EXPECT_EQ(NSArrayFoundationExt::indexOfString(array, "alpha"_ns), 3u);
 }
 
 TEST(ArrayHelpers, FindsTheFirstTypeThatConforms)
 {
     auto types = NSArray::arrayWithObjects(
         {NSNumber::numberWithInt(7), kUTTypeFolder(), kUTTypePNG(), kUTTypePlainText(), kUTTypeJPEG()});
-    EXPECT_EQ(text(NSArrayExt::UTIConformsTo(types, kUTTypeImage())), "public.png");
-    EXPECT_EQ(text(NSArrayExt::UTIConformsTo(types, kUTTypeText())), "public.plain-text");
-    EXPECT_EQ(text(NSArrayExt::UTIConformsTo(types, kUTTypeMovie())), "nil");
-    EXPECT_TRUE(NSArrayExt::containsUTIConformsTo(types, kUTTypeData()));
-    EXPECT_FALSE(NSArrayExt::containsUTIConformsTo(types, kUTTypeAudio()));
+    EXPECT_EQ(text(NSArrayFoundationExt::UTIConformsTo(types, kUTTypeImage())), "public.png");
+    EXPECT_EQ(text(NSArrayFoundationExt::UTIConformsTo(types, kUTTypeText())), "public.plain-text");
+    EXPECT_EQ(text(NSArrayFoundationExt::UTIConformsTo(types, kUTTypeMovie())), "nil");
+    EXPECT_TRUE(NSArrayFoundationExt::containsUTIConformsTo(types, kUTTypeData()));
+    EXPECT_FALSE(NSArrayFoundationExt::containsUTIConformsTo(types, kUTTypeAudio()));
 }
 
 TEST(ArrayHelpers, JoinsWithCommasAndAnd)
@@ -212,16 +213,16 @@ TEST(ArrayHelpers, JoinsWithCommasAndAnd)
         std::vector<Id> words;
         for (const char* w : c.words) words.push_back(str(w));
         auto array = NSArray::arrayWithVector(words);
-        EXPECT_EQ(text(NSArrayExt::componentsJoinedByComma(array)), c.comma);
-        EXPECT_EQ(text(NSArrayExt::componentsJoinedByCommaAndAnd(array)), c.commaAndAnd);
+        EXPECT_EQ(text(NSArrayFoundationExt::componentsJoinedByComma(array)), c.comma);
+        EXPECT_EQ(text(NSArrayFoundationExt::componentsJoinedByCommaAndAnd(array)), c.commaAndAnd);
     }
     auto number = NSNumber::numberWithInt(4);
-    EXPECT_EQ(text(NSArrayExt::componentsJoinedByCommaAndAnd(NSArray::arrayWithObjects({number}))), "4");
-    EXPECT_EQ(text(NSArrayExt::componentsJoinedByCommaAndAnd(NSArray::arrayWithObjects({number, str("x")}))),
+    EXPECT_EQ(text(NSArrayFoundationExt::componentsJoinedByCommaAndAnd(NSArray::arrayWithObjects({number}))), "4");
+    EXPECT_EQ(text(NSArrayFoundationExt::componentsJoinedByCommaAndAnd(NSArray::arrayWithObjects({number, str("x")}))),
               "4 and x");
     // With three or more, the last element must be a string.
     try {
-        NSArrayExt::componentsJoinedByCommaAndAnd(NSArray::arrayWithObjects({str("a"), str("b"), number}));
+        NSArrayFoundationExt::componentsJoinedByCommaAndAnd(NSArray::arrayWithObjects({str("a"), str("b"), number}));
         ADD_FAILURE() << "no exception";
     } catch (const NSException& e) {
         EXPECT_EQ(text(e.name()), NSInvalidArgumentException);
@@ -231,16 +232,16 @@ TEST(ArrayHelpers, JoinsWithCommasAndAnd)
 
 TEST(ArrayHelpers, NumbersDescriptionsAndSumsDecimalAnswers)
 {
-    Ref<NSArray> lines =
-        NSArrayExt::numberedArrayDescribedBySelector(NSArray::arrayWithObjects({str("a"), str("b")}), "description");
+    Ref<NSArray> lines = NSArrayFoundationExt::numberedArrayDescribedBySelector(
+        NSArray::arrayWithObjects({str("a"), str("b")}), "description");
     EXPECT_EQ(contents(lines), "0. a,1. b");
     EXPECT_FALSE(lines->isKindOfClass(NSMutableArray::staticClass()));
 
     auto wares = NSArray::arrayWithObjects(
         {Ware::named("x", "0.1"), Ware::named(nullptr, "5"), Ware::named("y", "0.2"), Ware::named("z", "-1.25")});
-    EXPECT_EQ(text(NSArrayExt::decimalNumberSumForSelector(wares, "price")), "-0.95");
-    EXPECT_EQ(text(NSArrayExt::decimalNumberSumForSelector(NSArray::array(), "price")), "0");
-    EXPECT_THROW(NSArrayExt::decimalNumberSumForSelector(wares, "unknown"), NSException);
+    EXPECT_EQ(text(NSArrayFoundationExt::decimalNumberSumForSelector(wares, "price")), "-0.95");
+    EXPECT_EQ(text(NSArrayFoundationExt::decimalNumberSumForSelector(NSArray::array(), "price")), "0");
+    EXPECT_THROW(NSArrayFoundationExt::decimalNumberSumForSelector(wares, "unknown"), NSException);
 }
 
 TEST(ArrayHelpers, MapsAnswersIntoArraysSetsAndIndexes)
@@ -251,33 +252,34 @@ TEST(ArrayHelpers, MapsAnswersIntoArraysSetsAndIndexes)
     auto secondApple = Ware::named("apple");
     auto wares = NSArray::arrayWithObjects({apple, unnamed, pear, secondApple});
 
-    Ref<NSMutableArray> names = NSArrayExt::arrayByPerformingSelector(wares, "name");
+    Ref<NSMutableArray> names = NSArrayFoundationExt::arrayByPerformingSelector(wares, "name");
     EXPECT_EQ(contents(names), "apple,pear,apple");
-    EXPECT_EQ(
-        contents(NSArrayExt::arrayByPerformingSelector(NSArray::arrayWithObjects({apple, pear}), "labelWith:", "1"_ns)),
-        "apple-1,pear-1");
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayByPerformingSelector(NSArray::arrayWithObjects({apple, pear}),
+                                                                       "labelWith:", "1"_ns)),
+              "apple-1,pear-1");
 
-    Ref<NSSet> none = NSArrayExt::setByPerformingSelector(NSArray::arrayWithObject(unnamed), "name");
+    Ref<NSSet> none = NSArrayFoundationExt::setByPerformingSelector(NSArray::arrayWithObject(unnamed), "name");
     EXPECT_EQ(none->count(), 0u);
-    Ref<NSSet> one = NSArrayExt::setByPerformingSelector(NSArray::arrayWithObjects({apple, pear, unnamed}), "shared");
+    Ref<NSSet> one =
+        NSArrayFoundationExt::setByPerformingSelector(NSArray::arrayWithObjects({apple, pear, unnamed}), "shared");
     EXPECT_EQ(one->count(), 1u);
     EXPECT_FALSE(one->isKindOfClass(NSMutableSet::staticClass()));
-    Ref<NSSet> several = NSArrayExt::setByPerformingSelector(wares, "name");
+    Ref<NSSet> several = NSArrayFoundationExt::setByPerformingSelector(wares, "name");
     EXPECT_EQ(several->count(), 2u);
     EXPECT_TRUE(several->isKindOfClass(NSMutableSet::staticClass()));
 
-    Ref<NSDictionary> index = NSArrayExt::indexBySelector(wares, "name");
+    Ref<NSDictionary> index = NSArrayFoundationExt::indexBySelector(wares, "name");
     EXPECT_EQ(index->count(), 2u);
     EXPECT_EQ(index->objectForKey("apple"_ns), Id(secondApple));
     EXPECT_EQ(index->objectForKey("pear"_ns), Id(pear));
     EXPECT_FALSE(index->isKindOfClass(NSMutableDictionary::staticClass()));
-    EXPECT_EQ(NSArrayExt::indexBySelector(wares, "labelWith:", "2"_ns)->objectForKey("pear-2"_ns), Id(pear));
+    EXPECT_EQ(NSArrayFoundationExt::indexBySelector(wares, "labelWith:", "2"_ns)->objectForKey("pear-2"_ns), Id(pear));
 
-    NSArrayExt::makeObjectsPerformSelector(wares, "setMarked:", true);
+    NSArrayFoundationExt::makeObjectsPerformSelector(wares, "setMarked:", true);
     EXPECT_TRUE(apple->m_marked && pear->m_marked && unnamed->m_marked);
-    NSArrayExt::makeObjectsPerformSelector(wares, "setMarked:", false);
+    NSArrayFoundationExt::makeObjectsPerformSelector(wares, "setMarked:", false);
     EXPECT_FALSE(apple->m_marked);
-    NSArrayExt::makeObjectsPerformSelector(wares, "takeFirst:second:", "one"_ns, "two"_ns);
+    NSArrayFoundationExt::makeObjectsPerformSelector(wares, "takeFirst:second:", "one"_ns, "two"_ns);
     EXPECT_EQ(contents(NSArray::arrayWithVector(pear->m_taken)), "one,two");
 }
 
@@ -288,23 +290,23 @@ TEST(ArrayHelpers, RemovingAndReversingMakeCopies)
     auto b = mstr("b");
     auto array = NSArray::arrayWithObjects({a, b, a});
 
-    Ref<NSArray> withoutA = NSArrayExt::arrayByRemovingObject(array, equalToA);
+    Ref<NSArray> withoutA = NSArrayFoundationExt::arrayByRemovingObject(array, equalToA);
     EXPECT_EQ(contents(withoutA), "b");
     EXPECT_FALSE(withoutA->isKindOfClass(NSMutableArray::staticClass()));
     // Nothing equal: the immutable receiver's copy is the receiver.
-    EXPECT_EQ(NSArrayExt::arrayByRemovingObject(array, "z"_ns), Id(array));
+    EXPECT_EQ(NSArrayFoundationExt::arrayByRemovingObject(array, "z"_ns), Id(array));
 
-    EXPECT_EQ(contents(NSArrayExt::arrayByRemovingObjectIdenticalTo(array, a)), "b");
-    Ref<NSArray> unchanged = NSArrayExt::arrayByRemovingObjectIdenticalTo(array, equalToA);
-    EXPECT_TRUE(NSArrayExt::isIdenticalToArray(unchanged, array));
+    EXPECT_EQ(contents(NSArrayFoundationExt::arrayByRemovingObjectIdenticalTo(array, a)), "b");
+    Ref<NSArray> unchanged = NSArrayFoundationExt::arrayByRemovingObjectIdenticalTo(array, equalToA);
+    EXPECT_TRUE(NSArrayFoundationExt::isIdenticalToArray(unchanged, array));
     auto mutableArray = NSMutableArray::arrayWithArray(array);
-    Ref<NSArray> copied = NSArrayExt::arrayByRemovingObjectIdenticalTo(mutableArray, "z"_ns);
+    Ref<NSArray> copied = NSArrayFoundationExt::arrayByRemovingObjectIdenticalTo(mutableArray, "z"_ns);
     EXPECT_NE(copied, Id(mutableArray));
     EXPECT_FALSE(copied->isKindOfClass(NSMutableArray::staticClass()));
 
-    Ref<NSMutableArray> reversed = NSArrayExt::reversedArray(NSArray::arrayWithObjects({a, b, str("c")}));
+    Ref<NSMutableArray> reversed = NSArrayFoundationExt::reversedArray(NSArray::arrayWithObjects({a, b, str("c")}));
     EXPECT_EQ(contents(reversed), "c,b,a");
-    EXPECT_EQ(contents(NSArrayExt::reversedArray(NSArray::array())), "");
+    EXPECT_EQ(contents(NSArrayFoundationExt::reversedArray(NSArray::array())), "");
 }
 
 TEST(ArrayHelpers, DeepMutableCopyCopiesWhatCanBeCopied)
@@ -320,7 +322,7 @@ TEST(ArrayHelpers, DeepMutableCopyCopiesWhatCanBeCopied)
     EXPECT_FALSE(number->respondsToSelector("mutableCopy"));
     EXPECT_FALSE(ware->respondsToSelector("mutableCopy"));
 
-    Ref<NSMutableArray> copy = NSArrayExt::deepMutableCopy(array);
+    Ref<NSMutableArray> copy = NSArrayFoundationExt::deepMutableCopy(array);
     ASSERT_EQ(copy->count(), 5u);
     EXPECT_TRUE(copy->objectAtIndex(0)->isKindOfClass(NSMutableString::staticClass()));
     EXPECT_EQ(copy->objectAtIndex(1), Id(number));
@@ -346,7 +348,7 @@ TEST(ArrayHelpers, DeepCopyReplacesOnlyWhatTheFunctionOrCopiesChange)
     // Nothing replaced, strings copy to themselves: the receiver's copy.
     auto noReplacement = [](const Id&, void*) -> Id { return nullptr; };
     auto identity = NSArray::arrayWithObjects({keep, NSArray::arrayWithObject(keep)});
-    EXPECT_EQ(NSArrayExt::deepCopyWithReplacementFunction(identity, noReplacement, nullptr), Id(identity));
+    EXPECT_EQ(NSArrayFoundationExt::deepCopyWithReplacementFunction(identity, noReplacement, nullptr), Id(identity));
 
     // The mutable string copies to a new immutable string, and the function
     // replaces one element inside the nested array.
@@ -356,14 +358,14 @@ TEST(ArrayHelpers, DeepCopyReplacesOnlyWhatTheFunctionOrCopiesChange)
         auto text = dynamic_ref_cast<NSString>(element);
         return text && text->isEqualToString("swap"_ns) ? Id("swapped"_ns) : nullptr;
     };
-    Ref<NSArray> copy = NSArrayExt::deepCopyWithReplacementFunction(array, replaceSwap, &calls);
+    Ref<NSArray> copy = NSArrayFoundationExt::deepCopyWithReplacementFunction(array, replaceSwap, &calls);
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(contents(copy), "keep,(\n    keep,\n    swapped\n),keep");
     EXPECT_FALSE(copy->isKindOfClass(NSMutableArray::staticClass()));
     EXPECT_EQ(copy->objectAtIndex(0), Id(keep));
     EXPECT_EQ(dynamic_ref_cast<NSArray>(copy->objectAtIndex(1))->objectAtIndex(0), Id(keep));
 
-    Ref<NSArray> copied = NSArrayExt::deepCopyWithReplacementFunction(nested, noReplacement, nullptr);
+    Ref<NSArray> copied = NSArrayFoundationExt::deepCopyWithReplacementFunction(nested, noReplacement, nullptr);
     EXPECT_NE(copied, Id(nested));
     EXPECT_FALSE(copied->objectAtIndex(1)->isKindOfClass(NSMutableString::staticClass()));
 }

@@ -89,7 +89,8 @@ TEST(NumberExtension, WritesDecimalLettersAndRomanNumerals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.value));
-        Ref<NSString> text = NSNumberExt::numberToStringWithType(NSNumber::numberWithUnsignedInteger(c.value), c.type);
+        Ref<NSString> text =
+            NSNumberFoundationExt::numberToStringWithType(NSNumber::numberWithUnsignedInteger(c.value), c.type);
         EXPECT_EQ(utf8(text), c.expected ? c.expected : "nil");
     }
 }
@@ -113,12 +114,13 @@ TEST(TruncationExtension, CutsToTheLengthWithAnEllipsis)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf8(u16(c.text)) + " " + std::to_string(c.length));
-        EXPECT_EQ(NSStringExt::stringWithEllipsisByTruncatingToLength(u16(c.text), c.length)->utf16(), c.expected);
+        EXPECT_EQ(NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(u16(c.text), c.length)->utf16(),
+                  c.expected);
     }
-    EXPECT_EQ(NSStringExt::ellipsis()->utf16(), u"\u2026");
+    EXPECT_EQ(NSStringFoundationExt::ellipsis()->utf16(), u"\u2026");
     // A mutable string is answered as a copy.
     auto changing = NSMutableString::stringWithString("abc"_ns);
-    Ref<NSString> copy = NSStringExt::stringWithEllipsisByTruncatingToLength(changing, 5);
+    Ref<NSString> copy = NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(changing, 5);
     changing->appendString("d"_ns);
     EXPECT_EQ(utf8(copy), "abc");
 }
@@ -131,9 +133,9 @@ TEST(MutableStringExtension, EscapesAndUnescapesEntities)
         std::u16string text;
         std::u16string expected;
     };
-    const auto html = NSMutableStringExt::HTMLEntities;
-    const auto xml = NSMutableStringExt::XMLEntities;
-    const auto toChars = NSMutableStringExt::XMLEntitiesToChars;
+    const auto html = NSMutableStringFoundationExt::HTMLEntities;
+    const auto xml = NSMutableStringFoundationExt::XMLEntities;
+    const auto toChars = NSMutableStringFoundationExt::XMLEntitiesToChars;
     const Case cases[] = {
         {"html markup", html, u"<a>\n\"&", u"&lt;a&gt;<br>&quot;&amp;"},
         {"html keeps ASCII", html, u"it's\tok~", u"it's\tok~"},
@@ -160,15 +162,16 @@ TEST(IndexExtensions, IndexPathsAndInvertedIndexSets)
 {
     auto path = NSIndexPath::indexPathWithIndexes({1, 4, 2});
     auto empty = NSIndexPath::indexPath();
-    EXPECT_EQ(NSIndexPathExt::firstIndex(path), 1u);
-    EXPECT_EQ(NSIndexPathExt::lastIndex(path), 2u);
-    EXPECT_EQ(NSIndexPathExt::firstIndex(empty), static_cast<NSUInteger>(NSNotFound));
-    EXPECT_EQ(NSIndexPathExt::lastIndex(empty), static_cast<NSUInteger>(NSNotFound));
-    EXPECT_EQ(NSIndexPathExt::indexPathByIncrementingLastIndex(path)->indexes(), (std::vector<NSUInteger>{1, 4, 3}));
-    EXPECT_EQ(NSIndexPathExt::indexPathByIncrementingLastIndex(empty)->length(), 0u);
-    EXPECT_EQ(NSIndexPathExt::indexPathByReplacingIndexAtPosition(path, 1, 9)->indexes(),
+    EXPECT_EQ(NSIndexPathFoundationExt::firstIndex(path), 1u);
+    EXPECT_EQ(NSIndexPathFoundationExt::lastIndex(path), 2u);
+    EXPECT_EQ(NSIndexPathFoundationExt::firstIndex(empty), static_cast<NSUInteger>(NSNotFound));
+    EXPECT_EQ(NSIndexPathFoundationExt::lastIndex(empty), static_cast<NSUInteger>(NSNotFound));
+    EXPECT_EQ(NSIndexPathFoundationExt::indexPathByIncrementingLastIndex(path)->indexes(),
+              (std::vector<NSUInteger>{1, 4, 3}));
+    EXPECT_EQ(NSIndexPathFoundationExt::indexPathByIncrementingLastIndex(empty)->length(), 0u);
+    EXPECT_EQ(NSIndexPathFoundationExt::indexPathByReplacingIndexAtPosition(path, 1, 9)->indexes(),
               (std::vector<NSUInteger>{1, 9, 2}));
-    EXPECT_EQ(NSIndexPathExt::indexPathByReplacingIndexAtPosition(path, 3, 9), path);
+    EXPECT_EQ(NSIndexPathFoundationExt::indexPathByReplacingIndexAtPosition(path, 3, 9), path);
     EXPECT_EQ(path->indexes(), (std::vector<NSUInteger>{1, 4, 2}));
 
     struct Case {
@@ -187,18 +190,18 @@ TEST(IndexExtensions, IndexPathsAndInvertedIndexSets)
     set->addIndex(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(indexesOf(NSIndexSetExt::invertedIndexSetForRange(set, c.range)), c.expected);
+        EXPECT_EQ(indexesOf(NSIndexSetFoundationExt::invertedIndexSetForRange(set, c.range)), c.expected);
     }
 }
 
 TEST(SetExtension, MembersOfClass)
 {
     auto set = NSSet::setWithObjects({"a"_ns, NSNumber::numberWithInt(1), "b"_ns});
-    EXPECT_TRUE(NSSetExt::hasMembersOfClass(set, NSString::staticClass()));
-    EXPECT_FALSE(NSSetExt::hasMembersOfClass(set, NSDate::staticClass()));
-    auto strings = NSSetExt::membersOfClass(set, NSString::staticClass());
+    EXPECT_TRUE(NSSetFoundationExt::hasMembersOfClass(set, NSString::staticClass()));
+    EXPECT_FALSE(NSSetFoundationExt::hasMembersOfClass(set, NSDate::staticClass()));
+    auto strings = NSSetFoundationExt::membersOfClass(set, NSString::staticClass());
     EXPECT_EQ(utf8(strings->componentsJoinedByString(","_ns)), "a,b");
-    EXPECT_EQ(NSSetExt::membersOfClass(set, NSDate::staticClass())->count(), 0u);
+    EXPECT_EQ(NSSetFoundationExt::membersOfClass(set, NSDate::staticClass())->count(), 0u);
 }
 
 TEST(FileManagerExtension, StandardFoldersOfTheUser)
@@ -206,11 +209,11 @@ TEST(FileManagerExtension, StandardFoldersOfTheUser)
     ScopedEnv documents("XDG_DOCUMENTS_DIR", "/tmp/fext-documents");
     ScopedEnv data("XDG_DATA_HOME", "/tmp/fext-data");
     ScopedEnv temporary("TMPDIR", "/tmp/fext-tmp");
-    EXPECT_EQ(utf8(NSFileManagerExt::documentsDirectory()), "/tmp/fext-documents");
-    EXPECT_EQ(utf8(NSFileManagerExt::preferencesDirectory()), "/tmp/fext-data");
-    EXPECT_EQ(utf8(NSFileManagerExt::applicationSupportDirectory()), "/tmp/fext-data");
-    EXPECT_EQ(utf8(NSFileManagerExt::usersDirectory()), "/home");
-    EXPECT_EQ(utf8(NSFileManagerExt::temporaryFolder()), "/tmp/fext-tmp/");
+    EXPECT_EQ(utf8(NSFileManagerFoundationExt::documentsDirectory()), "/tmp/fext-documents");
+    EXPECT_EQ(utf8(NSFileManagerFoundationExt::preferencesDirectory()), "/tmp/fext-data");
+    EXPECT_EQ(utf8(NSFileManagerFoundationExt::applicationSupportDirectory()), "/tmp/fext-data");
+    EXPECT_EQ(utf8(NSFileManagerFoundationExt::usersDirectory()), "/home");
+    EXPECT_EQ(utf8(NSFileManagerFoundationExt::temporaryFolder()), "/tmp/fext-tmp/");
 }
 
 TEST(ByteHash, FoldsHighBitsWithoutClearingThem)

@@ -52,7 +52,7 @@ TEST(StringExtension, UniqueNamesCountUpATrailingNumber)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8(NSStringExt::uniqueStringWithString(str(c.name), list(c.taken))), c.expected);
+        EXPECT_EQ(utf8(NSStringFoundationExt::uniqueStringWithString(str(c.name), list(c.taken))), c.expected);
     }
 }
 
@@ -75,8 +75,8 @@ TEST(StringExtension, CopyNamesAndUniqueFileNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf8(NSStringExt::uniqueCopyStringWithString(str(c.name), list(c.taken))), c.copyName);
-        EXPECT_EQ(utf8(NSStringExt::uniqueFilenameWithString(str(c.name), list(c.taken))), c.fileName);
+        EXPECT_EQ(utf8(NSStringFoundationExt::uniqueCopyStringWithString(str(c.name), list(c.taken))), c.copyName);
+        EXPECT_EQ(utf8(NSStringFoundationExt::uniqueFilenameWithString(str(c.name), list(c.taken))), c.fileName);
     }
 }
 
@@ -93,24 +93,25 @@ TEST(StringExtension, AddressTests)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(NSStringExt::validateEMailAddress(str(c.text)), c.email);
-        EXPECT_EQ(NSStringExt::validateURL(str(c.text)), c.url);
+        EXPECT_EQ(NSStringFoundationExt::validateEMailAddress(str(c.text)), c.email);
+        EXPECT_EQ(NSStringFoundationExt::validateURL(str(c.text)), c.url);
     }
-    EXPECT_EQ(utf8(NSStringExt::completedURLStringForString("example.org"_ns)), "http://example.org");
-    EXPECT_EQ(utf8(NSStringExt::completedURLStringForString("ftp://example.org"_ns)), "ftp://example.org");
+    EXPECT_EQ(utf8(NSStringFoundationExt::completedURLStringForString("example.org"_ns)), "http://example.org");
+    EXPECT_EQ(utf8(NSStringFoundationExt::completedURLStringForString("ftp://example.org"_ns)), "ftp://example.org");
 }
 
 TEST(StringExtension, PercentEscapes)
 {
-    EXPECT_EQ(utf8(NSStringExt::percentEncodedRfc3986String(str("a b;/?:@&=+$,[]#!'()*%"))),
+    EXPECT_EQ(utf8(NSStringFoundationExt::percentEncodedRfc3986String(str("a b;/?:@&=+$,[]#!'()*%"))),
               "a b%3B%2F%3F%3A%40%26%3D%2B%24%2C%5B%5D%23%21%27%28%29%2A%");
-    EXPECT_EQ(utf8(NSStringExt::decodeAllPercentEscapes("a%20b%2Fc%C3%A9"_ns)), "a b/c\u00e9");
-    EXPECT_EQ(utf8(NSStringExt::convertToURLConformString("http://x.org/a b%20c/%C3%A9"_ns)),
+    EXPECT_EQ(utf8(NSStringFoundationExt::decodeAllPercentEscapes("a%20b%2Fc%C3%A9"_ns)), "a b/c\u00e9");
+    EXPECT_EQ(utf8(NSStringFoundationExt::convertToURLConformString("http://x.org/a b%20c/%C3%A9"_ns)),
               "http://x.org/a%20b%20c/%C3%A9");
     // An encoded reserved character is decoded for good.
-    EXPECT_EQ(utf8(NSStringExt::convertToURLConformString("http://x.org/a%2Fb"_ns)), "http://x.org/a/b");
+    EXPECT_EQ(utf8(NSStringFoundationExt::convertToURLConformString("http://x.org/a%2Fb"_ns)), "http://x.org/a/b");
     // A stray percent sign cannot be decoded; it is escaped instead of losing the text.
-    EXPECT_EQ(utf8(NSStringExt::convertToURLConformString("http://x.org/50% off"_ns)), "http://x.org/50%25%20off");
+    EXPECT_EQ(utf8(NSStringFoundationExt::convertToURLConformString("http://x.org/50% off"_ns)),
+              "http://x.org/50%25%20off");
 }
 
 TEST(StringExtension, SpecialCharactersAndSmallStrings)
@@ -121,55 +122,56 @@ TEST(StringExtension, SpecialCharactersAndSmallStrings)
         std::u16string expected;
     };
     const Case cases[] = {
-        {"ellipsis", NSStringExt::horizontalEllipsisString(), u"\u2026"},
-        {"left quote", NSStringExt::leftPointingDoubleAngleQuotationMarkString(), u"\u00AB"},
-        {"right quote", NSStringExt::rightPointingDoubleAngleQuotationMarkString(), u"\u00BB"},
-        {"em dash", NSStringExt::emdashString(), u"\u2014"},
-        {"en dash", NSStringExt::endashString(), u"\u2013"},
-        {"command", NSStringExt::commandKeyIndicatorString(), u"\u2318"},
-        {"option", NSStringExt::alternateKeyIndicatorString(), u"\u2325"},
-        {"shift", NSStringExt::shiftKeyIndicatorString(), u"\u21E7"},
-        {"character beyond the BMP", NSStringExt::stringWithCharacter(0x1F600), u"\U0001F600"},
-        {"character", NSStringExt::stringWithCharacter(0x41), u"A"},
-        {"rating 0", NSStringExt::stringForRating(0), u"-"},
-        {"rating 3", NSStringExt::stringForRating(3), u"\u272D\u272D\u272D"},
-        {"rating 9", NSStringExt::stringForRating(9), u"\u272D\u272D\u272D\u272D\u272D"},
-        {"key equivalent", NSStringExt::stringForKeyEquivalent("K"_ns, (1 << 17) | (1 << 18) | (1 << 19) | (1 << 20)),
+        {"ellipsis", NSStringFoundationExt::horizontalEllipsisString(), u"\u2026"},
+        {"left quote", NSStringFoundationExt::leftPointingDoubleAngleQuotationMarkString(), u"\u00AB"},
+        {"right quote", NSStringFoundationExt::rightPointingDoubleAngleQuotationMarkString(), u"\u00BB"},
+        {"em dash", NSStringFoundationExt::emdashString(), u"\u2014"},
+        {"en dash", NSStringFoundationExt::endashString(), u"\u2013"},
+        {"command", NSStringFoundationExt::commandKeyIndicatorString(), u"\u2318"},
+        {"option", NSStringFoundationExt::alternateKeyIndicatorString(), u"\u2325"},
+        {"shift", NSStringFoundationExt::shiftKeyIndicatorString(), u"\u21E7"},
+        {"character beyond the BMP", NSStringFoundationExt::stringWithCharacter(0x1F600), u"\U0001F600"},
+        {"character", NSStringFoundationExt::stringWithCharacter(0x41), u"A"},
+        {"rating 0", NSStringFoundationExt::stringForRating(0), u"-"},
+        {"rating 3", NSStringFoundationExt::stringForRating(3), u"\u272D\u272D\u272D"},
+        {"rating 9", NSStringFoundationExt::stringForRating(9), u"\u272D\u272D\u272D\u272D\u272D"},
+        {"key equivalent",
+         NSStringFoundationExt::stringForKeyEquivalent("K"_ns, (1 << 17) | (1 << 18) | (1 << 19) | (1 << 20)),
          u"\u2318\u2325^\u21E7K"},
-        {"key equivalent, shift", NSStringExt::stringForKeyEquivalent("a"_ns, 1 << 17), u"\u21E7a"},
-        {"repeat", NSStringExt::stringWithString("ab"_ns, 3), u"ababab"},
-        {"repeat none", NSStringExt::stringWithString("ab"_ns, -1), u""},
-        {"strings up to nil", NSStringExt::stringWithStrings({"a"_ns, "b"_ns, nullptr, "c"_ns}), u"ab"},
-        {"appended ellipsis", NSStringExt::stringByAppendingEllipsis("More"_ns), u"More\u2026"},
-        {"file name", NSStringExt::stringByReplacNotFilenameConformCharacters("a/b:c\\d"_ns), u"a-b-c-d"},
+        {"key equivalent, shift", NSStringFoundationExt::stringForKeyEquivalent("a"_ns, 1 << 17), u"\u21E7a"},
+        {"repeat", NSStringFoundationExt::stringWithString("ab"_ns, 3), u"ababab"},
+        {"repeat none", NSStringFoundationExt::stringWithString("ab"_ns, -1), u""},
+        {"strings up to nil", NSStringFoundationExt::stringWithStrings({"a"_ns, "b"_ns, nullptr, "c"_ns}), u"ab"},
+        {"appended ellipsis", NSStringFoundationExt::stringByAppendingEllipsis("More"_ns), u"More\u2026"},
+        {"file name", NSStringFoundationExt::stringByReplacNotFilenameConformCharacters("a/b:c\\d"_ns), u"a-b-c-d"},
         {"remove set",
-         NSStringExt::stringByRemovingCharactersInSet(u16(u"a1b22c\U0001F600"),
-                                                      NSCharacterSet::decimalDigitCharacterSet()),
+         NSStringFoundationExt::stringByRemovingCharactersInSet(u16(u"a1b22c\U0001F600"),
+                                                                NSCharacterSet::decimalDigitCharacterSet()),
          u"abc\U0001F600"},
         {"remove set, backwards ignored",
-         NSStringExt::stringByRemovingCharactersInSet("1a1"_ns, NSCharacterSet::decimalDigitCharacterSet(),
-                                                      NSBackwardsSearch),
+         NSStringFoundationExt::stringByRemovingCharactersInSet("1a1"_ns, NSCharacterSet::decimalDigitCharacterSet(),
+                                                                NSBackwardsSearch),
          u"a"},
         {"remove leading run",
-         NSStringExt::stringByRemovingCharactersInSet("11a1"_ns, NSCharacterSet::decimalDigitCharacterSet(),
-                                                      NSAnchoredSearch),
+         NSStringFoundationExt::stringByRemovingCharactersInSet("11a1"_ns, NSCharacterSet::decimalDigitCharacterSet(),
+                                                                NSAnchoredSearch),
          u"a1"},
-        {"remove character", NSStringExt::stringByRemovingCharacter("a-b-c"_ns, u'-'), u"abc"},
+        {"remove character", NSStringFoundationExt::stringByRemovingCharacter("a-b-c"_ns, u'-'), u"abc"},
         {"replace occurrences",
-         NSStringExt::stringByReplaceOccurrencesOfString("aXbxc"_ns, "x"_ns, "-"_ns, NSCaseInsensitiveSearch,
-                                                         NSMakeRange(0, 5)),
+         NSStringFoundationExt::stringByReplaceOccurrencesOfString("aXbxc"_ns, "x"_ns, "-"_ns, NSCaseInsensitiveSearch,
+                                                                   NSMakeRange(0, 5)),
          u"a-b-c"},
-        {"to html", NSStringExt::stringByConvertCharactersToHTML("<\u00e9>"_ns), u"&lt;&eacute;&gt;"},
-        {"to xml", NSStringExt::stringByConvertCharactersToXML("a'b"_ns), u"a&apos;b"},
-        {"from xml", NSStringExt::stringByConvertXMLToChars("a&lt;b"_ns), u"a<b"},
+        {"to html", NSStringFoundationExt::stringByConvertCharactersToHTML("<\u00e9>"_ns), u"&lt;&eacute;&gt;"},
+        {"to xml", NSStringFoundationExt::stringByConvertCharactersToXML("a'b"_ns), u"a&apos;b"},
+        {"from xml", NSStringFoundationExt::stringByConvertXMLToChars("a&lt;b"_ns), u"a<b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.string);
         EXPECT_EQ(c.string->utf16(), c.expected);
     }
-    EXPECT_EQ(NSStringExt::horizontalEllipsisString(), NSStringExt::horizontalEllipsisString());
-    EXPECT_FALSE(NSStringExt::stringByConvertCharactersToHTML(nullptr));
+    EXPECT_EQ(NSStringFoundationExt::horizontalEllipsisString(), NSStringFoundationExt::horizontalEllipsisString());
+    EXPECT_FALSE(NSStringFoundationExt::stringByConvertCharactersToHTML(nullptr));
 }
 
 TEST(StringExtension, SpecialCharactersAreMadeOnceEvenFromManyThreads)
@@ -177,9 +179,9 @@ TEST(StringExtension, SpecialCharactersAreMadeOnceEvenFromManyThreads)
     std::vector<const NSString*> seen(8);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&seen, i] { seen[i] = NSStringExt::emdashString().get(); });
+        threads.emplace_back([&seen, i] { seen[i] = NSStringFoundationExt::emdashString().get(); });
     for (auto& t : threads) t.join();
-    for (const NSString* s : seen) EXPECT_EQ(s, NSStringExt::emdashString().get());
+    for (const NSString* s : seen) EXPECT_EQ(s, NSStringFoundationExt::emdashString().get());
 }
 
 TEST(StringExtension, SnippetAroundARange)
@@ -206,7 +208,7 @@ TEST(StringExtension, SnippetAroundARange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(NSStringExt::displayStringForRange(u16(c.text), c.range, c.max)->utf16(), c.expected);
+        EXPECT_EQ(NSStringFoundationExt::displayStringForRange(u16(c.text), c.range, c.max)->utf16(), c.expected);
     }
 }
 
@@ -225,8 +227,8 @@ TEST(StringExtension, ISBNConversion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(utf8(NSStringExt::convertISBN10ToISBN13(str(c.text))), c.isbn13);
-        EXPECT_EQ(utf8(NSStringExt::convertISBN13ToISBN10(str(c.text))), c.isbn10);
+        EXPECT_EQ(utf8(NSStringFoundationExt::convertISBN10ToISBN13(str(c.text))), c.isbn13);
+        EXPECT_EQ(utf8(NSStringFoundationExt::convertISBN13ToISBN10(str(c.text))), c.isbn10);
     }
 }
 
@@ -248,7 +250,7 @@ TEST(StringExtension, FirstAndLastNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Ref<NSArray> names = NSStringExt::firstAndLastNameOfNameString(str(c.text));
+        Ref<NSArray> names = NSStringFoundationExt::firstAndLastNameOfNameString(str(c.text));
         ASSERT_EQ(names->count(), 2u);
         EXPECT_EQ(utf8(static_ref_cast<NSString>(names->objectAtIndex(0))), c.first);
         EXPECT_EQ(utf8(static_ref_cast<NSString>(names->objectAtIndex(1))), c.last);
@@ -259,13 +261,13 @@ TEST(StringExtension, TimeStampAndUUID)
 {
     // 2026-12-10 14:30:05.250 UTC (the tests run with TZ=UTC).
     Clock::useVirtualClock(NSDate::dateWithTimeIntervalSince1970(1796913005.25)->timeIntervalSinceReferenceDate());
-    EXPECT_EQ(utf8(NSStringExt::timeStampForFileOperation()), "20261210143005+0000250");
+    EXPECT_EQ(utf8(NSStringFoundationExt::timeStampForFileOperation()), "20261210143005+0000250");
     Clock::useRealClock();
 
-    Ref<NSString> uuid = NSStringExt::UUID();
+    Ref<NSString> uuid = NSStringFoundationExt::UUID();
     EXPECT_EQ(uuid->length(), 36u);
     EXPECT_EQ(utf8(uuid), utf8(uuid->uppercaseString()));
-    EXPECT_FALSE(uuid->isEqualToString(NSStringExt::UUID()));
+    EXPECT_FALSE(uuid->isEqualToString(NSStringFoundationExt::UUID()));
 }
 
 TEST(StringExtension, DrawingIsHandedToTheInstalledFunction)
@@ -278,20 +280,20 @@ TEST(StringExtension, DrawingIsHandedToTheInstalledFunction)
         NSRect rectangle;
     };
     std::vector<Call> calls;
-    NSStringExt::setDrawingFunction([&](const Ref<NSString>& text, const Ref<NSDictionary>& attributes,
-                                        NSInteger alignment, bool centred, const NSRect& rectangle) {
+    NSStringFoundationExt::setDrawingFunction([&](const Ref<NSString>& text, const Ref<NSDictionary>& attributes,
+                                                  NSInteger alignment, bool centred, const NSRect& rectangle) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : attributes->entries())
             keys.push_back(utf8(static_ref_cast<NSString>(key)) + "=" + utf8(value->description()));
         calls.push_back({utf8(text), keys, alignment, centred, rectangle});
     });
     const NSRect box = NSMakeRect(1, 2, 30, 40);
-    NSStringExt::drawWithFont("font and colour"_ns, "Font"_ns, "Red"_ns, 2, true, box);
-    NSStringExt::drawWithFont("colour only"_ns, nullptr, "Red"_ns, 1, box);
-    NSStringExt::drawWithFontAttributes("attributes"_ns, NSDictionary::dictionaryWithEntries({{"k"_ns, "v"_ns}}), 0,
-                                        box);
-    NSStringExt::setDrawingFunction(nullptr);
-    NSStringExt::drawWithFont("not drawn"_ns, nullptr, nullptr, 0, box);
+    NSStringFoundationExt::drawWithFont("font and colour"_ns, "Font"_ns, "Red"_ns, 2, true, box);
+    NSStringFoundationExt::drawWithFont("colour only"_ns, nullptr, "Red"_ns, 1, box);
+    NSStringFoundationExt::drawWithFontAttributes("attributes"_ns,
+                                                  NSDictionary::dictionaryWithEntries({{"k"_ns, "v"_ns}}), 0, box);
+    NSStringFoundationExt::setDrawingFunction(nullptr);
+    NSStringFoundationExt::drawWithFont("not drawn"_ns, nullptr, nullptr, 0, box);
 
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].text, "font and colour");
@@ -309,18 +311,18 @@ TEST(StringExtension, ContentTypesOfFilesAndTheirConformance)
     const std::string folder = ::testing::TempDir() + "/content-types-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/picture.PNG") << "x";
-    EXPECT_EQ(utf8(NSStringExt::universalTypeForFile(str(folder + "/picture.PNG"))), "public.png");
-    EXPECT_EQ(utf8(NSStringExt::universalTypeForFile(str(folder))), "public.folder");
-    EXPECT_FALSE(NSStringExt::universalTypeForFile(str(folder + "/absent.png")));
-    EXPECT_FALSE(NSStringExt::universalTypeForFile(nullptr));
+    EXPECT_EQ(utf8(NSStringFoundationExt::universalTypeForFile(str(folder + "/picture.PNG"))), "public.png");
+    EXPECT_EQ(utf8(NSStringFoundationExt::universalTypeForFile(str(folder))), "public.folder");
+    EXPECT_FALSE(NSStringFoundationExt::universalTypeForFile(str(folder + "/absent.png")));
+    EXPECT_FALSE(NSStringFoundationExt::universalTypeForFile(nullptr));
     std::filesystem::remove_all(folder);
 
-    EXPECT_TRUE(NSStringExt::UTIConformsTo(str("public.png"), str("public.image")));
-    EXPECT_TRUE(NSStringExt::UTIConformsTo(str("public.png"), str("public.png")));
-    EXPECT_FALSE(NSStringExt::UTIConformsTo(str("public.image"), str("public.png")));
-    EXPECT_FALSE(NSStringExt::UTIConformsTo(nullptr, str("public.data")));
-    EXPECT_TRUE(NSStringExt::UTIConformsToUTIOf(str("public.png"), list({"public.text", "public.image"})));
-    EXPECT_FALSE(NSStringExt::UTIConformsToUTIOf(str("public.png"), list({"public.text", "public.movie"})));
-    EXPECT_TRUE(NSStringExt::UTIConformsToUTIOf(str("public.png"), NSSet::setWithObject(str("public.data"))));
-    EXPECT_FALSE(NSStringExt::UTIConformsToUTIOf(str("public.png"), nullptr));
+    EXPECT_TRUE(NSStringFoundationExt::UTIConformsTo(str("public.png"), str("public.image")));
+    EXPECT_TRUE(NSStringFoundationExt::UTIConformsTo(str("public.png"), str("public.png")));
+    EXPECT_FALSE(NSStringFoundationExt::UTIConformsTo(str("public.image"), str("public.png")));
+    EXPECT_FALSE(NSStringFoundationExt::UTIConformsTo(nullptr, str("public.data")));
+    EXPECT_TRUE(NSStringFoundationExt::UTIConformsToUTIOf(str("public.png"), list({"public.text", "public.image"})));
+    EXPECT_FALSE(NSStringFoundationExt::UTIConformsToUTIOf(str("public.png"), list({"public.text", "public.movie"})));
+    EXPECT_TRUE(NSStringFoundationExt::UTIConformsToUTIOf(str("public.png"), NSSet::setWithObject(str("public.data"))));
+    EXPECT_FALSE(NSStringFoundationExt::UTIConformsToUTIOf(str("public.png"), nullptr));
 }

@@ -16,7 +16,7 @@ TEST(URLExtension, HttpIsValidAnswersYesOnlyFor200And405)
     };
     for (Case c : {Case{200, true}, Case{405, true}, Case{204, false}, Case{404, false}, Case{500, false}}) {
         LocalHttpServer server({{c.status, {}, "body"}});
-        EXPECT_EQ(NSURLExt::httpIsValid(url(server.url("/page"))), c.valid) << c.status;
+        EXPECT_EQ(NSURLFoundationExt::httpIsValid(url(server.url("/page"))), c.valid) << c.status;
         ASSERT_EQ(server.requests().size(), 1u);
         EXPECT_EQ(server.requests()[0].method, "HEAD");
     }
@@ -25,11 +25,11 @@ TEST(URLExtension, HttpIsValidAnswersYesOnlyFor200And405)
 TEST(URLExtension, HttpIsValidAnswersNoWithoutAResponse)
 {
     RefusingLocalPort refused;
-    EXPECT_FALSE(NSURLExt::httpIsValid(url(refused.url())));
-    EXPECT_FALSE(NSURLExt::httpIsValid(nullptr));
+    EXPECT_FALSE(NSURLFoundationExt::httpIsValid(url(refused.url())));
+    EXPECT_FALSE(NSURLFoundationExt::httpIsValid(nullptr));
 
     double previous = NSURLRequest::setDefaultTimeoutInterval(0.2);
     LocalHttpServer slow({{200, {}, "", std::chrono::milliseconds(2000)}});
-    EXPECT_FALSE(NSURLExt::httpIsValid(url(slow.url())));
+    EXPECT_FALSE(NSURLFoundationExt::httpIsValid(url(slow.url())));
     NSURLRequest::setDefaultTimeoutInterval(previous);
 }

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "RegexLite/RegexLite.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -47,7 +47,7 @@ std::string formatSets(const Ref<NSData>& data)
 
 std::string formatColor(const Ref<NSUserDefaults>& defaults, const Ref<NSString>& key)
 {
-    auto color = NSUserDefaultsExt::colorForKey(defaults, key);
+    auto color = NSUserDefaultsAppKitExt::colorForKey(defaults, key);
     if (!color) return "<not a colour>";
     CGFloat r = 0, g = 0, b = 0, a = 0;
     color->getRed(&r, &g, &b, &a);

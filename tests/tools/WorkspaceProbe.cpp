@@ -57,7 +57,7 @@ int relaunch(int argc, char** argv)
         HeadlessWindowServer::current()->injectKey(kVK_Return, 0, true);
         HeadlessWindowServer::current()->injectKey(kVK_Return, 0, false);
     });
-    NSWorkspaceExt::setShowsDockIcon(NSWorkspace::sharedWorkspace(), false);
+    NSWorkspaceAppKitExt::setShowsDockIcon(NSWorkspace::sharedWorkspace(), false);
     return 3;  // the application should have terminated
 }
 
@@ -76,7 +76,7 @@ int dock(const std::string& flag)
     NSTimer::scheduledTimerWithTimeInterval(0.1, true, [&shown, flag](const Ref<NSTimer>&) {
         if (shown || !std::ifstream(flag)) return;
         shown = true;
-        NSWorkspaceExt::setShowsDockIcon(NSWorkspace::sharedWorkspace(), true);
+        NSWorkspaceAppKitExt::setShowsDockIcon(NSWorkspace::sharedWorkspace(), true);
         std::ofstream(flag + ".done") << "shown\n";
     });
     app->run();

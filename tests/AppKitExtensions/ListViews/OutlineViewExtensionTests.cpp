@@ -186,19 +186,19 @@ TEST_F(OutlineTest, SelectionByItemFollowsRowOrder)
     show(TreeSource::sample());
     outline->setAllowsMultipleSelection(true);
     outline->expandItem(source->item("A"));
-    EXPECT_EQ(NSOutlineViewExt::selectedItem(outline.get()), nullptr);
-    EXPECT_EQ(NSOutlineViewExt::allSelectedItems(outline.get())->count(), 0u);
+    EXPECT_EQ(NSOutlineViewAppKitExt::selectedItem(outline.get()), nullptr);
+    EXPECT_EQ(NSOutlineViewAppKitExt::allSelectedItems(outline.get())->count(), 0u);
     // A2a is not shown and is skipped; the rows come in row order.
     auto items = NSArray::arrayWithVector({Id(source->item("B")), Id(source->item("A2a")), Id(source->item("A1"))});
-    NSOutlineViewExt::selectItems(outline.get(), items, false);
+    NSOutlineViewAppKitExt::selectItems(outline.get(), items, false);
     EXPECT_EQ(selection(), (std::vector<NSUInteger>{1, 3}));
-    auto selected = NSOutlineViewExt::allSelectedItems(outline.get());
+    auto selected = NSOutlineViewAppKitExt::allSelectedItems(outline.get());
     ASSERT_EQ(selected->count(), 2u);
     EXPECT_EQ(selected->objectAtIndex(0), Id(source->item("A1")));
     EXPECT_EQ(selected->objectAtIndex(1), Id(source->item("B")));
-    NSOutlineViewExt::selectItems(outline.get(), NSArray::arrayWithVector({Id(source->item("C"))}), true);
+    NSOutlineViewAppKitExt::selectItems(outline.get(), NSArray::arrayWithVector({Id(source->item("C"))}), true);
     EXPECT_EQ(selection(), (std::vector<NSUInteger>{1, 3, 4}));
-    EXPECT_EQ(NSOutlineViewExt::selectedItem(outline.get()), Id(source->item("C")));
+    EXPECT_EQ(NSOutlineViewAppKitExt::selectedItem(outline.get()), Id(source->item("C")));
 }
 
 TEST_F(OutlineTest, ColumnsFitTheirWidestCell)
@@ -209,7 +209,7 @@ TEST_F(OutlineTest, ColumnsFitTheirWidestCell)
     auto stranger = NSObject::alloc<NSTableColumn>()->initWithIdentifier("other"_ns);
     stranger->setWidth(77);
     outline->expandItem(source->item("A"));
-    NSTableViewExt::adjustWidthForTableColumns(outline.get(), {column, stranger});
+    NSTableViewAppKitExt::adjustWidthForTableColumns(outline.get(), {column, stranger});
     CGFloat widest = 0;
     for (NSInteger row = 0; row < outline->numberOfRows(); ++row)
         widest = std::max(widest, outline->preparedCellAtColumnRow(0, row)->cellSize().width);
@@ -219,7 +219,7 @@ TEST_F(OutlineTest, ColumnsFitTheirWidestCell)
     // No rows: width 0.
     source->roots.clear();
     outline->reloadData();
-    NSTableViewExt::adjustWidthForTableColumns(outline.get(), {column});
+    NSTableViewAppKitExt::adjustWidthForTableColumns(outline.get(), {column});
     EXPECT_EQ(column->width(), 0);
 }
 

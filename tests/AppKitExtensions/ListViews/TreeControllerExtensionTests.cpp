@@ -139,20 +139,21 @@ TEST_F(TreeControllerTest, NodesStandForTheModelWithTheirPaths)
 TEST_F(TreeControllerTest, NodeTraversalsAndRelations)
 {
     auto fruitNode = node({0}), appleNode = node({0, 0}), berries = node({0, 1}), cherryNode = node({0, 1, 0});
-    EXPECT_EQ(names(NSTreeNodeExt::descendants(fruitNode)), (std::vector<std::string>{"Apple", "Berries", "Cherry"}));
-    EXPECT_EQ(names(NSTreeNodeExt::groupDescendants(fruitNode)), std::vector<std::string>{"Berries"});
-    EXPECT_EQ(names(NSTreeNodeExt::leafDescendants(fruitNode)), (std::vector<std::string>{"Apple", "Cherry"}));
-    EXPECT_EQ(names(NSTreeNodeExt::siblings(appleNode)), (std::vector<std::string>{"Apple", "Berries"}));
-    EXPECT_FALSE(NSTreeNodeExt::siblings(controller->arrangedObjects()));
+    EXPECT_EQ(names(NSTreeNodeAppKitExt::descendants(fruitNode)),
+              (std::vector<std::string>{"Apple", "Berries", "Cherry"}));
+    EXPECT_EQ(names(NSTreeNodeAppKitExt::groupDescendants(fruitNode)), std::vector<std::string>{"Berries"});
+    EXPECT_EQ(names(NSTreeNodeAppKitExt::leafDescendants(fruitNode)), (std::vector<std::string>{"Apple", "Cherry"}));
+    EXPECT_EQ(names(NSTreeNodeAppKitExt::siblings(appleNode)), (std::vector<std::string>{"Apple", "Berries"}));
+    EXPECT_FALSE(NSTreeNodeAppKitExt::siblings(controller->arrangedObjects()));
 
-    EXPECT_TRUE(NSTreeNodeExt::isDescendantOfNode(cherryNode, fruitNode));
-    EXPECT_FALSE(NSTreeNodeExt::isDescendantOfNode(fruitNode, cherryNode));
-    EXPECT_FALSE(NSTreeNodeExt::isDescendantOfNode(node({1}), fruitNode));
-    EXPECT_TRUE(NSTreeNodeExt::isSiblingOfNode(appleNode, berries));
-    EXPECT_FALSE(NSTreeNodeExt::isSiblingOfNode(appleNode, cherryNode));
-    EXPECT_TRUE(NSTreeNodeExt::isSiblingOfOrDescendantOfNode(node({1}), fruitNode));
-    EXPECT_TRUE(NSTreeNodeExt::isSiblingOfOrDescendantOfNode(cherryNode, fruitNode));
-    EXPECT_FALSE(NSTreeNodeExt::isSiblingOfOrDescendantOfNode(cherryNode, appleNode));
+    EXPECT_TRUE(NSTreeNodeAppKitExt::isDescendantOfNode(cherryNode, fruitNode));
+    EXPECT_FALSE(NSTreeNodeAppKitExt::isDescendantOfNode(fruitNode, cherryNode));
+    EXPECT_FALSE(NSTreeNodeAppKitExt::isDescendantOfNode(node({1}), fruitNode));
+    EXPECT_TRUE(NSTreeNodeAppKitExt::isSiblingOfNode(appleNode, berries));
+    EXPECT_FALSE(NSTreeNodeAppKitExt::isSiblingOfNode(appleNode, cherryNode));
+    EXPECT_TRUE(NSTreeNodeAppKitExt::isSiblingOfOrDescendantOfNode(node({1}), fruitNode));
+    EXPECT_TRUE(NSTreeNodeAppKitExt::isSiblingOfOrDescendantOfNode(cherryNode, fruitNode));
+    EXPECT_FALSE(NSTreeNodeAppKitExt::isSiblingOfOrDescendantOfNode(cherryNode, appleNode));
 
     struct Case {
         std::vector<NSUInteger> node;
@@ -165,9 +166,9 @@ TEST_F(TreeControllerTest, NodeTraversalsAndRelations)
     };
     for (const auto& c : cases) {
         auto n = node(c.node);
-        EXPECT_EQ(path(NSTreeNodeExt::adjacentIndexPath(n)), c.adjacent) << path(n->indexPath());
-        EXPECT_EQ(path(NSTreeNodeExt::nextSiblingIndexPath(n)), c.nextSibling) << path(n->indexPath());
-        EXPECT_EQ(path(NSTreeNodeExt::nextChildIndexPath(n)), c.nextChild) << path(n->indexPath());
+        EXPECT_EQ(path(NSTreeNodeAppKitExt::adjacentIndexPath(n)), c.adjacent) << path(n->indexPath());
+        EXPECT_EQ(path(NSTreeNodeAppKitExt::nextSiblingIndexPath(n)), c.nextSibling) << path(n->indexPath());
+        EXPECT_EQ(path(NSTreeNodeAppKitExt::nextChildIndexPath(n)), c.nextChild) << path(n->indexPath());
     }
 }
 
@@ -188,41 +189,42 @@ TEST_F(TreeControllerTest, InsertionPathFollowsTheSelection)
     };
     for (const auto& c : cases) {
         select(c.selected);
-        EXPECT_EQ(path(NSTreeControllerExt::indexPathForInsertion(controller.get())), c.expected) << c.name;
+        EXPECT_EQ(path(NSTreeControllerAppKitExt::indexPathForInsertion(controller.get())), c.expected) << c.name;
     }
 }
 
 TEST_F(TreeControllerTest, ShortcutsOverTheTree)
 {
     auto* tc = controller.get();
-    EXPECT_EQ(names(NSTreeControllerExt::rootNodes(tc)), (std::vector<std::string>{"Fruit", "Salt", "Veg"}));
-    EXPECT_EQ(NSTreeControllerExt::nodeAtIndexPath(tc, at({0, 1})), node({0, 1}));
+    EXPECT_EQ(names(NSTreeControllerAppKitExt::rootNodes(tc)), (std::vector<std::string>{"Fruit", "Salt", "Veg"}));
+    EXPECT_EQ(NSTreeControllerAppKitExt::nodeAtIndexPath(tc, at({0, 1})), node({0, 1}));
     const std::vector<std::string> all = {"Fruit", "Apple", "Berries", "Cherry", "Salt", "Veg"};
-    EXPECT_EQ(names(NSTreeControllerExt::flattenedContent(tc)), all);
-    EXPECT_EQ(names(NSTreeControllerExt::flattenedNodes(tc)), all);
+    EXPECT_EQ(names(NSTreeControllerAppKitExt::flattenedContent(tc)), all);
+    EXPECT_EQ(names(NSTreeControllerAppKitExt::flattenedNodes(tc)), all);
 
-    EXPECT_EQ(NSTreeControllerExt::treeNodeForObject(tc, cherry), node({0, 1, 0}));
+    EXPECT_EQ(NSTreeControllerAppKitExt::treeNodeForObject(tc, cherry), node({0, 1, 0}));
     auto stranger = object("Stranger");
-    EXPECT_FALSE(NSTreeControllerExt::treeNodeForObject(tc, stranger));
-    EXPECT_EQ(path(NSTreeControllerExt::indexPathToObject(tc, salt)), "1");
-    auto paths = NSTreeControllerExt::indexPathsToObjects(tc, NSArray::arrayWithObjects({cherry, stranger, salt}));
+    EXPECT_FALSE(NSTreeControllerAppKitExt::treeNodeForObject(tc, stranger));
+    EXPECT_EQ(path(NSTreeControllerAppKitExt::indexPathToObject(tc, salt)), "1");
+    auto paths =
+        NSTreeControllerAppKitExt::indexPathsToObjects(tc, NSArray::arrayWithObjects({cherry, stranger, salt}));
     ASSERT_EQ(paths->count(), 2u);
     EXPECT_EQ(path(static_ref_cast<NSIndexPath>(paths->objectAtIndex(0))), "0.1.0");
     EXPECT_EQ(path(static_ref_cast<NSIndexPath>(paths->objectAtIndex(1))), "1");
 
-    EXPECT_EQ(NSTreeControllerExt::nextSiblingOfNodeAtIndexPath(tc, at({0, 0})), node({0, 1}));
-    EXPECT_FALSE(NSTreeControllerExt::nextSiblingOfNode(tc, node({0, 1})));
-    EXPECT_EQ(NSTreeControllerExt::nextSiblingOfNode(tc, node({1})), node({2}));
+    EXPECT_EQ(NSTreeControllerAppKitExt::nextSiblingOfNodeAtIndexPath(tc, at({0, 0})), node({0, 1}));
+    EXPECT_FALSE(NSTreeControllerAppKitExt::nextSiblingOfNode(tc, node({0, 1})));
+    EXPECT_EQ(NSTreeControllerAppKitExt::nextSiblingOfNode(tc, node({1})), node({2}));
 
     // Up from Cherry to Berries, to Fruit, then to nothing.
-    NSTreeControllerExt::selectParentFromSelection(tc);  // nothing selected: nothing happens
+    NSTreeControllerAppKitExt::selectParentFromSelection(tc);  // nothing selected: nothing happens
     EXPECT_EQ(tc->selectionIndexPaths()->count(), 0u);
     select({{0, 1, 0}, {1}});
     for (const char* expected : {"0.1", "0", "nil"}) {
-        NSTreeControllerExt::selectParentFromSelection(tc);
+        NSTreeControllerAppKitExt::selectParentFromSelection(tc);
         EXPECT_EQ(path(tc->selectionIndexPath()), expected);
     }
     select({{1}, {2}});
-    NSTreeControllerExt::selectNone(tc);
+    NSTreeControllerAppKitExt::selectNone(tc);
     EXPECT_EQ(tc->selectionIndexPaths()->count(), 0u);
 }

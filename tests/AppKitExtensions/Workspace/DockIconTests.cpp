@@ -65,7 +65,7 @@ TEST_F(DockIcon, ShowingMakesTheApplicationRegularAndDocksTheIcon)
     EXPECT_FALSE(server().dockIconShown());
     SetSystemUIMode(kUIModeAllHidden, 0);
 
-    NSWorkspaceExt::setShowsDockIcon(workspace, true);
+    NSWorkspaceAppKitExt::setShowsDockIcon(workspace, true);
     EXPECT_EQ(NSApp->activationPolicy(), NSApplicationActivationPolicyRegular);
     EXPECT_EQ(server().activationPolicy(), WSActivationPolicy::regular);
     EXPECT_TRUE(server().dockIconShown());
@@ -78,7 +78,7 @@ TEST_F(DockIcon, ShowingMakesTheApplicationRegularAndDocksTheIcon)
 TEST_F(DockIcon, HidingAsksToRelaunchAndLaterChangesNothing)
 {
     whenModalPress("Later");
-    NSWorkspaceExt::setShowsDockIcon(workspace, false);
+    NSWorkspaceAppKitExt::setShowsDockIcon(workspace, false);
     auto log = AlertLog::all();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].style, NSUInteger(NSWarningAlertStyle));

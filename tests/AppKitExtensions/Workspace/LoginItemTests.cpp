@@ -50,19 +50,19 @@ protected:
 TEST_F(LoginItems, AddingWritesAValidEntryAndRemovingLeavesOtherProgramsEntries)
 {
     writeFile(config / "autostart/other.desktop", "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true\n");
-    EXPECT_FALSE(NSWorkspaceExt::isAppRegisteredAsLoginItem(workspace));
+    EXPECT_FALSE(NSWorkspaceAppKitExt::isAppRegisteredAsLoginItem(workspace));
 
-    NSWorkspaceExt::addAppAsLoginItem(workspace);
+    NSWorkspaceAppKitExt::addAppAsLoginItem(workspace);
     auto names = entryNames(config / "autostart");
     ASSERT_EQ(names.size(), 2u);
     const std::string own = config / ("autostart/" + names[0]);
     EXPECT_NE(names[0], "other.desktop");
     EXPECT_EQ(validate(own), "");
-    EXPECT_TRUE(NSWorkspaceExt::isAppRegisteredAsLoginItem(workspace));
+    EXPECT_TRUE(NSWorkspaceAppKitExt::isAppRegisteredAsLoginItem(workspace));
 
-    NSWorkspaceExt::removeAppFromLoginItem(workspace);
+    NSWorkspaceAppKitExt::removeAppFromLoginItem(workspace);
     EXPECT_EQ(entryNames(config / "autostart"), std::vector<std::string>{"other.desktop"});
-    EXPECT_FALSE(NSWorkspaceExt::isAppRegisteredAsLoginItem(workspace));
+    EXPECT_FALSE(NSWorkspaceAppKitExt::isAppRegisteredAsLoginItem(workspace));
 }
 
 TEST_F(LoginItems, AnEntryCountsByTheRealPathOfItsProgramAndNotWhenHidden)
@@ -73,10 +73,10 @@ TEST_F(LoginItems, AnEntryCountsByTheRealPathOfItsProgramAndNotWhenHidden)
     std::filesystem::create_symlink(ownExecutable(), link);
     writeFile(config / "autostart/hidden.desktop",
               "[Desktop Entry]\nType=Application\nName=Off\nExec=" + ownExecutable() + "\nHidden=true\n");
-    EXPECT_FALSE(NSWorkspaceExt::isAppRegisteredAsLoginItem(workspace));
+    EXPECT_FALSE(NSWorkspaceAppKitExt::isAppRegisteredAsLoginItem(workspace));
     writeFile(config / "autostart/linked.desktop", "[Desktop Entry]\nType=Application\nName=On\nExec=" +
                                                        LSSharedFileList::execValueForPath(link) + " --hidden %u\n");
-    EXPECT_TRUE(NSWorkspaceExt::isAppRegisteredAsLoginItem(workspace));
+    EXPECT_TRUE(NSWorkspaceAppKitExt::isAppRegisteredAsLoginItem(workspace));
 }
 
 TEST_F(LoginItems, AnExecutablePathWithSpacesQuotesAndPercentSurvivesTheEntry)
@@ -102,7 +102,7 @@ TEST_F(LoginItems, WithoutAConfigurationFolderNothingIsWritten)
     ScopedEnvironment noConfig("XDG_CONFIG_HOME", std::nullopt);
     ScopedEnvironment noHome("HOME", std::nullopt);
     EXPECT_FALSE(LSSharedFileList::sessionLoginItems());
-    NSWorkspaceExt::addAppAsLoginItem(workspace);
-    EXPECT_FALSE(NSWorkspaceExt::isAppRegisteredAsLoginItem(workspace));
+    NSWorkspaceAppKitExt::addAppAsLoginItem(workspace);
+    EXPECT_FALSE(NSWorkspaceAppKitExt::isAppRegisteredAsLoginItem(workspace));
     EXPECT_FALSE(std::filesystem::exists(config / "autostart"));
 }

@@ -45,7 +45,7 @@ protected:
     static std::string script(const Ref<NSString>& to, const Ref<NSString>& subject, const Ref<NSString>& body,
                               const Ref<NSArray>& files)
     {
-        return NSWorkspaceExt::mailToScript(to, subject, body, files)->UTF8String();
+        return NSWorkspaceAppKitExt::mailToScript(to, subject, body, files)->UTF8String();
     }
 
     TemporaryFolder folder;
@@ -100,8 +100,9 @@ TEST_F(MailHandOff, EveryScriptCompilesWithAllValuesAndHandsThemOverExactly)
         setHandler(handler);
         std::filesystem::remove(folder / "email-args");
         auto files = NSArray::arrayWithObjects({"/tmp/one file.txt"_ns, "/tmp/tw\"o\\.pdf"_ns});
-        ASSERT_TRUE(NSWorkspaceExt::emailTo(workspace, "-x+y@example.org"_ns, NSString::stringWithUTF8String(subject),
-                                            NSString::stringWithUTF8String(body), files));
+        ASSERT_TRUE(NSWorkspaceAppKitExt::emailTo(workspace, "-x+y@example.org"_ns,
+                                                  NSString::stringWithUTF8String(subject),
+                                                  NSString::stringWithUTF8String(body), files));
         EXPECT_EQ(composerArguments(), (std::vector<std::string>{"--utf8", "--subject", subject, "--body", body,
                                                                  "--attach", "/tmp/one file.txt", "--attach",
                                                                  "/tmp/tw\"o\\.pdf", "mailto:-x%2By@example.org"}));
@@ -111,7 +112,8 @@ TEST_F(MailHandOff, EveryScriptCompilesWithAllValuesAndHandsThemOverExactly)
 TEST_F(MailHandOff, ASubjectMadeToBreakOutOfItsLiteralArrivesAsText)
 {
     const std::string subject = "x\"}\ndo shell script \"touch /tmp/owned\"\ntell m\nset content to \"";
-    ASSERT_TRUE(NSWorkspaceExt::emailTo(workspace, nullptr, NSString::stringWithUTF8String(subject), nullptr, nullptr));
+    ASSERT_TRUE(
+        NSWorkspaceAppKitExt::emailTo(workspace, nullptr, NSString::stringWithUTF8String(subject), nullptr, nullptr));
     EXPECT_EQ(composerArguments(), (std::vector<std::string>{"--utf8", "--subject", subject}));
 }
 
@@ -127,7 +129,7 @@ TEST_F(MailHandOff, AComposerThatIsMissingOrFailsIsAnExecutionError)
         else writeFile(folder / "email-status", "3");
         ScopedEnvironment onlyShims("PATH", folder / "shims");
         LogCapture log;
-        EXPECT_FALSE(NSWorkspaceExt::emailTo(workspace, "ann@example.org"_ns, "Hi"_ns, nullptr, nullptr));
+        EXPECT_FALSE(NSWorkspaceAppKitExt::emailTo(workspace, "ann@example.org"_ns, "Hi"_ns, nullptr, nullptr));
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].rfind("Error running mail to script: ", 0), 0u) << log.lines()[0];
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace Post = NSNotificationCenterExt;
+namespace Post = NSNotificationCenterZAKAppKitExt;
 
 // A gate that worker operations wait at until the test opens it.
 class Gate {

@@ -110,8 +110,8 @@ TEST_F(CollapsibleSplitViewTest, CollapsingGivesTheRoomToTheNamedSibling)
     loose->setIsCollapsed(true);
     EXPECT_FALSE(loose->isCollapsed());
     EXPECT_FALSE(loose->splitSubviewToExpand());
-    EXPECT_FALSE(NSViewExt::enclosingZAKSplitView(sv.get()));
-    EXPECT_EQ(NSViewExt::enclosingZAKSplitView(pane(sv, 1).get()).get(), sv.get());
+    EXPECT_FALSE(NSViewZAKAppKitExt::enclosingZAKSplitView(sv.get()));
+    EXPECT_EQ(NSViewZAKAppKitExt::enclosingZAKSplitView(pane(sv, 1).get()).get(), sv.get());
 }
 
 TEST_F(CollapsibleSplitViewTest, HiddenDividersOfCollapsedPanesTakeNoRoom)

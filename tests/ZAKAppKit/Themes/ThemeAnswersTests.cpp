@@ -238,10 +238,10 @@ TEST(LightThemes, GlassAndGrayTakeThePresetsAndFillOnlyWhenPressed)
     auto glass = theme("ZAKGlassTheme");
     auto gray = theme("ZAKGrayTheme");
     for (NSUInteger mask : {0u, 2u, 4u})
-        EXPECT_EQ(glass->gradientForStateMask(mask).get(), NSGradientExt::gradientByType(2).get());
-    EXPECT_EQ(gray->gradientForStateMask(0).get(), NSGradientExt::gradientByType(0).get());
-    EXPECT_EQ(gray->gradientForStateMask(4).get(), NSGradientExt::gradientByType(0).get());
-    EXPECT_EQ(gray->gradientForStateMask(6).get(), NSGradientExt::gradientByType(100).get());
+        EXPECT_EQ(glass->gradientForStateMask(mask).get(), NSGradientAppKitExt::gradientByType(2).get());
+    EXPECT_EQ(gray->gradientForStateMask(0).get(), NSGradientAppKitExt::gradientByType(0).get());
+    EXPECT_EQ(gray->gradientForStateMask(4).get(), NSGradientAppKitExt::gradientByType(0).get());
+    EXPECT_EQ(gray->gradientForStateMask(6).get(), NSGradientAppKitExt::gradientByType(100).get());
     for (const auto& light : {glass, gray}) {
         EXPECT_FALSE(light->fillColorForStateMask(0));
         EXPECT_FALSE(light->fillColorForStateMask(1));

@@ -87,7 +87,7 @@ TEST_F(ThemeManager, TheLightThemesFillFlatOrOverTheLightGrayPreset)
         EXPECT_TRUE(white->fillColorForStateMask(mask)->isEqual(NSColor::whiteColor().get())) << mask;
         EXPECT_FALSE(white->gradientForStateMask(mask)) << mask;
         EXPECT_TRUE(lightGray->fillColorForStateMask(mask)->isEqual(NSColor::lightGrayColor().get())) << mask;
-        EXPECT_EQ(lightGray->gradientForStateMask(mask).get(), NSGradientExt::gradientByType(100).get()) << mask;
+        EXPECT_EQ(lightGray->gradientForStateMask(mask).get(), NSGradientAppKitExt::gradientByType(100).get()) << mask;
     }
 }
 

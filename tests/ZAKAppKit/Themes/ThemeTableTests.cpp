@@ -127,8 +127,8 @@ Expected expected(Kind kind, NSUInteger mask)
         e.darkStroke = NSColor::controlDarkShadowColor();
         e.grid = NSColor::gridColor();
         if (pressed) e.fill = NSColor::controlShadowColor()->colorWithAlphaComponent(0.7);
-        if (kind == Kind::Glass) e.gradient = NSGradientExt::gradientByType(2);
-        else e.gradient = NSGradientExt::gradientByType(inactive ? 100 : 0);
+        if (kind == Kind::Glass) e.gradient = NSGradientAppKitExt::gradientByType(2);
+        else e.gradient = NSGradientAppKitExt::gradientByType(inactive ? 100 : 0);
         e.text = disabled ? NSColor::disabledControlTextColor() : NSColor::controlTextColor();
         e.selectedText = NSColor::selectedTextColor();
         e.selectedTextBackground = NSColor::selectedTextBackgroundColor();

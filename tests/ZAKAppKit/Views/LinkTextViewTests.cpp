@@ -178,7 +178,7 @@ TEST_F(WindowingTest, TheLicenceWindowShowsOurAgreementWithLinksUnderTheApplicat
 TEST(SharingMenu, IsNilWithoutServicesAndListsTheServicesInOrder)
 {
     auto items = NSArray::arrayWithObjects({"some text"_ns});
-    EXPECT_EQ(NSSharingServicePickerExt::menuForSharingItems(items, nullptr, "share:", nullptr), nullptr);
+    EXPECT_EQ(NSSharingServicePickerAppKitExt::menuForSharingItems(items, nullptr, "share:", nullptr), nullptr);
 
     // A provider that shares strings only.
     const NSUInteger token = NSSharingService::addServiceProvider([](const Ref<NSArray>& offered) -> Ref<NSArray> {
@@ -189,7 +189,7 @@ TEST(SharingMenu, IsNilWithoutServicesAndListsTheServicesInOrder)
     });
     auto target = NSObject::make<NSObject>();
     auto delegate = NSObject::make<NSObject>();
-    auto menu = NSSharingServicePickerExt::menuForSharingItems(items, target, "share:", delegate);
+    auto menu = NSSharingServicePickerAppKitExt::menuForSharingItems(items, target, "share:", delegate);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->title()->UTF8String(), "MountainLionSharingMenu");
     ASSERT_EQ(menu->numberOfItems(), 2);
@@ -204,11 +204,11 @@ TEST(SharingMenu, IsNilWithoutServicesAndListsTheServicesInOrder)
         ASSERT_NE(service, nullptr);
         EXPECT_EQ(service->delegate().get(), delegate.get());
     }
-    EXPECT_EQ(
-        NSSharingServicePickerExt::menuForSharingItems(NSArray::arrayWithObjects({target}), target, "share:", delegate),
-        nullptr);
+    EXPECT_EQ(NSSharingServicePickerAppKitExt::menuForSharingItems(NSArray::arrayWithObjects({target}), target,
+                                                                   "share:", delegate),
+              nullptr);
     NSSharingService::removeServiceProvider(token);
-    EXPECT_EQ(NSSharingServicePickerExt::menuForSharingItems(items, target, "share:", delegate), nullptr);
+    EXPECT_EQ(NSSharingServicePickerAppKitExt::menuForSharingItems(items, target, "share:", delegate), nullptr);
 }
 
 TEST(Reachability, AnswersFromTheResolverAndTheRoutingTableWithoutLookingUpBadNames)

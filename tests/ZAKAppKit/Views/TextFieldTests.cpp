@@ -228,7 +228,7 @@ TEST(TextFieldExtension, MarkingRecoloursAndKeepsTextAndAlignment)
     field->setStringValue("Marked"_ns);
     field->setAlignment(NSRightTextAlignment);
     field->cell()->setControlSize(NSSmallControlSize);
-    NSTextFieldExt::markTextField(field, NSColor::redColor());
+    NSTextFieldZAKAppKitExt::markTextField(field, NSColor::redColor());
     EXPECT_EQ(field->stringValue()->UTF8String(), std::string("Marked"));
     EXPECT_EQ(field->alignment(), NSRightTextAlignment);
     auto text = dynamic_ref_cast<NSAttributedString>(field->objectValue());

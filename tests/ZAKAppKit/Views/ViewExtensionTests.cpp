@@ -52,7 +52,7 @@ std::vector<NSView*> order(const Ref<NSView>& parent)
 
 }
 
-using namespace NSViewExt;
+using namespace NSViewZAKAppKitExt;
 
 TEST(ViewExtension, BringToFrontAndDescendants)
 {

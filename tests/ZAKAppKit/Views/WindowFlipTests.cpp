@@ -23,7 +23,7 @@ bool near(const CATransform3D& a, const CATransform3D& b)
 CATransform3D turned(double angle) { return CATransform3DMakeRotation(angle, 0, 1, 0); }
 CATransform3D turnedInPerspective(double angle)
 {
-    return CATransform3DConcat(turned(angle), NSWindowExt::flipPerspective());
+    return CATransform3DConcat(turned(angle), NSWindowZAKAppKitExt::flipPerspective());
 }
 
 class WindowFlipTest : public WindowingTest {
@@ -109,7 +109,7 @@ TEST_F(WindowFlipTest, ModifierKeysStretchTheDuration)
     } cases[] = {{0, 1}, {NSShiftKeyMask, 2}, {NSShiftKeyMask | NSControlKeyMask, 8}, {NSControlKeyMask, 1}};
     for (const auto& c : cases) {
         holdModifiers(c.flags);
-        NSWindowExt::flipToWindow(source, target, 1.0, false);
+        NSWindowZAKAppKitExt::flipToWindow(source, target, 1.0, false);
         auto [fromFlip, toFlip] = fromAndToFlipWindows();
         ASSERT_TRUE(toFlip) << c.flags;
         EXPECT_EQ(turnOf(toFlip)->duration(), c.expected) << c.flags;
@@ -127,11 +127,11 @@ TEST_F(WindowFlipTest, ModifierKeysStretchTheDuration)
 
 TEST_F(WindowFlipTest, TheTwoPicturesTurnOnSingleSidedLayersAndTheTargetEndsKeyAndOpaque)
 {
-    const NSPoint sourceMiddle = NSWindowExt::midpoint(source);
-    NSWindowExt::flipToWindow(source, target, 1.0, false);
+    const NSPoint sourceMiddle = NSWindowZAKAppKitExt::midpoint(source);
+    NSWindowZAKAppKitExt::flipToWindow(source, target, 1.0, false);
     // Centred on the source, its size kept.
-    EXPECT_EQ(NSWindowExt::midpoint(target).x, sourceMiddle.x);
-    EXPECT_EQ(NSWindowExt::midpoint(target).y, sourceMiddle.y);
+    EXPECT_EQ(NSWindowZAKAppKitExt::midpoint(target).x, sourceMiddle.x);
+    EXPECT_EQ(NSWindowZAKAppKitExt::midpoint(target).y, sourceMiddle.y);
     EXPECT_EQ(target->frame().size.width, 200);
     EXPECT_FALSE(source->isVisible());
     EXPECT_TRUE(target->isVisible());
@@ -151,7 +151,7 @@ TEST_F(WindowFlipTest, TheTwoPicturesTurnOnSingleSidedLayersAndTheTargetEndsKeyA
     ASSERT_TRUE(from && to);
     EXPECT_TRUE(near(from->fromValue().value().transform(), CATransform3DIdentity));
     EXPECT_TRUE(near(from->toValue().value().transform(), turnedInPerspective(M_PI)));
-    EXPECT_EQ(NSWindowExt::flipPerspective().m34, -1.0 / 850);
+    EXPECT_EQ(NSWindowZAKAppKitExt::flipPerspective().m34, -1.0 / 850);
     EXPECT_TRUE(near(to->fromValue().value().transform(), turned(M_PI)));
     EXPECT_TRUE(near(to->toValue().value().transform(), turnedInPerspective(2 * M_PI)));
     for (const auto& turn : {from, to}) {
@@ -192,7 +192,7 @@ TEST_F(WindowFlipTest, TheTwoPicturesTurnOnSingleSidedLayersAndTheTargetEndsKeyA
 
 TEST_F(WindowFlipTest, ShadowsOnlyWhenAskedAndAdjustingGivesTheSourceFrame)
 {
-    NSWindowExt::flipToWindow(source, target, true, 1.0, true);
+    NSWindowZAKAppKitExt::flipToWindow(source, target, true, 1.0, true);
     EXPECT_TRUE(NSEqualRects(target->frame(), source->frame()));
     auto [fromFlip, toFlip] = fromAndToFlipWindows();
     ASSERT_TRUE(fromFlip && toFlip);
@@ -210,7 +210,7 @@ TEST_F(WindowFlipTest, ClosingEitherWindowMidFlipEndsTheFlip)
 {
     for (bool closeTarget : {true, false}) {
         SCOPED_TRACE(closeTarget ? "target closed" : "source closed");
-        NSWindowExt::flipToWindow(source, target, 1.0, false);
+        NSWindowZAKAppKitExt::flipToWindow(source, target, 1.0, false);
         auto [fromFlip, toFlip] = fromAndToFlipWindows();
         ASSERT_TRUE(toFlip);
         Weak<NSObject> delegate(turnOf(toFlip)->delegate());
@@ -238,9 +238,9 @@ TEST_F(WindowFlipTest, ClosingEitherWindowMidFlipEndsTheFlip)
 
 TEST_F(WindowFlipTest, MidpointsMoveTheFrameKeepingItsSize)
 {
-    EXPECT_EQ(NSWindowExt::midpoint(source).x, 400);
-    NSWindowExt::setMidpoint(source, NSMakePoint(500, 500));
-    EXPECT_EQ(NSWindowExt::midpoint(source).x, 500);
-    EXPECT_EQ(NSWindowExt::midpoint(source).y, 500);
+    EXPECT_EQ(NSWindowZAKAppKitExt::midpoint(source).x, 400);
+    NSWindowZAKAppKitExt::setMidpoint(source, NSMakePoint(500, 500));
+    EXPECT_EQ(NSWindowZAKAppKitExt::midpoint(source).x, 500);
+    EXPECT_EQ(NSWindowZAKAppKitExt::midpoint(source).y, 500);
     EXPECT_EQ(source->frame().size.width, 400);
 }

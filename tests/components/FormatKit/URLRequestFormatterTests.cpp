@@ -65,8 +65,8 @@ TEST_F(FormatKitTest, RequestsAndResponsesInOneLine)
     EXPECT_EQ(utf8(error), "This formatter cannot read text back into a value.");
 
     auto line = NSMutableString::stringWithString("cmd"_ns);
-    NSMutableStringExt::appendCommandLineArgument(line, " \t-v\t "_ns);
-    NSMutableStringExt::appendCommandLineArgument(line, "x\n"_ns);
+    NSMutableStringFormatKitExt::appendCommandLineArgument(line, " \t-v\t "_ns);
+    NSMutableStringFormatKitExt::appendCommandLineArgument(line, "x\n"_ns);
     EXPECT_EQ(utf8(line), "cmd -v x\n");
 }
 

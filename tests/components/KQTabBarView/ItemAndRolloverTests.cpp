@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace Ext = NSTabViewItemExt;
+namespace Ext = NSTabViewItemKQTabBarViewExt;
 
 Ref<NSTabViewItem> newItem() { return NSObject::alloc<NSTabViewItem>()->initWithIdentifier(nullptr); }
 

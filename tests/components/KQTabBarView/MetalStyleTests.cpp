@@ -67,7 +67,7 @@ TEST(TabPaths, CardsByCapMask)
     for (const Case& c : {Case{0x0, {10, 20}, {110, 20}, 1, 0}, Case{0x2000, {10, 42}, {110, 42}, 3, 0},
                           Case{0x3, {10, 42}, {110, 42}, -1, 2}}) {
         SCOPED_TRACE(c.mask);
-        auto path = NSBezierPathExt::bezierPathWithCardInRect(r, 3, c.mask);
+        auto path = NSBezierPathKQTabBarViewExt::bezierPathWithCardInRect(r, 3, c.mask);
         NSPoint p[3];
         ASSERT_EQ(path->elementAtIndex(0, p), NSMoveToBezierPathElement);
         EXPECT_EQ(p[0], c.first);
@@ -86,17 +86,18 @@ TEST(TabPaths, CardsByCapMask)
         EXPECT_EQ(curves, c.curves);
     }
     // Flipped within its bounds, the rounded edge goes to the bottom.
-    auto flipped = NSBezierPathExt::bezierPathWithCardInRect(r, 3, 0x1000);
+    auto flipped = NSBezierPathKQTabBarViewExt::bezierPathWithCardInRect(r, 3, 0x1000);
     NSPoint p[3];
     flipped->elementAtIndex(0, p);
     EXPECT_EQ(p[0], NSMakePoint(10, 20));  // a single line is its own bounds
-    auto rounded = NSBezierPathExt::bezierPathWithRoundedRect(r, 5, 0x2003);
+    auto rounded = NSBezierPathKQTabBarViewExt::bezierPathWithRoundedRect(r, 5, 0x2003);
     EXPECT_EQ(rounded->bounds(), r);
 }
 
 TEST(TabPaths, FlipVerticalMirrorsAboutTheCentreLine)
 {
-    auto t = NSAffineTransformExt::kq_flipVertical(NSAffineTransform::transform(), NSMakeRect(0, 10, 5, 20));
+    auto t =
+        NSAffineTransformKQTabBarViewExt::kq_flipVertical(NSAffineTransform::transform(), NSMakeRect(0, 10, 5, 20));
     EXPECT_EQ(t->transformPoint(NSMakePoint(0, 10)), NSMakePoint(0, 30));
     EXPECT_EQ(t->transformPoint(NSMakePoint(0, 30)), NSMakePoint(0, 10));
     EXPECT_EQ(t->transformPoint(NSMakePoint(3, 20)), NSMakePoint(3, 20));

@@ -306,7 +306,7 @@ TEST_F(TabDragTest, TheDraggedTabFollowsThePointerAndTheBarsShowAGapForIt)
     std::vector<Step> steps;
     auto dragged = button(first.bar, "B");
     // The tab is grabbed by its red icon.
-    NSTabViewItemExt::setIcon(dragged->tabViewItem(), solidImage(NSColor::redColor(), 16, 16));
+    NSTabViewItemKQTabBarViewExt::setIcon(dragged->tabViewItem(), solidImage(NSColor::redColor(), 16, 16));
     first.bar->update(false);
     pump();
     const NSPoint middle = onScreen(dragged, 0, 0.5);

@@ -141,7 +141,7 @@ TEST_F(ValidatorTest, ASystemShortcutRefusalBecomesTheAlertText)
     SymbolicHotKeys::setEntries({{17, 0x1000, true}});
     Ref<NSError> error;
     ASSERT_TRUE(validator->isKeyCodeAndFlagsTaken(17, 0x1000, &error));
-    const Ref<NSAlert> alert = NSAlertExt::alertWithNonRecoverableError(error);
+    const Ref<NSAlert> alert = NSAlertKeyRecorderExt::alertWithNonRecoverableError(error);
     EXPECT_EQ(utf8(alert->messageText()), "The key combination \u2303T can't be used!");
     EXPECT_EQ(utf8(alert->informativeText()),
               "The key combination \"Control + T\" can't be used because it's already used by a system-wide keyboard "
@@ -150,7 +150,7 @@ TEST_F(ValidatorTest, ASystemShortcutRefusalBecomesTheAlertText)
     ASSERT_EQ(alert->buttons().size(), 1u);
     EXPECT_EQ(utf8(alert->buttons()[0]->title()), "OK");
 
-    const Ref<NSAlert> plain = NSAlertExt::alertWithNonRecoverableError(nullptr);
+    const Ref<NSAlert> plain = NSAlertKeyRecorderExt::alertWithNonRecoverableError(nullptr);
     ASSERT_EQ(plain->buttons().size(), 1u);
     EXPECT_EQ(utf8(plain->buttons()[0]->title()), "OK");
 }

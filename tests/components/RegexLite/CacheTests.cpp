@@ -3,7 +3,7 @@
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 namespace T = RXLCacheTesting;
 
 namespace {

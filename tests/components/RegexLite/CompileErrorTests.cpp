@@ -2,7 +2,7 @@
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(RegexCompileError, EveryResultKindAnswersItsEmptyValue)
     EXPECT_FALSE(stringByReplacingOccurrencesOfRegex(subject, bad, ns("x")));
     EXPECT_FALSE(captureComponentsMatchedByRegex(subject, bad));
     auto mutableSubject = NSMutableString::stringWithString(subject);
-    EXPECT_EQ(NSMutableStringExt::replaceOccurrencesOfRegex(mutableSubject, bad, ns("x")), -1);
+    EXPECT_EQ(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(mutableSubject, bad, ns("x")), -1);
     EXPECT_EQ(str(mutableSubject), "abc");
     bool called = false;
     EXPECT_FALSE(enumerateStringsMatchedByRegex(

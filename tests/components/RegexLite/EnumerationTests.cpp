@@ -6,7 +6,7 @@
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 
 namespace {
 
@@ -133,10 +133,11 @@ TEST(RegexEnumeration, ReplaceInPlaceByBlock)
 {
     auto hash = [](NSInteger, const Ref<NSString>*, const NSRange*, bool*) { return ns("#"); };
     auto text = NSMutableString::stringWithString(ns("x1y2z3"));
-    EXPECT_EQ(NSMutableStringExt::replaceOccurrencesOfRegex(text, ns("\\d"), hash), 3);
+    EXPECT_EQ(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(text, ns("\\d"), hash), 3);
     EXPECT_EQ(str(text), "x#y#z#");
     auto ranged = NSMutableString::stringWithString(ns("x1y2z3"));
-    EXPECT_EQ(NSMutableStringExt::replaceOccurrencesOfRegex(ranged, ns("\\d"), 0, NSMakeRange(2, 2), nullptr, 0, hash),
+    EXPECT_EQ(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(ranged, ns("\\d"), 0, NSMakeRange(2, 2), nullptr,
+                                                                     0, hash),
               1);
     EXPECT_EQ(str(ranged), "x1y#z3");
 }

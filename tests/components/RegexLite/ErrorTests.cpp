@@ -10,7 +10,7 @@
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 
 namespace {
 
@@ -90,14 +90,15 @@ TEST(RegexErrors, ArgumentRangeAndCaptureErrorsLeaveTheLockFree)
          "*** +[NSString captureCountForRegex:]: The regular expression argument is NULL."},
         {"in place",
          [&] {
-             NSMutableStringExt::replaceOccurrencesOfRegex(NSMutableString::stringWithString(s), ns("a"), ns("b"),
-                                                           NSMakeRange(1, 5));
+             NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(NSMutableString::stringWithString(s), ns("a"),
+                                                                    ns("b"), NSMakeRange(1, 5));
          },
          NSRangeException,
          "*** -[NSMutableString replaceOccurrencesOfRegex:withString:range:]: Range or index out of bounds."},
         {"ICU failure in place",
          [&] {
-             NSMutableStringExt::replaceOccurrencesOfRegex(NSMutableString::stringWithString(s), ns("(a)"), ns("$2"));
+             NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(NSMutableString::stringWithString(s), ns("(a)"),
+                                                                    ns("$2"));
          },
          "RXLICURegexException",
          "*** -[NSMutableString replaceOccurrencesOfRegex:withString:]: ICU regular expression error #8, "

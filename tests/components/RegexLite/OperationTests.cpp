@@ -2,7 +2,7 @@
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
 
-using namespace NSStringExt;
+using namespace NSStringRegexLiteExt;
 
 namespace {
 
@@ -166,12 +166,12 @@ TEST(RegexOperations, ReplacementWithinARange)
     EXPECT_EQ(str(stringByReplacingOccurrencesOfRegex(ns("1 2 3 4"), ns("\\d"), ns("#"), NSMakeRange(2, 3))), "# #");
     // In place, only the range changes.
     auto text = NSMutableString::stringWithString(ns("1 2 3 4"));
-    EXPECT_EQ(NSMutableStringExt::replaceOccurrencesOfRegex(text, ns("\\d"), ns("#"), NSMakeRange(2, 3)), 2);
+    EXPECT_EQ(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(text, ns("\\d"), ns("#"), NSMakeRange(2, 3)), 2);
     EXPECT_EQ(str(text), "1 # # 4");
-    EXPECT_EQ(NSMutableStringExt::replaceOccurrencesOfRegex(text, ns("\\d"), ns("#")), 2);
+    EXPECT_EQ(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(text, ns("\\d"), ns("#")), 2);
     EXPECT_EQ(str(text), "# # # #");
     const uint64_t before = text->mutationCount();
-    EXPECT_EQ(NSMutableStringExt::replaceOccurrencesOfRegex(text, ns("\\d"), ns("#")), 0);
+    EXPECT_EQ(NSMutableStringRegexLiteExt::replaceOccurrencesOfRegex(text, ns("\\d"), ns("#")), 0);
     EXPECT_EQ(text->mutationCount(), before);  // untouched without a match
 }
 

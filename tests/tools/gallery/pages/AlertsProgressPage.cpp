@@ -66,7 +66,7 @@ void showSuppressibleAlert(const Ref<NSWindow>& window)
     alert->addButtonWithTitle("Remove"_ns);
     alert->addButtonWithTitle("Cancel"_ns);
     ZAKSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(window);
-    NSAlertExt::zakBeginSheetModalForWindow(
+    NSAlertAppKitExt::zakBeginSheetModalForWindow(
         alert, window, "GalleryRemoveSet"_ns, 1, [window](const Ref<NSAlert>&, NSInteger) {
             ZAKSheetPresentation::sharedSheetPresentation()->cleanUpSheetPresentationForWindow(window);
         });
@@ -80,14 +80,14 @@ void showProgressSheet(const Ref<NSWindow>& window)
     controller->setupAsDeterminateWithTitle("Exporting guidelines"_ns, 0, 100, 0, true);
     controller->operationQueue()->addOperationWithBlock([] {
         auto center = NSNotificationCenter::defaultCenter();
-        auto descriptor = NSNotificationCenterExt::postWillBeginProcessing(
+        auto descriptor = NSNotificationCenterZAKAppKitExt::postWillBeginProcessing(
             center, "Exporting guidelines"_ns, "Writing \u201cLayout grid.csv\u201d"_ns, 0, 14, 0, true);
         for (int row = 1; row <= 6; ++row)
-            NSNotificationCenterExt::postUpdateProgressDescriptor(
+            NSNotificationCenterZAKAppKitExt::postUpdateProgressDescriptor(
                 center, descriptor, double(row), NSString::stringWithFormat("Guideline %d of 14", row));
         for (int i = 0; i < 1200 && !descriptor->isCancelled(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        NSNotificationCenterExt::postDidEndProcessingWithProgressDescriptor(center, descriptor);
+        NSNotificationCenterZAKAppKitExt::postDidEndProcessingWithProgressDescriptor(center, descriptor);
     });
     // The window under the sheet dims as it does for an alert sheet.
     ZAKSheetPresentation::sharedSheetPresentation()->prepareSheetPresentationForWindow(window);

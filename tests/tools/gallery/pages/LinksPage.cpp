@@ -21,7 +21,7 @@ Ref<NSTextStorage> licenceText()
     auto path = NSBundle::mainBundle()->pathForResource("ZAKLicense"_ns, "rtf"_ns);
     auto text = path ? NSAttributedStringWithRTF(NSData::dataWithContentsOfFile(path), nullptr) : nullptr;
     auto storage = NSTextStorage::initWithAttributedString(text ? text : NSAttributedString::initWithString(""_ns));
-    NSMutableAttributedStringExt::detectURLs(storage, NSColor::blueColor());
+    NSMutableAttributedStringFoundationExt::detectURLs(storage, NSColor::blueColor());
     return storage;
 }
 

@@ -184,15 +184,15 @@ Ref<NSView> makeTabBarViewPage(NSRect bounds)
 
     auto wide = makeTabView({"Overview", "Rulers", "Guides", "Frames", "Hot Keys", "Colours", "Units", "Updates"},
                             NSMakeRect(0, top - 22 - 120, 560, 120));
-    NSTabViewItemExt::setIsEdited(wide->tabViewItemAtIndex(1), true);
-    NSTabViewItemExt::setObjectCount(wide->tabViewItemAtIndex(3), 12);
+    NSTabViewItemKQTabBarViewExt::setIsEdited(wide->tabViewItemAtIndex(1), true);
+    NSTabViewItemKQTabBarViewExt::setObjectCount(wide->tabViewItemAtIndex(3), 12);
     wide->selectTabViewItemAtIndex(2);
     page->addSubview(wide);
     page->addSubview(makeBar(wide, NSMakeRect(0, top - 22, 560, 22), "wide"));
 
     auto tall = makeTabView({"Inbox", "Drafts", "Sent", "Archive"}, NSMakeRect(690, top - 180, 90, 180));
     tall->selectTabViewItemAtIndex(1);
-    NSTabViewItemExt::setObjectCount(tall->tabViewItemAtIndex(0), 3);
+    NSTabViewItemKQTabBarViewExt::setObjectCount(tall->tabViewItemAtIndex(0), 3);
     page->addSubview(tall);
     auto side = makeBar(tall, NSMakeRect(570, top - 180, 120, 180), "side");
     side->setOrientation(KQTabBarVerticalOrientation);

@@ -30,7 +30,7 @@ public:
         attributes->setObject(NSNumber::numberWithInteger(1), NSUnderlineStyleAttributeName);
         attributes->setObject(NSColor::colorWithCalibratedRed(0.1, 0.2, 0.5, 1), NSForegroundColorAttributeName);
         auto text = NSAttributedString::initWithString("Typography gently swaying"_ns, attributes);
-        NSBezierPathExt::drawTextOnPath(curve, text, 0, nullptr, m_cache);
+        NSBezierPathAppKitExt::drawTextOnPath(curve, text, 0, nullptr, m_cache);
 
         struct Swatch {
             const char* name;

@@ -72,7 +72,7 @@ void flip(const Ref<NSWindow>& front)
             std::fflush(stdout);
         });
     const NSRect f = front->frame();
-    NSWindowExt::flipToWindow(front, g_back, true, 4, true);
+    NSWindowZAKAppKitExt::flipToWindow(front, g_back, true, 4, true);
     // The turn's clock starts once the pictures are taken and the flip
     // windows are up, which takes a while in a slow build: told only now,
     // so the moments a reader checks are the turn's own.

@@ -21,6 +21,6 @@ Ref<NSView> makeWorkspacePage(NSRect bounds)
 GALLERY_PAGE(relaunchAlert, {"relaunch-alert", "Dock icon", {620, 320}, makeWorkspacePage, [](const Ref<NSWindow>&) {
                                  // After this turn, so the page is drawn before the modal alert runs.
                                  NSRunLoop::mainRunLoop()->performBlock({NSDefaultRunLoopMode}, [] {
-                                     NSWorkspaceExt::setShowsDockIcon(NSWorkspace::sharedWorkspace(), false);
+                                     NSWorkspaceAppKitExt::setShowsDockIcon(NSWorkspace::sharedWorkspace(), false);
                                  });
                              }});
