@@ -106,7 +106,9 @@ void X11WindowServer::handleGeneric(xcb_generic_event_t* event)
         // says where the raw motion before it went: the monitors then need
         // not ask the server. Like a reply, it also shows which of our
         // requests the server had handled (an upload's, mostly).
-        if (motion.event == m_root) {
+        // While a press is kept by a grab at the root, the root's motion is
+        // the pressed window's gesture and goes on to it.
+        if (motion.event == m_root && !(m_pressGrabbed && m_pressWindow)) {
             notePointer(fromFixed(motion.root_x), fromFixed(motion.root_y), coreState(motion));
             if (int32_t(motion.full_sequence - m_answeredSequence) > 0) m_answeredSequence = motion.full_sequence;
             return;
