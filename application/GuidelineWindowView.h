@@ -52,6 +52,7 @@ private:
                   bool stroke = true, bool handle = true);
     bool findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
+    static void fillOnWholePixels(CGContext& port, const NSRect& rect);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
     Ref<NSColor> m_horPattern, m_verPattern;
