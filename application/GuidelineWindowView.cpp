@@ -13,6 +13,7 @@
 #include "Foundation/NSUserDefaults.h"
 #include "GuidelineStore.h"
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 NS_CLASS_DEFINE(GuidelineWindowView)
@@ -258,8 +259,7 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
         set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
         set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
     }
-    std::sort(m_places.begin(), m_places.end());
-    m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
+    sortPlaces();
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
     const bool culled = strokeRect != dirtyRect && findHidden(*lines, meetsHorHandles, strokeRect, dirtyRect);
@@ -270,6 +270,28 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
         if (auto* line = dynamic_cast<Guidelines*>(objects[m_places[i]].get()))
             drawLine(Ref<Guidelines>(line), b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
     }
+}
+
+// The places come in position order from up to four searches. Unless they
+// lie far apart, a bit per place between the least and the greatest puts
+// them in list order, each once, in a pass over a few words: cheaper than a
+// sort of the hundreds a crowded strip holds.
+void GuidelineWindowView::sortPlaces()
+{
+    if (m_places.size() < 2) return;
+    const auto [least, greatest] = std::minmax_element(m_places.begin(), m_places.end());
+    const NSUInteger first = *least, words = (*greatest - first) / 64 + 1;
+    if (words > 4 * m_places.size()) {
+        std::sort(m_places.begin(), m_places.end());
+        m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
+        return;
+    }
+    m_placeBits.assign(words, 0);
+    for (NSUInteger place : m_places) m_placeBits[(place - first) / 64] |= uint64_t(1) << ((place - first) % 64);
+    m_places.clear();
+    for (size_t k = 0; k < words; ++k)
+        for (uint64_t word = m_placeBits[k]; word; word &= word - 1)
+            m_places.push_back(first + 64 * k + static_cast<NSUInteger>(std::countr_zero(word)));
 }
 
 const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horRow)

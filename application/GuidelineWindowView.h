@@ -66,6 +66,8 @@ private:
     Weak<Guidelines> m_draggingLine;
     // The places of the lines one drawing visits, kept to reuse its memory.
     std::vector<NSUInteger> m_places;
+    std::vector<uint64_t> m_placeBits;
+    void sortPlaces();
     std::vector<std::pair<float, float>> m_runs;
     // Per kind of line, the strokes of all its lines drawn once across a
     // band: the vertical lines' in a band of rows, the horizontal lines' in a
