@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 NS_CLASS_DEFINE(GuidelineWindowView)
 
@@ -316,6 +317,11 @@ const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horR
     };
     mask.width = w;
     mask.height = h;
+    mask.upsideDown = CGImage::create(pixels->width(), pixels->height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(mask.upsideDown->data() + static_cast<size_t>(h - 1 - y) * mask.upsideDown->bytesPerRow(),
+                    pixels->data() + static_cast<size_t>(y) * pixels->bytesPerRow(), static_cast<size_t>(w) * 4);
+    mask.upsideDown->markDirty();
     mask.touches.assign(static_cast<size_t>(h), 0);
     mask.covers.assign(static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y)
@@ -558,15 +564,36 @@ void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, con
         if (handle && m_verMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
                        dirtyRect))
-            NSImageExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
+            drawHandle(false, mover);
     } else {
         if (stroke) fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
         const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
         if (handle && m_horMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
                        dirtyRect))
-            NSImageExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
+            drawHandle(true, mover);
     }
+}
+
+// Drawn at a point, a handle's pixel rows run upwards; in this flipped view
+// on whole pixels that is its upside-down copy laid upright, pixel for
+// pixel, which the drawing takes as a plain copy rather than a flip.
+void GuidelineWindowView::drawHandle(bool horRow, NSPoint at)
+{
+    const Ref<NSImage>& image = horRow ? m_horMoverImage : m_verMoverImage;
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    const HandleMask* mask = port && !port->gstate().focusRingOnly ? handleMask(horRow) : nullptr;
+    const CGAffineTransform m = port ? port->getCTM() : CGAffineTransformIdentity;
+    const auto whole = [](CGFloat v) { return v == std::floor(v); };
+    if (!mask || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || !whole(m.tx) || !whole(m.ty) || !whole(at.x) ||
+        !whole(at.y))
+        return NSImageExt::drawAtPoint(image, at, NSCompositeSourceOver);
+    const NSCompositingOperation previous = port->gstate().operation;
+    port->setCompositingOperation(NSCompositingOperationSourceOver);
+    port->drawImage(mask->upsideDown, CGRectMake(0, 0, mask->width, mask->height),
+                    CGAffineTransformMakeTranslation(at.x, at.y), 1);
+    port->setCompositingOperation(previous);
 }
 
 void GuidelineWindowView::mouseDown(const Ref<NSEvent>& event)

@@ -87,9 +87,13 @@ private:
         const NSImage* image = nullptr;
         int width = 0, height = 0;
         std::vector<uint64_t> touches, covers;  // a word per row
+        // The image's pixels with the rows reversed: how it shows in this
+        // flipped view, so drawn upright it is a plain copy.
+        Ref<CGImage> upsideDown;
     };
     HandleMask m_handleMasks[2];
     const HandleMask* handleMask(bool horRow);
+    void drawHandle(bool horRow, NSPoint at);
     // For each place a drawing visits, whether its stroke (1) and its handle
     // (2) show: what a later opaque stroke or handle covers entirely is left out.
     std::vector<uint8_t> m_shows;
