@@ -381,6 +381,17 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
     const NSRect b = bounds();
     const CGFloat controller = horRow ? m_horControllerPos : m_verControllerPos;
     const auto& objects = lines.objects();
+    const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
+    const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
+    // The part of a rectangle within the strip; empty ones come out with no
+    // positive width or height.
+    const CGFloat sx0 = NSMinX(strokeRect), sx1 = NSMaxX(strokeRect);
+    const CGFloat sy0 = NSMinY(strokeRect), sy1 = NSMaxY(strokeRect);
+    const auto within = [&](const NSRect& r) {
+        const CGFloat x0 = std::max(r.origin.x, sx0), y0 = std::max(r.origin.y, sy0);
+        return NSMakeRect(x0, y0, std::min(r.origin.x + r.size.width, sx1) - x0,
+                          std::min(r.origin.y + r.size.height, sy1) - y0);
+    };
     for (size_t i = m_places.size(); i-- > 0;) {
         const auto* line = dynamic_cast<const Guidelines*>(objects[m_places[i]].get());
         if (!line) continue;
@@ -392,7 +403,7 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
         if (vertical != horRow) {
             const NSPoint at =
                 vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
-            const NSRect box = NSIntersectionRect(NSMakeRect(at.x, at.y, mask->width, mask->height), strokeRect);
+            const NSRect box = within(NSMakeRect(at.x, at.y, mask->width, mask->height));
             if (v != std::floor(v) || controller != std::floor(controller)) {
                 shows = 2;
             } else if (box.size.width > 0 && box.size.height > 0) {
@@ -420,9 +431,7 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
             }
         }
         // The stroke: one row or column of whole pixels across the row of handles.
-        const NSRect tiles = vertical ? NSMakeRect(v, 0, 1, std::floor((b.size.height + kTile) / kTile) * kTile + kTile)
-                                      : NSMakeRect(0, v, std::floor(b.size.width / kTile) * kTile + kTile, 1);
-        const NSRect stroke = NSIntersectionRect(tiles, strokeRect);
+        const NSRect stroke = within(vertical ? NSMakeRect(v, 0, 1, columnHeight) : NSMakeRect(0, v, rowWidth, 1));
         if (stroke.size.width > 0 && stroke.size.height > 0) {
             const int x0 = static_cast<int>(NSMinX(stroke)) - rx, x1 = static_cast<int>(NSMaxX(stroke)) - rx;
             const int y0 = static_cast<int>(NSMinY(stroke)), y1 = static_cast<int>(NSMaxY(stroke));
