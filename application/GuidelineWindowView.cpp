@@ -13,7 +13,9 @@
 #include "Foundation/NSUserDefaults.h"
 #include "GuidelineStore.h"
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 NS_CLASS_DEFINE(GuidelineWindowView)
 
@@ -146,7 +148,56 @@ void GuidelineWindowView::fillTiles(const Ref<NSColor>& pattern, const NSRect& t
     auto context = NSGraphicsContext::currentContext();
     CGContext* port = context ? context->graphicsPort() : nullptr;
     if (!port || port->gstate().focusRingOnly) return NSBezierPath::fillRect(r);
-    port->fillRect(r);
+    fillOnWholePixels(*port, r);
+}
+
+// Cairo works out how much of a pixel a shape between pixels covers one way
+// under a clip of one rectangle and another (a finer grid) under a clip of
+// several, such as a window's dirty region of two strips; a line between
+// pixels would then come out a shade different in a strip drawn again than
+// in a full drawing. Filled as boxes of whole device pixels, each at the
+// part of it the rectangle covers as its opacity, it comes out the same
+// under any clip.
+void GuidelineWindowView::fillOnWholePixels(CGContext& port, const NSRect& rect)
+{
+    const CGAffineTransform m = port.getCTM();
+    const CGRect device = CGRectStandardize(CGRectApplyAffineTransform(rect, m));
+    if (m.b != 0 || m.c != 0 || NSIntegralRect(device) == device) return port.fillRect(rect);
+    struct Span {
+        CGFloat from, to, cover;
+    };
+    // [a, b) as up to three spans of whole pixels: a partly covered first
+    // pixel, the wholly covered ones, a partly covered last pixel.
+    const auto spans = [](CGFloat a, CGFloat b, Span* out) {
+        const CGFloat first = std::floor(a), end = std::ceil(b);
+        if (end - first <= 1) {
+            out[0] = {first, end, b - a};
+            return 1;
+        }
+        int n = 0;
+        CGFloat from = first, to = end;
+        if (a != first) {
+            out[n++] = {first, first + 1, first + 1 - a};
+            from = first + 1;
+        }
+        if (b != end) to = end - 1;
+        if (to > from) out[n++] = {from, to, 1};
+        if (b != end) out[n++] = {end - 1, end, b - (end - 1)};
+        return n;
+    };
+    Span xs[3], ys[3];
+    const int nx = spans(NSMinX(device), NSMaxX(device), xs), ny = spans(NSMinY(device), NSMaxY(device), ys);
+    const CGAffineTransform toUser = CGAffineTransformInvert(m);
+    const CGFloat alpha = port.gstate().alpha;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const CGFloat cover = xs[i].cover * ys[j].cover;
+            if (cover <= 0) continue;
+            port.setAlpha(alpha * cover);
+            port.fillRect(CGRectApplyAffineTransform(
+                CGRectMake(xs[i].from, ys[j].from, xs[i].to - xs[i].from, ys[j].to - ys[j].from), toUser));
+        }
+    port.setAlpha(alpha);
 }
 
 // The tiles hold one colour, so their pattern is that colour: a plain fill
@@ -209,8 +260,7 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
         set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
         set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
     }
-    std::sort(m_places.begin(), m_places.end());
-    m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
+    sortPlaces();
     auto lines = set->getLinesArray();
     const NSRect b = bounds();
     const bool culled = strokeRect != dirtyRect && findHidden(*lines, meetsHorHandles, strokeRect, dirtyRect);
@@ -221,6 +271,28 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
         if (auto* line = dynamic_cast<Guidelines*>(objects[m_places[i]].get()))
             drawLine(Ref<Guidelines>(line), b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
     }
+}
+
+// The places come in position order from up to four searches. Unless they
+// lie far apart, a bit per place between the least and the greatest puts
+// them in list order, each once, in a pass over a few words: cheaper than a
+// sort of the hundreds a crowded strip holds.
+void GuidelineWindowView::sortPlaces()
+{
+    if (m_places.size() < 2) return;
+    const auto [least, greatest] = std::minmax_element(m_places.begin(), m_places.end());
+    const NSUInteger first = *least, words = (*greatest - first) / 64 + 1;
+    if (words > 4 * m_places.size()) {
+        std::sort(m_places.begin(), m_places.end());
+        m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
+        return;
+    }
+    m_placeBits.assign(words, 0);
+    for (NSUInteger place : m_places) m_placeBits[(place - first) / 64] |= uint64_t(1) << ((place - first) % 64);
+    m_places.clear();
+    for (size_t k = 0; k < words; ++k)
+        for (uint64_t word = m_placeBits[k]; word; word &= word - 1)
+            m_places.push_back(first + 64 * k + static_cast<NSUInteger>(std::countr_zero(word)));
 }
 
 const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horRow)
@@ -245,6 +317,11 @@ const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horR
     };
     mask.width = w;
     mask.height = h;
+    mask.upsideDown = CGImage::create(pixels->width(), pixels->height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(mask.upsideDown->data() + static_cast<size_t>(h - 1 - y) * mask.upsideDown->bytesPerRow(),
+                    pixels->data() + static_cast<size_t>(y) * pixels->bytesPerRow(), static_cast<size_t>(w) * 4);
+    mask.upsideDown->markDirty();
     mask.touches.assign(static_cast<size_t>(h), 0);
     mask.covers.assign(static_cast<size_t>(h), 0);
     for (int y = 0; y < h; ++y)
@@ -304,6 +381,17 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
     const NSRect b = bounds();
     const CGFloat controller = horRow ? m_horControllerPos : m_verControllerPos;
     const auto& objects = lines.objects();
+    const CGFloat columnHeight = std::floor((b.size.height + kTile) / kTile) * kTile + kTile;
+    const CGFloat rowWidth = std::floor(b.size.width / kTile) * kTile + kTile;
+    // The part of a rectangle within the strip; empty ones come out with no
+    // positive width or height.
+    const CGFloat sx0 = NSMinX(strokeRect), sx1 = NSMaxX(strokeRect);
+    const CGFloat sy0 = NSMinY(strokeRect), sy1 = NSMaxY(strokeRect);
+    const auto within = [&](const NSRect& r) {
+        const CGFloat x0 = std::max(r.origin.x, sx0), y0 = std::max(r.origin.y, sy0);
+        return NSMakeRect(x0, y0, std::min(r.origin.x + r.size.width, sx1) - x0,
+                          std::min(r.origin.y + r.size.height, sy1) - y0);
+    };
     for (size_t i = m_places.size(); i-- > 0;) {
         const auto* line = dynamic_cast<const Guidelines*>(objects[m_places[i]].get());
         if (!line) continue;
@@ -315,7 +403,7 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
         if (vertical != horRow) {
             const NSPoint at =
                 vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
-            const NSRect box = NSIntersectionRect(NSMakeRect(at.x, at.y, mask->width, mask->height), strokeRect);
+            const NSRect box = within(NSMakeRect(at.x, at.y, mask->width, mask->height));
             if (v != std::floor(v) || controller != std::floor(controller)) {
                 shows = 2;
             } else if (box.size.width > 0 && box.size.height > 0) {
@@ -343,9 +431,7 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
             }
         }
         // The stroke: one row or column of whole pixels across the row of handles.
-        const NSRect tiles = vertical ? NSMakeRect(v, 0, 1, std::floor((b.size.height + kTile) / kTile) * kTile + kTile)
-                                      : NSMakeRect(0, v, std::floor(b.size.width / kTile) * kTile + kTile, 1);
-        const NSRect stroke = NSIntersectionRect(tiles, strokeRect);
+        const NSRect stroke = within(vertical ? NSMakeRect(v, 0, 1, columnHeight) : NSMakeRect(0, v, rowWidth, 1));
         if (stroke.size.width > 0 && stroke.size.height > 0) {
             const int x0 = static_cast<int>(NSMinX(stroke)) - rx, x1 = static_cast<int>(NSMaxX(stroke)) - rx;
             const int y0 = static_cast<int>(NSMinY(stroke)), y1 = static_cast<int>(NSMaxY(stroke));
@@ -487,15 +573,36 @@ void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, con
         if (handle && m_verMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_verMoverImage->size().width, m_verMoverImage->size().height),
                        dirtyRect))
-            NSImageAppKitExt::drawAtPoint(m_verMoverImage, mover, NSCompositeSourceOver);
+            drawHandle(false, mover);
     } else {
         if (stroke) fillTiles(m_horPattern, NSMakeRect(0, v, std::floor(W / kTile) * kTile + kTile, 1), strokeRect);
         const NSPoint mover = NSMakePoint(m_horControllerPos, v - 7);
         if (handle && m_horMoverImage &&
             intersects(NSMakeRect(mover.x, mover.y, m_horMoverImage->size().width, m_horMoverImage->size().height),
                        dirtyRect))
-            NSImageAppKitExt::drawAtPoint(m_horMoverImage, mover, NSCompositeSourceOver);
+            drawHandle(true, mover);
     }
+}
+
+// Drawn at a point, a handle's pixel rows run upwards; in this flipped view
+// on whole pixels that is its upside-down copy laid upright, pixel for
+// pixel, which the drawing takes as a plain copy rather than a flip.
+void GuidelineWindowView::drawHandle(bool horRow, NSPoint at)
+{
+    const Ref<NSImage>& image = horRow ? m_horMoverImage : m_verMoverImage;
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    const HandleMask* mask = port && !port->gstate().focusRingOnly ? handleMask(horRow) : nullptr;
+    const CGAffineTransform m = port ? port->getCTM() : CGAffineTransformIdentity;
+    const auto whole = [](CGFloat v) { return v == std::floor(v); };
+    if (!mask || m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || !whole(m.tx) || !whole(m.ty) || !whole(at.x) ||
+        !whole(at.y))
+        return NSImageAppKitExt::drawAtPoint(image, at, NSCompositeSourceOver);
+    const NSCompositingOperation previous = port->gstate().operation;
+    port->setCompositingOperation(NSCompositingOperationSourceOver);
+    port->drawImage(mask->upsideDown, CGRectMake(0, 0, mask->width, mask->height),
+                    CGAffineTransformMakeTranslation(at.x, at.y), 1);
+    port->setCompositingOperation(previous);
 }
 
 void GuidelineWindowView::mouseDown(const Ref<NSEvent>& event)

@@ -52,6 +52,7 @@ private:
                   bool stroke = true, bool handle = true);
     bool findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect, const NSRect& dirtyRect);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
+    static void fillOnWholePixels(CGContext& port, const NSRect& rect);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
     Ref<NSColor> m_horPattern, m_verPattern;
@@ -65,6 +66,8 @@ private:
     Weak<Guidelines> m_draggingLine;
     // The places of the lines one drawing visits, kept to reuse its memory.
     std::vector<NSUInteger> m_places;
+    std::vector<uint64_t> m_placeBits;
+    void sortPlaces();
     std::vector<std::pair<float, float>> m_runs;
     // Per kind of line, the strokes of all its lines drawn once across a
     // band: the vertical lines' in a band of rows, the horizontal lines' in a
@@ -84,9 +87,13 @@ private:
         const NSImage* image = nullptr;
         int width = 0, height = 0;
         std::vector<uint64_t> touches, covers;  // a word per row
+        // The image's pixels with the rows reversed: how it shows in this
+        // flipped view, so drawn upright it is a plain copy.
+        Ref<CGImage> upsideDown;
     };
     HandleMask m_handleMasks[2];
     const HandleMask* handleMask(bool horRow);
+    void drawHandle(bool horRow, NSPoint at);
     // For each place a drawing visits, whether its stroke (1) and its handle
     // (2) show: what a later opaque stroke or handle covers entirely is left out.
     std::vector<uint8_t> m_shows;
