@@ -152,6 +152,15 @@ void GuidelineSet::linesOfTypeBetween(int8_t type, float low, float high, std::v
     for (; it != sorted.end() && it->value <= high; ++it) places.push_back(it->place);
 }
 
+void GuidelineSet::linesOfTypeBetween(int8_t type, float low, float high,
+                                      std::vector<std::pair<NSUInteger, Guidelines*>>& found) const
+{
+    if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
+    const auto& sorted = m_sorted[type != 0 ? 1 : 0];
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), low, [](const Entry& e, float v) { return e.value < v; });
+    for (; it != sorted.end() && it->value <= high; ++it) found.emplace_back(it->place, it->line);
+}
+
 float GuidelineSet::freePosForType(int32_t type) const
 {
     float p = 80.0f;

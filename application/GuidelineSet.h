@@ -36,6 +36,10 @@ public:
     // lies in [low, high]; found by position, so the cost follows the lines
     // found rather than the lines held.
     void linesOfTypeBetween(int8_t type, float low, float high, std::vector<NSUInteger>& places) const;
+    // The same, each place with the line the index last saw there: a caller
+    // that finds that line still at its place needs no cast to use it.
+    void linesOfTypeBetween(int8_t type, float low, float high,
+                            std::vector<std::pair<NSUInteger, Guidelines*>>& found) const;
 
     // Whether every line of the type lies on a whole number.
     bool positionsAreWhole(int8_t type) const;

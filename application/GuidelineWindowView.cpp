@@ -268,7 +268,7 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     for (size_t i = 0; i < m_places.size(); ++i) {
         const uint8_t shows = culled ? m_shows[i] : 3;
         if (!shows) continue;
-        if (auto* line = dynamic_cast<Guidelines*>(objects[m_places[i]].get()))
+        if (auto* line = lineAt(objects, m_places[i]))
             drawLine(Ref<Guidelines>(line), b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
     }
 }
@@ -281,18 +281,26 @@ void GuidelineWindowView::sortPlaces()
 {
     if (m_places.size() < 2) return;
     const auto [least, greatest] = std::minmax_element(m_places.begin(), m_places.end());
-    const NSUInteger first = *least, words = (*greatest - first) / 64 + 1;
+    const NSUInteger first = least->first, words = (greatest->first - first) / 64 + 1;
     if (words > 4 * m_places.size()) {
         std::sort(m_places.begin(), m_places.end());
-        m_places.erase(std::unique(m_places.begin(), m_places.end()), m_places.end());
+        m_places.erase(std::unique(m_places.begin(), m_places.end(),
+                                   [](const auto& a, const auto& b) { return a.first == b.first; }),
+                       m_places.end());
         return;
     }
     m_placeBits.assign(words, 0);
-    for (NSUInteger place : m_places) m_placeBits[(place - first) / 64] |= uint64_t(1) << ((place - first) % 64);
+    m_placeLines.resize(words * 64);
+    for (auto [place, line] : m_places) {
+        m_placeBits[(place - first) / 64] |= uint64_t(1) << ((place - first) % 64);
+        m_placeLines[place - first] = line;
+    }
     m_places.clear();
     for (size_t k = 0; k < words; ++k)
-        for (uint64_t word = m_placeBits[k]; word; word &= word - 1)
-            m_places.push_back(first + 64 * k + static_cast<NSUInteger>(std::countr_zero(word)));
+        for (uint64_t word = m_placeBits[k]; word; word &= word - 1) {
+            const NSUInteger offset = 64 * k + static_cast<NSUInteger>(std::countr_zero(word));
+            m_places.emplace_back(first + offset, m_placeLines[offset]);
+        }
 }
 
 const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horRow)
@@ -393,7 +401,7 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
                           std::min(r.origin.y + r.size.height, sy1) - y0);
     };
     for (size_t i = m_places.size(); i-- > 0;) {
-        const auto* line = dynamic_cast<const Guidelines*>(objects[m_places[i]].get());
+        const Guidelines* line = lineAt(objects, m_places[i]);
         if (!line) continue;
         const CGFloat v = line->value();
         const bool vertical = line->type() != 0;
@@ -447,6 +455,53 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
             if (!hidden) shows |= 1;
         }
         m_shows[i] = shows;
+    }
+    // Going forwards: the strokes went down together first, so a stroke
+    // drawn again changes only pixels a handle drawn before it has touched
+    // since a stroke last covered them; one that meets none of those is left
+    // out too. A handle between pixels touches more than its footprint.
+    if (controller != std::floor(controller)) return true;
+    std::fill(m_covered.begin(), m_covered.end(), 0);
+    for (size_t i = 0; i < m_places.size(); ++i) {
+        if (!m_shows[i]) continue;
+        const Guidelines* line = lineAt(objects, m_places[i]);
+        if (!line) continue;
+        const CGFloat v = line->value();
+        const bool vertical = line->type() != 0;
+        if (m_shows[i] & 1) {
+            const NSRect stroke = within(vertical ? NSMakeRect(v, 0, 1, columnHeight) : NSMakeRect(0, v, rowWidth, 1));
+            const int x0 = static_cast<int>(NSMinX(stroke)) - rx, x1 = static_cast<int>(NSMaxX(stroke)) - rx;
+            const int y0 = static_cast<int>(NSMinY(stroke)), y1 = static_cast<int>(NSMaxY(stroke));
+            bool changes = false;
+            for (int y = y0; y < y1; ++y) {
+                uint64_t* touched = row(y);
+                for (int k = x0 / 64; k < (x1 + 63) / 64; ++k) {
+                    const uint64_t span = spanInWord(x0, x1, k);
+                    changes = changes || (touched[k] & span) != 0;
+                    touched[k] &= ~span;
+                }
+            }
+            if (!changes) m_shows[i] &= ~1;
+        }
+        if ((m_shows[i] & 2) && vertical != horRow) {
+            const NSPoint at =
+                vertical ? NSMakePoint(v - 7, m_verControllerPos) : NSMakePoint(m_horControllerPos, v - 7);
+            const bool whole = v == std::floor(v);
+            // Between pixels, the whole box rounded out counts as touched.
+            const NSRect box = within(whole ? NSMakeRect(at.x, at.y, mask->width, mask->height)
+                                            : NSIntegralRect(NSMakeRect(at.x, at.y, mask->width, mask->height)));
+            if (box.size.width <= 0 || box.size.height <= 0) continue;
+            const int shift = static_cast<int>(at.x) - rx, ay = static_cast<int>(at.y);
+            const int x0 = static_cast<int>(NSMinX(box)) - rx, x1 = static_cast<int>(NSMaxX(box)) - rx;
+            const int y0 = static_cast<int>(NSMinY(box)), y1 = static_cast<int>(NSMaxY(box));
+            for (int y = y0; y < y1; ++y) {
+                uint64_t* touched = row(y);
+                for (int k = x0 / 64; k < (x1 + 63) / 64; ++k)
+                    touched[k] |=
+                        whole ? bitsInWord(mask->touches[static_cast<size_t>(y - ay)], shift, k) & spanInWord(x0, x1, k)
+                              : spanInWord(x0, x1, k);
+            }
+        }
     }
     return true;
 }

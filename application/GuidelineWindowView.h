@@ -64,10 +64,19 @@ private:
     // Held weakly: deleting the line or switching sets must not leave a drag
     // that writes into a freed guideline.
     Weak<Guidelines> m_draggingLine;
-    // The places of the lines one drawing visits, kept to reuse its memory.
-    std::vector<NSUInteger> m_places;
+    // The places of the lines one drawing visits, each with the line the
+    // set's index holds there, kept to reuse its memory.
+    std::vector<std::pair<NSUInteger, Guidelines*>> m_places;
     std::vector<uint64_t> m_placeBits;
+    std::vector<Guidelines*> m_placeLines;
     void sortPlaces();
+    // The line at a found place: the index's own when the list still holds
+    // it there, else whatever guideline the list holds now.
+    static Guidelines* lineAt(const std::vector<Id>& objects, const std::pair<NSUInteger, Guidelines*>& found)
+    {
+        NSObject* object = objects[found.first].get();
+        return object == found.second ? found.second : dynamic_cast<Guidelines*>(object);
+    }
     std::vector<std::pair<float, float>> m_runs;
     // Per kind of line, the strokes of all its lines drawn once across a
     // band: the vertical lines' in a band of rows, the horizontal lines' in a
