@@ -246,15 +246,19 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
         strokeRect = NSIntersectionRect(strokeRect, dirtyRect);
         if (meetsHorHandles) {
             set->linesOfTypeBetween(0, low(y0, horMover.height), static_cast<float>(y1 + 8), m_places);
+            const size_t from = m_places.size();
             set->linesOfTypeBetween(1, static_cast<float>(std::max(x0, CGFloat(m_horControllerPos)) - 2),
                                     static_cast<float>(std::min(x1, m_horControllerPos + horMover.width) + 1),
                                     m_places);
+            keepLastAtEachPosition(*set, from);
         }
         if (meetsVerHandles) {
             set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
+            const size_t from = m_places.size();
             set->linesOfTypeBetween(0, static_cast<float>(std::max(y0, CGFloat(m_verControllerPos)) - 2),
                                     static_cast<float>(std::min(y1, m_verControllerPos + verMover.height) + 1),
                                     m_places);
+            keepLastAtEachPosition(*set, from);
         }
     } else {
         set->linesOfTypeBetween(1, low(x0, verMover.width), static_cast<float>(x1 + 8), m_places);
@@ -271,6 +275,28 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
         if (auto* line = lineAt(objects, m_places[i]))
             drawLine(Ref<Guidelines>(line), b.size, strokeRect, dirtyRect, shows & 1, shows & 2);
     }
+}
+
+// The lines crossing a row of handles they have none in add only their
+// strokes there, opaque and on whole pixels; of those at one position the
+// last in the list draws over all the others, so only it is kept. The
+// places from `from` on come from one search, in position order.
+void GuidelineWindowView::keepLastAtEachPosition(const GuidelineSet& set, size_t from)
+{
+    const auto& objects = set.getLinesArray()->objects();
+    size_t kept = from;
+    float keptValue = 0;
+    for (size_t i = from; i < m_places.size(); ++i) {
+        const Guidelines* line = lineAt(objects, m_places[i]);
+        const float value = line ? line->value() : NAN;
+        if (kept > from && value == keptValue) {
+            if (m_places[i].first > m_places[kept - 1].first) m_places[kept - 1] = m_places[i];
+            continue;
+        }
+        keptValue = value;
+        m_places[kept++] = m_places[i];
+    }
+    m_places.resize(kept);
 }
 
 // The places come in position order from up to four searches. Unless they

@@ -70,6 +70,7 @@ private:
     std::vector<uint64_t> m_placeBits;
     std::vector<Guidelines*> m_placeLines;
     void sortPlaces();
+    void keepLastAtEachPosition(const GuidelineSet& set, size_t from);
     // The line at a found place: the index's own when the list still holds
     // it there, else whatever guideline the list holds now.
     static Guidelines* lineAt(const std::vector<Id>& objects, const std::pair<NSUInteger, Guidelines*>& found)
