@@ -319,6 +319,9 @@ protected:
     virtual CAPropertyValue valueInState(const std::string& key, const CALayerState& state) const;
     virtual void setValueInState(const std::string& key, const CAPropertyValue& value, CALayerState& state) const;
     void pictureChanged() { ++m_displayGeneration; }
+    // Where the layer or its sublayers draw changed: the renderer's bounds
+    // above are out of date.
+    void extentChanged();
     CALayerState& mutableState() { return m_state; }
 
 private:
@@ -340,8 +343,6 @@ private:
     void markLayoutAbove();
     void autoresizeSublayers(CGSize oldSize);
     void noteChanged();
-    // What the layer draws moved or grew: the bounds above are out of date.
-    void extentChanged();
     CAPropertyValue presentedValue(const std::string& key) const;
 
     CALayerState m_state;

@@ -609,6 +609,27 @@ bool finite(const CATransform3D& m)
 void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D& parentToDevice, double opacity,
                  const double offsets[4], const Context& cx);
 
+// A bound of the sublayers' space through a replicator's instances (the
+// replicator's own bounds place them, so they are applied as it is drawn).
+bool instancesBound(CALayer& layer, const Box3& bound, Box3& out)
+{
+    auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
+    if (!replicator) {
+        out = bound;
+        return true;
+    }
+    out = Box3();
+    const NSInteger count = replicator->instanceCount();
+    if (count > NSInteger(kKeptStates)) return false;
+    if (count > 0) out = bound;
+    for (NSInteger k = 1; k < count; ++k) {
+        Box3 instance;
+        if (!mapBox(bound, replicator->transformOfInstance(k), instance)) return false;
+        out.add(instance);
+    }
+    return true;
+}
+
 // The layer's bound of what its sublayers draw, made from the model values
 // (no animation runs below a bounded layer) and kept until a change below.
 // A layer with many sublayers has none: they change at every frame, and each
@@ -620,7 +641,7 @@ const LayerCache& sublayerBoundOf(CALayer& layer)
     layer.markSublayerBoundCurrent();
     cache.bounded = false;
     cache.sublayerBound = Box3();
-    if (layer.sublayers().size() > kKeptStates || dynamic_cast<CAReplicatorLayer*>(&layer)) return cache;
+    if (layer.sublayers().size() > kKeptStates) return cache;
     Box3 all;
     for (const auto& sublayer : layer.sublayers()) {
         CALayer& s = *sublayer;
@@ -631,9 +652,9 @@ const LayerCache& sublayerBoundOf(CALayer& layer)
         own.add(s.contentsRect());
         if (!s.sublayers().empty()) {
             const LayerCache& below = sublayerBoundOf(s);
-            Box3 mapped;
-            if (!below.bounded ||
-                !mapBox(below.sublayerBound, CALayer::sublayerSpace(state, s.preservesDepthOfSublayers()), mapped))
+            Box3 instances, mapped;
+            if (!below.bounded || !instancesBound(s, below.sublayerBound, instances) ||
+                !mapBox(instances, CALayer::sublayerSpace(state, s.preservesDepthOfSublayers()), mapped))
                 return cache;
             own.add(mapped);
         }
@@ -651,10 +672,10 @@ const LayerCache& sublayerBoundOf(CALayer& layer)
 bool sublayersMissClip(CALayer& layer, const CALayerState& state, const CATransform3D& m, const Context& cx)
 {
     const LayerCache& cache = sublayerBoundOf(layer);
-    if (!cache.bounded) return false;
-    Box3 device;
-    if (!mapBox(cache.sublayerBound,
-                CATransform3DConcat(CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers()), m), device))
+    Box3 instances, device;
+    if (!cache.bounded || !instancesBound(layer, cache.sublayerBound, instances)) return false;
+    if (!mapBox(instances, CATransform3DConcat(CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers()), m),
+                device))
         return false;
     if (device.empty()) return true;
     // Grown as a picture's box is, for the filter's reach.

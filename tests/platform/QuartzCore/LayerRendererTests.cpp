@@ -238,6 +238,7 @@ TEST(Renderer, SubtreesOffScreenAreSkippedWithoutChangingAPixel)
         CATransform3D transform, sublayerTransform;
         CGRect clip;
         bool skipped;
+        double replicaShift = 0;  // a replicator holder's second instance, along x
     };
     const CATransform3D none = CATransform3DIdentity;
     const CATransform3D turned = CATransform3DConcat(CATransform3DMakeRotation(0.8, 0, 1, 0), perspective(300));
@@ -265,6 +266,8 @@ TEST(Renderer, SubtreesOffScreenAreSkippedWithoutChangingAPixel)
          none,
          CGRectMake(0, 0, 60, 80),
          true},
+        {"a replica reaches in", {-200, 10, 60, 40}, {5, 5, 50, 30}, {10, 10, 20, 10}, none, none, all, false, 230},
+        {"replicated, outside", {-200, 10, 60, 40}, {5, 5, 50, 30}, {10, 10, 20, 10}, none, none, all, true, 20},
     };
     auto picture =
         imageOf(30, 20, [](size_t x, size_t y) { return 0xff000000u | uint32_t(x * 8) << 16 | uint32_t(y * 12); });
@@ -274,7 +277,13 @@ TEST(Renderer, SubtreesOffScreenAreSkippedWithoutChangingAPixel)
         auto render = [&](bool walkAll, int* draws) {
             auto root = CALayer::layer();
             root->setFrame(all);
-            auto holder = CALayer::layer();
+            Ref<CALayer> holder = CALayer::layer();
+            if (c.replicaShift != 0) {
+                auto replicator = CAReplicatorLayer::layer();
+                replicator->setInstanceCount(2);
+                replicator->setInstanceTransform(CATransform3DMakeTranslation(c.replicaShift, 0, 0));
+                holder = replicator;
+            }
             holder->setFrame(c.holder);
             holder->setTransform(c.transform);
             holder->setSublayerTransform(c.sublayerTransform);
