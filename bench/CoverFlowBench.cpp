@@ -332,3 +332,7 @@ BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repeti
 // baseline is the requests' keys on the layers and the layout of the items
 // about the selection. Before the batch it was 7.8 ms against 3.75 ms
 // (2.1 x) at a load of 15.
+// A frame with off-screen item subtrees skipped whole (three runs at load
+// averages 2-3.5, medians of 5 interleaved repetitions, wall time): 1,000
+// against 20 objects 1.10 / 1.16 / 1.18 x (7.29 / 6.88 / 8.14 ms against
+// 6.65 / 5.94 / 6.91 ms), the tree before 1.28 / 1.19 / 1.46 x.

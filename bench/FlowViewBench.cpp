@@ -284,3 +284,8 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 // the quieter machine: with 1,000 items every step brings a new picture into
 // view to be reduced, 3,000 culled layers and their animations are walked,
 // and the same pixels take longer from memory.
+// With off-screen item subtrees skipped whole (their bound kept on the item
+// until a change below), three runs at load averages 2-3.5, medians of 9
+// interleaved repetitions, wall time: 1,000 against 20 items 1.15 / 1.12 /
+// 1.14 x (5.31 / 5.04 / 5.17 ms against 4.60 / 4.50 / 4.55 ms), where the
+// same runs of the tree before gave 1.26 / 1.25 / 1.23 x.

@@ -189,6 +189,7 @@ void CALayer::setContents(const Ref<CGImage>& image)
     if (image == m_contents) return;
     m_contents = image;
     pictureChanged();
+    extentChanged();
     noteChanged();
 }
 
@@ -196,6 +197,7 @@ void CALayer::setContentsGravity(const Ref<NSString>& gravity)
 {
     m_contentsGravity = gravity ? gravity : kCAGravityResize;
     pictureChanged();
+    extentChanged();
 }
 
 CGRect CALayer::contentsRect() const
@@ -256,6 +258,7 @@ void CALayer::attachSublayer(const Ref<CALayer>& layer, size_t index)
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + std::ptrdiff_t(index), layer);
     layer->m_superlayer = this;
+    layer->extentChanged();
     if (layer->m_needsLayout || layer->m_layoutBelow) layer->markLayoutAbove();
     layer->noteChanged();
     setNeedsLayout();
@@ -311,6 +314,7 @@ void CALayer::removeFromSuperlayer()
         if (auto transition = dynamic_ref_cast<CAAnimation>(actionForKey(kCAOnOrderOut)))
             addAnimation(transition, kCAOnOrderOut);
     }
+    extentChanged();
     std::erase_if(parent->m_sublayers, [&](const Ref<CALayer>& l) { return l.get() == this; });
     m_superlayer = nullptr;
     parent->setNeedsLayout();
@@ -379,6 +383,12 @@ Id CALayer::defaultActionForKey(const Ref<NSString>& key)
 
 void CALayer::noteChanged() { CATransaction::layerChanged(this); }
 
+void CALayer::extentChanged()
+{
+    for (auto up = m_superlayer.get(); up && up->m_sublayerBoundCurrent; up = up->m_superlayer.get())
+        up->m_sublayerBoundCurrent = false;
+}
+
 void CALayer::markCommitted()
 {
     if (m_superlayer.get() || m_hostRedraw) m_committed = true;
@@ -387,6 +397,7 @@ void CALayer::markCommitted()
 void CALayer::changeAnimatable(const char* key, const CAPropertyValue& from)
 {
     noteChanged();
+    extentChanged();
     if (!m_committed || CATransaction::disableActions()) return;
     auto keyText = NSString::stringWithUTF8String(key);
     auto action = dynamic_ref_cast<CAAnimation>(actionForKey(keyText));
@@ -697,6 +708,7 @@ void CALayer::addAnimation(const Ref<CAAnimation>& animation, const Ref<NSString
     attached.animatable = !attached.keyPath.empty() && isAnimatableKey(attached.keyPath);
     for (auto& c : attached.waiting) ++c->pending;
     m_animations.push_back(std::move(attached));
+    extentChanged();
     if (auto* d = dynamic_cast<CAAnimationDelegate*>(copy->delegate().get())) d->animationDidStart(copy.get());
     CAFrameClock::addAnimatingLayer(this);
 }
@@ -733,6 +745,7 @@ void CALayer::removeAnimationForKey(const Ref<NSString>& key)
     if (it == m_animations.end()) return;
     Attached gone = std::move(*it);
     m_animations.erase(it);
+    extentChanged();
     if (!gone.ended) stopped(gone, false);
 }
 
@@ -740,6 +753,7 @@ void CALayer::removeAllAnimations()
 {
     auto all = std::move(m_animations);
     m_animations.clear();
+    extentChanged();
     for (auto& a : all)
         if (!a.ended) stopped(a, false);
 }
@@ -771,7 +785,8 @@ void CALayer::collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer
             ended.emplace_back(this, Attached{a.key, a.animation, true, std::move(a.waiting), a.keyPath, a.animatable});
             a.waiting.clear();
         }
-    std::erase_if(m_animations, [](const Attached& a) { return a.ended && a.animation->isRemovedOnCompletion(); });
+    if (std::erase_if(m_animations, [](const Attached& a) { return a.ended && a.animation->isRemovedOnCompletion(); }))
+        extentChanged();
     for (auto& s : std::vector<Ref<CALayer>>(m_sublayers)) s->collectEnded(now, ended);
 }
 

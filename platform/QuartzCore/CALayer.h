@@ -161,11 +161,23 @@ public:
     Ref<CGColor> shadowColor() const { return m_shadowColor; }
     void setShadowColor(const Ref<CGColor>& colour) { m_shadowColor = colour; }
     CGFloat shadowRadius() const { return m_shadowRadius; }
-    void setShadowRadius(CGFloat r) { m_shadowRadius = r; }
+    void setShadowRadius(CGFloat r)
+    {
+        m_shadowRadius = r;
+        extentChanged();
+    }
     CGSize shadowOffset() const { return m_shadowOffset; }
-    void setShadowOffset(CGSize offset) { m_shadowOffset = offset; }
+    void setShadowOffset(CGSize offset)
+    {
+        m_shadowOffset = offset;
+        extentChanged();
+    }
     float shadowOpacity() const { return m_shadowOpacity; }
-    void setShadowOpacity(float opacity) { m_shadowOpacity = opacity; }
+    void setShadowOpacity(float opacity)
+    {
+        m_shadowOpacity = opacity;
+        extentChanged();
+    }
 
     // --- Tree ---
     const std::vector<Ref<CALayer>>& sublayers() const { return m_sublayers; }
@@ -286,6 +298,13 @@ public:
     uint64_t displayGeneration() const { return m_displayGeneration; }
     // The renderer's cache for this layer.
     std::shared_ptr<void>& rendererCache() { return m_rendererCache; }
+    // Whether the renderer's bound of what the sublayers draw still holds.
+    // A change below (geometry, contents, shadow, animations, sublayers)
+    // marks it out of date here and up the tree, stopping at a layer already
+    // out of date: a bound is only made once those below it are made.
+    bool sublayerBoundIsCurrent() const { return m_sublayerBoundCurrent; }
+    void markSublayerBoundCurrent() { m_sublayerBoundCurrent = true; }
+    bool hasAnimations() const { return !m_animations.empty(); }
     // Layers whose properties changed become shown when the transaction that
     // changed them commits while they are in a tree or hosted.
     bool hasBeenCommitted() const { return m_committed; }
@@ -300,6 +319,9 @@ protected:
     virtual CAPropertyValue valueInState(const std::string& key, const CALayerState& state) const;
     virtual void setValueInState(const std::string& key, const CAPropertyValue& value, CALayerState& state) const;
     void pictureChanged() { ++m_displayGeneration; }
+    // Where the layer or its sublayers draw changed: the renderer's bounds
+    // above are out of date.
+    void extentChanged();
     CALayerState& mutableState() { return m_state; }
 
 private:
@@ -337,6 +359,7 @@ private:
     // branches (set on every superlayer up from a marked layer).
     bool m_layoutBelow = false;
     bool m_committed = false;
+    bool m_sublayerBoundCurrent = false;
     Ref<CGColor> m_backgroundColor;
     Ref<CGColor> m_borderColor;
     CGFloat m_borderWidth = 0;

@@ -162,6 +162,51 @@ struct SampledCopy {
     }
 };
 
+// An axis-aligned box in three dimensions; empty while x0 > x1.
+struct Box3 {
+    double x0 = INFINITY, y0 = INFINITY, z0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, z1 = -INFINITY;
+    bool empty() const { return !(x0 <= x1); }
+    void add(double x, double y, double z)
+    {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        z0 = std::min(z0, z);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        z1 = std::max(z1, z);
+    }
+    void add(const Box3& b)
+    {
+        if (b.empty()) return;
+        add(b.x0, b.y0, b.z0);
+        add(b.x1, b.y1, b.z1);
+    }
+    void add(const CGRect& r)
+    {
+        add(NSMinX(r), NSMinY(r), 0);
+        add(NSMaxX(r), NSMaxY(r), 0);
+    }
+};
+
+// The box of a box's corners through a transform, divided by w: it holds
+// the image of the whole box while every corner is in front of the eye (the
+// image of a convex set then lies within its corners' hull). False when one
+// is not, or a value is not finite.
+bool mapBox(const Box3& b, const CATransform3D& m, Box3& out)
+{
+    out = Box3();
+    if (b.empty()) return true;
+    for (int i = 0; i < 8; ++i) {
+        const double x = i & 1 ? b.x1 : b.x0, y = i & 2 ? b.y1 : b.y0, z = i & 4 ? b.z1 : b.z0;
+        const double w = x * m.m14 + y * m.m24 + z * m.m34 + m.m44;
+        if (!(w > kNearPlane)) return false;
+        out.add((x * m.m11 + y * m.m21 + z * m.m31 + m.m41) / w, (x * m.m12 + y * m.m22 + z * m.m32 + m.m42) / w,
+                (x * m.m13 + y * m.m23 + z * m.m33 + m.m43) / w);
+    }
+    return std::isfinite(out.x0) && std::isfinite(out.x1) && std::isfinite(out.y0) && std::isfinite(out.y1) &&
+           std::isfinite(out.z0) && std::isfinite(out.z1);
+}
+
 struct LayerCache {
     uint64_t generation = ~uint64_t(0);
     Ref<CGImage> composed;  // the layer's picture when it is composed
@@ -169,6 +214,10 @@ struct LayerCache {
     // Room for the sublayers' states and drawing order while drawing them.
     std::vector<CALayerState> sublayerStates;
     std::vector<size_t> sublayerOrder;
+    // What the sublayers and theirs draw, in the layer's sublayer space;
+    // unknown (not `bounded`) with an animation, shadow or replicator below.
+    Box3 sublayerBound;
+    bool bounded = false;
 };
 
 LayerCache& cacheOf(CALayer& layer)
@@ -560,6 +609,81 @@ bool finite(const CATransform3D& m)
 void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D& parentToDevice, double opacity,
                  const double offsets[4], const Context& cx);
 
+// A bound of the sublayers' space through a replicator's instances (the
+// replicator's own bounds place them, so they are applied as it is drawn).
+bool instancesBound(CALayer& layer, const Box3& bound, Box3& out)
+{
+    auto* replicator = dynamic_cast<CAReplicatorLayer*>(&layer);
+    if (!replicator) {
+        out = bound;
+        return true;
+    }
+    out = Box3();
+    const NSInteger count = replicator->instanceCount();
+    if (count > NSInteger(kKeptStates)) return false;
+    if (count > 0) out = bound;
+    for (NSInteger k = 1; k < count; ++k) {
+        Box3 instance;
+        if (!mapBox(bound, replicator->transformOfInstance(k), instance)) return false;
+        out.add(instance);
+    }
+    return true;
+}
+
+// The layer's bound of what its sublayers draw, made from the model values
+// (no animation runs below a bounded layer) and kept until a change below.
+// A layer with many sublayers has none: they change at every frame, and each
+// is culled on its own.
+const LayerCache& sublayerBoundOf(CALayer& layer)
+{
+    LayerCache& cache = cacheOf(layer);
+    if (layer.sublayerBoundIsCurrent()) return cache;
+    layer.markSublayerBoundCurrent();
+    cache.bounded = false;
+    cache.sublayerBound = Box3();
+    if (layer.sublayers().size() > kKeptStates) return cache;
+    Box3 all;
+    for (const auto& sublayer : layer.sublayers()) {
+        CALayer& s = *sublayer;
+        if (s.hasAnimations() || s.shadowOpacity() > 0) return cache;
+        const CALayerState& state = s.modelState();
+        Box3 own;
+        own.add(state.bounds);
+        own.add(s.contentsRect());
+        if (!s.sublayers().empty()) {
+            const LayerCache& below = sublayerBoundOf(s);
+            Box3 instances, mapped;
+            if (!below.bounded || !instancesBound(s, below.sublayerBound, instances) ||
+                !mapBox(instances, CALayer::sublayerSpace(state, s.preservesDepthOfSublayers()), mapped))
+                return cache;
+            own.add(mapped);
+        }
+        Box3 placed;
+        if (!mapBox(own, CALayer::layerToSuperlayer(state), placed)) return cache;
+        all.add(placed);
+    }
+    cache.sublayerBound = all;
+    cache.bounded = true;
+    return cache;
+}
+
+// Whether nothing the sublayers draw reaches the clip: a whole subtree off
+// screen costs neither its states nor its projections.
+bool sublayersMissClip(CALayer& layer, const CALayerState& state, const CATransform3D& m, const Context& cx)
+{
+    const LayerCache& cache = sublayerBoundOf(layer);
+    Box3 instances, device;
+    if (!cache.bounded || !instancesBound(layer, cache.sublayerBound, instances)) return false;
+    if (!mapBox(instances, CATransform3DConcat(CALayer::sublayerSpace(state, layer.preservesDepthOfSublayers()), m),
+                device))
+        return false;
+    if (device.empty()) return true;
+    // Grown as a picture's box is, for the filter's reach.
+    const Polygon corners{
+        {device.x0, device.y0}, {device.x1, device.y0}, {device.x1, device.y1}, {device.x0, device.y1}};
+    return boxOf(corners, 2, cx.clip).empty();
+}
+
 void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3D& m, double opacity,
                    const double offsets[4], const Context& cx)
 {
@@ -697,7 +821,8 @@ void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D&
             }
         }
     }
-    if (layer.masksToBounds() && !layer.sublayers().empty()) drawMaskedSublayers(layer, state, m, opacity, offsets, cx);
+    if (layer.sublayers().empty() || sublayersMissClip(layer, state, m, cx)) return;
+    if (layer.masksToBounds()) drawMaskedSublayers(layer, state, m, opacity, offsets, cx);
     else drawSublayers(layer, state, m, opacity, offsets, cx);
 }
 

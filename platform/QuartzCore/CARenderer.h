@@ -5,9 +5,10 @@
 // of these composed at its bounds' size) is projected through the layer's
 // transforms with the perspective divide and warped into its quad with
 // bilinear filtering (pixman for affine maps, ProjectiveSpans under
-// perspective). A layer whose quad
-// misses the clip costs no pixel work; a single-sided layer facing away is
-// skipped; a layer partly behind the eye is cut at the eye's plane. Each
+// perspective). A layer whose quad misses the clip costs no pixel work, and
+// sublayers whose kept bound (made when nothing below animates) misses it
+// are not walked; a single-sided layer facing away is skipped; a layer
+// partly behind the eye is cut at the eye's plane. Each
 // picture is sampled from one bordered copy, scaled down to the size it is
 // shown at and shifted by a replicator's colour offsets, kept with the layer
 // until its picture, size or offsets change. Sublayers are drawn in stable

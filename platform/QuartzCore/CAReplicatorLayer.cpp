@@ -21,12 +21,14 @@ int channelOf(const std::string& key)
 void CAReplicatorLayer::setInstanceCount(NSInteger count)
 {
     m_instanceCount = std::max<NSInteger>(0, count);
+    extentChanged();
     setNeedsDisplay();
 }
 
 void CAReplicatorLayer::setInstanceTransform(const CATransform3D& t)
 {
     m_instanceTransform = t;
+    extentChanged();
     setNeedsDisplay();
 }
 

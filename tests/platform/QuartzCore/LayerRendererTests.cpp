@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "CoreGraphics/CGContext.h"
+#include "Foundation/NSClass.h"
+#include "QuartzCore/CABasicAnimation.h"
 #include "QuartzCore/CAGradientLayer.h"
 #include "QuartzCore/CALayer.h"
 #include "QuartzCore/CARenderer.h"
@@ -42,6 +45,25 @@ CATransform3D perspective(double distance)
 }
 
 int channel(uint32_t pixel, int shift) { return int((pixel >> shift) & 0xff); }
+
+// A layer drawing its own picture, counting how often it is asked to.
+class CountingLayer : public CALayer {
+    NS_OBJECT(CountingLayer, CALayer)
+protected:
+    CountingLayer() = default;
+
+public:
+    static Ref<CountingLayer> layer() { return make<CountingLayer>(); }
+    mutable int draws = 0;
+    bool drawsContent() const override { return true; }
+    void drawInContext(CGContext* context) const override
+    {
+        ++draws;
+        context->setFillColor({1, 0.5, 0, 1});
+        context->fillRect(CGRectInset(bounds(), 2, 2));
+    }
+};
+NS_CLASS_DEFINE(CountingLayer)
 
 }
 
@@ -201,4 +223,142 @@ TEST(Renderer, BackgroundsBordersCornersOpacityAndMasks)
     EXPECT_GT(channel(target->pixel(100, 195), 0), 240);
     EXPECT_LT(channel(target->pixel(100, 5), 0), 15);
     EXPECT_NEAR(channel(target->pixel(100, 100), 0), 128, 3);
+}
+
+TEST(Renderer, SubtreesOffScreenAreSkippedWithoutChangingAPixel)
+{
+    // A holder with its own background, a child with contents and a
+    // grandchild drawing for itself; the grandchild reaches outside the
+    // child's bounds. The reference is the same tree with an animation on
+    // every layer that changes nothing shown, which keeps every subtree
+    // walked.
+    struct Case {
+        const char* name;
+        CGRect holder, child, grandchild;
+        CATransform3D transform, sublayerTransform;
+        CGRect clip;
+        bool skipped;
+        double replicaShift = 0;  // a replicator holder's second instance, along x
+    };
+    const CATransform3D none = CATransform3DIdentity;
+    const CATransform3D turned = CATransform3DConcat(CATransform3DMakeRotation(0.8, 0, 1, 0), perspective(300));
+    const CGRect all = CGRectMake(0, 0, 120, 80);
+    const Case cases[] = {
+        {"wholly outside", {-200, 10, 60, 40}, {5, 5, 50, 30}, {10, 10, 20, 10}, none, none, all, true},
+        {"partly outside", {-30, 10, 60, 40}, {5, 5, 50, 30}, {10, 10, 20, 10}, none, none, all, false},
+        {"a sublayer reaches in", {-200, 10, 60, 40}, {190, 0, 50, 30}, {10, 10, 20, 10}, none, none, all, false},
+        {"a grandchild reaches in", {130, 10, 40, 40}, {0, 0, 40, 40}, {-60, 5, 30, 20}, none, none, all, false},
+        {"moved in by the sublayer transform",
+         {-200, 10, 60, 40},
+         {5, 5, 50, 30},
+         {10, 10, 20, 10},
+         none,
+         CATransform3DMakeTranslation(230, 0, 0),
+         all,
+         false},
+        {"turned, outside", {-150, 10, 60, 50}, {5, 5, 50, 40}, {10, 10, 30, 20}, turned, none, all, true},
+        {"turned, partly inside", {-20, 10, 60, 50}, {5, 5, 50, 40}, {-10, 10, 30, 20}, turned, none, all, false},
+        {"outside the clip",
+         {70, 10, 40, 40},
+         {5, 5, 30, 30},
+         {5, 5, 20, 20},
+         none,
+         none,
+         CGRectMake(0, 0, 60, 80),
+         true},
+        {"a replica reaches in", {-200, 10, 60, 40}, {5, 5, 50, 30}, {10, 10, 20, 10}, none, none, all, false, 230},
+        {"replicated, outside", {-200, 10, 60, 40}, {5, 5, 50, 30}, {10, 10, 20, 10}, none, none, all, true, 20},
+    };
+    auto picture =
+        imageOf(30, 20, [](size_t x, size_t y) { return 0xff000000u | uint32_t(x * 8) << 16 | uint32_t(y * 12); });
+    const NSTimeInterval now = CACurrentMediaTime();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool walkAll, int* draws) {
+            auto root = CALayer::layer();
+            root->setFrame(all);
+            Ref<CALayer> holder = CALayer::layer();
+            if (c.replicaShift != 0) {
+                auto replicator = CAReplicatorLayer::layer();
+                replicator->setInstanceCount(2);
+                replicator->setInstanceTransform(CATransform3DMakeTranslation(c.replicaShift, 0, 0));
+                holder = replicator;
+            }
+            holder->setFrame(c.holder);
+            holder->setTransform(c.transform);
+            holder->setSublayerTransform(c.sublayerTransform);
+            holder->setBackgroundColor(CGColor::createGenericRGB(0, 0, 1, 1));
+            auto child = CALayer::layer();
+            child->setFrame(c.child);
+            child->setContents(picture);
+            auto grandchild = CountingLayer::layer();
+            grandchild->setFrame(c.grandchild);
+            child->addSublayer(grandchild);
+            holder->addSublayer(child);
+            root->addSublayer(holder);
+            std::vector<Ref<CALayer>> animated{holder, child, grandchild};
+            if (walkAll)
+                for (const auto& layer : animated) {
+                    auto still = CABasicAnimation::animationWithKeyPath("opacity"_ns);
+                    still->setFromValue(1.0);
+                    still->setToValue(1.0);
+                    still->setDuration(1e6);
+                    layer->addAnimation(still, "still"_ns);
+                }
+            auto target = blank(120, 80);
+            CARenderer::render(root, target, flipY(80), now, c.clip);
+            // Once more: what is kept from the first frame must hold too.
+            target = blank(120, 80);
+            CARenderer::render(root, target, flipY(80), now, c.clip);
+            for (const auto& layer : animated) layer->removeAllAnimations();
+            *draws = grandchild->draws;
+            return target;
+        };
+        int walkedDraws = 0, draws = 0;
+        const auto reference = render(true, &walkedDraws);
+        const auto shown = render(false, &draws);
+        int differing = 0;
+        for (size_t y = 0; y < 80; ++y)
+            for (size_t x = 0; x < 120; ++x) differing += shown->pixel(x, y) != reference->pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(walkedDraws, 1);
+        EXPECT_EQ(draws == 0, c.skipped);
+    }
+}
+
+TEST(Renderer, ASkippedSubtreeIsDrawnOnceAChangeBelowBringsItIn)
+{
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 120, 80));
+    auto holder = CALayer::layer();
+    holder->setFrame(CGRectMake(-100, 0, 50, 50));
+    auto child = CALayer::layer();
+    child->setFrame(CGRectMake(0, 0, 50, 50));
+    auto grandchild = CountingLayer::layer();
+    grandchild->setFrame(CGRectMake(0, 0, 20, 20));
+    child->addSublayer(grandchild);
+    holder->addSublayer(child);
+    root->addSublayer(holder);
+    const auto orangeAt = [&](double x, double y) {
+        auto target = blank(120, 80);
+        CARenderer::render(root, target, flipY(80), 0, CGRectMake(0, 0, 120, 80));
+        return target->pixel(size_t(x), size_t(80 - y)) == 0xffff7f00u ||
+               target->pixel(size_t(x), size_t(80 - y)) == 0xffff8000u;
+    };
+    EXPECT_FALSE(orangeAt(10, 10));
+    EXPECT_EQ(grandchild->draws, 0);
+
+    // Each change two levels down reaches the holder's kept bound.
+    grandchild->setPosition(CGPointMake(120, 10));  // at 20 in the root
+    EXPECT_TRUE(orangeAt(20, 10));
+    grandchild->setPosition(CGPointMake(10, 10));
+    EXPECT_FALSE(orangeAt(20, 10));
+    auto added = CountingLayer::layer();
+    added->setFrame(CGRectMake(140, 20, 20, 20));  // at 40..60 in the root
+    child->addSublayer(added);
+    EXPECT_TRUE(orangeAt(50, 30));
+    added->removeFromSuperlayer();
+    EXPECT_FALSE(orangeAt(50, 30));
+    child->setTransform(CATransform3DMakeTranslation(160, 0, 0));  // the grandchild at 60..80
+    EXPECT_TRUE(orangeAt(70, 10));
 }
