@@ -301,6 +301,8 @@ private:
     xcb_input_device_id_t m_pressDevice = 0;  // the XInput 2 device of the press, or 0 for a core one
     bool m_pressGrabbed = false;
     void keepPress();
+    // A core grab of buttons and motion at the root; answers whether it took.
+    bool grabPointerAtRoot(bool ownerEvents);
     void releasePress();
     // The keyboard grab an open menu holds, so that its keys come to it
     // whichever window has the focus.

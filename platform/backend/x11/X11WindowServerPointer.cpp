@@ -119,14 +119,20 @@ void X11WindowServer::keepPress()
         std::free(r);
         return;
     }
+    m_pressGrabbed = grabPointerAtRoot(false);
+}
+
+bool X11WindowServer::grabPointerAtRoot(bool ownerEvents)
+{
     constexpr uint16_t mask =
         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
     auto* r = xcb_grab_pointer_reply(m_conn,
-                                     xcb_grab_pointer(m_conn, 0, m_root, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                                      XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                     xcb_grab_pointer(m_conn, ownerEvents, m_root, mask, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
                                      nullptr);
-    m_pressGrabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    const bool grabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(r);
+    return grabbed;
 }
 
 void X11WindowServer::releasePress()
@@ -146,14 +152,7 @@ void X11WindowServer::beginMenuTracking(WSWindowID window)
     if (m_pointerGrabbed || !m_conn || m_lost) return;
     // Owner events: our windows get their events as usual; what happens
     // over other clients' windows is reported on the root, to us alone.
-    constexpr uint16_t mask =
-        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
-    auto* r = xcb_grab_pointer_reply(m_conn,
-                                     xcb_grab_pointer(m_conn, 1, m_root, mask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                                      XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                     nullptr);
-    m_pointerGrabbed = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(r);
+    m_pointerGrabbed = grabPointerAtRoot(true);
     // The keys too: arrows, Return and Escape work in the menu also when no
     // window of ours has the focus (the overlays never take it). Keys for a
     // focused window of ours still reach it, and through it the menu.
