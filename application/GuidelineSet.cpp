@@ -92,6 +92,9 @@ void GuidelineSet::buildIndex() const
     m_indexedCount = m_lines->count();
     m_indexValid = true;
     for (auto& generation : m_generation) generation = nextGeneration();
+    m_stillGeneration = nextGeneration();
+    m_movingLine = nullptr;
+    m_movesInARow = 0;
 }
 
 // A drag step moves a line past few others: it walks to its new place.
@@ -108,6 +111,12 @@ void GuidelineSet::lineMoved(Guidelines* line, float oldValue)
     countPosition(type, oldValue, -1);
     countPosition(type, line->value(), 1);
     m_generation[type] = nextGeneration();
+    if (line != m_movingLine) {
+        m_movingLine = line;
+        m_movesInARow = 0;
+        m_stillGeneration = nextGeneration();
+    }
+    ++m_movesInARow;
     it->value = line->value();
     while (it != sorted.begin() && (it - 1)->value > it->value) {
         std::iter_swap(it - 1, it);
@@ -129,6 +138,12 @@ uint64_t GuidelineSet::positionsGeneration(int8_t type) const
 {
     if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
     return m_generation[type != 0 ? 1 : 0];
+}
+
+uint64_t GuidelineSet::stillGeneration() const
+{
+    if (!m_indexValid || m_indexedCount != m_lines->count()) buildIndex();
+    return m_stillGeneration;
 }
 
 void GuidelineSet::strokeRunsOfTypeBetween(int8_t type, float low, float high,

@@ -51,6 +51,15 @@ public:
     // may have changed, unique among all sets: what a drawing kept of them
     // holds while it stays the same.
     uint64_t positionsGeneration(int8_t type) const;
+    // While one line keeps moving (a drag) and nothing else changes, the
+    // line and how many moves in a row it has made; nil when the last change
+    // was anything else.
+    const Guidelines* movingLine() const { return m_movingLine; }
+    int movesInARow() const { return m_movesInARow; }
+    // A number that changes whenever anything but the moving line may have
+    // changed, unique among all sets: what a drawing kept of the other lines
+    // holds while it stays the same.
+    uint64_t stillGeneration() const;
 
     void encodeWithCoder(NSCoder* coder) const override;
     Id initWithCoder(NSCoder* coder) override;
@@ -59,7 +68,11 @@ private:
     friend class Guidelines;
     void lineMoved(Guidelines* line, float oldValue);
     void adopt(const Ref<Guidelines>& line);
-    void indexChanged() { m_indexValid = false; }
+    void indexChanged()
+    {
+        m_indexValid = false;
+        m_movingLine = nullptr;
+    }
     void buildIndex() const;
 
     Ref<NSString> m_name;
@@ -81,4 +94,8 @@ private:
     mutable bool m_indexValid = false;
     mutable uint64_t m_generation[2] = {0, 0};
     mutable NSUInteger m_indexedCount = 0;
+    // Identity only: reset whenever the list changes, so never followed.
+    mutable const Guidelines* m_movingLine = nullptr;
+    mutable int m_movesInARow = 0;
+    mutable uint64_t m_stillGeneration = 0;
 };

@@ -5,6 +5,7 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSWindow.h"
 #include "CoreGraphics/CGCairoContext.h"
 
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
@@ -216,6 +217,7 @@ void GuidelineWindowView::drawRect(const NSRect& dirtyRect)
     }
     auto set = m_set.get();
     if (!set) return;
+    if (drawStepFromHandleRow(*set, dirtyRect)) return;
     const NSSize verMover = m_verMoverImage ? m_verMoverImage->size() : NSZeroSize;
     const NSSize horMover = m_horMoverImage ? m_horMoverImage->size() : NSZeroSize;
     // A line reaches the rectangle by its one-point tiles or by its handle,
@@ -532,6 +534,171 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
     return true;
 }
 
+uint32_t GuidelineWindowView::strokePixel()
+{
+    if (m_strokePixelColour == m_horPattern) return m_strokePixel;
+    m_strokePixelColour = m_horPattern;
+    m_strokePixel = 0;
+    auto image = CGImage::create(1, 1);
+    auto context = CGCairoContext::createForImage(image);
+    if (!context || !m_horPattern) return 0;
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
+    m_horPattern->setFill();
+    context->fillRect(CGRectApplyAffineTransform(CGRectMake(0, 0, 1, 1), CGAffineTransformInvert(context->getCTM())));
+    NSGraphicsContext::restoreGraphicsState();
+    context->flush();
+    m_strokePixel = image->pixel(0, 0);
+    return m_strokePixel;
+}
+
+// A drag step among many lines: while one line keeps moving and nothing
+// else changes, the row of handles it moves along is kept apart from it, so
+// the strips of a step are made whole (the strokes crossing them from their
+// band, the row of handles from what was kept) and copied in, at a cost that
+// follows the strips and not the lines in them. Only for strips that miss
+// the other row of handles, on whole pixels, one pixel per point, over the
+// clear background of the view's own window; anything else draws the
+// general way.
+bool GuidelineWindowView::drawStepFromHandleRow(const GuidelineSet& set, const NSRect& dirtyRect)
+{
+    if (!m_horPattern || m_horPattern != m_verPattern || !set.positionsAreWhole(0) || !set.positionsAreWhole(1))
+        return false;
+    const uint64_t still = set.stillGeneration();
+    const Guidelines* moving = set.movingLine();
+    if (!moving || set.movesInARow() < 2) return false;
+    auto context = NSGraphicsContext::currentContext();
+    CGContext* port = context ? context->graphicsPort() : nullptr;
+    if (!port) return false;
+    const auto whole = [](CGFloat v) { return v == std::floor(v); };
+    const CGAffineTransform m = port->getCTM();
+    if (m.a != 1 || m.b != 0 || m.c != 0 || m.d != 1 || !whole(m.tx) || !whole(m.ty)) return false;
+    m_horPattern->setFill();
+    const CGGState& state = port->gstate();
+    if (state.focusRingOnly || state.shadow.enabled || state.alpha != 1 ||
+        state.operation != NSCompositingOperationSourceOver || state.fill.pattern || state.fill.color.a != 1)
+        return false;
+    // What lies beneath is what the window clears its background to.
+    auto w = window();
+    if (!w || w->contentView().get() != this || (w->backgroundColor() && w->backgroundColor()->alphaComponent() != 0))
+        return false;
+    const NSRect b = bounds();
+    if (b.origin != NSZeroPoint || NSIntegralRect(b) != b || !whole(m_horControllerPos) || !whole(m_verControllerPos))
+        return false;
+    const HandleMask* hor = handleMask(true);
+    const HandleMask* ver = handleMask(false);
+    if (!hor || !ver) return false;
+    const bool horizontal = moving->type() == 0;
+    std::vector<NSRect> rects;
+    getRectsBeingDrawn(&rects);
+    if (rects.empty()) rects.push_back(dirtyRect);
+    for (NSRect& r : rects) {
+        r = NSIntersectionRect(r, b);
+        if (r.size.width <= 0 || r.size.height <= 0) continue;
+        if (NSIntegralRect(r) != r || (horizontal ? r.size.height : r.size.width) > kBand) return false;
+        // The other row of handles is not kept.
+        if (horizontal ? NSMinY(r) < m_verControllerPos + ver->height && NSMaxY(r) > m_verControllerPos
+                       : NSMinX(r) < m_horControllerPos + hor->width && NSMaxX(r) > m_horControllerPos)
+            return false;
+    }
+    const auto& objects = set.getLinesArray()->objects();
+    HandleRowKey key{moving,
+                     still,
+                     m_handleRowKey.place,
+                     strokePixel(),
+                     b.size,
+                     m_horControllerPos,
+                     m_verControllerPos,
+                     m_handleRowKey.built};
+    const bool placeHolds = key.place < objects.size() && objects[key.place].get() == moving;
+    if (key != m_handleRowKey || !placeHolds) {
+        key.place = static_cast<NSUInteger>(
+            std::find_if(objects.begin(), objects.end(), [&](const Id& o) { return o.get() == moving; }) -
+            objects.begin());
+        const int width = static_cast<int>(b.size.width), height = static_cast<int>(b.size.height);
+        const NSRect row = NSIntersectionRect(horizontal ? NSMakeRect(m_horControllerPos, 0, hor->width, height)
+                                                         : NSMakeRect(0, m_verControllerPos, width, ver->height),
+                                              b);
+        const auto picture = [](const HandleMask& mask) {
+            return GuidelineHandleRow::Picture{mask.upsideDown->data(), mask.upsideDown->bytesPerRow(), mask.width,
+                                               mask.height};
+        };
+        GuidelineHandleRow::Layout layout;
+        layout.x = static_cast<int>(NSMinX(row));
+        layout.y = static_cast<int>(NSMinY(row));
+        layout.width = static_cast<int>(row.size.width);
+        layout.height = static_cast<int>(row.size.height);
+        layout.horController = static_cast<int>(m_horControllerPos);
+        layout.verController = static_cast<int>(m_verControllerPos);
+        layout.rowWidth = static_cast<int>(std::floor(b.size.width / kTile) * kTile + kTile);
+        layout.columnHeight = static_cast<int>(std::floor((b.size.height + kTile) / kTile) * kTile + kTile);
+        layout.horHandle = picture(*hor);
+        layout.verHandle = picture(*ver);
+        layout.stroke = key.stroke;
+        key.built = m_handleRow.build(objects, key.place, layout);
+        m_handleRowKey = key;
+        m_handleRowRect = row;
+    }
+    // Nothing is drawn before everything a strip needs is at hand: the
+    // general way draws over a clear strip.
+    const StrokeBand* band = strokeBand(horizontal ? 1 : 0, set);
+    if (!m_handleRowKey.built || !band) return false;
+    for (const NSRect& r : rects)
+        if (r.size.width > 0 && r.size.height > 0) composeStrip(set, *moving, *band, r, *port);
+    return true;
+}
+
+// One strip, made whole in an image and copied in: the strokes of the
+// moving line's kind by the rows (or columns) of the strip they lie on, the
+// strokes crossing them from their band, then the row of handles.
+void GuidelineWindowView::composeStrip(const GuidelineSet& set, const Guidelines& moving, const StrokeBand& band,
+                                       const NSRect& strip, CGContext& port)
+{
+    const bool horizontal = moving.type() == 0;
+    const int x0 = static_cast<int>(NSMinX(strip)), x1 = static_cast<int>(NSMaxX(strip));
+    const int y0 = static_cast<int>(NSMinY(strip)), y1 = static_cast<int>(NSMaxY(strip));
+    const size_t w = static_cast<size_t>(x1 - x0), h = static_cast<size_t>(y1 - y0);
+    if (!m_strip || m_strip->width() < w || m_strip->height() < h)
+        m_strip =
+            CGImage::create(std::max(w, m_strip ? m_strip->width() : 0), std::max(h, m_strip ? m_strip->height() : 0));
+    // Which rows (or columns) of the strip a stroke of the moving kind lies on.
+    const int across0 = horizontal ? y0 : x0, across1 = horizontal ? y1 : x1;
+    m_stripStrokes.assign(static_cast<size_t>(across1 - across0), 0);
+    m_runs.clear();
+    set.strokeRunsOfTypeBetween(moving.type(), static_cast<float>(across0), static_cast<float>(across1 - 1), m_runs);
+    for (auto [start, end] : m_runs)
+        for (int i = std::max(static_cast<int>(start), across0); i < std::min(static_cast<int>(end), across1); ++i)
+            m_stripStrokes[static_cast<size_t>(i - across0)] = 1;
+    const uint32_t stroke = m_handleRowKey.stroke;
+    const NSRect kept = NSIntersectionRect(m_handleRowRect, strip);
+    const int value = static_cast<int>(moving.value());
+    const uint8_t* bandData = band.image->data();
+    const size_t bandRow = band.image->bytesPerRow();
+    for (int y = y0; y < y1; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(m_strip->data() + static_cast<size_t>(y - y0) * m_strip->bytesPerRow());
+        if (horizontal) {
+            if (m_stripStrokes[static_cast<size_t>(y - y0)]) std::fill(out, out + w, stroke);
+            else std::memcpy(out, reinterpret_cast<const uint32_t*>(bandData) + x0, w * 4);
+        } else {
+            const uint32_t crossing = *reinterpret_cast<const uint32_t*>(bandData + static_cast<size_t>(y) * bandRow);
+            for (size_t x = 0; x < w; ++x) out[x] = m_stripStrokes[x] ? stroke : crossing;
+        }
+    }
+    if (kept.size.width > 0 && kept.size.height > 0) {
+        const int kx = static_cast<int>(NSMinX(kept)), ky = static_cast<int>(NSMinY(kept));
+        auto* out =
+            reinterpret_cast<uint32_t*>(m_strip->data() + static_cast<size_t>(ky - y0) * m_strip->bytesPerRow());
+        m_handleRow.compose(kx, static_cast<int>(NSMaxX(kept)), ky, static_cast<int>(NSMaxY(kept)), value,
+                            out + (kx - x0), m_strip->bytesPerRow() / 4);
+    }
+    m_strip->markDirty();
+    const NSCompositingOperation previous = port.gstate().operation;
+    port.setCompositingOperation(NSCompositingOperationCopy);
+    port.drawImage(m_strip, CGRectMake(0, 0, static_cast<CGFloat>(w), static_cast<CGFloat>(h)),
+                   CGAffineTransformMakeTranslation(x0, y0), 1);
+    port.setCompositingOperation(previous);
+}
+
 // With an opaque colour and strokes that fill whole pixels, a stroke covers
 // its pixels the same however often and in whatever order it is drawn, so
 // the strokes of all lines go down as one fill of merged runs: a drag step
@@ -603,33 +770,9 @@ bool GuidelineWindowView::drawStrokeBand(int type, const GuidelineSet& set, cons
     if (across1 - across0 > kBand || along0 < 0 || along1 > length || across0 < 0 || across1 > strokeLength ||
         length <= 0)
         return false;
-    StrokeBand& band = m_strokeBands[type];
-    const size_t w = static_cast<size_t>(vertical ? length : kBand), h = static_cast<size_t>(vertical ? kBand : length);
-    const uint64_t generation = set.positionsGeneration(static_cast<int8_t>(type));
-    if (!band.image || band.generation != generation || band.colour != m_horPattern || band.image->width() != w ||
-        band.image->height() != h) {
-        auto image = CGImage::create(w, h);
-        auto context = CGCairoContext::createForImage(image);
-        if (!context) return false;
-        std::vector<std::pair<float, float>> runs;
-        set.strokeRunsOfTypeBetween(static_cast<int8_t>(type), 0, static_cast<float>(length - 1), runs);
-        NSGraphicsContext::saveGraphicsState();
-        NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
-        m_horPattern->setFill();
-        // The runs are in the band's pixels, from its top left.
-        const CGAffineTransform toUser = CGAffineTransformInvert(context->getCTM());
-        for (auto [start, end] : runs)
-            context->fillRect(CGRectApplyAffineTransform(vertical ? CGRectMake(start, 0, end - start, kBand)
-                                                                  : CGRectMake(0, start, kBand, end - start),
-                                                         toUser));
-        NSGraphicsContext::restoreGraphicsState();
-        context->flush();
-        band = {image, generation, m_horPattern, 0, 0};
-        if (!runs.empty()) {
-            band.first = runs.front().first;
-            band.last = runs.back().second;
-        }
-    }
+    const StrokeBand* kept = strokeBand(type, set);
+    if (!kept) return false;
+    const StrokeBand& band = *kept;
     // Only the stretch between the first stroke and the last is copied.
     const CGFloat from = std::max(along0, CGFloat(band.first)), to = std::min(along1, CGFloat(band.last));
     if (from >= to) return true;
@@ -640,6 +783,43 @@ bool GuidelineWindowView::drawStrokeBand(int type, const GuidelineSet& set, cons
                             : CGAffineTransformMakeTranslation(across0, from),
                    1);
     return true;
+}
+
+// The band of one kind of line's strokes, drawn again when those lines, the
+// colour or the view's size have changed since it was drawn.
+const GuidelineWindowView::StrokeBand* GuidelineWindowView::strokeBand(int type, const GuidelineSet& set)
+{
+    const bool vertical = type != 0;
+    const NSRect b = bounds();
+    const CGFloat length = vertical ? std::ceil(b.size.width) : std::ceil(b.size.height);
+    if (length <= 0 || !m_horPattern) return nullptr;
+    StrokeBand& band = m_strokeBands[type];
+    const size_t w = static_cast<size_t>(vertical ? length : kBand), h = static_cast<size_t>(vertical ? kBand : length);
+    const uint64_t generation = set.positionsGeneration(static_cast<int8_t>(type));
+    if (band.image && band.generation == generation && band.colour == m_horPattern && band.image->width() == w &&
+        band.image->height() == h)
+        return &band;
+    auto image = CGImage::create(w, h);
+    auto context = CGCairoContext::createForImage(image);
+    if (!context) return nullptr;
+    std::vector<std::pair<float, float>> runs;
+    set.strokeRunsOfTypeBetween(static_cast<int8_t>(type), 0, static_cast<float>(length - 1), runs);
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
+    m_horPattern->setFill();
+    // The runs are in the band's pixels, from its top left.
+    const CGAffineTransform toUser = CGAffineTransformInvert(context->getCTM());
+    for (auto [start, end] : runs)
+        context->fillRect(CGRectApplyAffineTransform(
+            vertical ? CGRectMake(start, 0, end - start, kBand) : CGRectMake(0, start, kBand, end - start), toUser));
+    NSGraphicsContext::restoreGraphicsState();
+    context->flush();
+    band = {image, generation, m_horPattern, 0, 0};
+    if (!runs.empty()) {
+        band.first = runs.front().first;
+        band.last = runs.back().second;
+    }
+    return &band;
 }
 
 void GuidelineWindowView::drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect,

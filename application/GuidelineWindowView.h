@@ -5,6 +5,7 @@
 #include "AppKit/NSImage.h"
 #include "AppKit/NSView.h"
 #include "CoreGraphics/CGImage.h"
+#include "GuidelineHandleRow.h"
 #include "GuidelineSet.h"
 
 #include <vector>
@@ -48,6 +49,9 @@ private:
     void makePatterns();
     bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
     bool drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port);
+    bool drawStepFromHandleRow(const GuidelineSet& set, const NSRect& dirtyRect);
+    // The pixel a stroke of the guideline colour leaves, drawn as the strokes are.
+    uint32_t strokePixel();
     void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect, const NSRect& dirtyRect,
                   bool stroke = true, bool handle = true);
     bool findHidden(const NSArray& lines, bool horRow, const NSRect& strokeRect, const NSRect& dirtyRect);
@@ -90,6 +94,28 @@ private:
         float first = 0, last = 0;  // the extent of its strokes along the lines' positions
     };
     StrokeBand m_strokeBands[2];
+    const StrokeBand* strokeBand(int type, const GuidelineSet& set);
+    void composeStrip(const GuidelineSet& set, const Guidelines& moving, const StrokeBand& band, const NSRect& strip,
+                      CGContext& port);
+    // While one line is dragged, the row of handles it moves along, kept
+    // apart from it (see GuidelineHandleRow), with what it was made from.
+    GuidelineHandleRow m_handleRow;
+    struct HandleRowKey {
+        const Guidelines* line = nullptr;
+        uint64_t still = 0;
+        NSUInteger place = 0;
+        uint32_t stroke = 0;
+        NSSize size = NSZeroSize;
+        float horController = 0, verController = 0;
+        bool built = false;
+        bool operator==(const HandleRowKey&) const = default;
+    };
+    HandleRowKey m_handleRowKey;
+    NSRect m_handleRowRect = NSZeroRect;
+    Ref<CGImage> m_strip;
+    std::vector<uint8_t> m_stripStrokes;
+    Ref<NSColor> m_strokePixelColour;
+    uint32_t m_strokePixel = 0;
     // Per row of handles, which pixels of the handle image its drawing
     // changes (alpha above 0) and which it covers whatever lay under them
     // (alpha 1), taken either way up.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -56,6 +57,40 @@ TEST(GuidelineModel, LinesFoundByPositionFollowMovesRemovalsAndAdditions)
     set->getLinesArray()->addObject(Guidelines::create(1, 42));
     lines[5]->setValue(42);
     check("added");
+}
+
+// A drawing keeps what it made of the other lines while one line moves:
+// the set says which line keeps moving and whether anything else changed.
+TEST(GuidelineModel, TheMovingLineIsKnownUntilAnythingElseChanges)
+{
+    auto set = setWith({{0, 10}, {1, 20}, {0, 30}});
+    auto line = [&](NSUInteger i) { return dynamic_ref_cast<Guidelines>(set->getLinesArray()->objectAtIndex(i)); };
+    const uint64_t start = set->stillGeneration();
+    EXPECT_EQ(set->movingLine(), nullptr);
+    line(0)->setValue(11);
+    line(0)->setValue(12);
+    EXPECT_EQ(set->movingLine(), line(0).get());
+    EXPECT_EQ(set->movesInARow(), 2);
+    const uint64_t moving = set->stillGeneration();
+    EXPECT_NE(moving, start);
+    line(0)->setValue(40);  // past the others
+    EXPECT_EQ(set->stillGeneration(), moving);
+    EXPECT_EQ(set->movesInARow(), 3);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"another line moves", [&] { line(1)->setValue(21); }},
+        {"a line is added", [&] { set->addGuideline(Guidelines::create(1, 5)); }},
+        {"a line is removed", [&] { set->removeGuideline(line(1)); }},
+        {"the list is changed in place", [&] { set->getLinesArray()->addObject(Guidelines::create(0, 7)); }},
+    };
+    for (const auto& [name, change] : changes) {
+        line(0)->setValue(line(0)->value() + 1);
+        line(0)->setValue(line(0)->value() + 1);
+        const uint64_t before = set->stillGeneration();
+        change();
+        EXPECT_NE(set->stillGeneration(), before) << name;
+        EXPECT_NE(set->movingLine(), line(0).get()) << name;
+    }
 }
 
 TEST(GuidelineModel, FreePositionIsFoundInOnePass)

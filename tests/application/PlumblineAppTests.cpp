@@ -195,6 +195,59 @@ TEST(Plumbline, ADragAmongManyLinesLeavesWhatAFullRedrawDraws)
     });
 }
 
+// A line that keeps moving has the row of handles it moves along kept
+// apart from it: each step, with the line anywhere in the list and up to
+// ten lines at one position, must still leave what drawing every line does,
+// in small steps, in jumps, and into the other row of handles and back.
+TEST(Plumbline, ALineMovedStepByStepInTheMiddleOfItsListLeavesWhatAFullRedrawDraws)
+{
+    struct Case {
+        int lines;
+        int8_t type;
+        std::vector<float> to;
+    };
+    std::vector<float> walk;
+    for (int v = 40; v < 46; ++v) walk.push_back(static_cast<float>(v));
+    for (float v : {200.0f, 201.0f, 90.0f, 5.0f, 6.0f, 30.0f, 31.0f, 299.0f}) walk.push_back(v);
+    const std::vector<Case> cases = {{101, 0, walk}, {3000, 0, walk}, {1200, 1, walk}};
+    runPlumbline([&](AppDriver& d) {
+        d.onMain([&] {
+            if (!app()->guidelineController() || !app()->guidelineController()->window()->isVisible())
+                app()->hideOrShowGuidelines(nullptr);
+            auto view = app()->guidelineController()->getView();
+            auto window = view->window();
+            auto set = GuidelineStore::getSharedGuidelineStore()->getCurrentSet();
+            for (const Case& c : cases) {
+                set->removeAllGuidelines();
+                for (int i = 0; i < c.lines; ++i)
+                    set->addGuideline(Guidelines::create(i % 2, 1.0f + static_cast<float>((i * 37) % 300)));
+                auto lines = set->getLinesArray();
+                size_t place = lines->count() / 2;
+                while (dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))->type() != c.type) ++place;
+                auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place));
+                view->setNeedsDisplay(true);
+                window->displayIfNeeded();
+                for (float v : c.to) {
+                    view->setNeedsDisplayInRect(view->lineRect(line));
+                    line->setValue(v);
+                    view->setNeedsDisplayInRect(view->lineRect(line));
+                    window->displayIfNeeded();
+                    auto surface = WindowServer::shared().surface(window->windowNumber());
+                    ASSERT_TRUE(surface);
+                    const size_t size = surface->bytesPerRow() * surface->height();
+                    const std::vector<uint8_t> afterStep(surface->data(), surface->data() + size);
+                    view->setNeedsDisplay(true);
+                    window->displayIfNeeded();
+                    surface = WindowServer::shared().surface(window->windowNumber());
+                    size_t differing = 0;
+                    for (size_t i = 0; i < size; ++i) differing += afterStep[i] != surface->data()[i];
+                    EXPECT_EQ(differing, 0u) << c.lines << " lines, type " << int(c.type) << ", at " << v;
+                }
+            }
+        });
+    });
+}
+
 TEST(Plumbline, TheShowOrHideItemFollowsTheGuidelinesOnEveryPath)
 {
     runPlumbline([](AppDriver& d) {
