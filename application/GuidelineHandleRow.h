@@ -29,9 +29,9 @@ public:
     };
     // Where the lines draw, in the view's pixels.
     struct Layout {
-        int x = 0, y = 0, width = 0, height = 0;  // the part kept
+        int x = 0, y = 0, width = 0, height = 0;   // the part kept
         int horController = 0, verController = 0;  // where each kind's handles start across the lines
-        int rowWidth = 0, columnHeight = 0;         // how far horizontal and vertical strokes reach
+        int rowWidth = 0, columnHeight = 0;        // how far horizontal and vertical strokes reach
         Picture horHandle, verHandle;
         uint32_t stroke = 0;  // an opaque stroke's pixel
     };

@@ -361,6 +361,33 @@ void GuidelineDragStep_Plumbline(benchmark::State& state)
 }
 BENCHMARK(GuidelineDragStep_Plumbline)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The start of a drag: another line moved last, so the line's first step
+// draws the general way and its second keeps the row of handles it moves
+// along; each iteration moves the other line once and this one twice.
+void GuidelineDragStart_Plumbline(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    auto line = draggedLine(lines);
+    auto other = static_ref_cast<Guidelines>(
+        GuidelineStore::getSharedGuidelineStore()->getCurrentSet()->getLinesArray()->objectAtIndex(
+            static_cast<NSUInteger>(lines / 2 + 2)));
+    auto view = program().guidelines->getView();
+    const auto step = [&](const Ref<Guidelines>& moved, float by) {
+        view->setNeedsDisplayInRect(view->lineRect(moved));
+        moved->setValue(moved->value() + by);
+        view->setNeedsDisplayInRect(view->lineRect(moved));
+        view->window()->displayIfNeeded();
+    };
+    float by = 1;
+    for (auto _ : state) {
+        step(other, by);
+        step(line, by);
+        step(line, -by);
+        by = -by;
+    }
+}
+BENCHMARK(GuidelineDragStart_Plumbline)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 void GuidelineDragStep_Cairo(benchmark::State& state)
 {
     auto line = draggedLine(static_cast<int>(state.range(0)));

@@ -125,6 +125,23 @@ TEST(Plumbline, GuidelinesAreAddedDraggedDeletedAndKeptAcrossARelaunch)
     EXPECT_NE(again.text().find("GuidelineSets = [\"Default\": (0, 110)]\n"), std::string::npos) << again.text();
 }
 
+// How many bytes of the guideline window drawing every line again changes:
+// none, when what a drag left is what a full drawing gives.
+size_t bytesAFullRedrawChanges(const Ref<GuidelineWindowView>& view)
+{
+    auto window = view->window();
+    auto surface = WindowServer::shared().surface(window->windowNumber());
+    if (!surface) return SIZE_MAX;
+    const size_t size = surface->bytesPerRow() * surface->height();
+    const std::vector<uint8_t> before(surface->data(), surface->data() + size);
+    view->setNeedsDisplay(true);
+    window->displayIfNeeded();
+    surface = WindowServer::shared().surface(window->windowNumber());
+    size_t differing = 0;
+    for (size_t i = 0; i < size; ++i) differing += before[i] != surface->data()[i];
+    return differing;
+}
+
 // A drag step redraws only the strips around the line: what it leaves must be
 // what drawing every line does, among crowded lines of both kinds whose
 // strokes and handles overlap, some between pixels, and up to ten lines at
@@ -178,18 +195,8 @@ TEST(Plumbline, ADragAmongManyLinesLeavesWhatAFullRedrawDraws)
             EXPECT_EQ(dragged, std::vector<float>(c.to.begin(), c.to.end())) << name;
             d.onMain([&] {
                 auto view = app()->guidelineController()->getView();
-                auto window = view->window();
-                window->displayIfNeeded();
-                auto surface = WindowServer::shared().surface(window->windowNumber());
-                ASSERT_TRUE(surface);
-                const size_t size = surface->bytesPerRow() * surface->height();
-                const std::vector<uint8_t> afterDrag(surface->data(), surface->data() + size);
-                view->setNeedsDisplay(true);
-                window->displayIfNeeded();
-                surface = WindowServer::shared().surface(window->windowNumber());
-                size_t differing = 0;
-                for (size_t i = 0; i < size; ++i) differing += afterDrag[i] != surface->data()[i];
-                EXPECT_EQ(differing, 0u) << name;
+                view->window()->displayIfNeeded();
+                EXPECT_EQ(bytesAFullRedrawChanges(view), 0u) << name;
             });
         }
     });
@@ -232,16 +239,8 @@ TEST(Plumbline, ALineMovedStepByStepInTheMiddleOfItsListLeavesWhatAFullRedrawDra
                     line->setValue(v);
                     view->setNeedsDisplayInRect(view->lineRect(line));
                     window->displayIfNeeded();
-                    auto surface = WindowServer::shared().surface(window->windowNumber());
-                    ASSERT_TRUE(surface);
-                    const size_t size = surface->bytesPerRow() * surface->height();
-                    const std::vector<uint8_t> afterStep(surface->data(), surface->data() + size);
-                    view->setNeedsDisplay(true);
-                    window->displayIfNeeded();
-                    surface = WindowServer::shared().surface(window->windowNumber());
-                    size_t differing = 0;
-                    for (size_t i = 0; i < size; ++i) differing += afterStep[i] != surface->data()[i];
-                    EXPECT_EQ(differing, 0u) << c.lines << " lines, type " << int(c.type) << ", at " << v;
+                    EXPECT_EQ(bytesAFullRedrawChanges(view), 0u)
+                        << c.lines << " lines, type " << int(c.type) << ", at " << v;
                 }
             }
         });
