@@ -86,10 +86,8 @@ bool GuidelineHandleRow::walk(const std::vector<Id>& lines, size_t from, size_t 
         if (!line || std::isnan(line->value())) continue;
         const float v = line->value();
         if (v != std::floor(v)) return false;
-        // Far off the view a line reaches none of the pixels.
-        if (std::fabs(v) > 1e7f) continue;
         Piece pieces[2];
-        const int count = piecesOf(line->type() != 0 ? 1 : 0, static_cast<int>(v), pieces);
+        const int count = piecesOf(line->type() != 0 ? 1 : 0, pixelOf(v), pieces);
         // The handle is drawn after the stroke, so it comes first going backwards.
         for (int k = count; k-- > 0;) {
             const Piece& p = pieces[k];

@@ -47,6 +47,10 @@ public:
     // out + (y - y0) * stride.
     void compose(int x0, int x1, int y0, int y1, int value, uint32_t* out, size_t stride) const;
 
+    // A whole position as a pixel: one far off any view stands for all
+    // those farther off, which reach none of its pixels either.
+    static int pixelOf(float value) { return static_cast<int>(value < -1e7f ? -1e7f : value > 1e7f ? 1e7f : value); }
+
     // Two channels at a time, each rounded as one channel alone would be.
     static uint32_t over(uint32_t source, uint32_t destination)
     {

@@ -671,7 +671,7 @@ void GuidelineWindowView::composeStrip(const GuidelineSet& set, const Guidelines
             m_stripStrokes[static_cast<size_t>(i - across0)] = 1;
     const uint32_t stroke = m_handleRowKey.stroke;
     const NSRect kept = NSIntersectionRect(m_handleRowRect, strip);
-    const int value = static_cast<int>(moving.value());
+    const int value = GuidelineHandleRow::pixelOf(moving.value());
     const uint8_t* bandData = band.image->data();
     const size_t bandRow = band.image->bytesPerRow();
     for (int y = y0; y < y1; ++y) {

@@ -205,7 +205,8 @@ TEST(Plumbline, ADragAmongManyLinesLeavesWhatAFullRedrawDraws)
 // A line that keeps moving has the row of handles it moves along kept
 // apart from it: each step, with the line anywhere in the list and up to
 // ten lines at one position, must still leave what drawing every line does,
-// in small steps, in jumps, and into the other row of handles and back.
+// in small steps, in jumps, into the other row of handles, far off the view
+// and back.
 TEST(Plumbline, ALineMovedStepByStepInTheMiddleOfItsListLeavesWhatAFullRedrawDraws)
 {
     struct Case {
@@ -215,7 +216,7 @@ TEST(Plumbline, ALineMovedStepByStepInTheMiddleOfItsListLeavesWhatAFullRedrawDra
     };
     std::vector<float> walk;
     for (int v = 40; v < 46; ++v) walk.push_back(static_cast<float>(v));
-    for (float v : {200.0f, 201.0f, 90.0f, 5.0f, 6.0f, 30.0f, 31.0f, 299.0f}) walk.push_back(v);
+    for (float v : {200.0f, 201.0f, 90.0f, 5.0f, 6.0f, 30.0f, 31.0f, 299.0f, 1e12f, 40.0f}) walk.push_back(v);
     const std::vector<Case> cases = {{101, 0, walk}, {3000, 0, walk}, {1200, 1, walk}};
     runPlumbline([&](AppDriver& d) {
         d.onMain([&] {
