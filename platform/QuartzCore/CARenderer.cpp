@@ -17,6 +17,7 @@
 #include "QuartzCore/CAReplicatorLayer.h"
 #include "QuartzCore/PictureReduction.h"
 #include "QuartzCore/ProjectiveSpans.h"
+#include "QuartzCore/SampledCopyCache.h"
 
 namespace {
 
@@ -146,21 +147,20 @@ pixman_image_t* wrap(const Ref<CGImage>& image)
                                     reinterpret_cast<uint32_t*>(image->data()), cairo_image_surface_get_stride(s));
 }
 
-// --- Pictures and their sampled copies, cached on the layer ---
+// --- Pictures and their sampled copies ---
 
-struct SampledCopy {
-    const CGImage* source = nullptr;
-    int width = 0, height = 0;  // without the border
-    double offsets[4] = {0, 0, 0, 0};
-    pixman_image_t* image = nullptr;
-    SampledCopy() = default;
-    SampledCopy(const SampledCopy&) = delete;
-    SampledCopy& operator=(const SampledCopy&) = delete;
-    ~SampledCopy()
-    {
-        if (image) pixman_image_unref(image);
-    }
-};
+// What the kept copies may hold. A 1280 x 480 cover flow of 512 x 512
+// pictures needs about 4 MB for a screen (copies of the images as shown, the
+// reflection sharing its image's): 64 MB keeps a larger window's screen and
+// many screens of neighbours either side, so browsing back and forth makes
+// no copy again, while a long browse holds no more than this.
+constexpr size_t kKeptCopyBudget = size_t(64) << 20;
+
+SampledCopyCache& keptCopies()
+{
+    static SampledCopyCache cache(kKeptCopyBudget);
+    return cache;
+}
 
 // An axis-aligned box in three dimensions; empty while x0 > x1.
 struct Box3 {
@@ -210,7 +210,6 @@ bool mapBox(const Box3& b, const CATransform3D& m, Box3& out)
 struct LayerCache {
     uint64_t generation = ~uint64_t(0);
     Ref<CGImage> composed;  // the layer's picture when it is composed
-    std::vector<std::unique_ptr<SampledCopy>> copies;
     // Room for the sublayers' states and drawing order while drawing them.
     std::vector<CALayerState> sublayerStates;
     std::vector<size_t> sublayerOrder;
@@ -284,7 +283,6 @@ Picture pictureOf(CALayer& layer, const CALayerState& state)
     if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
     LayerCache& cache = cacheOf(layer);
     if (!cache.composed || cache.generation != layer.displayGeneration()) {
-        cache.copies.clear();
         cache.generation = layer.displayGeneration();
         auto image = CGImage::create(size_t(w), size_t(h));
         cairo_t* cr = cairo_create(image->surface());
@@ -365,7 +363,7 @@ void applyOffsets(pixman_image_t* image, const double offsets[4])
 // The picture's copy for sampling: a transparent border of kBorder pixels
 // (pixman's projective sampling reads outside the picture at its edges),
 // scaled down to the size shown when that is smaller, colours shifted.
-SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double offsets[4])
+std::shared_ptr<SampledCopy> sampledCopy(const Picture& picture, const double offsets[4])
 {
     const int iw = int(picture.image->width()), ih = int(picture.image->height());
     int w = iw, h = ih;
@@ -376,26 +374,21 @@ SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double of
         w = shownW;
         h = shownH;
     }
-    LayerCache& cache = cacheOf(layer);
-    for (auto& c : cache.copies)
-        if (c->source == picture.image.get() && c->width == w && c->height == h &&
-            std::equal(offsets, offsets + 4, c->offsets))
-            return c.get();
+    SampledCopyCache& kept = keptCopies();
+    const CGImage* source = picture.image.get();
+    if (auto found = kept.find(source, w, h, offsets)) return found;
     // A shifted copy starts from the plain one of its size when there is
     // one (a reflection beside its picture): resampling costs far more.
     const bool shifted = offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || offsets[3] != 0;
-    std::unique_ptr<SampledCopy> copy = std::make_unique<SampledCopy>();
-    copy->source = picture.image.get();
+    auto copy = std::make_shared<SampledCopy>();
+    copy->source = picture.image;
     copy->width = w;
     copy->height = h;
     std::copy(offsets, offsets + 4, copy->offsets);
     copy->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w + 2 * kBorder, h + 2 * kBorder, nullptr, 0);
     if (!copy->image) return nullptr;
-    const SampledCopy* plain = nullptr;
-    for (auto& c : cache.copies)
-        if (shifted && c->source == picture.image.get() && c->width == w && c->height == h &&
-            std::all_of(c->offsets, c->offsets + 4, [](double o) { return o == 0; }))
-            plain = c.get();
+    const double none[4] = {0, 0, 0, 0};
+    const auto plain = shifted ? kept.find(source, w, h, none) : nullptr;
     cairo_surface_t* surface = picture.image->surface();
     cairo_surface_flush(surface);
     uint32_t* copyPixels = pixman_image_get_data(copy->image);
@@ -424,10 +417,9 @@ SampledCopy* sampledCopy(CALayer& layer, const Picture& picture, const double of
         cairo_surface_flush(dst);
         cairo_surface_destroy(dst);
     }
-    if (cache.copies.size() >= 4) cache.copies.erase(cache.copies.begin());
     if (shifted) applyOffsets(copy->image, offsets);
-    cache.copies.push_back(std::move(copy));
-    return cache.copies.back().get();
+    kept.keep(copy, source);
+    return copy;
 }
 
 // A sampled copy warped onto the device: only device pixels whose centres
@@ -810,7 +802,7 @@ void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D&
             facing.transform = CATransform3DIdentity;
             const CATransform3D front = CATransform3DConcat(CALayer::layerToSuperlayer(facing), parentToDevice);
             if (layer.isDoubleSided() || !CARenderer::facesAway(Ref<CALayer>(&layer), m, front)) {
-                if (SampledCopy* copy = sampledCopy(layer, picture, offsets)) {
+                if (const auto copy = sampledCopy(picture, offsets)) {
                     const Warp warp(*copy, picture.rect, m, cx.clip, transition.reveal ? transition.progress : 1);
                     if (warp.valid()) {
                         ++g_drawn;
@@ -872,5 +864,9 @@ void render(const Ref<CALayer>& root, const Ref<CGImage>& target, const CATransf
 }
 
 size_t lastDrawnPictureCount() { return g_drawn; }
+
+size_t keptCopyBytes() { return keptCopies().bytes(); }
+
+size_t keptCopyBudget() { return keptCopies().budget(); }
 
 }

@@ -10,8 +10,9 @@
 // are not walked; a single-sided layer facing away is skipped; a layer
 // partly behind the eye is cut at the eye's plane. Each
 // picture is sampled from one bordered copy, scaled down to the size it is
-// shown at and shifted by a replicator's colour offsets, kept with the layer
-// until its picture, size or offsets change. Sublayers are drawn in stable
+// shown at and shifted by a replicator's colour offsets, kept within a
+// budget for all layers (least recently drawn dropped first) and shared by
+// layers showing one image at one size with the same offsets. Sublayers are drawn in stable
 // zPosition order, replicator instances in turn, masked sublayers within
 // their layer's (rounded) bounds; opacity multiplies down the tree.
 #include "CoreGraphics/CGImage.h"
@@ -33,5 +34,9 @@ bool facesAway(const Ref<CALayer>& layer, const CATransform3D& layerToDevice, co
 
 // Layers whose picture warps were drawn by the last render (measurements).
 size_t lastDrawnPictureCount();
+// The bytes of the sampled copies kept between renders, and what they may
+// hold (one copy larger than that is kept alone).
+size_t keptCopyBytes();
+size_t keptCopyBudget();
 
 }

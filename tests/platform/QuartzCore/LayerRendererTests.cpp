@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <vector>
 
 #include "CoreGraphics/CGContext.h"
 #include "Foundation/NSClass.h"
@@ -361,4 +362,99 @@ TEST(Renderer, ASkippedSubtreeIsDrawnOnceAChangeBelowBringsItIn)
     EXPECT_FALSE(orangeAt(50, 30));
     child->setTransform(CATransform3DMakeTranslation(160, 0, 0));  // the grandchild at 60..80
     EXPECT_TRUE(orangeAt(70, 10));
+}
+
+namespace {
+
+std::vector<uint32_t> pixelsOf(const Ref<CGImage>& image)
+{
+    std::vector<uint32_t> out;
+    for (size_t y = 0; y < image->height(); ++y)
+        for (size_t x = 0; x < image->width(); ++x) out.push_back(image->pixel(x, y));
+    return out;
+}
+
+// A checkerboard of its own square size and tint for each n.
+Ref<CGImage> distinctPicture(size_t side, int n)
+{
+    const uint32_t tint = 0xff000000u | (uint32_t(n + 1) * 2654435761u & 0x00ffffffu);
+    const size_t square = 16 + size_t(n % 23);
+    return imageOf(side, side, [&](size_t x, size_t y) { return (x / square + y / 16) % 2 ? tint : 0xffffffffu; });
+}
+
+}
+
+TEST(Renderer, KeptCopiesStayWithinTheBudgetAndComeBackPixelForPixel)
+{
+    // Pictures shown at full size, each copy about 4 MB, one layer at a
+    // time: enough of them to overflow the budget by several.
+    constexpr size_t kSide = 1024;
+    const size_t budget = CARenderer::keptCopyBudget();
+    const size_t pictures = budget / (kSide * kSide * 4) + 4;
+    std::vector<Ref<CALayer>> layers;
+    for (size_t i = 0; i < pictures; ++i) {
+        auto layer = CALayer::layer();
+        layer->setFrame(CGRectMake(0, 0, kSide, kSide));
+        layer->setContents(distinctPicture(kSide, int(i)));
+        layers.push_back(layer);
+    }
+    // A sixteenth of the size, at an angle, so that the output depends on
+    // every part of the copy.
+    const CATransform3D base = CATransform3DConcat(
+        CATransform3DConcat(CATransform3DMakeScale(1.0 / 16, 1.0 / 16, 1), CATransform3DMakeRotation(0.3, 0, 0, 1)),
+        CATransform3DMakeTranslation(20, 0, 0));
+    const auto draw = [&](size_t i) {
+        auto target = blank(100, 100);
+        CARenderer::render(layers[i], target, base, 0, CGRectMake(0, 0, 100, 100));
+        return pixelsOf(target);
+    };
+    std::vector<std::vector<uint32_t>> first;
+    for (size_t i = 0; i < pictures; ++i) {
+        first.push_back(draw(i));
+        EXPECT_LE(CARenderer::keptCopyBytes(), budget) << "after picture " << i;
+    }
+    EXPECT_GT(CARenderer::keptCopyBytes(), budget / 2);
+    // The first pictures' copies are gone; made again, they draw alike, and
+    // the last ones' are still kept alongside.
+    for (size_t i : {size_t(0), size_t(1), pictures - 1, size_t(0)}) {
+        EXPECT_EQ(draw(i), first[i]) << "picture " << i;
+        EXPECT_LE(CARenderer::keptCopyBytes(), budget);
+    }
+    EXPECT_NE(first[0], first[1]);
+}
+
+TEST(Renderer, LayersShowingOneImageShareItsCopyAndReplacedImagesLeaveNone)
+{
+    // A picture and its reflection below, as a cover flow shows each item.
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 200, 400));
+    const auto picture = distinctPicture(300, 7);
+    const auto add = [&](const Ref<CGImage>& image, double y, bool mirrored) {
+        auto layer = CALayer::layer();
+        layer->setFrame(CGRectMake(0, y, 200, 200));
+        if (mirrored) layer->setTransform(CATransform3DMakeScale(1, -1, 1));
+        layer->setContents(image);
+        root->addSublayer(layer);
+        return layer;
+    };
+    const auto kept = [&] {
+        auto target = blank(200, 400);
+        CARenderer::render(root, target, flipY(400), 0, CGRectMake(0, 0, 200, 400));
+        return CARenderer::keptCopyBytes();
+    };
+    // Reduced to 200 x 200 with a border of two pixels; what earlier
+    // pictures left goes as nothing shows them any more.
+    const size_t one = 204 * 204 * 4;
+    add(picture, 200, false);
+    EXPECT_EQ(kept(), one);
+    add(picture, 0, true);
+    EXPECT_EQ(kept(), one);
+    // An image of the same pixels is another image: it has a copy of its own.
+    auto other = add(picture->copyImage(), 0, false);
+    EXPECT_EQ(kept(), 2 * one);
+    // Contents replaced time and again keep one copy of what is shown.
+    for (int n = 0; n < 5; ++n) {
+        other->setContents(distinctPicture(300, 100 + n));
+        EXPECT_EQ(kept(), 2 * one) << n;
+    }
 }
