@@ -28,6 +28,7 @@
 #include "ProjectedQuad.h"
 #include "QuartzCore/CARenderer.h"
 #include "QuartzCore/CATransaction.h"
+#include "ResidentMemory.h"
 #include "ZAKAppKit/ZAKCoverFlowView/ZAKCoverFlowView.h"
 
 namespace {
@@ -213,6 +214,7 @@ void BM_CoverFlowFrame(benchmark::State& state)
         cover.render();
     }
     state.counters["layers drawn"] = double(CARenderer::lastDrawnPictureCount());
+    state.counters["keptMB"] = double(CARenderer::keptCopyBytes()) / (1 << 20);
 }
 BENCHMARK(BM_CoverFlowFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
@@ -233,6 +235,34 @@ BENCHMARK(BM_CoverFlowFrameBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
+
+// Browsing all 1,000 objects, four a step (every object is shown on the
+// way): each step's animation runs to its end and one frame is drawn. The
+// kept copies' bytes and the resident memory's growth after the last step
+// show whether what was shown stays held.
+void BM_CoverFlowBrowse(benchmark::State& state)
+{
+    Cover& cover = coverOf(1000);
+    auto& view = *cover.view;
+    const auto settle = [&](NSInteger index) {
+        view.setSelectionIndex(index);
+        CATransaction::flush();
+        NSRunLoop::currentRunLoop()->advance(1);
+        CATransaction::flush();
+    };
+    settle(0);
+    cover.render();
+    bench::ResidentMemory memory;
+    NSInteger index = 0;
+    for (auto _ : state) {
+        index = (index + 4) % NSInteger(view.itemLayers().size());
+        settle(index);
+        cover.render();
+    }
+    memory.report(state);
+    state.counters["keptMB"] = double(CARenderer::keptCopyBytes()) / (1 << 20);
+}
+BENCHMARK(BM_CoverFlowBrowse)->Iterations(250)->Unit(benchmark::kMillisecond);
 
 // --- Content ---
 

@@ -149,12 +149,14 @@ pixman_image_t* wrap(const Ref<CGImage>& image)
 
 // --- Pictures and their sampled copies ---
 
-// What the kept copies may hold. A 1280 x 480 cover flow of 512 x 512
-// pictures needs about 4 MB for a screen (copies of the images as shown, the
-// reflection sharing its image's): 64 MB keeps a larger window's screen and
-// many screens of neighbours either side, so browsing back and forth makes
-// no copy again, while a long browse holds no more than this.
-constexpr size_t kKeptCopyBudget = size_t(64) << 20;
+// What the kept copies may hold. A screen of a 1280 x 480 cover flow of
+// 512 x 512 pictures draws from about 14 MB of copies (its edge shades at the
+// window's size and some seven pictures at full size, each shared with its
+// reflection): under 16 MB every frame made its copies again. One of
+// 2560 x 1440 with 1024 x 1024 pictures needs 40 to 60 MB. 128 MB keeps that
+// screen and some twenty pictures around it, or the smaller one's screen and
+// a hundred around it, while a long browse holds no more.
+constexpr size_t kKeptCopyBudget = size_t(128) << 20;
 
 SampledCopyCache& keptCopies()
 {
@@ -868,5 +870,7 @@ size_t lastDrawnPictureCount() { return g_drawn; }
 size_t keptCopyBytes() { return keptCopies().bytes(); }
 
 size_t keptCopyBudget() { return keptCopies().budget(); }
+
+void setKeptCopyBudget(size_t bytes) { keptCopies().setBudget(bytes); }
 
 }

@@ -38,5 +38,7 @@ size_t lastDrawnPictureCount();
 // hold (one copy larger than that is kept alone).
 size_t keptCopyBytes();
 size_t keptCopyBudget();
+// For tests and measurements: copies over the new budget go at once.
+void setKeptCopyBudget(size_t bytes);
 
 }

@@ -13,7 +13,7 @@ size_t SampledCopy::bytes() const
 }
 
 std::shared_ptr<SampledCopy> SampledCopyCache::find(const CGImage* source, int width, int height,
-                                                     const double offsets[4])
+                                                    const double offsets[4])
 {
     auto [first, last] = m_bySource.equal_range(source);
     for (auto it = first; it != last; ++it) {
@@ -51,7 +51,18 @@ void SampledCopyCache::keep(const std::shared_ptr<SampledCopy>& copy, const CGIm
     m_recent.push_front(copy);
     m_bySource.emplace(source, m_recent.begin());
     m_bytes += copy->bytes();
-    while (m_bytes > m_budget && m_recent.size() > 1) drop(std::prev(m_recent.end()));
+    trim(1);
+}
+
+void SampledCopyCache::setBudget(size_t budget)
+{
+    m_budget = budget;
+    trim(0);
+}
+
+void SampledCopyCache::trim(size_t spared)
+{
+    while (m_bytes > m_budget && m_recent.size() > spared) drop(std::prev(m_recent.end()));
 }
 
 void SampledCopyCache::drop(Order::iterator at)

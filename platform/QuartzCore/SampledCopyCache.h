@@ -17,9 +17,9 @@
 #include "CoreGraphics/CGImage.h"
 
 struct SampledCopy {
-    Weak<CGImage> source;  // the image copied; a copy of a dead image is never found again
+    Weak<CGImage> source;          // the image copied; a copy of a dead image is never found again
     const CGImage* key = nullptr;  // its address, under which the cache files the copy
-    int width = 0, height = 0;  // without the border
+    int width = 0, height = 0;     // without the border
     double offsets[4] = {0, 0, 0, 0};
     pixman_image_t* image = nullptr;
     uint64_t lastDrawn = 0;
@@ -52,11 +52,16 @@ public:
 
     size_t bytes() const { return m_bytes; }
     size_t budget() const { return m_budget; }
+    // Drops the least recently drawn down to the new budget.
+    void setBudget(size_t budget);
     size_t count() const { return m_recent.size(); }
 
 private:
     using Order = std::list<std::shared_ptr<SampledCopy>>;  // most recently drawn first
     void drop(Order::iterator at);
+    // Drops the least recently drawn while over the budget, sparing the
+    // `spared` most recent.
+    void trim(size_t spared);
 
     Order m_recent;
     std::unordered_multimap<const CGImage*, Order::iterator> m_bySource;

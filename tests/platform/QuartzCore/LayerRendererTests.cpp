@@ -387,9 +387,11 @@ Ref<CGImage> distinctPicture(size_t side, int n)
 TEST(Renderer, KeptCopiesStayWithinTheBudgetAndComeBackPixelForPixel)
 {
     // Pictures shown at full size, each copy about 4 MB, one layer at a
-    // time: enough of them to overflow the budget by several.
+    // time: enough of them to overflow a budget of 16 MB by several.
     constexpr size_t kSide = 1024;
-    const size_t budget = CARenderer::keptCopyBudget();
+    const size_t budget = size_t(16) << 20;
+    const size_t usual = CARenderer::keptCopyBudget();
+    CARenderer::setKeptCopyBudget(budget);
     const size_t pictures = budget / (kSide * kSide * 4) + 4;
     std::vector<Ref<CALayer>> layers;
     for (size_t i = 0; i < pictures; ++i) {
@@ -421,6 +423,7 @@ TEST(Renderer, KeptCopiesStayWithinTheBudgetAndComeBackPixelForPixel)
         EXPECT_LE(CARenderer::keptCopyBytes(), budget);
     }
     EXPECT_NE(first[0], first[1]);
+    CARenderer::setKeptCopyBudget(usual);
 }
 
 TEST(Renderer, LayersShowingOneImageShareItsCopyAndReplacedImagesLeaveNone)
