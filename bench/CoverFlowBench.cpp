@@ -7,7 +7,8 @@
 // the reflection through the homographies the layer tree gives, then the
 // three edge shades. And setContent: with 1,000 new objects (layers made,
 // images queued, the transaction committed) against making the same 4,000
-// layers directly and committing them.
+// layers directly and committing them. A browse through all 1,000 objects
+// reports the bytes of the renderer's kept copies after it.
 // Run with --benchmark_enable_random_interleaving=true for interleaved
 // medians.
 #include <benchmark/benchmark.h>
