@@ -367,3 +367,9 @@ BENCHMARK(BM_CoverFlowSetContentBaseline)->Unit(benchmark::kMillisecond)->Repeti
 // averages 2-3.5, medians of 5 interleaved repetitions, wall time): 1,000
 // against 20 objects 1.10 / 1.16 / 1.18 x (7.29 / 6.88 / 8.14 ms against
 // 6.65 / 5.94 / 6.91 ms), the tree before 1.28 / 1.19 / 1.46 x.
+// Kept copies within a budget, shared by a picture and its reflection (three
+// rounds alternating with the tree before, load averages 1.5-2.3, medians of
+// 5 repetitions): browsing all 1,000 objects raised the resident memory by
+// 71-74 MB with 127 MB kept, against 2.47-2.48 GB before, at 64-65 ms a step
+// against 78-82 ms; frames at 20 objects 6.3-7.7 ms (before 6.6-8.7), at
+// 1,000 6.9-9.0 ms (before 8.4-11.2).
