@@ -41,8 +41,7 @@ void ZAKLineStartTable::moveGapTo(size_t index)
     }
 }
 
-void ZAKLineStartTable::replace(size_t first, size_t last, const std::vector<NSUInteger>& starts,
-                                NSUInteger textLength)
+void ZAKLineStartTable::replace(size_t first, size_t last, const std::vector<NSUInteger>& starts, NSUInteger textLength)
 {
     moveGapTo(first);
     m_gapEnd += last - first;

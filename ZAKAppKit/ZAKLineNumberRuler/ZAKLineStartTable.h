@@ -14,10 +14,7 @@ class ZAKLineStartTable {
 public:
     size_t size() const { return m_items.size() - gapLength(); }
     bool empty() const { return size() == 0; }
-    NSUInteger operator[](size_t i) const
-    {
-        return i < m_gapStart ? m_items[i] : m_length - m_items[i + gapLength()];
-    }
+    NSUInteger operator[](size_t i) const { return i < m_gapStart ? m_items[i] : m_length - m_items[i + gapLength()]; }
     // How many starts are at or before the position (the index of the first
     // start after it).
     size_t upperBound(NSUInteger position) const;
