@@ -134,7 +134,8 @@ NSRange NSTextView::selectionRangeForProposedRange(NSRange proposed, NSSelection
     }
     // The word breaker reads only the stretch between the nearest sure
     // breaks either side of the index (copied when it straddles the
-    // storage's gap), not the whole text.
+    // storage's gap), not the whole text: usually a few words, at most the
+    // paragraph (a line break is always a sure break).
     std::u16string scratch;
     bool failed = false;
     auto wordAt = [&](NSUInteger index) {
