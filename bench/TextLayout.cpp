@@ -9,6 +9,10 @@
 //                moves every later line); /0 right after the text is shown,
 //                /1 once idle time has laid out all of it
 //   Scroll       scrolling to the line 90 % down, displayed
+//   RulerKeystroke  Keystroke/letter/0 in a view with a line-number ruler
+//                (ZAKLineNumberRuler) beside it, which follows every edit
+//   WordSelection the word a double click on the middle line selects, the
+//                storage's gap left there by a letter typed and taken back
 // Every row reports the resident memory it reached (peakRSS_MB), how far
 // that lay above what was resident when it started (rowRSS_MB) and the
 // growth of the live heap where it holds the most (heapMB: a Keystroke
@@ -31,12 +35,15 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSScrollView.h"
+#include "AppKit/NSTextStorage.h"
 #include "AppKit/NSTextView.h"
 #include "AppKit/NSWindow.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSAutoreleasePool.h"
+#include "Foundation/NSRunLoop.h"
 #include "LongText.h"
 #include "ResidentMemory.h"
+#include "ZAKAppKit/ZAKLineNumberRuler/ZAKLineNumberRuler.h"
 
 namespace {
 
@@ -176,6 +183,60 @@ void Scroll(benchmark::State& state)
 }
 BENCHMARK(Scroll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+void RulerKeystroke(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    bench::longTextString(lines);
+    bench::ResidentMemory memory;
+    NSAutoreleasePool setup;
+    View view(lines);
+    auto ruler = NSObject::alloc<ZAKLineNumberRuler>()->initWithScrollView(view.scroll);
+    view.scroll->setVerticalRulerView(ruler);
+    view.scroll->setHasVerticalRuler(true);
+    view.scroll->setRulersVisible(true);
+    const NSUInteger at = view.startOfLine(lines / 2) + 3;
+    view.textView->setSelectedRange(NSMakeRange(at, 0));
+    view.textView->scrollRangeToVisible(NSMakeRange(at, 0));
+    // The ruler takes the width of its numbers one turn later.
+    NSRunLoop::currentRunLoop()->runUntilIdle();
+    view.window->display();
+    bool insert = true;
+    for (auto _ : state) {
+        NSAutoreleasePool pool;
+        if (insert) view.textView->insertText("x"_ns);
+        else view.textView->deleteBackward(nullptr);
+        insert = !insert;
+        view.window->display();
+    }
+    memory.sample();
+    memory.report(state);
+    state.counters["lines"] = double(ruler->lineIndices()->count());
+}
+BENCHMARK(RulerKeystroke)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void WordSelection(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    bench::longTextString(lines);
+    bench::ResidentMemory memory;
+    NSAutoreleasePool setup;
+    View view(lines);
+    auto storage = view.textView->textStorage();
+    const NSUInteger at = view.startOfLine(lines / 2) + 3;
+    for (auto _ : state) {
+        // A letter typed and taken back leaves the storage's gap at the
+        // click, as it is when one edits and then double-clicks.
+        state.PauseTiming();
+        storage->replaceCharactersInRange(NSMakeRange(at, 0), "x"_ns);
+        storage->replaceCharactersInRange(NSMakeRange(at, 1), ""_ns);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(view.textView->selectionRangeForProposedRange(NSMakeRange(at, 0), NSSelectByWord));
+    }
+    memory.sample();
+    memory.report(state);
+}
+BENCHMARK(WordSelection)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // The same rows at a million lines, when asked for.
 [[maybe_unused]] const bool millionLines = [] {
     const char* asked = std::getenv("PLUMBLINE_BENCH_MILLION");
@@ -188,6 +249,8 @@ BENCHMARK(Scroll)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
         ->ArgsProduct({{kLines}, {0, 1}})
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Scroll", Scroll)->Arg(kLines)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RulerKeystroke", RulerKeystroke)->Arg(kLines)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("WordSelection", WordSelection)->Arg(kLines)->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -23,20 +23,22 @@ namespace {
 
 constexpr CGFloat kMinimumThickness = 24;
 
-// The end of the line range holding an empty range at the index.
-NSUInteger lineEnd(std::u16string_view text, NSUInteger index)
-{
-    NSUInteger end = index;
-    NSString::getLineStart(text, nullptr, &end, nullptr, NSMakeRange(index, 0));
-    return end;
-}
+bool isLineTerminator(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x0085 || c == 0x2028 || c == 0x2029; }
 
-// Whether the line starting at the index ends with a line terminator.
-bool endsWithTerminator(std::u16string_view text, NSUInteger start)
+// Appends each line start j with from < j <= to: a start follows every line
+// terminator, the LF of a CR LF ending the line with its CR. Whether an index
+// starts a line depends only on the characters just before and at it.
+void appendLineStartsAfter(const UTF16Pieces& text, NSUInteger from, NSUInteger to, std::vector<NSUInteger>& out)
 {
-    NSUInteger end = start, contentsEnd = start;
-    NSString::getLineStart(text, nullptr, &end, &contentsEnd, NSMakeRange(start, 0));
-    return contentsEnd < end;
+    const NSUInteger length = text.size();
+    text.forEachPiece(from, to - from, [&](std::u16string_view piece, size_t at) {
+        for (size_t i = 0; i < piece.size(); ++i) {
+            if (!isLineTerminator(piece[i])) continue;
+            const NSUInteger next = at + i + 1;
+            if (piece[i] == u'\r' && next < length && text[next] == u'\n') continue;
+            out.push_back(next);
+        }
+    });
 }
 
 // The text view's storage, whose characters are read in place: a long text
@@ -110,7 +112,7 @@ void ZAKLineNumberRuler::textDidChange(const Ref<NSNotification>& notification)
     auto text = storageOf(clientView());
     if (m_lineIndices && storage && text && (storage->editedMask() & NSTextStorageEditedCharacters)) {
         const auto places = markerPlacesAfterEdit(storage->editedRange(), storage->changeInLength());
-        patchLineStarts(storage->editedRange(), storage->changeInLength(), text->utf16());
+        patchLineStarts(storage->editedRange(), storage->changeInLength(), text->utf16Pieces());
         placeMarkers(places);
         scheduleThicknessCheck();
     } else if (!storage || (storage->editedMask() & NSTextStorageEditedCharacters)) {
@@ -121,14 +123,15 @@ void ZAKLineNumberRuler::textDidChange(const Ref<NSNotification>& notification)
 
 Ref<NSArray> ZAKLineNumberRuler::lineIndices()
 {
-    const auto& starts = lineStarts();
+    const auto& starts = lineTable();
     std::vector<Id> numbers;
     numbers.reserve(starts.size());
-    for (NSUInteger start : starts) numbers.push_back(NSNumber::numberWithUnsignedInteger(start));
+    for (size_t line = 0; line < starts.size(); ++line)
+        numbers.push_back(NSNumber::numberWithUnsignedInteger(starts[line]));
     return NSArray::arrayWithVector(std::move(numbers));
 }
 
-const std::vector<NSUInteger>& ZAKLineNumberRuler::lineStarts()
+const ZAKLineStartTable& ZAKLineNumberRuler::lineTable()
 {
     if (!m_lineIndices) calculateLines();
     if (!m_lineIndices) m_lineIndices.emplace();
@@ -137,69 +140,48 @@ const std::vector<NSUInteger>& ZAKLineNumberRuler::lineStarts()
 
 void ZAKLineNumberRuler::invalidateLineIndices() { m_lineIndices.reset(); }
 
-void ZAKLineNumberRuler::appendLineStarts(std::u16string_view text, NSUInteger from, NSUInteger limit, bool toEnd)
-{
-    auto& starts = *m_lineIndices;
-    const NSUInteger length = text.size();
-    NSUInteger index = from;
-    for (;;) {
-        starts.push_back(index);
-        index = lineEnd(text, index);
-        if (index >= length || (!toEnd && index >= limit)) break;
-    }
-    // A final line terminator opens one more, empty, line.
-    if (toEnd && endsWithTerminator(text, starts.back())) starts.push_back(length);
-}
-
 void ZAKLineNumberRuler::calculateLines()
 {
     auto client = clientView();
+    std::vector<NSUInteger> starts{0};
     if (auto storage = storageOf(client)) {
-        m_lineIndices.emplace();
-        appendLineStarts(storage->utf16(), 0, 0, true);
+        const UTF16Pieces text = storage->utf16Pieces();
+        appendLineStartsAfter(text, 0, text.size(), starts);
+        m_lineIndices.emplace().assign(std::move(starts), text.size());
     } else if (auto table = dynamic_ref_cast<NSTableView>(client)) {
-        m_lineIndices.emplace();
         const NSInteger rows = table->numberOfRows();
-        for (NSInteger row = 0; row < rows; ++row) m_lineIndices->push_back(NSUInteger(row));
+        starts.clear();
+        for (NSInteger row = 0; row < rows; ++row) starts.push_back(NSUInteger(row));
+        m_lineIndices.emplace().assign(std::move(starts), 0);
     } else {
         return;
     }
     scheduleThicknessCheck();
 }
 
-void ZAKLineNumberRuler::patchLineStarts(NSRange edited, NSInteger delta, std::u16string_view text)
+void ZAKLineNumberRuler::patchLineStarts(NSRange edited, NSInteger delta, const UTF16Pieces& text)
 {
-    const std::vector<NSUInteger> old = std::move(*m_lineIndices);
+    auto& table = *m_lineIndices;
     const NSUInteger newEnd = NSMaxRange(edited);
-    const NSInteger oldEndSigned = NSInteger(newEnd) - delta;
-    if (edited.location == NSNotFound || oldEndSigned < NSInteger(edited.location) || newEnd > text.size()) {
-        m_lineIndices.reset();
-        calculateLines();
-        return;
-    }
-    const NSUInteger oldEnd = NSUInteger(oldEndSigned);
-    // Whether an index starts a line depends only on the characters just
-    // before and at it: starts before the edit stay, starts after the
-    // replaced characters move by the change in length.
-    const size_t first = edited.location == 0
-                             ? 0
-                             : size_t(std::upper_bound(old.begin(), old.end(), edited.location - 1) - old.begin()) - 1;
-    const size_t tail = size_t(std::upper_bound(old.begin(), old.end(), oldEnd) - old.begin());
-    m_lineIndices.emplace(old.begin(), old.begin() + NSInteger(first));
-    if (tail == old.size()) {
-        appendLineStarts(text, old[first], 0, true);
-        return;
-    }
-    const NSUInteger limit = NSUInteger(NSInteger(old[tail]) + delta);
-    appendLineStarts(text, old[first], limit, false);
-    if (lineEnd(text, m_lineIndices->back()) != limit) {
+    const NSInteger oldEnd = NSInteger(newEnd) - delta;
+    const bool described = edited.location != NSNotFound && oldEnd >= NSInteger(edited.location) &&
+                           newEnd <= text.size() && NSInteger(table.textLength()) == NSInteger(text.size()) - delta;
+    if (!described) {
         // The text changed in a way the notice did not describe.
         m_lineIndices.reset();
         calculateLines();
         return;
     }
-    m_lineIndices->reserve(m_lineIndices->size() + old.size() - tail);
-    for (size_t i = tail; i < old.size(); ++i) m_lineIndices->push_back(NSUInteger(NSInteger(old[i]) + delta));
+    // Starts before the edited characters stay; a start just after them or
+    // among them depends on what now stands there, and is found again;
+    // starts further on keep their distance from the end.
+    const NSUInteger from = std::max<NSUInteger>(edited.location, 1);
+    const size_t first = table.upperBound(from - 1);
+    const size_t last = table.upperBound(NSUInteger(oldEnd));
+    std::vector<NSUInteger> starts;
+    if (edited.location == 0) starts.push_back(0);
+    appendLineStartsAfter(text, from - 1, newEnd, starts);
+    table.replace(edited.location == 0 ? 0 : first, last, starts, text.size());
 }
 
 std::vector<ZAKLineNumberRuler::MarkerPlace> ZAKLineNumberRuler::markerPlacesAfterEdit(NSRange edited, NSInteger delta)
@@ -225,7 +207,7 @@ std::vector<ZAKLineNumberRuler::MarkerPlace> ZAKLineNumberRuler::markerPlacesAft
 void ZAKLineNumberRuler::placeMarkers(const std::vector<MarkerPlace>& places)
 {
     if (places.empty()) return;
-    const auto& starts = lineStarts();
+    const auto& starts = lineTable();
     if (starts.empty()) return;
     m_linesToMarkers->removeAllObjects();
     // Markers whose line survived whole go first: where a line's start was
@@ -233,7 +215,7 @@ void ZAKLineNumberRuler::placeMarkers(const std::vector<MarkerPlace>& places)
     for (bool replaced : {false, true}) {
         for (const auto& place : places) {
             if (place.replaced != replaced) continue;
-            const auto line = size_t(std::upper_bound(starts.begin(), starts.end(), place.position) - starts.begin());
+            const size_t line = starts.upperBound(place.position);
             const NSUInteger key = line == 0 ? 0 : line - 1;
             auto number = NSNumber::numberWithUnsignedInteger(key);
             if (m_linesToMarkers->objectForKey(number)) continue;
@@ -253,7 +235,7 @@ void ZAKLineNumberRuler::scheduleThicknessCheck()
 
 CGFloat ZAKLineNumberRuler::requiredThickness() const
 {
-    const size_t lines = const_cast<ZAKLineNumberRuler*>(this)->lineStarts().size();
+    const size_t lines = const_cast<ZAKLineNumberRuler*>(this)->lineTable().size();
     const int digits = lines == 0 ? 1 : std::max(1, int(std::floor(std::log10(double(lines)))) + 1);
     const auto eights = NSString::stringWithUTF8String(std::string(size_t(digits), '8').c_str());
     const NSSize size = NSStringExt::sizeWithAttributes(eights, textAttributes());
@@ -262,7 +244,7 @@ CGFloat ZAKLineNumberRuler::requiredThickness() const
 
 NSUInteger ZAKLineNumberRuler::lineNumberForCharacterIndex(NSUInteger index, const Ref<NSString>&)
 {
-    const auto& starts = lineStarts();
+    const auto& starts = lineTable();
     size_t low = 0, high = starts.size();
     while (high - low >= 2) {
         const size_t mid = (low + high) / 2;
@@ -301,7 +283,7 @@ NSUInteger ZAKLineNumberRuler::lineNumberForLocation(CGFloat location)
     auto container = textView->textContainer();
     auto storage = textView->textStorage();
     if (!layout || !container || !storage) return NSNotFound;
-    const auto& starts = lineStarts();
+    const auto& starts = lineTable();
     if (starts.empty()) return NSNotFound;
     // Lines lie top to bottom: the line whose first fragment spans y holds
     // the character found there, so only its neighbours need asking.
@@ -382,7 +364,7 @@ void ZAKLineNumberRuler::drawHashMarksAndLabelsInRect(const NSRect&)
     if (auto textView = dynamic_ref_cast<NSTextView>(client)) {
         auto layout = textView->layoutManager();
         auto container = textView->textContainer();
-        const auto& starts = lineStarts();
+        const auto& starts = lineTable();
         if (layout && container && !starts.empty()) {
             const NSSize inset = textView->textContainerInset();
             const NSRect inContainer = NSOffsetRect(visible, -inset.width, -inset.height);
@@ -424,7 +406,7 @@ void ZAKLineNumberRuler::addMarker(const Ref<NSRulerMarker>& marker)
     if (!m_linesToMarkers) m_linesToMarkers = NSMutableDictionary::dictionary();
     m_linesToMarkers->setObject(lineMarker, NSNumber::numberWithUnsignedInteger(lineMarker->lineNumber() - 1));
     // The line starts carry the marker along when the text is edited.
-    if (storageOf(clientView())) lineStarts();
+    if (storageOf(clientView())) lineTable();
     setNeedsDisplay(true);
 }
 

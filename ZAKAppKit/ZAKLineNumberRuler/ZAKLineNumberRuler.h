@@ -7,10 +7,12 @@
 // The start of every line is cached. An edit of the observed text storage
 // patches the cache from the edited range (lines before it stay, lines after
 // it move by the change in length, the lines between are found again), so
-// the cache always equals what calculateLines finds from scratch. The
-// thickness follows the line count one run-loop turn later.
+// the cache always equals what calculateLines finds from scratch. A
+// keystroke costs what it changes: the characters are read in place around
+// the storage's gap and the starts after the edit are not rewritten
+// (ZAKLineStartTable). The thickness follows the line count one run-loop
+// turn later.
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "AppKit/NSRulerView.h"
@@ -18,7 +20,9 @@
 #include "AppKit/NSTextView.h"
 #include "Foundation/NSDictionary.h"
 #include "Foundation/NSNotification.h"
+#include "Foundation/UTF16Pieces.h"
 #include "ZAKAppKit/ZAKLineNumberRuler/ZAKLineNumberRulerMarker.h"
+#include "ZAKAppKit/ZAKLineNumberRuler/ZAKLineStartTable.h"
 
 class ZAKLineNumberRuler : public NSRulerView {
     NS_OBJECT(ZAKLineNumberRuler, NSRulerView)
@@ -38,9 +42,11 @@ public:
     void textDidChange(const Ref<NSNotification>& notification);
 
     // The start of each line (text) or each row index (table), computed when
-    // absent.
+    // absent. lineIndices() and lineStarts() copy every line's; lineTable()
+    // reads them in place.
     Ref<NSArray> lineIndices();
-    const std::vector<NSUInteger>& lineStarts();
+    std::vector<NSUInteger> lineStarts() { return lineTable().all(); }
+    const ZAKLineStartTable& lineTable();
     void invalidateLineIndices();
     void calculateLines();
 
@@ -85,7 +91,7 @@ public:
 private:
     void observeText(const Ref<NSTextView>& textView);
     void stopObservingText();
-    void patchLineStarts(NSRange editedRange, NSInteger changeInLength, std::u16string_view text);
+    void patchLineStarts(NSRange editedRange, NSInteger changeInLength, const UTF16Pieces& text);
     // Where each line marker's line started, carried through an edit.
     struct MarkerPlace {
         Ref<ZAKLineNumberRulerMarker> marker;
@@ -94,7 +100,6 @@ private:
     };
     std::vector<MarkerPlace> markerPlacesAfterEdit(NSRange editedRange, NSInteger changeInLength);
     void placeMarkers(const std::vector<MarkerPlace>& places);
-    void appendLineStarts(std::u16string_view text, NSUInteger from, NSUInteger limit, bool toEnd);
     void scheduleThicknessCheck();
     Ref<ZAKLineNumberRulerMarker> markerForKey(NSUInteger key) const;
     NSRect visibleDocumentRect() const;
@@ -103,7 +108,7 @@ private:
     };
     void drawLine(NSUInteger key, CGFloat y, CGFloat h, CGFloat width, const LabelLook& look);
 
-    std::optional<std::vector<NSUInteger>> m_lineIndices;
+    std::optional<ZAKLineStartTable> m_lineIndices;
     Ref<NSMutableDictionary> m_linesToMarkers;
     Ref<NSFont> m_font;
     Ref<NSColor> m_textColor;

@@ -1,6 +1,8 @@
 // The selection and the caret: moves by character, word, line, paragraph
 // and document, granularities, hit testing and scrolling to the caret.
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 
@@ -15,6 +17,43 @@
 using TextCharacters::isLineEnd;
 using TextCharacters::isWordCharacter;
 using TextCharacters::startsCluster;
+
+namespace {
+
+bool isWordBreakNewline(char16_t c)
+{
+    return c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Whether ICU's word rules break before the character whatever precedes it,
+// and decide what follows without looking back past it: a line break, a
+// space after a non-space, or a character no word rule joins to anything
+// before it (not a letter, digit, mark, joiner or pictograph, nor one the
+// dictionaries split, whose runs are segmented whole).
+bool startsAfterSureBreak(char16_t c, char16_t before)
+{
+    if (c == u' ') return before != u' ';
+    if (U16_IS_SURROGATE(c) || u_getIntPropertyValue(c, UCHAR_WORD_BREAK) != U_WB_OTHER) return false;
+    if (u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC)) return false;
+    if (u_getIntPropertyValue(c, UCHAR_LINE_BREAK) == U_LB_COMPLEX_CONTEXT) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    return U_SUCCESS(status) && script != USCRIPT_HAN && script != USCRIPT_HIRAGANA && script != USCRIPT_KATAKANA;
+}
+
+// Whether every word break of the whole text at and around the index is also
+// one of a text cut there: the word found between two such places is the
+// word found in the whole text.
+bool isSureWordBreak(const UTF16Pieces& text, NSUInteger at)
+{
+    if (at == 0 || at >= text.size()) return true;
+    const char16_t before = text[at - 1], after = text[at];
+    if (before == u'\r' && after == u'\n') return false;
+    if (isWordBreakNewline(before) || isWordBreakNewline(after)) return true;
+    return startsAfterSureBreak(after, before);
+}
+
+}
 
 // --- Selection ---
 
@@ -86,26 +125,42 @@ NSRange NSTextView::selectionRangeForProposedRange(NSRange proposed, NSSelection
 {
     auto storage = textStorage();
     if (!storage || storage->length() == 0 || granularity == NSSelectByCharacter) return proposed;
-    const std::u16string& text = storage->utf16();
-    NSUInteger n = text.size();
+    const UTF16Pieces text = storage->utf16Pieces();
+    const NSUInteger n = text.size();
     if (granularity == NSSelectByParagraph) {
         NSRange first = paragraphRangeAt(proposed.location);
         NSRange last = paragraphRangeAt(proposed.length > 0 ? NSMaxRange(proposed) - 1 : proposed.location);
         return NSUnionRange(first, last);
     }
-    UBreakIterator* it = BreakIteratorCache::forCurrentThread().iterator(UBRK_WORD, text.data(), n);
-    if (!it) return proposed;
+    // The word breaker reads only the stretch between the nearest sure
+    // breaks either side of the index (copied when it straddles the
+    // storage's gap), not the whole text: usually a few words, at most the
+    // paragraph (a line break is always a sure break).
+    std::u16string scratch;
+    bool failed = false;
     auto wordAt = [&](NSUInteger index) {
         index = std::min(index, n - 1);
-        int32_t start = ubrk_preceding(it, static_cast<int32_t>(index) + 1);
-        int32_t end = ubrk_following(it, static_cast<int32_t>(index));
+        NSUInteger from = index, to = index + 1;
+        while (!isSureWordBreak(text, from)) --from;
+        while (!isSureWordBreak(text, to)) ++to;
+        const std::u16string_view stretch = text.contiguous(from, to - from, scratch);
+        UBreakIterator* it = BreakIteratorCache::forCurrentThread().iterator(UBRK_WORD, stretch.data(), stretch.size());
+        if (!it) {
+            failed = true;
+            return NSMakeRange(index, 0);
+        }
+        // The break before the word is found from the break after it: asked
+        // from the index, ICU would start inside a surrogate pair there and
+        // step back past the pair's own start.
+        int32_t end = ubrk_following(it, static_cast<int32_t>(index - from));
+        if (end == UBRK_DONE) end = static_cast<int32_t>(stretch.size());
+        int32_t start = ubrk_preceding(it, end);
         if (start == UBRK_DONE) start = 0;
-        if (end == UBRK_DONE) end = static_cast<int32_t>(n);
-        return NSMakeRange(static_cast<NSUInteger>(start), static_cast<NSUInteger>(end - start));
+        return NSMakeRange(from + static_cast<NSUInteger>(start), static_cast<NSUInteger>(end - start));
     };
     NSRange r = wordAt(proposed.location);
     if (proposed.length > 0) r = NSUnionRange(r, wordAt(NSMaxRange(proposed) - 1));
-    return r;
+    return failed ? proposed : r;
 }
 
 NSUInteger NSTextView::caretIndex() const

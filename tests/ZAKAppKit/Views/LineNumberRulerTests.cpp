@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -129,12 +130,6 @@ protected:
     bool withMarkers = false;
 };
 
-std::vector<NSUInteger> freshStarts(const Ref<ZAKLineNumberRuler>& ruler)
-{
-    ruler->invalidateLineIndices();
-    return ruler->lineStarts();
-}
-
 }
 
 TEST_F(LineNumberRulerTest, LinesStartAfterEachTerminator)
@@ -161,22 +156,59 @@ TEST_F(LineNumberRulerTest, LinesStartAfterEachTerminator)
     EXPECT_EQ(ruler->lineNumberForCharacterIndex(NSUInteger(1) << 33, textView->string()), 2u);
 }
 
+namespace {
+
+// The line starts of a plain copy of the text, counted line by line.
+std::vector<NSUInteger> linesFromScratch(const std::u16string& text)
+{
+    auto string = NSString::stringWithUTF16(text);
+    std::vector<NSUInteger> starts{0};
+    for (;;) {
+        NSUInteger end = 0, contentsEnd = 0;
+        string->getLineStart(nullptr, &end, &contentsEnd, NSMakeRange(starts.back(), 0));
+        if (contentsEnd == end) break;  // the last line, with no terminator
+        starts.push_back(end);
+    }
+    return starts;
+}
+
+}
+
 TEST_F(LineNumberRulerTest, EditsPatchTheLineStartsExactlyAsACountFromScratch)
 {
-    auto textView = useText(u"one\ntwo\r\nthree\n\nfour");
+    // Long enough that edits far apart move the table's gap and the
+    // storage's gap over many lines; edits go through the storage and
+    // through the text view's typing.
+    std::u16string plain;
+    for (int i = 0; i < 80; ++i)
+        plain += i % 3 == 0 ? u"one\ntwo\r\n" : i % 3 == 1 ? u"th\rree\u2029" : u"\n\U0001F600";
+    auto textView = useText(plain);
     auto storage = textView->textStorage();
+    ASSERT_EQ(ruler->lineStarts(), linesFromScratch(plain));
     std::mt19937 random(23);
-    const std::u16string pieces[] = {u"\n", u"\r", u"\r\n", u"ab", u"x\ny", u"\u2028", u"", u"\n\n"};
-    for (int step = 0; step < 400; ++step) {
-        const NSUInteger length = storage->length();
+    const std::u16string pieces[] = {u"\n", u"\r",   u"\r\n", u"ab",     u"x\ny",       u"\u2028", u"\u2029",
+                                     u"",   u"\n\n", u"\n\r", u"\u0085", u"\U0001F600", u"q\r",    u"\r\n\r"};
+    for (int step = 0; step < 800; ++step) {
+        const NSUInteger length = plain.size();
+        // Mostly near the last edit, as typing is; now and then anywhere.
         const NSUInteger at = random() % (length + 1);
-        const NSUInteger span = std::min<NSUInteger>(length - at, random() % 4);
+        const NSUInteger span = std::min<NSUInteger>(length - at, step % 50 == 0 ? random() % 60 : random() % 4);
         const auto& piece = pieces[random() % std::size(pieces)];
-        ruler->lineStarts();
-        storage->replaceCharactersInRange(NSMakeRange(at, span), NSString::stringWithUTF16(piece));
-        const auto patched = ruler->lineStarts();
-        ASSERT_EQ(patched, freshStarts(ruler)) << "step " << step << " at " << at << " span " << span;
+        if (step % 2 == 0 || (piece.empty() && span == 0)) {
+            storage->replaceCharactersInRange(NSMakeRange(at, span), NSString::stringWithUTF16(piece));
+        } else {
+            textView->setSelectedRange(NSMakeRange(at, span));
+            if (piece.empty()) textView->deleteBackward(nullptr);
+            else textView->insertText(NSString::stringWithUTF16(piece));
+        }
+        plain.replace(at, span, piece);
+        const auto expected = linesFromScratch(plain);
+        ASSERT_EQ(ruler->lineStarts(), expected) << "step " << step << " at " << at << " span " << span;
+        const NSUInteger probe = random() % (length + 1);
+        const auto line = size_t(std::upper_bound(expected.begin(), expected.end(), probe) - expected.begin()) - 1;
+        ASSERT_EQ(ruler->lineNumberForCharacterIndex(probe, nullptr), line) << "step " << step;
     }
+    EXPECT_EQ(storage->string()->utf16(), plain);
 }
 
 TEST_F(LineNumberRulerTest, ThicknessFitsTheWidestNumberOneTurnLater)

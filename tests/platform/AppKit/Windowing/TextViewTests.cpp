@@ -2,8 +2,13 @@
 // selection, caret, scrolling, delegate calls and the field-editor mode.
 #include "WindowingFixture.h"
 
+#include <unicode/ubrk.h>
+
+#include <random>
+
 #include "AppKit/NSClipView.h"
 #include "AppKit/NSScrollView.h"
+#include "AppKit/NSTextStorage.h"
 #include "AppKit/NSTextView.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
@@ -173,6 +178,67 @@ TEST_F(TextViewTest, ClicksPlaceTheCaretDragsSelectAndDoubleClicksSelectAWord)
     server().injectMouse(NSEventTypeLeftMouseUp, screenPointOf(13), 0, 2);
     pump();
     EXPECT_EQ(textView->selectedRange(), NSMakeRange(11, 5));
+}
+
+namespace {
+
+// The word ICU's word breaker finds at the index when it reads the whole
+// text: from the break after the character to the break before that.
+NSRange wholeTextWord(const std::u16string& text, NSUInteger index)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_WORD, "en_US", text.data(), int32_t(text.size()), &status);
+    index = std::min<NSUInteger>(index, text.size() - 1);
+    int32_t end = ubrk_following(it, int32_t(index));
+    if (end == UBRK_DONE) end = int32_t(text.size());
+    const int32_t start = ubrk_preceding(it, end);
+    ubrk_close(it);
+    return NSMakeRange(NSUInteger(start), NSUInteger(end - start));
+}
+
+}
+
+TEST_F(TextViewTest, WordSelectionReadsAStretchAroundTheIndexWithTheWholeTextsResult)
+{
+    std::vector<std::u16string> texts = {
+        u"alpha beta gamma",
+        u"word\nnext\r\nline\u2029para\u2028end\rlast",
+        u"don't e.g. 3.14 1,000 a_b x-y (paren) \"q\" a.b:c",
+        u"日本語のテキストです。漢字とかなカナ混じり english 中文词语和标点，还有",
+        u"สวัสดีครับภาษาไทย ok",
+        u"👩‍👩‍👧 🇫🇷🇩🇪🇮 e\u0301te\u0301  two  spaces \u200dx",
+        u"\n\nbreaks at both ends\n",
+    };
+    // Mixed text from pieces that join, split and straddle.
+    const std::u16string pieces[] = {u"ab",   u"12",     u".",      u",", u"'",    u" ",  u"  ",
+                                     u"\r\n", u"\n",     u"-",      u"(", u"日本", u"語", u"カナ",
+                                     u"ไทย",  u"\u0301", u"\u200d", u"👍", u"🇫🇷",   u"_"};
+    std::mt19937 random(7);
+    std::u16string mixed;
+    while (mixed.size() < 1500) mixed += pieces[random() % std::size(pieces)];
+    texts.push_back(mixed);
+    // A click on a character outside the BMP selects it, not what ends the
+    // word before it as well.
+    textView->setString("line\n\U0001F44D x"_ns);
+    EXPECT_EQ(textView->selectionRangeForProposedRange(NSMakeRange(5, 0), NSSelectByWord), NSMakeRange(5, 2));
+    for (const auto& text : texts) {
+        textView->setString(NSString::stringWithUTF16(text));
+        // An edit taken back leaves the storage's gap in the middle, so some
+        // stretches lie across it.
+        auto storage = textView->textStorage();
+        storage->replaceCharactersInRange(NSMakeRange(text.size() / 2, 0), "x"_ns);
+        storage->replaceCharactersInRange(NSMakeRange(text.size() / 2, 1), ""_ns);
+        for (NSUInteger i = 0; i <= text.size(); ++i) {
+            ASSERT_EQ(textView->selectionRangeForProposedRange(NSMakeRange(i, 0), NSSelectByWord),
+                      wholeTextWord(text, i))
+                << NSString::stringWithUTF16(text)->UTF8String() << " at " << i;
+            if (i + 3 <= text.size()) {
+                ASSERT_EQ(textView->selectionRangeForProposedRange(NSMakeRange(i, 3), NSSelectByWord),
+                          NSUnionRange(wholeTextWord(text, i), wholeTextWord(text, i + 2)))
+                    << " at " << i;
+            }
+        }
+    }
 }
 
 TEST_F(TextViewTest, TypingPastTheVisibleLinesScrollsToTheCaret)
