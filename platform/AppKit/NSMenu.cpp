@@ -207,6 +207,17 @@ void NSMenu::update()
     }
 }
 
+void NSMenu::validateItemsWithActions()
+{
+    if (!m_autoenables) return;
+    const auto items = m_items;
+    for (const auto& item : items) {
+        if (item->isSeparatorItem() || item->hasSubmenu() || item->action().empty()) continue;
+        Id target = targetForItem(item);
+        item->setEnabled(target && validate(target, item));
+    }
+}
+
 void NSMenu::performActionForItemAtIndex(NSInteger index)
 {
     auto item = itemAtIndex(index);

@@ -74,6 +74,10 @@ public:
     // Lets the delegate fill the menu (NSMenuDelegate.h), then enables the
     // items as described above (only when autoenablesItems).
     void update();
+    // Enables, as update() does, only the items with an action of their own
+    // (only when autoenablesItems): a pop-up's plain choices carry none, the
+    // pop-up sending its own, and stay as they are.
+    void validateItemsWithActions();
     // Not retained.
     Id delegate() const { return m_delegate.get(); }
     void setDelegate(const Id& delegate) { m_delegate = delegate; }

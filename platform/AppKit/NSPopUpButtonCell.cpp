@@ -41,9 +41,9 @@ void NSPopUpButtonCell::setPullsDown(bool flag)
 
 void NSPopUpButtonCell::setMenu(const Ref<NSMenu>& menu)
 {
+    // The menu keeps its own autoenablesItems: when on, the items that send
+    // an action of their own are validated before the list shows.
     m_menu = menu ? menu : NSMenu::menuWithTitle(""_ns);
-    // The button enables its items itself.
-    m_menu->setAutoenablesItems(false);
     m_selected = nullptr;
     if (!m_pullsDown && m_menu->numberOfItems() > 0) selectItemAtIndex(0);
     redisplay();
@@ -256,6 +256,9 @@ bool NSPopUpButtonCell::runList(const NSRect& frame, const Ref<NSView>& view, co
     // The delegate fills the menu once per showing, before the list is taken
     // from it: the list shows its answers, and may be empty until it answers.
     m_menu->updateFromDelegate();
+    // Items that send an action of their own are validated by its target
+    // (a check mark, a disabled choice) before the list is taken.
+    m_menu->validateItemsWithActions();
     if (numberOfItems() == 0) return false;
     const NSRect onScreen = view->window()->convertRectToScreen(view->convertRectToView(frame, nullptr));
     if (m_pullsDown) {
@@ -446,7 +449,6 @@ Id NSPopUpButtonCell::initWithCoder(NSCoder* c)
         !c->containsValueForKey("NSUsesItemFromMenu"_ns) || c->decodeBoolForKey("NSUsesItemFromMenu"_ns);
     m_menuItem = dynamic_ref_cast<NSMenuItem>(c->decodeObjectForKey("NSMenuItem"_ns));
     if (!m_menu) m_menu = NSMenu::menuWithTitle(""_ns);
-    m_menu->setAutoenablesItems(false);
     if (auto array = dynamic_ref_cast<NSArray>(c->decodeObjectForKey("NSPopUpItems"_ns))) {
         for (NSUInteger i = 0; i < array->count(); ++i) {
             auto entry = array->objectAtIndex(i);

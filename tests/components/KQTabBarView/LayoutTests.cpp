@@ -62,16 +62,19 @@ TEST_F(LayoutTest, FixedWidthTabsThatDoNotFitGoToTheOverflowMenu)
 }
 
 // Clicked, the overflow button shows the list as the menu's delegate leaves
-// it (an identifier's icon on its item), and choosing from it selects.
+// it (an identifier's icon on its item) and as the bar validates it (the
+// selected tab checked), and choosing from it selects.
 TEST_F(LayoutTest, TheOverflowPullDownShowsTheItemsItsDelegateFilled)
 {
     auto bar = barWithTabs(10);
     tabView->tabViewItemAtIndex(9)->setIdentifier(NSObject::make<IconIdentifier>());
     show(bar, NSMakeSize(520, 22));
+    tabView->selectTabViewItem(tabView->tabViewItemAtIndex(5));
     auto button = bar->overflowPopUpButton();
     ASSERT_FALSE(button->isHidden());
     std::vector<std::string> shown;
     std::vector<bool> icons;
+    std::vector<NSInteger> states;
     auto loop = NSRunLoop::currentRunLoop();
     auto observer = loop->addObserver({NSEventTrackingRunLoopMode}, [&] {
         for (auto& w : NSWindow::allWindows())
@@ -79,6 +82,7 @@ TEST_F(LayoutTest, TheOverflowPullDownShowsTheItemsItsDelegateFilled)
                 for (auto& item : list->menuView()->menu()->items()) {
                     shown.push_back(item->title()->UTF8String());
                     icons.push_back(item->image() != nullptr);
+                    states.push_back(item->state());
                 }
                 for (auto k : {kVK_DownArrow, kVK_DownArrow, kVK_Return}) {
                     server().injectKey(k, 0, true);
@@ -91,6 +95,7 @@ TEST_F(LayoutTest, TheOverflowPullDownShowsTheItemsItsDelegateFilled)
     loop->removeSource(observer);
     EXPECT_EQ(shown, (std::vector<std::string>{"t3", "t4", "t5", "t6", "t7", "t8", "t9"}));
     EXPECT_EQ(icons, (std::vector<bool>{false, false, false, false, false, false, true}));
+    EXPECT_EQ(states, (std::vector<NSInteger>{0, 0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(tabView->selectedTabViewItem().get(), tabView->tabViewItemAtIndex(4).get());
 }
 

@@ -2,6 +2,7 @@
 // menu shows.
 #include "AppKit/MenuWindow.h"
 #include "AppKit/NSMenuDelegate.h"
+#include "AppKit/NSMenuItemValidation.h"
 #include "AppKit/NSPopUpButton.h"
 #include "WindowingFixture.h"
 
@@ -32,6 +33,24 @@ public:
     }
 };
 
+// Takes "chosen:"; disables odd tags and checks tag 2 when asked.
+class ValidatingTarget : public NSObject, public NSMenuItemValidation {
+    NS_OBJECT(ValidatingTarget, NSObject)
+protected:
+    ValidatingTarget() = default;
+
+public:
+    int asked = 0;
+    void chosen(const Id&) { }
+    static void describeClass(NSClassMembers<ValidatingTarget>& m) { m.action("chosen:", &ValidatingTarget::chosen); }
+    std::optional<bool> validateMenuItem(const Ref<NSMenuItem>& item) override
+    {
+        ++asked;
+        item->setState(item->tag() == 2 ? NSOnState : NSOffState);
+        return item->tag() % 2 == 0;
+    }
+};
+
 std::vector<std::string> titles(const Ref<NSMenu>& menu)
 {
     std::vector<std::string> out;
@@ -42,6 +61,7 @@ std::vector<std::string> titles(const Ref<NSMenu>& menu)
 }
 
 NS_CLASS_DEFINE(FillingDelegate)
+NS_CLASS_DEFINE(ValidatingTarget)
 
 using Titles = std::vector<std::string>;
 
@@ -125,6 +145,48 @@ TEST_F(MenuDelegateWindowTest, APopUpButtonShowsItsMenuAsTheDelegateFillsIt)
             EXPECT_EQ(delegate->asked, 1) << count;
             EXPECT_EQ(NSInteger(delegate->updated.size()), count) << count;
         }
+        button->removeFromSuperview();
+    }
+}
+
+// Before its list shows, a pop-up has the items that send an action of their
+// own validated by the action's target, as a menu's items are: the list
+// shows the check marks and disabled items the target answered. Plain
+// choices, with no action of their own, stay enabled.
+TEST_F(MenuDelegateWindowTest, APopUpButtonShowsItsItemsAsTheirTargetValidatesThem)
+{
+    auto window = makeWindow(NSMakeRect(100, 100, 300, 200), NSColor::whiteColor());
+    auto loop = NSRunLoop::currentRunLoop();
+    auto target = NSObject::alloc<ValidatingTarget>();
+    for (bool pullsDown : {true, false}) {
+        SCOPED_TRACE(pullsDown ? "pull-down" : "pop-up");
+        auto button = NSObject::alloc<NSPopUpButton>()->initWithFrame(NSMakeRect(20, 100, 150, 24), pullsDown);
+        window->contentView()->addSubview(button);
+        for (int tag = 0; tag < 4; ++tag) {
+            auto item = button->menu()->addItemWithTitle(NSString::stringWithFormat("Item %d", tag), "chosen:", ""_ns);
+            item->setTag(tag);
+            item->setTarget(target);
+        }
+        button->menu()->addItemWithTitle("Plain"_ns, {}, ""_ns);
+        target->asked = 0;
+        std::vector<std::pair<bool, NSInteger>> shown;  // enabled, state
+        auto observer = loop->addObserver({NSEventTrackingRunLoopMode}, [&] {
+            for (auto& w : NSWindow::allWindows())
+                if (auto list = dynamic_ref_cast<MenuWindow>(w); list && list->isVisible() && shown.empty()) {
+                    for (const auto& item : list->menuView()->menu()->items())
+                        shown.emplace_back(item->isEnabled(), item->state());
+                    server().injectKey(kVK_Escape, 0, true);
+                    server().injectKey(kVK_Escape, 0, false);
+                }
+        });
+        click(window->convertBaseToScreen(button->convertPointToView(NSMakePoint(75, 12), nullptr)));
+        loop->removeSource(observer);
+        std::vector<std::pair<bool, NSInteger>> expected = {
+            {true, NSOffState}, {false, NSOffState}, {true, NSOnState}, {false, NSOffState}, {true, NSOffState}};
+        // A pull-down's first item is its title, not in the list.
+        if (pullsDown) expected.erase(expected.begin());
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(target->asked, 4);
         button->removeFromSuperview();
     }
 }
