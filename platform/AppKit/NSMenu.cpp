@@ -37,6 +37,14 @@ bool validate(const Id& target, const Ref<NSMenuItem>& item)
     return true;
 }
 
+// An item with an action is enabled when something takes the action and
+// its validation, if any, agrees.
+void enableByTarget(const Ref<NSMenuItem>& item)
+{
+    Id target = targetForItem(item);
+    item->setEnabled(target && validate(target, item));
+}
+
 bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
 
@@ -202,8 +210,7 @@ void NSMenu::update()
             item->setEnabled(false);
             continue;
         }
-        Id target = targetForItem(item);
-        item->setEnabled(target && validate(target, item));
+        enableByTarget(item);
     }
 }
 
@@ -212,9 +219,7 @@ void NSMenu::validateItemsWithActions()
     if (!m_autoenables) return;
     const auto items = m_items;
     for (const auto& item : items) {
-        if (item->isSeparatorItem() || item->hasSubmenu() || item->action().empty()) continue;
-        Id target = targetForItem(item);
-        item->setEnabled(target && validate(target, item));
+        if (!item->isSeparatorItem() && !item->hasSubmenu() && !item->action().empty()) enableByTarget(item);
     }
 }
 
