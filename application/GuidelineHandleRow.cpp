@@ -1,21 +1,13 @@
 #include "GuidelineHandleRow.h"
 
 #include "Guidelines.h"
+#include "PixelRowBits.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-namespace {
-// Bits [from, to) of word `word`.
-uint64_t spanInWord(int from, int to, int word)
-{
-    const int low = std::max(from - 64 * word, 0), high = std::min(to - 64 * word, 64);
-    if (low >= high) return 0;
-    const uint64_t upTo = high == 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
-    return upTo & ~((uint64_t(1) << low) - 1);
-}
-}
+using PixelRowBits::spanInWord;
 
 int GuidelineHandleRow::piecesOf(int8_t type, int value, Piece pieces[2]) const
 {

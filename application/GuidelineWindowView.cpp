@@ -13,6 +13,7 @@
 #include "Foundation/NSNotificationCenter.h"
 #include "Foundation/NSUserDefaults.h"
 #include "GuidelineStore.h"
+#include "PixelRowBits.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -371,25 +372,8 @@ const GuidelineWindowView::HandleMask* GuidelineWindowView::handleMask(bool horR
     return &mask;
 }
 
-namespace {
-// The part of the bits of `row` placed from bit `shift` on that falls in
-// word `word` of a row of words.
-uint64_t bitsInWord(uint64_t row, int shift, int word)
-{
-    const int offset = shift - 64 * word;
-    if (offset >= 64 || offset <= -64) return 0;
-    return offset >= 0 ? row << offset : row >> -offset;
-}
-
-// Bits [from, to) of word `word`.
-uint64_t spanInWord(int from, int to, int word)
-{
-    const int low = std::max(from - 64 * word, 0), high = std::min(to - 64 * word, 64);
-    if (low >= high) return 0;
-    const uint64_t upTo = high == 64 ? ~uint64_t(0) : (uint64_t(1) << high) - 1;
-    return upTo & ~((uint64_t(1) << low) - 1);
-}
-}
+using PixelRowBits::bitsInWord;
+using PixelRowBits::spanInWord;
 
 // Drawn in list order over the strokes, the handles of crowded lines (ten
 // at one position in a large set) mostly cover one another. Walking the list
@@ -534,21 +518,30 @@ bool GuidelineWindowView::findHidden(const NSArray& lines, bool horRow, const NS
     return true;
 }
 
+// The strokes, in the guideline colour, filled as the view fills them into
+// an image of that many pixels (rectangles in its pixels, from its top left).
+Ref<CGImage> GuidelineWindowView::imageWithStrokes(size_t width, size_t height,
+                                                   const std::vector<CGRect>& strokes) const
+{
+    auto image = CGImage::create(width, height);
+    auto context = CGCairoContext::createForImage(image);
+    if (!context || !m_horPattern) return nullptr;
+    NSGraphicsContext::saveGraphicsState();
+    NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
+    m_horPattern->setFill();
+    const CGAffineTransform toUser = CGAffineTransformInvert(context->getCTM());
+    for (const CGRect& stroke : strokes) context->fillRect(CGRectApplyAffineTransform(stroke, toUser));
+    NSGraphicsContext::restoreGraphicsState();
+    context->flush();
+    return image;
+}
+
 uint32_t GuidelineWindowView::strokePixel()
 {
     if (m_strokePixelColour == m_horPattern) return m_strokePixel;
     m_strokePixelColour = m_horPattern;
-    m_strokePixel = 0;
-    auto image = CGImage::create(1, 1);
-    auto context = CGCairoContext::createForImage(image);
-    if (!context || !m_horPattern) return 0;
-    NSGraphicsContext::saveGraphicsState();
-    NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
-    m_horPattern->setFill();
-    context->fillRect(CGRectApplyAffineTransform(CGRectMake(0, 0, 1, 1), CGAffineTransformInvert(context->getCTM())));
-    NSGraphicsContext::restoreGraphicsState();
-    context->flush();
-    m_strokePixel = image->pixel(0, 0);
+    auto image = imageWithStrokes(1, 1, {CGRectMake(0, 0, 1, 1)});
+    m_strokePixel = image ? image->pixel(0, 0) : 0;
     return m_strokePixel;
 }
 
@@ -602,17 +595,10 @@ bool GuidelineWindowView::drawStepFromHandleRow(const GuidelineSet& set, const N
             return false;
     }
     const auto& objects = set.getLinesArray()->objects();
-    HandleRowKey key{moving,
-                     still,
-                     m_handleRowKey.place,
-                     strokePixel(),
-                     b.size,
-                     m_horControllerPos,
-                     m_verControllerPos,
-                     m_handleRowKey.built};
-    const bool placeHolds = key.place < objects.size() && objects[key.place].get() == moving;
+    const HandleRowKey key{moving, still, strokePixel(), b.size, m_horControllerPos, m_verControllerPos};
+    const bool placeHolds = m_handleRowPlace < objects.size() && objects[m_handleRowPlace].get() == moving;
     if (key != m_handleRowKey || !placeHolds) {
-        key.place = static_cast<NSUInteger>(
+        m_handleRowPlace = static_cast<NSUInteger>(
             std::find_if(objects.begin(), objects.end(), [&](const Id& o) { return o.get() == moving; }) -
             objects.begin());
         const int width = static_cast<int>(b.size.width), height = static_cast<int>(b.size.height);
@@ -635,14 +621,15 @@ bool GuidelineWindowView::drawStepFromHandleRow(const GuidelineSet& set, const N
         layout.horHandle = picture(*hor);
         layout.verHandle = picture(*ver);
         layout.stroke = key.stroke;
-        key.built = m_handleRow.build(objects, key.place, layout);
+        // A row that cannot be kept is not tried again until the key changes.
+        m_handleRowBuilt = m_handleRow.build(objects, m_handleRowPlace, layout);
         m_handleRowKey = key;
         m_handleRowRect = row;
     }
     // Nothing is drawn before everything a strip needs is at hand: the
     // general way draws over a clear strip.
     const StrokeBand* band = strokeBand(horizontal ? 1 : 0, set);
-    if (!m_handleRowKey.built || !band) return false;
+    if (!m_handleRowBuilt || !band) return false;
     for (const NSRect& r : rects)
         if (r.size.width > 0 && r.size.height > 0) composeStrip(set, *moving, *band, r, *port);
     return true;
@@ -799,21 +786,15 @@ const GuidelineWindowView::StrokeBand* GuidelineWindowView::strokeBand(int type,
     if (band.image && band.generation == generation && band.colour == m_horPattern && band.image->width() == w &&
         band.image->height() == h)
         return &band;
-    auto image = CGImage::create(w, h);
-    auto context = CGCairoContext::createForImage(image);
-    if (!context) return nullptr;
     std::vector<std::pair<float, float>> runs;
     set.strokeRunsOfTypeBetween(static_cast<int8_t>(type), 0, static_cast<float>(length - 1), runs);
-    NSGraphicsContext::saveGraphicsState();
-    NSGraphicsContext::setCurrentContext(NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
-    m_horPattern->setFill();
     // The runs are in the band's pixels, from its top left.
-    const CGAffineTransform toUser = CGAffineTransformInvert(context->getCTM());
+    std::vector<CGRect> strokes;
     for (auto [start, end] : runs)
-        context->fillRect(CGRectApplyAffineTransform(
-            vertical ? CGRectMake(start, 0, end - start, kBand) : CGRectMake(0, start, kBand, end - start), toUser));
-    NSGraphicsContext::restoreGraphicsState();
-    context->flush();
+        strokes.push_back(vertical ? CGRectMake(start, 0, end - start, kBand)
+                                   : CGRectMake(0, start, kBand, end - start));
+    auto image = imageWithStrokes(w, h, strokes);
+    if (!image) return nullptr;
     band = {image, generation, m_horPattern, 0, 0};
     if (!runs.empty()) {
         band.first = runs.front().first;

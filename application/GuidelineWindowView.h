@@ -50,6 +50,7 @@ private:
     bool drawStrokesTogether(const GuidelineSet& set, const NSRect& dirtyRect);
     bool drawStrokeBand(int type, const GuidelineSet& set, const NSRect& dirtyRect, CGContext& port);
     bool drawStepFromHandleRow(const GuidelineSet& set, const NSRect& dirtyRect);
+    Ref<CGImage> imageWithStrokes(size_t width, size_t height, const std::vector<CGRect>& strokes) const;
     // The pixel a stroke of the guideline colour leaves, drawn as the strokes are.
     uint32_t strokePixel();
     void drawLine(const Ref<Guidelines>& line, NSSize size, const NSRect& strokeRect, const NSRect& dirtyRect,
@@ -103,14 +104,14 @@ private:
     struct HandleRowKey {
         const Guidelines* line = nullptr;
         uint64_t still = 0;
-        NSUInteger place = 0;
         uint32_t stroke = 0;
         NSSize size = NSZeroSize;
         float horController = 0, verController = 0;
-        bool built = false;
         bool operator==(const HandleRowKey&) const = default;
     };
     HandleRowKey m_handleRowKey;
+    NSUInteger m_handleRowPlace = 0;  // the moving line's place in the list
+    bool m_handleRowBuilt = false;
     NSRect m_handleRowRect = NSZeroRect;
     Ref<CGImage> m_strip;
     std::vector<uint8_t> m_stripStrokes;

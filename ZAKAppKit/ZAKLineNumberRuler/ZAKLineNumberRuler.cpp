@@ -244,18 +244,9 @@ CGFloat ZAKLineNumberRuler::requiredThickness() const
 
 NSUInteger ZAKLineNumberRuler::lineNumberForCharacterIndex(NSUInteger index, const Ref<NSString>&)
 {
-    const auto& starts = lineTable();
-    size_t low = 0, high = starts.size();
-    while (high - low >= 2) {
-        const size_t mid = (low + high) / 2;
-        if (index < starts[mid]) {
-            high = mid;
-        } else {
-            low = mid;
-            if (starts[mid] == index) break;
-        }
-    }
-    return low;
+    // The last line starting at or before the index; the first when none does.
+    const size_t above = lineTable().upperBound(index);
+    return above == 0 ? 0 : above - 1;
 }
 
 NSRect ZAKLineNumberRuler::visibleDocumentRect() const
