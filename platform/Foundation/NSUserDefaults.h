@@ -21,6 +21,10 @@
 // does not exist yet is logged and made by the first write. A chain of more
 // than 16 links (a loop) or a link of another user is logged once and left
 // as it is: nothing is read or written through it, and changes stay in memory.
+// So is a target that cannot be used unless it is a regular file in the
+// file's own folder, the configuration folder: a device, FIFO or folder, or a
+// file elsewhere, is never renamed or replaced. A save replaces nothing but a
+// regular file.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "Foundation/NSString.h"
 
 class NSArray;
+class UserDefaultsFile;
 
 inline const Ref<NSString> NSGlobalDomain = "NSGlobalDomain"_ns;
 // Posted (object: the defaults object of the domain) after a value of the
@@ -119,7 +124,8 @@ private:
     friend class NSUserDefaultsController;
     void load();
     bool writeLocked();
-    bool moveDamagedFileAsideLocked(const std::string& file);
+    bool moveDamagedFileAsideLocked(const UserDefaultsFile& file);
+    bool saveFailedLocked(const std::string& why);
     void notifyWillChange(const Ref<NSString>& key);
     void notifyDidChange(const Ref<NSString>& key);
     void replaceDomain(const Ref<NSDictionary>& domain);
