@@ -270,6 +270,13 @@ void NSUserDefaults::load()
     if (!root) return damaged(error->localizedDescription()->UTF8String());
     auto dictionary = dynamic_ref_cast<NSDictionary>(root);
     if (!dictionary) return damaged("its root is not a dictionary");
+    // Saves write XML: a binary file holding what XML cannot (a string with
+    // U+0000, a date past the year 9999) is kept aside before the first save,
+    // rather than saved without those values.
+    if (!NSPropertyListSerialization::propertyListIsValidForFormat(dictionary, NSPropertyListXMLFormat_v1_0)) {
+        NSPropertyListSerialization::dataWithPropertyList(dictionary, NSPropertyListXMLFormat_v1_0, 0, &error);
+        return damaged(error->localizedDescription()->UTF8String());
+    }
     m_application = NSMutableDictionary::dictionaryWithDictionary(dictionary);
 }
 
@@ -316,9 +323,11 @@ bool NSUserDefaults::writeLocked()
         return saveFailedLocked("it " +
                                 FileSupport::sharedFileProblem(S_ISDIR(file.status().st_mode) ? EISDIR : ENODEV));
     }
+    Ref<NSError> invalid;
     auto data =
-        NSPropertyListSerialization::dataWithPropertyList(m_application, NSPropertyListXMLFormat_v1_0, 0, nullptr);
-    if (!data) return false;  // values are checked when set, so this does not happen
+        NSPropertyListSerialization::dataWithPropertyList(m_application, NSPropertyListXMLFormat_v1_0, 0, &invalid);
+    // Values are checked when set and when loaded, so this does not happen.
+    if (!data) return saveFailedLocked(invalid->localizedDescription()->UTF8String());
     int error = file.makeFolder();
     if (!error) error = FileSupport::writeAtomicallyAt(file.folder(), file.name(), data->bytes(), data->length(), 0600);
     if (error) return saveFailedLocked(FileSupport::errnoText(error));

@@ -21,6 +21,8 @@
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 const char* kValidXML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -127,6 +129,15 @@ TEST(UserDefaultsDamaged, ProcessKeepsRunningAndTheDamagedFileIsKept)
                                       "bplist00\x80\x7F",
                                       14));
          }},
+        // Saves write XML, which cannot hold U+0000 in a string.
+        {"binary list XML cannot hold",
+         [](const std::string& f) {
+             auto root = NSDictionary::dictionaryWithEntries({{"k"_ns, NSString::stringWithUTF16(u"a\0b"s)}});
+             auto data =
+                 NSPropertyListSerialization::dataWithPropertyList(root, NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+             writeFile(f, std::string(data->view()));
+         },
+         false, "U+0000"},
         {"array at the root",
          [](const std::string& f) {
              writeFile(f, "<plist version=\"1.0\"><array><string>x</string></array></plist>");
