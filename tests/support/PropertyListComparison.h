@@ -5,6 +5,7 @@
 // strings by UTF-16 unit; dates by time. Shared by the property-list tests
 // and their fuzz harness.
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <tuple>
@@ -31,8 +32,12 @@ inline std::string numberText(const NSNumber& n)
     return std::to_string(n.integerValue());
 }
 
+// How dates must match: to the bit, or (XML keeps whole seconds) `b` at the
+// whole second `a` falls in.
+enum class Dates { Exact, WholeSecond };
+
 // "" when the two are the same, or where and how they differ.
-inline std::string difference(const Id& a, const Id& b, const std::string& path = "root")
+inline std::string difference(const Id& a, const Id& b, Dates dates = Dates::Exact, const std::string& path = "root")
 {
     if (!a || !b) return a || b ? path + ": one is nil" : "";
     auto na = dynamic_ref_cast<NSNumber>(a), nb = dynamic_ref_cast<NSNumber>(b);
@@ -51,7 +56,9 @@ inline std::string difference(const Id& a, const Id& b, const std::string& path 
     if (auto da = dynamic_ref_cast<NSDate>(a)) {
         auto db = dynamic_ref_cast<NSDate>(b);
         if (!db) return path + ": a date against another class";
-        const double x = da->timeIntervalSinceReferenceDate(), y = db->timeIntervalSinceReferenceDate();
+        double x = da->timeIntervalSinceReferenceDate();
+        if (dates == Dates::WholeSecond) x = std::floor(x);
+        const double y = db->timeIntervalSinceReferenceDate();
         return x == y ? "" : path + ": date " + std::to_string(x) + " against " + std::to_string(y);
     }
     if (auto sa = dynamic_ref_cast<NSString>(a)) {
@@ -70,7 +77,7 @@ inline std::string difference(const Id& a, const Id& b, const std::string& path 
         if (aa->count() != ab->count()) return path + ": arrays of different lengths";
         for (NSUInteger i = 0; i < aa->count(); ++i)
             if (std::string why =
-                    difference(aa->objectAtIndex(i), ab->objectAtIndex(i), path + "[" + std::to_string(i) + "]");
+                    difference(aa->objectAtIndex(i), ab->objectAtIndex(i), dates, path + "[" + std::to_string(i) + "]");
                 !why.empty())
                 return why;
         return "";
@@ -82,7 +89,7 @@ inline std::string difference(const Id& a, const Id& b, const std::string& path 
         for (const auto& [key, value] : xa->entries()) {
             auto name = dynamic_ref_cast<NSString>(key);
             const std::string keyPath = path + "." + (name ? name->UTF8String() : std::string("?"));
-            if (std::string why = difference(value, xb->objectForKey(key), keyPath); !why.empty()) return why;
+            if (std::string why = difference(value, xb->objectForKey(key), dates, keyPath); !why.empty()) return why;
         }
         return "";
     }
