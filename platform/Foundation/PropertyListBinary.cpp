@@ -150,8 +150,10 @@ Id Reader::object(uint64_t reference)
     const bool container = dynamic_cast<NSArray*>(result.get()) || dynamic_cast<NSDictionary*>(result.get());
     if (m_options == NSPropertyListImmutable || (!container && m_options == NSPropertyListMutableContainers)) {
         m_made.emplace(reference, result);
-    } else if (++m_madeAfresh > std::max<uint64_t>(m_objects * 16, 1 << 16)) {
-        // Containers referred to again and again would otherwise grow
+    } else if (++m_madeAfresh > 2 * m_table + 4096) {
+        // Each reference takes a byte at least, so a list whose objects are
+        // made afresh for every reference makes about as many as it has
+        // bytes; containers referred to again and again would otherwise grow
         // without bound.
         return fail("its objects are referred to too often");
     }
