@@ -521,7 +521,10 @@ std::string realText(double value)
 {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-infinity" : "+infinity";
-    return ShortestDecimalText(value);
+    // The shortest text that reads back as this very double.
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
 }
 
 void Writer::value(const NSObject* v, size_t depth)

@@ -69,6 +69,8 @@ std::vector<Extreme> extremes()
         {"-0.0", real(-0.0)},
         {"0.0", real(0.0)},
         {"0.1", real(0.1)},
+        {"2^89, nearer its lower neighbour", real(std::ldexp(1.0, 89))},
+        {"2^-1017", real(std::ldexp(1.0, -1017))},
         {"the smallest subnormal", real(std::numeric_limits<double>::denorm_min())},
         {"the negative smallest subnormal", real(-std::numeric_limits<double>::denorm_min())},
         {"the smallest normal", real(std::numeric_limits<double>::min())},
