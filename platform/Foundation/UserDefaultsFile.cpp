@@ -36,8 +36,10 @@ void UserDefaultsFile::walk(const std::string& path)
         m_configurationFolderExists = true;
     }
     for (int hops = 0;; ++hops) {
-        // Missing, or a problem the read that follows reports.
-        if (::fstatat(m_folder, m_name.c_str(), &m_status, AT_SYMLINK_NOFOLLOW) != 0) break;
+        if (::fstatat(m_folder, m_name.c_str(), &m_status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) m_error = errno;  // missing is no error: a save makes it
+            break;
+        }
         if (!S_ISLNK(m_status.st_mode)) {
             m_exists = true;
             break;

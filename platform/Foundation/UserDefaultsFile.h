@@ -24,7 +24,8 @@ public:
 
     // 0, or why the walk stopped: ELOOP (more than kMostLinks links), EPERM
     // (a link of another user), or the errno of a folder that could not be
-    // opened or a link that could not be read. path() is then where it stopped.
+    // opened or an entry or link that could not be looked at. path() is then
+    // where it stopped.
     int error() const { return m_error; }
     // The entry reached, for messages and names beside it.
     const std::string& path() const { return m_path; }
