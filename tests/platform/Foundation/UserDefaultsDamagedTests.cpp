@@ -453,6 +453,28 @@ TEST(UserDefaultsFile, UnusableLinkTargetsAreLeftAloneForAnotherUser)
     expectUnusableLinkTargetsLeftAlone(true);
 }
 
+// A folder that may be listed but not searched hides whether the file is
+// there: that is said at once, not taken for a missing file.
+TEST(UserDefaultsFile, AFileThatCannotBeLookedAtIsReportedAtLoad)
+{
+    if (::getuid() != 0) GTEST_SKIP() << "runs only as root, which can become the user nobody";
+    TemporaryFolder folder;
+    ::chmod(folder.path().c_str(), 0755);
+    const std::string config = folder / "config";
+    writeFile(config + "/d.plist", kValidXML);
+    ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+    EXPECT_EQ(asNobody([&] {
+                  LogCapture log;
+                  auto d = NSUserDefaults::defaultsWithPath(NSString::stringWithUTF8String(config + "/d.plist"));
+                  if (log.lines().size() != 1) return std::string("expected one log line at load");
+                  if (log.lines()[0].find("cannot be reached") == std::string::npos)
+                      return "the log line does not say so: " + log.lines()[0];
+                  return std::string();
+              }),
+              "");
+}
+
 // Behind the user's link in the configuration folder itself, a damaged file
 // is the defaults' own: kept aside and replaced, the link staying.
 TEST(UserDefaultsFile, ADamagedFileLinkedInTheConfigurationFolderIsKeptAside)
