@@ -19,11 +19,13 @@ NS_CLASS_DEFINE(NSPropertyListSerialization)
 
 namespace {
 
+// Texts quote the input, which need not be UTF-8: such bytes show as U+FFFD.
 Ref<NSError> plistError(NSInteger code, const std::string& text)
 {
     return NSError::errorWithDomain(
         NSCocoaErrorDomain(), code,
-        NSDictionary::dictionaryWithObjectForKey(NSString::stringWithUTF8String(text), NSLocalizedDescriptionKey()));
+        NSDictionary::dictionaryWithObjectForKey(NSString::stringWithUTF16(ConvertUTF8ToUTF16Replacing(text)),
+                                                 NSLocalizedDescriptionKey()));
 }
 
 bool isWritableFormat(NSPropertyListFormat format)

@@ -224,14 +224,16 @@ bool Parser::readReference(std::string& out)
             out += c;
             return true;
         }
-    if (!name.starts_with('#')) return failed("the entity &" + std::string(name) + "; is not defined");
+    if (!name.starts_with('#'))
+        return failed("the entity " + quoted("&" + std::string(name) + ";") + " is not defined");
     const bool hex = name.starts_with("#x");
     const std::string_view digits = name.substr(hex ? 2 : 1);
     uint32_t c = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), c, hex ? 16 : 10);
     const bool scalar = c > 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || !scalar)
-        return failed("the character reference &" + std::string(name) + "; names no character it can hold");
+        return failed("the character reference " + quoted("&" + std::string(name) + ";") +
+                      " names no character it can hold");
     appendUTF8(out, c);
     return true;
 }

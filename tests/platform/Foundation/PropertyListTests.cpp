@@ -261,6 +261,8 @@ TEST(PropertyList, RefusesWhatItCannotReadWhole)
         {xml("<string>a&#0;b</string>"), "names no character"},
         {xml("<string>&#xD800;</string>"), "names no character"},
         {xml("<string>&nbsp;</string>"), "not defined"},
+        {xml("<string>&\xff;</string>"), "not defined"},
+        {xml("<string>&#\xff;</string>"), "names no character"},
         {xml("<string>a<b/></string>"), "holds markup"},
         {xml("<dict><key>a</key></dict>"), "has no value"},
         {xml("<dict><string>a</string></dict>"), "has no <key>"},
