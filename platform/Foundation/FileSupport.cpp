@@ -204,6 +204,13 @@ int readFile(const std::string& path, std::vector<uint8_t>& out)
 int readRegularFile(int directory, const std::string& name, size_t limit, std::string& out)
 {
     out.clear();
+    // Looked at before it is opened: opening a device can act on it (a tape
+    // rewinds, a terminal hangs up).
+    struct stat entry { };
+    if (::fstatat(directory, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (S_ISLNK(entry.st_mode)) return ELOOP;
+    if (S_ISDIR(entry.st_mode)) return EISDIR;
+    if (!S_ISREG(entry.st_mode)) return ENODEV;
     int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     // A socket cannot be opened at all.
     if (fd < 0) return errno == ENXIO ? ENODEV : errno;

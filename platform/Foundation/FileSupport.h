@@ -70,6 +70,7 @@ int readFile(const std::string& path, std::vector<uint8_t>& out);
 // The contents of the regular file `name`, at most `limit` bytes. Answers 0,
 // or ELOOP (a link), EISDIR (a folder), ENODEV (a FIFO, socket or device),
 // EFBIG (more than `limit` bytes) or another errno value, leaving `out` empty.
+// Anything but a regular file is reported without being opened.
 int readRegularFile(int directory, const std::string& name, size_t limit, std::string& out);
 // A descriptor of the folder `name`, made with mode 0700 when missing and
 // `create` is set. Only a folder this user owns and nobody else may write is

@@ -104,8 +104,15 @@ std::string ShortestDecimalText(double value, bool asFloat)
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
     // %g style with at least the integer digits, so 10 prints "10", not "1e+01".
     int precision = exponent < 17 ? std::max(digits, exponent + 1) : digits;
-    auto general = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
-    return std::string(buffer, general.ptr);
+    char general[64];
+    const auto end = std::to_chars(general, general + sizeof general, value, std::chars_format::general, precision).ptr;
+    // Rounding the value to that many digits can miss where the shortest
+    // digits do not (2^89, whose lower neighbour is closer): then the
+    // shortest digits stand in the scientific form.
+    double back = 0;
+    std::from_chars(general, end, back);
+    const bool same = asFloat ? static_cast<float>(back) == static_cast<float>(value) : back == value;
+    return same ? std::string(general, end) : std::string(text);
 }
 
 Ref<NSString> NSNumber::stringValue() const

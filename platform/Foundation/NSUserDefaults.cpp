@@ -21,6 +21,7 @@
 #include "Foundation/NSProcessInfo.h"
 #include "Foundation/NSPropertyListSerialization.h"
 #include "Foundation/NSRunLoop.h"
+#include "Foundation/UserDefaultsFile.h"
 
 NS_CLASS_DEFINE(NSUserDefaults)
 
@@ -70,33 +71,6 @@ std::string configDirectory()
 }
 
 std::string domainPath(const std::string& name) { return FileSupport::join(configDirectory(), name + ".plist"); }
-
-// The links followed to reach the stored file: more is a loop.
-constexpr int kMostLinks = 16;
-
-// The file behind `path`, which loads read and saves replace: a symbolic link
-// this user made (a dotfiles setup) is followed to its target, so that the
-// link stays and the target gets the new contents, atomically where it lies.
-// A relative target is relative to the link's folder. Answers 0, or ELOOP
-// (a chain of links that does not end) or EPERM (a link of another user),
-// leaving `file` at the link that stopped the walk.
-int fileBehindLinks(const std::string& path, std::string& file)
-{
-    file = path;
-    for (int hops = 0;; ++hops) {
-        struct stat st { };
-        // Anything else the read that follows reports.
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
-        if (hops == kMostLinks) return ELOOP;
-        if (st.st_uid != ::geteuid()) return EPERM;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(file.c_str(), target, sizeof target);
-        if (length < 0) return 0;
-        if (static_cast<size_t>(length) == sizeof target) return ENAMETOOLONG;
-        const std::string_view to(target, static_cast<size_t>(length));
-        file = to.starts_with('/') ? std::string(to) : FileSupport::join(FileSupport::deletingLastComponent(file), to);
-    }
-}
 
 // A copy in which no container can change behind the defaults' back.
 Id immutableCopy(const Id& value)
@@ -240,7 +214,8 @@ std::string readProblem(int error)
 std::string linkProblem(int error)
 {
     switch (error) {
-    case ELOOP: return "its links go on for more than " + std::to_string(kMostLinks) + " steps, a loop";
+    case ELOOP:
+        return "its links go on for more than " + std::to_string(UserDefaultsFile::kMostLinks) + " steps, a loop";
     case EPERM: return "a link on the way belongs to another user";
     default: return FileSupport::errnoText(error);
     }
@@ -250,48 +225,79 @@ std::string linkProblem(int error)
 
 void NSUserDefaults::load()
 {
-    std::string file;
-    if (int error = fileBehindLinks(m_path, file)) {
-        m_unreachable = linkProblem(error);
+    const UserDefaultsFile file(m_path);
+    if (file.error()) {
+        m_unreachable = linkProblem(file.error());
         NSLog("NSUserDefaults: the defaults file %s cannot be reached (%s, at %s); starting with empty defaults. "
               "Nothing is read from or written to it: changes are kept in memory only.",
-              m_path, m_unreachable, file);
+              m_path, m_unreachable, file.path());
         return;
     }
+    if (!file.exists()) {
+        if (file.throughLink())
+            NSLog("NSUserDefaults: the defaults file %s is a link to %s, which does not exist; starting with empty "
+                  "defaults, saved there.",
+                  m_path, file.path());
+        return;  // no file yet: nothing stored
+    }
     // What killed processes left of their saves.
-    FileSupport::removeStaleTemporaryFiles(file);
+    if (file.isRegular()) FileSupport::removeStaleTemporaryFiles(file.path());
     auto damaged = [&](const std::string& why) {
-        m_damagedCopy = FileSupport::damagedCopyName(file);
+        // Only the defaults' own entry is set aside and replaced. Behind a
+        // link, a file elsewhere or anything but a regular file (a device, a
+        // FIFO, a folder) belongs to someone else and stays as it is.
+        if (file.throughLink() && !(file.isRegular() && file.inConfigurationFolder())) {
+            m_unreachable = why;
+            NSLog("NSUserDefaults: the defaults file %s is a link to %s, which cannot be used (%s). It is left as it "
+                  "is, since only a regular file in the configuration folder is set aside; starting with empty "
+                  "defaults. Nothing is written to it: changes are kept in memory only.",
+                  m_path, file.path(), why);
+            return;
+        }
+        m_damagedCopy = FileSupport::damagedCopyName(file.path());
         NSLog("NSUserDefaults: the defaults file %s cannot be used (%s); starting with empty defaults. "
               "It will be kept as %s before defaults are next saved.",
               m_path, why, m_damagedCopy);
     };
-    // One descriptor, opened without blocking on a FIFO and read no further
-    // than the bound, so the file checked is the file read.
+    // One descriptor, never opened unless it is a regular file, and read no
+    // further than the bound, so the file checked is the file read.
     std::string bytes;
-    if (int error = FileSupport::readRegularFile(AT_FDCWD, file, kLargestFile, bytes)) {
-        if (error != ENOENT) return damaged(readProblem(error));
-        if (file != m_path)
-            NSLog("NSUserDefaults: the defaults file %s is a link to %s, which does not exist; starting with empty "
-                  "defaults, saved there.",
-                  m_path, file);
-        return;  // no file yet: nothing stored
-    }
+    if (int error = FileSupport::readRegularFile(file.folder(), file.name(), kLargestFile, bytes))
+        return damaged(readProblem(error));
     Ref<NSError> error;
     Id root = NSPropertyListSerialization::propertyListWithData(NSData::dataWithBytes(bytes.data(), bytes.size()),
                                                                 NSPropertyListImmutable, nullptr, &error);
     if (!root) return damaged(error->localizedDescription()->UTF8String());
     auto dictionary = dynamic_ref_cast<NSDictionary>(root);
     if (!dictionary) return damaged("its root is not a dictionary");
+    // Saves write XML: a binary file holding what XML cannot (a string with
+    // U+0000, a date past the year 9999) is kept aside before the first save,
+    // rather than saved without those values.
+    if (!NSPropertyListSerialization::propertyListIsValidForFormat(dictionary, NSPropertyListXMLFormat_v1_0)) {
+        NSPropertyListSerialization::dataWithPropertyList(dictionary, NSPropertyListXMLFormat_v1_0, 0, &error);
+        return damaged(error->localizedDescription()->UTF8String());
+    }
     m_application = NSMutableDictionary::dictionaryWithDictionary(dictionary);
 }
 
-bool NSUserDefaults::moveDamagedFileAsideLocked(const std::string& file)
+// Logs the first of a run of failed saves, not one per run-loop turn.
+bool NSUserDefaults::saveFailedLocked(const std::string& why)
 {
+    if (!m_loggedWriteFailure) NSLog("NSUserDefaults: cannot write the defaults file %s (%s).", m_path, why);
+    m_loggedWriteFailure = true;
+    return false;
+}
+
+bool NSUserDefaults::moveDamagedFileAsideLocked(const UserDefaultsFile& file)
+{
+    // The entry judged damaged at load, unless a link now leads elsewhere.
+    if (file.throughLink() && !(file.isRegular() && file.inConfigurationFolder()))
+        return saveFailedLocked("it is now a link to " + file.path() + ", which is left as it is");
     // Still the name announced at load, unless something took it since.
     const std::string target =
-        ::access(m_damagedCopy.c_str(), F_OK) == 0 ? FileSupport::damagedCopyName(file) : m_damagedCopy;
-    if (::rename(file.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+        ::access(m_damagedCopy.c_str(), F_OK) == 0 ? FileSupport::damagedCopyName(file.path()) : m_damagedCopy;
+    const std::string copyName = FileSupport::lastComponent(target);
+    if (::renameat(file.folder(), file.name().c_str(), file.folder(), copyName.c_str()) != 0 && errno != ENOENT) {
         // Writing now would destroy what the user had; keep trying later.
         if (!m_loggedWriteFailure)
             NSLog("NSUserDefaults: cannot keep the damaged defaults file %s as %s (%s); defaults are not saved.",
@@ -307,23 +313,26 @@ bool NSUserDefaults::writeLocked()
 {
     // Announced at load; the file stays as it is.
     if (!m_unreachable.empty()) return false;
-    std::string file;
-    int error = fileBehindLinks(m_path, file);
-    if (!error && !m_damagedCopy.empty() && !moveDamagedFileAsideLocked(file)) return false;
-    auto data =
-        NSPropertyListSerialization::dataWithPropertyList(m_application, NSPropertyListXMLFormat_v1_0, 0, nullptr);
-    if (!data) return false;  // values are checked when set, so this does not happen
-    if (!error) error = FileSupport::makeDirectories(FileSupport::deletingLastComponent(file), 0700);
-    if (!error) error = FileSupport::writeAtomically(file, data->bytes(), data->length(), 0600);
-    if (error) {
-        // One line per run of failures, not one per run-loop turn.
-        if (!m_loggedWriteFailure)
-            NSLog("NSUserDefaults: cannot write the defaults file %s (%s).", m_path,
-                  error == ELOOP || error == EPERM ? linkProblem(error) : FileSupport::errnoText(error));
-        m_loggedWriteFailure = true;
-        return false;
+    UserDefaultsFile file(m_path);
+    if (int error = file.error()) return saveFailedLocked(linkProblem(error));
+    if (file.exists() && !m_damagedCopy.empty()) {
+        if (!moveDamagedFileAsideLocked(file)) return false;
+    } else if (file.exists() && !file.isRegular()) {
+        // A save replaces a file; a device, FIFO or folder put in its place
+        // since stays as it is.
+        return saveFailedLocked("it " +
+                                FileSupport::sharedFileProblem(S_ISDIR(file.status().st_mode) ? EISDIR : ENODEV));
     }
+    Ref<NSError> invalid;
+    auto data =
+        NSPropertyListSerialization::dataWithPropertyList(m_application, NSPropertyListXMLFormat_v1_0, 0, &invalid);
+    // Values are checked when set and when loaded, so this does not happen.
+    if (!data) return saveFailedLocked(invalid->localizedDescription()->UTF8String());
+    int error = file.makeFolder();
+    if (!error) error = FileSupport::writeAtomicallyAt(file.folder(), file.name(), data->bytes(), data->length(), 0600);
+    if (error) return saveFailedLocked(FileSupport::errnoText(error));
     m_loggedWriteFailure = false;
+    m_damagedCopy.clear();
     m_dirty = false;
     return true;
 }

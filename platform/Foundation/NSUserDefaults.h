@@ -1,26 +1,32 @@
 #pragma once
-// User defaults: an application domain kept in an XML property list and a
-// registration domain kept in memory (never written). Reads search the
-// application domain, then (for the standard defaults and suites) the global
-// domain NSGlobalDomain, kept in $XDG_CONFIG_HOME/.GlobalPreferences.plist and
-// shared by every program, then the registration domain. A change is visible at
-// once; it reaches the file on synchronize() and whenever
-// NSUserDefaults::synchronizeAllIfChanged() runs (the end of each run-loop
-// turn and quit), and only when something changed.
+// User defaults: an application domain kept in a property list (read in
+// either format, saved as XML) and a registration domain kept in memory
+// (never written). Reads search the application domain, then (for the
+// standard defaults and suites) the global domain NSGlobalDomain, kept in
+// $XDG_CONFIG_HOME/.GlobalPreferences.plist and shared by every program, then
+// the registration domain. A change is visible at once; it reaches the file
+// on synchronize() and whenever NSUserDefaults::synchronizeAllIfChanged()
+// runs (the end of each run-loop turn and quit), and only when something
+// changed.
 //
 // The file is written atomically (temporary file, fsync, rename). A file that
 // cannot be used (unreadable, not a property list, a root that is not a
-// dictionary, a value of an unsupported type, larger than kLargestFile, a
-// directory, FIFO, socket or device in its place) is reported with one log
-// line naming it; the application domain then starts empty and, before the
-// first write, the damaged file is renamed to "<name>.damaged-<timestamp>" so
-// nothing is lost. The file is read through one descriptor that never blocks.
+// dictionary, a value of an unsupported type or one XML cannot hold, larger
+// than kLargestFile, a directory, FIFO, socket or device in its place) is
+// reported with one log line naming it; the application domain then starts
+// empty and, before the first write, the damaged file is renamed to
+// "<name>.damaged-<timestamp>" so nothing is lost. The file is read through
+// one descriptor that never blocks.
 //
 // A symbolic link this user made for the file is followed to its target, for
 // reads and writes alike (a dotfiles setup keeps its link); a target that
 // does not exist yet is logged and made by the first write. A chain of more
 // than 16 links (a loop) or a link of another user is logged once and left
 // as it is: nothing is read or written through it, and changes stay in memory.
+// So is a target that cannot be used unless it is a regular file in the
+// file's own folder, the configuration folder: a device, FIFO or folder, or a
+// file elsewhere, is never renamed or replaced. A save replaces nothing but a
+// regular file.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +36,7 @@
 #include "Foundation/NSString.h"
 
 class NSArray;
+class UserDefaultsFile;
 
 inline const Ref<NSString> NSGlobalDomain = "NSGlobalDomain"_ns;
 // Posted (object: the defaults object of the domain) after a value of the
@@ -119,7 +126,8 @@ private:
     friend class NSUserDefaultsController;
     void load();
     bool writeLocked();
-    bool moveDamagedFileAsideLocked(const std::string& file);
+    bool moveDamagedFileAsideLocked(const UserDefaultsFile& file);
+    bool saveFailedLocked(const std::string& why);
     void notifyWillChange(const Ref<NSString>& key);
     void notifyDidChange(const Ref<NSString>& key);
     void replaceDomain(const Ref<NSDictionary>& domain);

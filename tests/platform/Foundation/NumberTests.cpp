@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +81,15 @@ TEST(Number, DescriptionsAndAccessors)
     for (const auto& c : cases) {
         EXPECT_EQ(c.number->description()->UTF8String(), c.text);
         EXPECT_EQ(c.number->stringValue()->UTF8String(), c.text);
+    }
+    // Every text reads back as its number, also where rounding to the
+    // shortest digit count and the shortest digits part (powers of two).
+    for (int exponent = -1074; exponent <= 1023; ++exponent) {
+        const double value = std::ldexp(1.0, exponent);
+        const std::string text = NSNumber::numberWithDouble(value)->stringValue()->UTF8String();
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        EXPECT_EQ(back, value) << text;
     }
     auto big = NSNumber::numberWithUnsignedLongLong(NSUIntegerMax);
     EXPECT_EQ(big->unsignedLongLongValue(), NSUIntegerMax);

@@ -15,9 +15,9 @@
 
 namespace {
 
-std::string plist(const Id& root)
+std::string plist(const Id& root, NSPropertyListFormat format = NSPropertyListXMLFormat_v1_0)
 {
-    auto data = NSPropertyListSerialization::dataWithPropertyList(root, NSPropertyListXMLFormat_v1_0, 0, nullptr);
+    auto data = NSPropertyListSerialization::dataWithPropertyList(root, format, 0, nullptr);
     return std::string(reinterpret_cast<const char*>(data->bytes()), data->length());
 }
 
@@ -47,6 +47,12 @@ TEST(Preferences, FinderValueSetAndAbsent)
     auto text = CFPreferencesCopyAppValue(kKey, kFinder);
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isEqual("90"_ns.get()));
+
+    // Other programs write binary lists.
+    writeFile(config / "com.apple.finder.plist", plist(values, NSPropertyListBinaryFormat_v1_0));
+    auto binary = dynamic_ref_cast<NSNumber>(CFPreferencesCopyAppValue(kKey, kFinder));
+    ASSERT_TRUE(binary);
+    EXPECT_EQ(binary->integerValue(), 250);
 }
 
 TEST(Preferences, HostileFilesAndNamesReadAsNoValue)

@@ -4,11 +4,13 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +20,8 @@
 #include "Foundation/NSUserDefaults.h"
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -64,11 +68,10 @@ std::string openDamagedAndWrite(const std::string& file, const char* why = nullp
     return "";
 }
 
-// Runs openDamagedAndWrite in a child process as an unprivileged user, since
-// root reads files whatever their permissions say.
-std::string openDamagedAndWriteAsNobody(const std::string& folder, const std::string& file)
+// Runs `check` in a child process as the unprivileged user nobody (when run
+// as root; as this user otherwise) and answers what it answered.
+std::string asNobody(const std::function<std::string()>& check)
 {
-    ::chmod(folder.c_str(), 0777);
     int fds[2];
     if (::pipe(fds) != 0) return "no pipe";
     pid_t pid = ::fork();
@@ -77,7 +80,7 @@ std::string openDamagedAndWriteAsNobody(const std::string& folder, const std::st
         std::string result;
         if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) result = "cannot drop privileges";
         ::prctl(PR_SET_DUMPABLE, 1);  // keep /proc/self readable for the sanitizers
-        if (result.empty()) result = openDamagedAndWrite(file);
+        if (result.empty()) result = check();
         if (!result.empty()) ::write(fds[1], result.data(), result.size());
         ::_exit(result.empty() ? 0 : 1);
     }
@@ -90,6 +93,14 @@ std::string openDamagedAndWriteAsNobody(const std::string& folder, const std::st
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status)) return "the child process crashed";
     return WEXITSTATUS(status) == 0 ? "" : message;
+}
+
+// Runs openDamagedAndWrite as an unprivileged user, since root reads files
+// whatever their permissions say.
+std::string openDamagedAndWriteAsNobody(const std::string& folder, const std::string& file)
+{
+    ::chmod(folder.c_str(), 0777);
+    return asNobody([&] { return openDamagedAndWrite(file); });
 }
 
 // The one "<name>.damaged-*" entry beside the file.
@@ -118,6 +129,15 @@ TEST(UserDefaultsDamaged, ProcessKeepsRunningAndTheDamagedFileIsKept)
                                       "bplist00\x80\x7F",
                                       14));
          }},
+        // Saves write XML, which cannot hold U+0000 in a string.
+        {"binary list XML cannot hold",
+         [](const std::string& f) {
+             auto root = NSDictionary::dictionaryWithEntries({{"k"_ns, NSString::stringWithUTF16(u"a\0b"s)}});
+             auto data =
+                 NSPropertyListSerialization::dataWithPropertyList(root, NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+             writeFile(f, std::string(data->view()));
+         },
+         false, "U+0000"},
         {"array at the root",
          [](const std::string& f) {
              writeFile(f, "<plist version=\"1.0\"><array><string>x</string></array></plist>");
@@ -309,6 +329,165 @@ TEST(UserDefaultsFile, LinksThatCannotBeFollowedAreLeftAsTheyAre)
         EXPECT_EQ(listing(), before);
         EXPECT_EQ(log.lines().size(), 1u);
     }
+}
+
+namespace {
+
+// Everything under `folder` as lstat sees it, with the contents of its
+// regular files: a rename, replacement or write shows.
+std::vector<std::string> snapshot(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        struct stat st { };
+        ::lstat(path.c_str(), &st);
+        std::string line = path + " mode " + std::to_string(st.st_mode) + " inode " + std::to_string(st.st_ino) +
+                           " size " + std::to_string(st.st_size) + " device " + std::to_string(st.st_rdev) +
+                           " changed " + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+        if (S_ISREG(st.st_mode)) line += " = " + readFile(path).value_or("?");
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Links the defaults file to `target` and checks what the user and the log
+// see up to a save, which must not happen. With `retarget`, the link first
+// leads to a valid file and is turned to `target` after loading. Answers ""
+// or what went wrong.
+std::string linkToUnusableIsLeftAlone(const std::string& config, const std::string& valid, const std::string& target,
+                                      bool retarget, const char* why)
+{
+    const std::string file = config + "/d.plist";
+    if (::symlink((retarget ? valid : target).c_str(), file.c_str()) != 0) return "cannot make the link";
+    LogCapture log;
+    auto d = NSUserDefaults::defaultsWithPath(NSString::stringWithUTF8String(file));
+    if (retarget) {
+        if (!d->stringForKey("Old"_ns)) return "the valid file behind the link was not read";
+        if (!log.lines().empty()) return "a valid file was logged: " + log.lines()[0];
+        if (::unlink(file.c_str()) != 0 || ::symlink(target.c_str(), file.c_str()) != 0) return "cannot turn the link";
+    } else {
+        if (log.lines().size() != 1) return "expected one log line at load, got " + std::to_string(log.lines().size());
+        if (log.lines()[0].find(file) == std::string::npos || log.lines()[0].find(target) == std::string::npos ||
+            log.lines()[0].find(why) == std::string::npos)
+            return "the log line does not name the link, its target and why: " + log.lines()[0];
+        if (d->objectForKey("Old"_ns)) return "a value was read";
+    }
+    d->setObject("new"_ns, "New"_ns);
+    if (d->synchronize()) return "the save reported success";
+    NSUserDefaults::synchronizeAllIfChanged();
+    d->synchronize();
+    if (!d->hasUnsavedChanges() || !d->stringForKey("New"_ns)) return "the change is not kept in memory";
+    if (log.lines().size() != 1) return "expected one log line in all, the last: " + log.lines().back();
+    if (retarget && log.lines()[0].find(why) == std::string::npos) return "the log does not say why: " + log.lines()[0];
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(config))
+        left.push_back(entry.path().filename().string());
+    if (left != std::vector<std::string>{"d.plist"} || std::filesystem::read_symlink(file) != target)
+        return "the configuration folder changed";
+    return "";
+}
+
+// The user's link (a dotfiles setup) leads to what the defaults cannot use
+// and is not theirs to set aside: nothing outside the configuration folder
+// changes, and the changes stay in memory.
+void expectUnusableLinkTargetsLeftAlone(bool asAnotherUser)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& item)> make;
+        const char* why;
+        bool retarget = false;
+    } cases[] = {
+        // A node of its own, never one of the system's devices.
+        {"a device", [](const std::string& item) { return ::mknod(item.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0; },
+         "it is not a regular file"},
+        {"a FIFO", [](const std::string& item) { return ::mkfifo(item.c_str(), 0666) == 0; },
+         "it is not a regular file"},
+        {"a damaged file in another folder",
+         [](const std::string& item) {
+             writeFile(item, "not a property list");
+             return ::chmod(item.c_str(), 0644) == 0;
+         },
+         "property list"},
+        {"a folder",
+         [](const std::string& item) {
+             writeFile(item + "/inside", "kept");
+             return ::chmod(item.c_str(), 0777) == 0;
+         },
+         "it is a folder"},
+        {"a FIFO the link is turned to after loading",
+         [](const std::string& item) { return ::mkfifo(item.c_str(), 0666) == 0; }, "it is not a regular file", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder outside, config;
+        ::chmod(outside.path().c_str(), 0755);
+        if (!c.make(outside / "item")) {
+            std::printf("[   NOTE   ] %s: cannot be made by this user; not checked\n", c.name);
+            continue;
+        }
+        writeFile(outside / "valid.plist", kValidXML);
+        ::chmod((outside / "valid.plist").c_str(), 0644);
+        if (asAnotherUser) {
+            ASSERT_EQ(::chown(config.path().c_str(), 65534, 65534), 0);
+        }
+        const auto before = snapshot(outside.path());
+        auto check = [&] {
+            return linkToUnusableIsLeftAlone(config.path(), outside / "valid.plist", outside / "item", c.retarget,
+                                             c.why);
+        };
+        EXPECT_EQ(asAnotherUser ? asNobody(check) : check(), "");
+        EXPECT_EQ(snapshot(outside.path()), before);
+    }
+}
+
+}
+
+TEST(UserDefaultsFile, UnusableLinkTargetsAreLeftAlone) { expectUnusableLinkTargetsLeftAlone(false); }
+
+TEST(UserDefaultsFile, UnusableLinkTargetsAreLeftAloneForAnotherUser)
+{
+    if (::getuid() != 0) GTEST_SKIP() << "runs only as root, which can become the user nobody";
+    expectUnusableLinkTargetsLeftAlone(true);
+}
+
+// A folder that may be listed but not searched hides whether the file is
+// there: that is said at once, not taken for a missing file.
+TEST(UserDefaultsFile, AFileThatCannotBeLookedAtIsReportedAtLoad)
+{
+    if (::getuid() != 0) GTEST_SKIP() << "runs only as root, which can become the user nobody";
+    TemporaryFolder folder;
+    ::chmod(folder.path().c_str(), 0755);
+    const std::string config = folder / "config";
+    writeFile(config + "/d.plist", kValidXML);
+    ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(config.c_str(), 0600), 0);
+    EXPECT_EQ(asNobody([&] {
+                  LogCapture log;
+                  auto d = NSUserDefaults::defaultsWithPath(NSString::stringWithUTF8String(config + "/d.plist"));
+                  if (log.lines().size() != 1) return std::string("expected one log line at load");
+                  if (log.lines()[0].find("cannot be reached") == std::string::npos)
+                      return "the log line does not say so: " + log.lines()[0];
+                  return std::string();
+              }),
+              "");
+}
+
+// Behind the user's link in the configuration folder itself, a damaged file
+// is the defaults' own: kept aside and replaced, the link staying.
+TEST(UserDefaultsFile, ADamagedFileLinkedInTheConfigurationFolderIsKeptAside)
+{
+    TemporaryFolder folder;
+    writeFile(folder / "real.plist", "damaged");
+    std::filesystem::create_symlink("real.plist", folder / "d.plist");
+    EXPECT_EQ(openDamagedAndWrite(folder / "d.plist"), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "d.plist"));
+    const std::string copy = damagedCopy(folder.path(), folder / "real.plist");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(readFile(copy), "damaged");
+    EXPECT_NE(readFile(folder / "real.plist").value_or("").find("<string>after</string>"), std::string::npos);
 }
 
 TEST(UserDefaultsFile, TemporaryFilesOfKilledSavesAreRemovedAtLaunch)

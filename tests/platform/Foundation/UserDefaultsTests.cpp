@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "Foundation/NSArray.h"
@@ -21,6 +23,7 @@
 #include "Foundation/NSUserDefaultsController.h"
 #include "Foundation/NSValue.h"
 #include "Foundation/SignalSource.h"
+#include "LogCapture.h"
 #include "RunLoopTestSupport.h"
 #include "TemporaryFolder.h"
 
@@ -172,6 +175,35 @@ TEST(UserDefaultsFile, NothingIsWrittenWhenNothingChanged)
     d->synchronize();
     d->setBool(true, "n"_ns);
     EXPECT_TRUE(d->hasUnsavedChanges());
+}
+
+// A binary defaults file (another program wrote it) is read like XML, with
+// nothing logged and nothing set aside; saves write XML.
+TEST(UserDefaultsFile, ABinaryFileIsReadAndSavedAsXML)
+{
+    TemporaryFolder folder;
+    {
+        auto writer = NSUserDefaults::defaultsWithPath(folder.ns("xml.plist"));
+        storeEveryType(*writer);
+        auto binary = NSPropertyListSerialization::dataWithPropertyList(writer->persistentDomain(),
+                                                                        NSPropertyListBinaryFormat_v1_0, 0, nullptr);
+        ASSERT_TRUE(binary);
+        writeFile(folder / "d.plist", std::string(binary->view()));
+    }
+    LogCapture log;
+    auto d = NSUserDefaults::defaultsWithPath(folder.ns("d.plist"));
+    expectEveryType(*d);
+    d->setObject("added"_ns, "added"_ns);
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    const std::string saved = readFile(folder / "d.plist").value_or("");
+    EXPECT_TRUE(saved.starts_with("<?xml")) << saved.substr(0, 16);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"d.plist", "xml.plist"}));
+    expectEveryType(*NSUserDefaults::defaultsWithPath(folder.ns("d.plist")));
 }
 
 TEST(UserDefaultsFile, ApplicationDomainHidesRegistrationAndRemovalUncoversIt)
