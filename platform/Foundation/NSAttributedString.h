@@ -72,6 +72,9 @@ protected:
     void setText(const Ref<NSString>& string);
     // Takes another text's characters, sharing what it shares.
     void setText(const NSAttributedString& other);
+    // The characters, for a subclass that edits them itself and keeps the
+    // runs in step (what is read in place stays valid through its edits).
+    GapBuffer& ownText() { return m_text; }
     std::vector<Run> m_runs;
 
 private:
