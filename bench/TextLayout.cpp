@@ -8,6 +8,9 @@
 //                turn, the view redrawn: a letter, or a line break (which
 //                moves every later line); /0 right after the text is shown,
 //                /1 once idle time has laid out all of it
+//   FirstKeystroke the first letter typed in the middle line alone, the view
+//                redrawn, in a view made for it: /0 after the text is shown,
+//                /1 laid out whole, /2 shown with a line-number ruler
 //   Scroll       scrolling to the line 90 % down, displayed
 //   RulerKeystroke  Keystroke/letter/0 in a view with a line-number ruler
 //                (ZAKLineNumberRuler) beside it, which follows every edit
@@ -160,6 +163,63 @@ void Keystroke(benchmark::State& state, const char* typed)
 BENCHMARK_CAPTURE(Keystroke, letter, "x")->ArgsProduct({{1000, 100000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Keystroke, lineBreak, "\n")->ArgsProduct({{1000, 100000}, {1}})->Unit(benchmark::kMicrosecond);
 
+// Where a keystroke row starts: the view showing the middle line with the
+// caret in it, after the text was shown, laid out whole, or shown with a
+// line-number ruler beside it.
+enum class Before { Shown, LaidOut, Ruler };
+
+struct TypingView : View {
+    TypingView(int lines, Before before)
+        : View(lines)
+    {
+        if (before == Before::LaidOut)
+            textView->layoutManager()->ensureLayoutForTextContainer(textView->textContainer());
+        if (before == Before::Ruler) {
+            ruler = NSObject::alloc<ZAKLineNumberRuler>()->initWithScrollView(scroll);
+            scroll->setVerticalRulerView(ruler);
+            scroll->setHasVerticalRuler(true);
+            scroll->setRulersVisible(true);
+        }
+        const NSUInteger at = startOfLine(lines / 2) + 3;
+        textView->setSelectedRange(NSMakeRange(at, 0));
+        textView->scrollRangeToVisible(NSMakeRange(at, 0));
+        // A ruler takes the width of its numbers one turn later.
+        NSRunLoop::currentRunLoop()->runUntilIdle();
+        window->display();
+    }
+    Ref<ZAKLineNumberRuler> ruler;
+};
+
+void FirstKeystroke(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    const auto before = static_cast<Before>(state.range(1));
+    bench::longTextString(lines);
+    bench::ResidentMemory memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pool = std::make_unique<NSAutoreleasePool>();
+        auto view = std::make_unique<TypingView>(lines, before);
+        state.ResumeTiming();
+        {
+            NSAutoreleasePool keystroke;
+            view->textView->insertText("x"_ns);
+            view->window->display();
+        }
+        state.PauseTiming();
+        memory.sample();
+        view.reset();
+        pool.reset();
+        state.ResumeTiming();
+    }
+    memory.report(state);
+}
+// Each repetition makes a view per keystroke, so few keystrokes suffice.
+BENCHMARK(FirstKeystroke)
+    ->ArgsProduct({{1000, 100000}, {int(Before::Shown), int(Before::LaidOut), int(Before::Ruler)}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond);
+
 void Scroll(benchmark::State& state)
 {
     const int lines = static_cast<int>(state.range(0));
@@ -251,6 +311,12 @@ BENCHMARK(WordSelection)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Scroll", Scroll)->Arg(kLines)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RulerKeystroke", RulerKeystroke)->Arg(kLines)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("WordSelection", WordSelection)->Arg(kLines)->Unit(benchmark::kMicrosecond);
+    // Laying out a million lines takes seconds; typing after that is the
+    // laid-out row at 100,000.
+    benchmark::RegisterBenchmark("FirstKeystroke", FirstKeystroke)
+        ->ArgsProduct({{kLines}, {int(Before::Shown), int(Before::Ruler)}})
+        ->Iterations(20)
+        ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

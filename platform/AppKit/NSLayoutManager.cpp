@@ -1,4 +1,4 @@
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,10 @@
 // the paragraph table in NSLayoutManagerParagraphs.cpp.
 
 NS_CLASS_DEFINE(NSLayoutManager)
+
+// Here, where the records are complete.
+NSLayoutManager::NSLayoutManager() = default;
+NSLayoutManager::~NSLayoutManager() = default;
 
 using TextCharacters::isLineEnd;
 using TextFonts::defaultFont;
@@ -146,8 +150,8 @@ void NSLayoutManager::shape(size_t index)
                 glyph = g.glyph;
                 advance = g.advance + (glyph != NSNullGlyph || g.advance > 0 ? kern : 0);
             }
-            const uint16_t upper = glyph == NSControlGlyph ? 0 : static_cast<uint16_t>(glyph >> 16);
-            s.glyphs[local] = glyph == NSControlGlyph ? uint16_t(0xFFFF) : static_cast<uint16_t>(glyph & 0xFFFF);
+            const uint16_t upper = glyph == NSControlGlyph ? 0 : GlyphNumber::upperOf(glyph);
+            s.glyphs[local] = glyph == NSControlGlyph ? GlyphNumber::kControlLow : GlyphNumber::lowOf(glyph);
             if (upper != 0 && !anyFace) {
                 anyFace = true;
                 if (local > 0) faces.emplace_back(local, 0);

@@ -45,9 +45,10 @@ enum : NSInteger {
 class NSLayoutManager : public NSObject {
     NS_OBJECT(NSLayoutManager, NSObject)
 protected:
-    NSLayoutManager() = default;
+    NSLayoutManager();
 
 public:
+    ~NSLayoutManager() override;
     Id init() override;
 
     // --- Storage and containers ---
@@ -192,112 +193,16 @@ public:
     NSUInteger firstUnlaidCharacterIndex() const;
 
 private:
-    // A glyph as its paragraph's records give it back.
-    struct Glyph {
-        NSGlyph glyph = NSNullGlyph;
-        int fragment = -1;    // in its paragraph
-        CGFloat advance = 0;  // as laid out (tabs, justified spaces)
-        NSPoint location;
-        uint8_t bidiLevel = 0;
-    };
-    // Glyph ranges absolute when handed out; kept relative to the paragraph.
-    // x0 is the first glyph's x when the glyphs follow one another (see
-    // ShapingExtras::locations).
-    struct Fragment {
-        NSRect rect, used;
-        NSRange glyphs;
-        CGFloat baselineOffset = 0;
-        CGFloat x0 = 0;
-        int container = 0;
-    };
-    // The shaped advances of one font at one kern, learnt per glyph as
-    // shaping meets them (NaN: not met yet), one table per face (this
-    // font's own and each fallback face).
-    struct AdvanceTable {
-        Ref<NSFont> font;
-        CGFloat kern = 0;
-        std::vector<std::vector<CGFloat>> byFace;
-        CGFloat* slot(NSGlyph glyph)
-        {
-            const size_t face = glyph >> 24, low = glyph & 0xFFFF;
-            return face < byFace.size() && low < byFace[face].size() ? &byFace[face][low] : grow(glyph);
-        }
-        CGFloat* grow(NSGlyph glyph);
-        CGFloat at(NSGlyph glyph) const
-        {
-            const size_t face = glyph >> 24, low = glyph & 0xFFFF;
-            return face < byFace.size() && low < byFace[face].size() ? byFace[face][low] : 0;
-        }
-    };
-    // A run of one font and kern: its end relative to the paragraph.
-    struct FontRun {
-        uint32_t end = 0;
-        AdvanceTable* table = nullptr;
-    };
-    // What few paragraphs need.
-    struct ShapingExtras {
-        std::vector<FontRun> fonts;  // runs after the first
-        // Runs of the glyphs' upper 16 bits (fallback faces): (end, bits).
-        std::vector<std::pair<uint32_t, uint16_t>> faces;
-        // Shaped advances other than the table's, and laid-out advances
-        // other than the shaped ones: (index, advance), by index.
-        std::vector<std::pair<uint32_t, CGFloat>> shaped, adjusted;
-        std::vector<uint8_t> levels;  // bidi levels, when any is not 0
-        // Each glyph's location, when some line's glyphs do not simply
-        // follow one another from x0 on its baseline (right to left runs).
-        std::vector<NSPoint> locations;
-        bool empty() const
-        {
-            return fonts.empty() && faces.empty() && shaped.empty() && adjusted.empty() && levels.empty() &&
-                   locations.empty();
-        }
-    };
-    // A paragraph's glyphs, once shaped, fragments and where layout stood
-    // after it, once laid out. A glyph is its lower 16 bits here (0xFFFF a
-    // control glyph), its advance its font's for that glyph; what differs
-    // from that lives in the extras.
-    struct Shaping {
-        uint32_t count = 0;
-        std::unique_ptr<uint16_t[]> glyphs;
-        FontRun font;  // the first run
-        std::vector<Fragment> fragments;
-        NSTypesetter::LayoutPosition after;
-        std::unique_ptr<ShapingExtras> extras;
-        ShapingExtras& more()
-        {
-            if (!extras) extras = std::make_unique<ShapingExtras>();
-            return *extras;
-        }
-        const FontRun& runAt(uint32_t index) const;
-        // Most paragraphs have no extras: one font, no fallback face.
-        NSGlyph glyph(uint32_t index) const
-        {
-            if (extras && !extras->faces.empty()) return glyphWithFace(index);
-            return glyphs[index] == 0xFFFF ? NSControlGlyph : glyphs[index];
-        }
-        CGFloat shapedAdvance(uint32_t index) const
-        {
-            if (extras) return shapedAdvanceWithExtras(index);
-            return glyphs[index] == 0xFFFF ? 0 : font.table->at(glyphs[index]);
-        }
-        CGFloat advance(uint32_t index) const { return extras ? advanceWithExtras(index) : shapedAdvance(index); }
-        uint8_t level(uint32_t index) const { return extras && !extras->levels.empty() ? extras->levels[index] : 0; }
-        int fragmentAt(uint32_t index) const;
-
-    private:
-        NSGlyph glyphWithFace(uint32_t index) const;
-        CGFloat shapedAdvanceWithExtras(uint32_t index) const;
-        CGFloat advanceWithExtras(uint32_t index) const;
-    };
-    // A paragraph: its characters (terminator included) and its shaping.
-    // Small, as a long text has many. Its first character is startOf(index),
-    // its fragments are fragmentOf(index, ...), where layout stood after it
-    // afterOf(index): what is stored here lacks what edits still owe it.
-    struct Paragraph {
-        NSInteger storedStart = 0;
-        NSUInteger length = 0;
-        std::unique_ptr<Shaping> s;
-    };
+    // The records of glyphs, fragments and paragraphs, and the inline
+    // helpers that read them, are the layout manager's own business:
+    // NSLayoutManagerRecords.h.
+    struct Glyph;
+    struct Fragment;
+    struct AdvanceTable;
+    struct FontRun;
+    struct ShapingExtras;
+    struct Shaping;
+    struct Paragraph;
     // Closer than this, laying out everything before a place costs little.
     static constexpr NSUInteger kNearCharacters = 4096;
     // Paragraphs [start, end) laid out further on than the laid-out start of
@@ -350,7 +255,7 @@ private:
     // Splits the whole text; the number of paragraphs.
     size_t paragraphCount();
     // Whether every paragraph is laid out from the start.
-    bool laidOutToEnd() const { return m_laidOut >= m_paragraphs.size() && allSplit(); }
+    bool laidOutToEnd() const;
     // Splits text[start, end) into paragraphs.
     std::vector<Paragraph> paragraphsIn(NSUInteger start, NSUInteger end) const;
     // An edit moves the start of every later paragraph, and when it adds
@@ -359,43 +264,17 @@ private:
     // m_owedY lower than stored, and the next edit settles only those
     // between the two edits, so typing costs the same anywhere in a long
     // text.
-    NSUInteger startOf(size_t paragraph) const
-    {
-        return static_cast<NSUInteger>(m_paragraphs[paragraph].storedStart +
-                                       (paragraph >= m_owedFrom ? m_owedCharacters : 0));
-    }
+    NSUInteger startOf(size_t paragraph) const;
     CGFloat owedY(size_t paragraph) const { return paragraph >= m_owedFrom ? m_owedY : 0; }
     // Where layout stood after the paragraph (laid-out paragraphs only).
-    NSTypesetter::LayoutPosition afterOf(size_t paragraph) const
-    {
-        const Paragraph& p = m_paragraphs[paragraph];
-        if (!p.s) return {};
-        NSTypesetter::LayoutPosition after = p.s->after;
-        after.y += owedY(paragraph);
-        return after;
-    }
+    NSTypesetter::LayoutPosition afterOf(size_t paragraph) const;
     // A laid-out paragraph's fragment, its glyph range absolute.
-    Fragment fragmentOf(size_t paragraph, size_t index) const
-    {
-        Fragment f = m_paragraphs[paragraph].s->fragments[index];
-        f.glyphs.location += startOf(paragraph);
-        const CGFloat dy = owedY(paragraph);
-        f.rect.origin.y += dy, f.used.origin.y += dy;
-        return f;
-    }
-    bool holds(size_t paragraph, NSUInteger characterIndex) const
-    {
-        const NSUInteger start = startOf(paragraph);
-        return characterIndex >= start && characterIndex < start + m_paragraphs[paragraph].length;
-    }
+    Fragment fragmentOf(size_t paragraph, size_t index) const;
+    bool holds(size_t paragraph, NSUInteger characterIndex) const;
     // Settles what is owed so that it is owed from the paragraph on.
     void moveOwedTo(size_t paragraph);
     // Layout asks about one paragraph many times in a row.
-    size_t paragraphIndex(NSUInteger characterIndex)
-    {
-        if (m_split && m_cursor < m_paragraphs.size() && holds(m_cursor, characterIndex)) return m_cursor;
-        return findParagraph(characterIndex);
-    }
+    size_t paragraphIndex(NSUInteger characterIndex);
     size_t findParagraph(NSUInteger characterIndex);
     void shape(size_t paragraph);
     // The glyph at an index (its paragraph shaped first); an empty one past
@@ -479,6 +358,20 @@ private:
     // Re-splits and re-shapes the paragraphs an edit touched; later
     // paragraphs move (or lose their layout when they cannot simply move).
     void replaceParagraphs(NSRange newRange, NSInteger delta);
+    // Its steps (NSLayoutManagerLayout.cpp). The paragraphs an edit replaced
+    // and how they were laid out: NSLayoutManagerRecords.h.
+    struct ParagraphEdit;
+    // An edit reaching past the split part: the table ends before it.
+    void dropSplitParagraphsFrom(size_t first);
+    ParagraphEdit describeEdit(size_t first, size_t last, NSInteger delta, bool wholeTextSplit) const;
+    // Puts the paragraphs of the new text in place of the edited ones.
+    void putFreshParagraphs(ParagraphEdit& edit, NSInteger delta, NSUInteger splitEnd);
+    // Laid-out runs before or after the edit keep their layout.
+    void keepRunsOutsideEdit(const ParagraphEdit& edit);
+    // Lays the new paragraphs out where the old ones were, when what follows
+    // can simply move, else leaves it to lazy layout.
+    void layOutEditedParagraphs(const ParagraphEdit& edit);
+    void moveLaterParagraphs(const ParagraphEdit& edit, CGFloat dy, CGFloat top, CGFloat editedBottom);
     int containerIndex(const Ref<NSTextContainer>& container) const;
     std::optional<Fragment> fragmentOfGlyph(NSUInteger index);
     // The union of the used rectangles (the empty ones left out) of every
@@ -544,14 +437,3 @@ private:
     LineCache m_lineCache;
     uint64_t m_generation = 1;
 };
-
-template <class F> inline void NSLayoutManager::forEachFragment(size_t from, size_t to, F&& fn) const
-{
-    // What is laid out from the start, then the island further on.
-    const size_t parts[2][2] = {{from, std::min(to, m_laidOut)},
-                                {std::max(from, m_island.start), std::min(to, m_island.end)}};
-    for (const auto& part : parts)
-        for (size_t k = part[0]; k < part[1]; ++k)
-            for (size_t f = 0, n = m_paragraphs[k].s->fragments.size(); f < n; ++f)
-                if (!fn(fragmentOf(k, f))) return;
-}

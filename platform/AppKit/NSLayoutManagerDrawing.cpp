@@ -7,7 +7,7 @@
 
 #include "AppKit/NSAttributedStringKeys.h"
 #include "AppKit/NSGraphicsContext.h"
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 #include "AppKit/NSTextAttachment.h"
 #include "AppKit/NSTextView.h"
 #include "AppKit/TextCharacters.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 #include "AppKit/NSTextAttachment.h"
 #include "AppKit/TextCharacters.h"
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 
 namespace {
 
-constexpr uint16_t kControlLow = 0xFFFF;  // no face has a glyph 0xFFFF
+using GlyphNumber::kControlLow;
 constexpr CGFloat kUnknown = std::numeric_limits<CGFloat>::quiet_NaN();
 
 // The entry for an index in a list sorted by index, or null.
@@ -27,11 +27,12 @@ template <class T> const T* entryAt(const std::vector<std::pair<uint32_t, T>>& l
 
 CGFloat* NSLayoutManager::AdvanceTable::grow(NSGlyph glyph)
 {
-    const size_t face = glyph >> 24, low = glyph & 0xFFFF;
+    const size_t face = GlyphNumber::faceOf(glyph), low = GlyphNumber::lowOf(glyph);
     if (face >= byFace.size()) byFace.resize(face + 1);
     auto& table = byFace[face];
     if (low >= table.size())
-        table.resize(std::max<size_t>(low + 1, std::min<size_t>(2 * table.size(), 0x10000)), kUnknown);
+        table.resize(std::max<size_t>(low + 1, std::min<size_t>(2 * table.size(), size_t(1) << GlyphNumber::kLowBits)),
+                     kUnknown);
     return &table[low];
 }
 
@@ -66,7 +67,7 @@ NSGlyph NSLayoutManager::Shaping::glyphWithFace(uint32_t index) const
     const auto& faces = extras->faces;
     auto it = std::upper_bound(faces.begin(), faces.end(), index,
                                [](uint32_t i, const std::pair<uint32_t, uint16_t>& r) { return i < r.first; });
-    const NSGlyph g = glyphs[index] | (it != faces.end() ? NSGlyph(it->second) << 16 : 0);
+    const NSGlyph g = GlyphNumber::withUpper(glyphs[index], it != faces.end() ? it->second : 0);
     return g == kControlLow ? NSControlGlyph : g;
 }
 

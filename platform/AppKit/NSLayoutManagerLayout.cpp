@@ -3,8 +3,9 @@
 // the view reaches.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 #include "AppKit/NSTextView.h"
 #include "AppKit/TextCharacters.h"
 
@@ -96,132 +97,158 @@ void NSLayoutManager::replaceParagraphs(NSRange range, NSInteger delta)
     // the one holding the first character after the edit.
     size_t first = range.location >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(range.location);
     if (first > 0 && range.location == startOf(first)) --first;
-    if (oldEnd >= splitEnd && splitEnd < oldLength) {
-        // The edit reaches past the split part: what follows its first
-        // paragraph is split again when asked for.
-        m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first), m_paragraphs.end());
-        m_owedFrom = std::min(m_owedFrom, m_paragraphs.size());
-        m_splitEnd = m_paragraphs.empty() ? 0 : startOf(m_paragraphs.size() - 1) + m_paragraphs.back().length;
-        m_laidOut = std::min(m_laidOut, first);
-        forgetUsedEdges();
-        if (m_island.end > first) clearIsland();
-        m_extraValid = false;
-        m_cursor = 0;
-        invalidateDisplayForCharacterRange(NSMakeRange(m_splitEnd, 0));
-        return;
-    }
-    size_t last = oldEnd >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(std::min(oldEnd, oldLength - 1));
-    last = std::max(last, first);
-    const NSUInteger from = startOf(first);
-    const NSUInteger oldTo = startOf(last) + m_paragraphs[last].length;
-    const NSUInteger newTo = static_cast<NSUInteger>(static_cast<NSInteger>(oldTo) + delta);
-
-    // The laid-out run that holds every edited paragraph: the part laid out
-    // from the start, the part laid out further on, or none.
-    enum class Run { None, Prefix, Island };
-    Run run = Run::None;
-    if (last < m_laidOut) run = Run::Prefix;
-    else if (hasIsland() && first >= m_island.start && last < m_island.end) run = Run::Island;
-    const bool allLaidOut = m_laidOut == m_paragraphs.size() && splitEnd >= oldLength && m_extraValid;
-    const NSTypesetter::LayoutPosition oldAfter = afterOf(last);
-
-    for (size_t k = first; k <= last; ++k) fragmentsLeaving(k);
-    std::vector<Paragraph> fresh = paragraphsIn(from, newTo);
-    // The edited paragraphs are settled, the later ones owe the change.
-    moveOwedTo(last + 1);
-    const size_t oldCount = last + 1 - first;
-    const std::ptrdiff_t countChange =
-        static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(oldCount);
-    // In place where the counts match, so a long text's tail stays where it is.
-    const size_t common = std::min(fresh.size(), oldCount);
-    std::move(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(common),
-              m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first));
-    if (fresh.size() > oldCount)
-        m_paragraphs.insert(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first + common),
-                            std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(common)),
-                            std::make_move_iterator(fresh.end()));
-    else if (oldCount > fresh.size())
-        m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first + common),
-                           m_paragraphs.begin() + static_cast<std::ptrdiff_t>(last + 1));
-    const size_t after = first + fresh.size();
-    m_owedFrom = after;
-    m_owedCharacters += delta;
-    m_splitEnd = static_cast<NSUInteger>(static_cast<NSInteger>(splitEnd) + delta);
-    m_cursor = first;
+    if (oldEnd >= splitEnd && splitEnd < oldLength) return dropSplitParagraphsFrom(first);
+    const size_t last = oldEnd >= splitEnd ? m_paragraphs.size() - 1 : paragraphIndex(std::min(oldEnd, oldLength - 1));
+    ParagraphEdit edit = describeEdit(first, std::max(last, first), delta, splitEnd >= oldLength);
+    putFreshParagraphs(edit, delta, splitEnd);
     if (m_paragraphs.empty()) return invalidateAll();
-    if (hasGap() && m_gapAt > last) m_gapAt = static_cast<size_t>(static_cast<std::ptrdiff_t>(m_gapAt) + countChange);
     // However it ends, an island next to the laid-out start joins it.
     struct Join {
         NSLayoutManager* manager;
         ~Join() { manager->joinIsland(); }
     } join{this};
-    auto moved = [&](size_t index) { return static_cast<size_t>(static_cast<std::ptrdiff_t>(index) + countChange); };
+    keepRunsOutsideEdit(edit);
+    layOutEditedParagraphs(edit);
+}
 
+void NSLayoutManager::dropSplitParagraphsFrom(size_t first)
+{
+    // The edit reaches past the split part: what follows its first
+    // paragraph is split again when asked for.
+    m_paragraphs.erase(m_paragraphs.begin() + static_cast<std::ptrdiff_t>(first), m_paragraphs.end());
+    m_owedFrom = std::min(m_owedFrom, m_paragraphs.size());
+    m_splitEnd = m_paragraphs.empty() ? 0 : startOf(m_paragraphs.size() - 1) + m_paragraphs.back().length;
+    m_laidOut = std::min(m_laidOut, first);
+    forgetUsedEdges();
+    if (m_island.end > first) clearIsland();
+    m_extraValid = false;
+    m_cursor = 0;
+    invalidateDisplayForCharacterRange(NSMakeRange(m_splitEnd, 0));
+}
+
+NSLayoutManager::ParagraphEdit NSLayoutManager::describeEdit(size_t first, size_t last, NSInteger delta,
+                                                             bool wholeTextSplit) const
+{
+    ParagraphEdit edit;
+    edit.first = first;
+    edit.last = last;
+    edit.from = startOf(first);
+    const NSUInteger oldTo = startOf(last) + m_paragraphs[last].length;
+    edit.newTo = static_cast<NSUInteger>(static_cast<NSInteger>(oldTo) + delta);
+    // The laid-out run that holds every edited paragraph: the part laid out
+    // from the start, the part laid out further on, or none.
+    if (last < m_laidOut) edit.run = ParagraphEdit::Run::Prefix;
+    else if (hasIsland() && first >= m_island.start && last < m_island.end) edit.run = ParagraphEdit::Run::Island;
+    edit.allLaidOut = m_laidOut == m_paragraphs.size() && wholeTextSplit && m_extraValid;
+    edit.oldAfter = afterOf(last);
+    return edit;
+}
+
+void NSLayoutManager::putFreshParagraphs(ParagraphEdit& edit, NSInteger delta, NSUInteger splitEnd)
+{
+    for (size_t k = edit.first; k <= edit.last; ++k) fragmentsLeaving(k);
+    std::vector<Paragraph> fresh = paragraphsIn(edit.from, edit.newTo);
+    // The edited paragraphs are settled, the later ones owe the change.
+    moveOwedTo(edit.last + 1);
+    const size_t oldCount = edit.last + 1 - edit.first;
+    edit.countChange = static_cast<std::ptrdiff_t>(fresh.size()) - static_cast<std::ptrdiff_t>(oldCount);
+    // In place where the counts match, so a long text's tail stays where it is.
+    const auto first = static_cast<std::ptrdiff_t>(edit.first);
+    const auto common = static_cast<std::ptrdiff_t>(std::min(fresh.size(), oldCount));
+    std::move(fresh.begin(), fresh.begin() + common, m_paragraphs.begin() + first);
+    if (fresh.size() > oldCount)
+        m_paragraphs.insert(m_paragraphs.begin() + first + common, std::make_move_iterator(fresh.begin() + common),
+                            std::make_move_iterator(fresh.end()));
+    else if (oldCount > fresh.size())
+        m_paragraphs.erase(m_paragraphs.begin() + first + common,
+                           m_paragraphs.begin() + static_cast<std::ptrdiff_t>(edit.last + 1));
+    edit.after = edit.first + fresh.size();
+    m_owedFrom = edit.after;
+    m_owedCharacters += delta;
+    m_splitEnd = static_cast<NSUInteger>(static_cast<NSInteger>(splitEnd) + delta);
+    m_cursor = edit.first;
+    if (hasGap() && m_gapAt > edit.last) m_gapAt = edit.moved(m_gapAt);
+}
+
+void NSLayoutManager::keepRunsOutsideEdit(const ParagraphEdit& edit)
+{
     // A run the edit did not hold: one after it keeps its layout under its
     // new numbers, one it cut into loses what follows the cut.
-    if (hasIsland() && run != Run::Island) {
-        if (last < m_island.start) m_island.start = moved(m_island.start), m_island.end = moved(m_island.end);
-        else if (first < m_island.end) clearIsland();
+    if (hasIsland() && edit.run != ParagraphEdit::Run::Island) {
+        if (edit.last < m_island.start)
+            m_island.start = edit.moved(m_island.start), m_island.end = edit.moved(m_island.end);
+        else if (edit.first < m_island.end) clearIsland();
     }
-    if (run != Run::Prefix && first < m_laidOut) m_laidOut = first, forgetUsedEdges();
+    if (edit.run != ParagraphEdit::Run::Prefix && edit.first < m_laidOut) m_laidOut = edit.first, forgetUsedEdges();
+}
 
+void NSLayoutManager::layOutEditedParagraphs(const ParagraphEdit& edit)
+{
+    using Run = ParagraphEdit::Run;
     // Later paragraphs move when nothing about them depends on what came
     // before but their top: one container that holds them all.
     Ref<NSTypesetter> typesetter = m_typesetter ? m_typesetter : NSTypesetter::sharedSystemTypesetter();
     // A large insertion is laid out lazily like any text not shown yet.
-    const bool movable = run != Run::None && m_containers.size() == 1 && typesetter->laysOutParagraphsIndependently() &&
-                         !oldAfter.full && newTo - from <= kNearCharacters;
+    const bool movable = edit.run != Run::None && m_containers.size() == 1 &&
+                         typesetter->laysOutParagraphsIndependently() && !edit.oldAfter.full &&
+                         edit.newTo - edit.from <= kNearCharacters;
     if (!movable) {
-        if (run == Run::Island) clearIsland();
-        m_laidOut = std::min(m_laidOut, first);
+        if (edit.run == Run::Island) clearIsland();
+        m_laidOut = std::min(m_laidOut, edit.first);
         m_extraValid = false;
         forgetUsedEdges();
-        invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
+        invalidateDisplayForCharacterRange(NSMakeRange(edit.from, 0));
         return;
     }
-    size_t& runEnd = run == Run::Prefix ? m_laidOut : m_island.end;
-    const size_t runStart = run == Run::Prefix ? 0 : m_island.start;
-    runEnd = moved(runEnd);
+    size_t& runEnd = edit.run == Run::Prefix ? m_laidOut : m_island.end;
+    const size_t runStart = edit.run == Run::Prefix ? 0 : m_island.start;
+    runEnd = edit.moved(runEnd);
     const size_t laidOutAfter = runEnd;
     // Lay out the new paragraphs where the old ones began.
-    NSTypesetter::LayoutPosition position = first > runStart     ? afterOf(first - 1)
-                                            : run == Run::Prefix ? NSTypesetter::LayoutPosition{}
-                                                                 : NSTypesetter::LayoutPosition{0, m_island.top, false};
+    NSTypesetter::LayoutPosition position = edit.first > runStart ? afterOf(edit.first - 1)
+                                            : edit.run == Run::Prefix
+                                                ? NSTypesetter::LayoutPosition{}
+                                                : NSTypesetter::LayoutPosition{0, m_island.top, false};
     const CGFloat top = position.y;
-    for (size_t k = first; k < after; ++k) layOutParagraph(k, position);
-    const CGFloat dy = position.y - oldAfter.y;
+    for (size_t k = edit.first; k < edit.after; ++k) layOutParagraph(k, position);
+    const CGFloat dy = position.y - edit.oldAfter.y;
     // What follows moves by what the edit added or took away, and only
     // laid-out paragraphs are read (the island lies after the edit).
-    if (run == Run::Island) {
+    if (edit.run == Run::Island) {
         if (position.full) clearIsland();
         else m_owedY += dy;
-        invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
+        invalidateDisplayForCharacterRange(NSMakeRange(edit.from, 0));
         return;
     }
     const CGFloat height = m_containers.front()->containerSize().height;
-    CGFloat bottom = laidOutAfter > after ? afterOf(laidOutAfter - 1).y + dy : position.y;
-    if (allLaidOut && m_extraContainer >= 0) bottom = std::max(bottom, NSMaxY(m_extraRect) + dy);
+    CGFloat bottom = laidOutAfter > edit.after ? afterOf(laidOutAfter - 1).y + dy : position.y;
+    if (edit.allLaidOut && m_extraContainer >= 0) bottom = std::max(bottom, NSMaxY(m_extraRect) + dy);
     if (position.full || bottom > height + 1e-9) {
-        m_laidOut = after;
+        m_laidOut = edit.after;
         m_extraValid = false;
         clearIsland();
-    } else {
-        m_owedY += dy;
-        if (hasIsland()) m_island.top += dy;
-        if (m_extraValid && allLaidOut && m_extraContainer >= 0) m_extraRect.origin.y += dy, m_extraUsed.origin.y += dy;
-        // The extra fragment depends on the text's last character.
-        if (after == m_paragraphs.size() && allSplit()) m_extraValid = false;
-        // Only the edited lines change when the later ones stay where they
-        // were; otherwise everything from them down. A selection after them
-        // covers other characters now, so it is redrawn with what follows.
-        auto view = m_containers.front()->textView();
-        const NSRange selection = view ? view->selectedRange() : NSMakeRange(0, 0);
-        const bool laterUnchanged = dy == 0 && after < m_paragraphs.size() && NSMaxRange(selection) <= newTo;
-        markLinesForDisplay(m_containers.front(), top,
-                            laterUnchanged ? position.y : std::numeric_limits<CGFloat>::infinity());
+        invalidateDisplayForCharacterRange(NSMakeRange(edit.from, 0));
         return;
     }
-    invalidateDisplayForCharacterRange(NSMakeRange(from, 0));
+    moveLaterParagraphs(edit, dy, top, position.y);
+}
+
+void NSLayoutManager::moveLaterParagraphs(const ParagraphEdit& edit, CGFloat dy, CGFloat top, CGFloat editedBottom)
+{
+    m_owedY += dy;
+    if (hasIsland()) m_island.top += dy;
+    if (m_extraValid && edit.allLaidOut && m_extraContainer >= 0)
+        m_extraRect.origin.y += dy, m_extraUsed.origin.y += dy;
+    // The extra fragment depends on the text's last character.
+    if (edit.after == m_paragraphs.size() && allSplit()) m_extraValid = false;
+    // Only the edited lines change when the later ones stay where they
+    // were; otherwise everything from them down. A selection after them
+    // covers other characters now, so it is redrawn with what follows.
+    auto view = m_containers.front()->textView();
+    const NSRange selection = view ? view->selectedRange() : NSMakeRange(0, 0);
+    const bool laterUnchanged = dy == 0 && edit.after < m_paragraphs.size() && NSMaxRange(selection) <= edit.newTo;
+    markLinesForDisplay(m_containers.front(), top,
+                        laterUnchanged ? editedBottom : std::numeric_limits<CGFloat>::infinity());
 }
 
 void NSLayoutManager::invalidateLayoutForCharacterRange(NSRange range, NSRange* actualRange)

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 #include "AppKit/NSTextView.h"
 #include "Foundation/NSRunLoop.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AppKit/NSLayoutManager.h"
+#include "AppKit/NSLayoutManagerRecords.h"
 #include "AppKit/ParagraphBreakMask.h"
 
 namespace {

@@ -313,6 +313,9 @@ private:
     // Collapses or extends the selection to an index (extend keeps the anchor).
     void moveTo(NSUInteger index, bool extend);
     NSUInteger caretIndex() const;
+    // The characters the caret moves through, and its stops either side of
+    // an index: the ends of the cluster before it or at it.
+    UTF16Pieces userCharacters() const;
     NSUInteger previousIndex(NSUInteger index) const;
     NSUInteger nextIndex(NSUInteger index) const;
     NSUInteger wordBoundary(NSUInteger index, bool forward) const;

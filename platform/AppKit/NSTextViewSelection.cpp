@@ -16,7 +16,6 @@
 
 using TextCharacters::isLineEnd;
 using TextCharacters::isWordCharacter;
-using TextCharacters::startsCluster;
 
 namespace {
 
@@ -182,25 +181,23 @@ void NSTextView::moveTo(NSUInteger index, bool extend)
     m_anchor = anchor;
 }
 
+UTF16Pieces NSTextView::userCharacters() const
+{
+    // A secure field shows a bullet per unit of its real text, which is what
+    // the caret steps through.
+    if (m_secure) return {m_secret, {}};
+    auto storage = textStorage();
+    return storage ? storage->utf16Pieces() : UTF16Pieces{};
+}
+
 NSUInteger NSTextView::previousIndex(NSUInteger index) const
 {
-    auto storage = textStorage();
-    if (!storage || index == 0) return 0;
-    const UTF16Pieces text = storage->utf16Pieces();
-    index = std::min<NSUInteger>(index, text.size()) - 1;
-    while (index > 0 && !startsCluster(text, index)) --index;
-    return index;
+    return TextCharacters::clusterStartBefore(userCharacters(), index);
 }
 
 NSUInteger NSTextView::nextIndex(NSUInteger index) const
 {
-    auto storage = textStorage();
-    if (!storage) return 0;
-    const UTF16Pieces text = storage->utf16Pieces();
-    if (index >= text.size()) return text.size();
-    ++index;
-    while (index < text.size() && !startsCluster(text, index)) ++index;
-    return index;
+    return TextCharacters::clusterEndAfter(userCharacters(), index);
 }
 
 NSUInteger NSTextView::wordBoundary(NSUInteger index, bool forward) const

@@ -1,5 +1,8 @@
 #include "AppKit/RTFReader.h"
 
+#include <unicode/ustring.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -25,6 +28,8 @@ struct GroupState {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool capitals = false;  // \caps: shown upper-cased
+    bool hidden = false;    // \v: not shown at all
     int halfPoints = 24;
     int font = 0;
     int color = 0;
@@ -32,7 +37,7 @@ struct GroupState {
 };
 
 struct Format {
-    bool bold, italic, underline;
+    bool bold, italic, underline, capitals;
     int halfPoints, font, color;
     bool operator==(const Format&) const = default;
 };
@@ -49,28 +54,14 @@ struct Color {
 // Destinations whose text is never shown.
 bool isSkippedDestination(const std::string& word)
 {
-    static const char* const skipped[] = {"info",
-                                          "stylesheet",
-                                          "pict",
-                                          "header",
-                                          "footer",
-                                          "headerl",
-                                          "headerr",
-                                          "footerl",
-                                          "footerr",
-                                          "footnote",
-                                          "object",
-                                          "listtable",
-                                          "listoverridetable",
-                                          "revtbl",
-                                          "rsidtbl",
-                                          "generator",
-                                          "xmlnstbl",
-                                          "themedata",
-                                          "colorschememapping",
-                                          "latentstyles",
-                                          "datastore",
-                                          "fldinst"};
+    static const char* const skipped[] = {"info", "stylesheet", "pict", "header", "footer", "headerl", "headerr",
+                                          "footerl", "footerr", "footnote", "object", "listtable", "listoverridetable",
+                                          "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata",
+                                          "colorschememapping", "latentstyles", "datastore", "fldinst",
+                                          // What a nested table looks like to
+                                          // readers that know no nested tables;
+                                          // its cells are read as they are.
+                                          "nonesttables"};
     for (const char* s : skipped)
         if (word == s) return true;
     return false;
@@ -216,12 +207,14 @@ private:
         else if (word == "i") state().italic = value != 0;
         else if (word == "ul") state().underline = value != 0;
         else if (word == "ulnone") state().underline = false;
+        else if (word == "caps") state().capitals = value != 0;
+        else if (word == "v") state().hidden = value != 0;
         else if (word == "fs") state().halfPoints = value > 0 ? value : 24;
         else if (word == "f") state().font = value;
         else if (word == "cf") state().color = value;
         else if (word == "plain") {
             GroupState& s = state();
-            s.bold = s.italic = s.underline = false;
+            s.bold = s.italic = s.underline = s.capitals = s.hidden = false;
             s.halfPoints = 24;
             s.font = m_defaultFont;
             s.color = 0;
@@ -290,9 +283,9 @@ private:
 
     void append(char16_t c)
     {
-        if (state().destination != Destination::Text) return;
+        if (state().destination != Destination::Text || state().hidden) return;
         const GroupState& s = state();
-        const Format format{s.bold, s.italic, s.underline, s.halfPoints, s.font, s.color};
+        const Format format{s.bold, s.italic, s.underline, s.capitals, s.halfPoints, s.font, s.color};
         if (m_runs.empty() || !(m_runs.back().format == format)) m_runs.push_back({m_text.size(), format});
         m_text.push_back(c);
     }
@@ -319,8 +312,39 @@ private:
         return attributes;
     }
 
+    // Runs in capitals show their letters upper-cased, as a whole so that
+    // a letter made of a surrogate pair or one that becomes two ("ß" gives
+    // "SS") comes out right; the runs after one move with its length.
+    void applyCapitals()
+    {
+        const bool any = std::any_of(m_runs.begin(), m_runs.end(), [](const Run& r) { return r.format.capitals; });
+        if (!any) return;
+        std::u16string text;
+        for (size_t i = 0; i < m_runs.size(); ++i) {
+            const size_t end = i + 1 < m_runs.size() ? m_runs[i + 1].start : m_text.size();
+            const std::u16string_view piece =
+                std::u16string_view(m_text).substr(m_runs[i].start, end - m_runs[i].start);
+            m_runs[i].start = text.size();
+            text += m_runs[i].format.capitals ? upperCased(piece) : std::u16string(piece);
+        }
+        m_text = std::move(text);
+    }
+
+    static std::u16string upperCased(std::u16string_view piece)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const auto length = static_cast<int32_t>(piece.size());
+        const int32_t needed = u_strToUpper(nullptr, 0, piece.data(), length, "", &status);
+        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::u16string(piece);
+        std::u16string upper(static_cast<size_t>(needed), u'\0');
+        status = U_ZERO_ERROR;
+        u_strToUpper(upper.data(), needed, piece.data(), length, "", &status);
+        return U_SUCCESS(status) ? upper : std::u16string(piece);
+    }
+
     Ref<NSAttributedString> build()
     {
+        applyCapitals();
         auto string = NSMutableAttributedString::initWithString(NSString::stringWithUTF16(m_text), nullptr);
         for (size_t i = 0; i < m_runs.size(); ++i) {
             const size_t end = i + 1 < m_runs.size() ? m_runs[i + 1].start : m_text.size();

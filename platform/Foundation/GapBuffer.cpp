@@ -14,17 +14,27 @@ constexpr size_t kGapShare = 32;
 
 }
 
-GapBuffer::GapBuffer(GapBuffer&& other) noexcept
-    : m_buffer(std::move(other.m_buffer))
-    , m_gapStart(std::exchange(other.m_gapStart, 0))
-    , m_gapEnd(std::exchange(other.m_gapEnd, 0))
-{
-    other.m_buffer.clear();
-}
+GapBuffer::GapBuffer(GapBuffer&& other) noexcept { *this = std::move(other); }
 
 GapBuffer& GapBuffer::operator=(const GapBuffer& other)
 {
-    if (this != &other) assign(other.pieces());
+    if (this == &other) return *this;
+    if (!other.borrows()) {
+        assign(other.pieces());
+        return *this;
+    }
+    // The own part is copied without its gap; what is borrowed stays so.
+    clear();
+    std::u16string buffer(other.ownSize(), u'\0');
+    const std::u16string_view all(other.m_buffer);
+    std::copy(all.begin(), all.begin() + std::ptrdiff_t(other.m_gapStart), buffer.begin());
+    std::copy(all.begin() + std::ptrdiff_t(other.m_gapEnd), all.end(),
+              buffer.begin() + std::ptrdiff_t(other.m_gapStart));
+    m_buffer = std::move(buffer);
+    m_gapStart = m_gapEnd = m_buffer.size();
+    m_borrowed = other.m_borrowed;
+    m_prefix = other.m_prefix;
+    m_suffix = other.m_suffix;
     return *this;
 }
 
@@ -34,6 +44,9 @@ GapBuffer& GapBuffer::operator=(GapBuffer&& other) noexcept
     m_buffer = std::move(other.m_buffer);
     m_gapStart = std::exchange(other.m_gapStart, 0);
     m_gapEnd = std::exchange(other.m_gapEnd, 0);
+    m_borrowed = std::exchange(other.m_borrowed, {});
+    m_prefix = std::exchange(other.m_prefix, 0);
+    m_suffix = std::exchange(other.m_suffix, 0);
     other.m_buffer.clear();
     return *this;
 }
@@ -41,10 +54,18 @@ GapBuffer& GapBuffer::operator=(GapBuffer&& other) noexcept
 UTF16Pieces GapBuffer::pieces() const
 {
     const std::u16string_view all(m_buffer);
-    return {all.substr(0, m_gapStart), all.substr(m_gapEnd)};
+    const std::u16string_view parts[] = {m_borrowed.substr(0, m_prefix), all.substr(0, m_gapStart),
+                                         all.substr(m_gapEnd), m_borrowed.substr(m_suffix)};
+    // Empty pieces are left out, so readers meet one or two pieces of an
+    // unborrowed text.
+    UTF16Pieces out;
+    size_t k = 0;
+    for (const std::u16string_view& part : parts)
+        if (!part.empty()) out.pieces[k++] = part;
+    return out;
 }
 
-const std::u16string& GapBuffer::flat() const
+void GapBuffer::flatOwn() const
 {
     if (gapLength() > 0) {
         const size_t tail = m_buffer.size() - m_gapEnd;
@@ -52,10 +73,26 @@ const std::u16string& GapBuffer::flat() const
         m_buffer.resize(m_gapStart + tail);
     }
     m_gapStart = m_gapEnd = m_buffer.size();
+}
+
+const std::u16string& GapBuffer::flat() const
+{
+    if (borrows()) {
+        // The whole text becomes the buffer's own.
+        std::u16string whole(size(), u'\0');
+        pieces().copy(whole.data(), 0, whole.size());
+        m_buffer = std::move(whole);
+        m_gapStart = m_gapEnd = m_buffer.size();
+        m_borrowed = {};
+        m_prefix = m_suffix = 0;
+        return m_buffer;
+    }
+    flatOwn();
     return m_buffer;
 }
 
-size_t GapBuffer::gapFor(size_t needed) const { return needed + std::max(kSmallestGap, size() / kGapShare); }
+// Of the own part: a borrowed text's first edit allocates little.
+size_t GapBuffer::gapFor(size_t needed) const { return needed + std::max(kSmallestGap, ownSize() / kGapShare); }
 
 void GapBuffer::assign(const UTF16Pieces& text, size_t gapAt)
 {
@@ -69,12 +106,23 @@ void GapBuffer::assign(const UTF16Pieces& text, size_t gapAt)
     m_buffer = std::move(buffer);
     m_gapStart = gap ? gapAt : m_buffer.size();
     m_gapEnd = m_gapStart + gap;
+    m_borrowed = {};
+    m_prefix = m_suffix = 0;
+}
+
+void GapBuffer::borrow(std::u16string_view text)
+{
+    clear();
+    m_borrowed = text;
+    m_prefix = m_suffix = text.size();
 }
 
 void GapBuffer::clear()
 {
     m_buffer.clear();
     m_gapStart = m_gapEnd = 0;
+    m_borrowed = {};
+    m_prefix = m_suffix = 0;
 }
 
 void GapBuffer::moveGapTo(size_t location)
@@ -89,13 +137,42 @@ void GapBuffer::moveGapTo(size_t location)
     m_gapEnd = location + gap;
 }
 
+void GapBuffer::ownThrough(size_t location, size_t end)
+{
+    // An empty own part with nothing taken out of the borrowed text between
+    // its two sides moves to the edit for free.
+    if (ownSize() == 0 && m_prefix == m_suffix) m_prefix = m_suffix = location;
+    if (location < m_prefix) {
+        const size_t from = location;
+        replaceOwn(0, 0, m_borrowed.substr(from, m_prefix - from));
+        m_prefix = from;
+    }
+    const size_t ownEnd = m_prefix + ownSize();
+    if (end > ownEnd) {
+        const size_t count = end - ownEnd;
+        replaceOwn(ownSize(), 0, m_borrowed.substr(m_suffix, count));
+        m_suffix += count;
+    }
+    // Nothing borrowed is read any more.
+    if (m_prefix == 0 && m_suffix == m_borrowed.size()) m_borrowed = {}, m_prefix = m_suffix = 0;
+}
+
 void GapBuffer::replace(size_t location, size_t length, std::u16string_view with)
 {
     // Text of this buffer put into it is read before anything moves.
     if (!with.empty() && holds(with.data())) return replace(location, length, std::u16string(with));
+    if (borrows()) {
+        ownThrough(location, location + length);
+        location -= m_prefix;
+    }
+    replaceOwn(location, length, with);
+}
+
+void GapBuffer::replaceOwn(size_t location, size_t length, std::u16string_view with)
+{
     // At the end the string's own spare room serves as the gap.
-    if (location + length == size()) {
-        flat();
+    if (location + length == ownSize()) {
+        flatOwn();
         m_buffer.replace(location, length, with);
         m_gapStart = m_gapEnd = m_buffer.size();
         return;

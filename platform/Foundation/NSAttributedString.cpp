@@ -34,7 +34,7 @@ Ref<NSAttributedString> NSAttributedString::initWithAttributedString(const Ref<N
 
 Ref<NSString> NSAttributedString::string() const
 {
-    return m_shared ? m_shared : NSString::stringWithUTF16(m_text.pieces().substr(0));
+    return m_text.isBorrowedUnchanged() ? m_shared : NSString::stringWithUTF16(m_text.pieces().substr(0));
 }
 
 void NSAttributedString::setText(const Ref<NSString>& string)
@@ -42,8 +42,8 @@ void NSAttributedString::setText(const Ref<NSString>& string)
     m_lookup.store(0, std::memory_order_relaxed);
     // Only a plain NSString is known never to change under us.
     if (string && &string->realClass() == &NSString::classRecord()) {
+        m_text.borrow(string->utf16());
         m_shared = string;
-        m_text = GapBuffer();
         return;
     }
     m_shared = nullptr;
@@ -55,20 +55,9 @@ void NSAttributedString::setText(const NSAttributedString& other)
 {
     if (&other == this) return;
     m_lookup.store(0, std::memory_order_relaxed);
-    m_shared = other.m_shared;
-    if (m_shared) m_text = GapBuffer();
-    else m_text = other.m_text;
-}
-
-GapBuffer& NSAttributedString::ownText(NSUInteger editAt)
-{
-    if (m_shared) {
-        // One copy of the exact size plus the gap, not a copy the edit
-        // then grows again.
-        m_text.assign(m_shared->utf16(), editAt);
-        m_shared = nullptr;
-    }
-    return m_text;
+    // What the other reads in place this text reads too, kept by both.
+    m_text = other.m_text;
+    m_shared = m_text.borrows() ? other.m_shared : nullptr;
 }
 
 void NSAttributedString::checkRange(NSRange range, const char* method) const
@@ -92,15 +81,9 @@ void NSAttributedString::normalize()
 
 void NSAttributedString::replaceText(NSRange range, std::u16string_view with, const std::vector<Run>& withRuns)
 {
-    // A text put into its own place is read before it changes (the shared
-    // string goes with the first edit).
-    auto inShared = [&] {
-        if (!m_shared || with.empty()) return false;
-        const std::u16string& shared = m_shared->utf16();
-        const std::less<const char16_t*> before;
-        return !before(with.data(), shared.data()) && before(with.data(), shared.data() + shared.size());
-    };
-    if ((!with.empty() && m_text.holds(with.data())) || inShared() || &withRuns == &m_runs) {
+    // A text put into its own place is read before it changes (the string
+    // read in place never changes).
+    if ((!with.empty() && m_text.holds(with.data())) || &withRuns == &m_runs) {
         const std::u16string text(with);
         const std::vector<Run> runs = withRuns;
         return replaceText(range, text, runs);
@@ -135,7 +118,8 @@ void NSAttributedString::replaceText(NSRange range, std::u16string_view with, co
     m_runs.erase(m_runs.begin() + std::ptrdiff_t(first), m_runs.begin() + std::ptrdiff_t(last));
     m_runs.insert(m_runs.begin() + std::ptrdiff_t(first), std::make_move_iterator(pieces.begin()),
                   std::make_move_iterator(pieces.end()));
-    ownText(range.location).replace(range.location, range.length, with);
+    m_text.replace(range.location, range.length, with);
+    if (!m_text.borrows()) m_shared = nullptr;
     m_lookup.store(0, std::memory_order_relaxed);
     // Merge the new runs with each other and their neighbours.
     const size_t from = first > 0 ? first - 1 : 0;
@@ -305,7 +289,7 @@ void NSMutableAttributedString::replaceCharactersInRange(NSRange range, const Re
     if (!string) return replaceText(range, {}, {});
     // Read in place, so that reading an edited text does not close its gap.
     const UTF16Pieces text = string->utf16Pieces();
-    if (text.tail.empty()) replaceText(range, text.head, string->runs());
+    if (text.isOnePiece()) replaceText(range, text.pieces[0], string->runs());
     else replaceText(range, text.substr(0), string->runs());
 }
 

@@ -25,12 +25,13 @@ public:
     // The characters read in place, valid until the text next changes or
     // utf16() is asked. An edited text reads them around the gap of its
     // last edit.
-    UTF16Pieces utf16Pieces() const { return m_shared ? UTF16Pieces{m_shared->utf16(), {}} : m_text.pieces(); }
+    UTF16Pieces utf16Pieces() const { return m_text.pieces(); }
     // The characters in one string. For an edited text this closes the gap
-    // of the last edit, moving the text after it, and the next edit opens it
-    // again: readers on the path of typing use utf16Pieces().
-    const std::u16string& utf16() const { return m_shared ? m_shared->utf16() : m_text.flat(); }
-    NSUInteger length() const { return m_shared ? m_shared->utf16().size() : m_text.size(); }
+    // of the last edit, moving the text after it (and copies what is still
+    // read from the string it was given), and the next edit opens it again:
+    // readers on the path of typing use utf16Pieces().
+    const std::u16string& utf16() const { return m_text.isBorrowedUnchanged() ? m_shared->utf16() : m_text.flat(); }
+    NSUInteger length() const { return m_text.size(); }
 
     // The attributes at an index (an empty dictionary when there are none)
     // and the run they hold over. An index at or past the end raises
@@ -64,20 +65,21 @@ protected:
     // range touches are rebuilt and only the neighbours of the new ones are
     // merged, so an edit costs little however long the text is.
     void replaceText(NSRange range, std::u16string_view with, const std::vector<Run>& withRuns);
-    // Takes the characters of a string: an immutable one is shared, not
-    // copied (a long text handed to a text view is not copied again). The
-    // runs are the caller's to set; the run look-up starts afresh.
+    // Takes the characters of a string: an immutable one is read in place,
+    // not copied (a long text handed to a text view is not copied again, and
+    // edits copy only the stretch they reach). The runs are the caller's to
+    // set; the run look-up starts afresh.
     void setText(const Ref<NSString>& string);
     // Takes another text's characters, sharing what it shares.
     void setText(const NSAttributedString& other);
-    // The characters to edit, copied from the shared string first (with the
-    // gap opened at the place about to be edited).
-    GapBuffer& ownText(NSUInteger editAt = NSNotFound);
+    // The characters, for a subclass that edits them itself and keeps the
+    // runs in step (what is read in place stays valid through its edits).
+    GapBuffer& ownText() { return m_text; }
     std::vector<Run> m_runs;
 
 private:
-    // An immutable string whose characters these are, or nil when they are
-    // in m_text.
+    // The immutable string whose characters m_text still reads in place, or
+    // nil; kept while it does.
     Ref<NSString> m_shared;
     GapBuffer m_text;
     // The run the last look-up found, as its index and start packed into one

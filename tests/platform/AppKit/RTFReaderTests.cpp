@@ -44,6 +44,43 @@ TEST(RTFReader, DocumentsGiveTheirText)
     }
 }
 
+TEST(RTFReader, HiddenTextIsLeftOutAndCapitalsAreShownUpperCased)
+{
+    const std::pair<std::string, std::u16string> cases[] = {
+        {R"({\rtf1 one {\v secret }two\v  gone\v0  three})", u"one two three"},
+        {R"({\rtf1 a{\v hidden\par paragraph}b \v \u8364?\'e9\v0 c})", u"ab c"},
+        {R"({\rtf1 {\caps small words and stra\'dfe} \caps x\caps0 y})", u"SMALL WORDS AND STRASSE Xy"},
+        {R"({\rtf1 \caps \u-10179?\u-8704? \u-10239?\u-9176?})", u"\U0001F600 \U00010400"},
+        {R"({\rtf1 \caps\v a\plain b})", u"b"},
+    };
+    for (const auto& [rtf, expected] : cases) {
+        auto string = read(rtf);
+        ASSERT_NE(string, nullptr) << rtf;
+        EXPECT_EQ(textOf(string), expected) << rtf;
+    }
+    // Formats stay with their letters when capitals change the text's length.
+    auto s = read(R"({\rtf1 {\caps\b \'df}{\i x}})");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(textOf(s), u"SSx");
+    auto italic = [&](NSUInteger i) {
+        auto font = static_ref_cast<NSFont>(s->attributeAtIndex(NSFontAttributeName, i, nullptr));
+        return (NSFontManager::sharedFontManager()->traitsOfFont(font) & NSItalicFontMask) != 0;
+    };
+    EXPECT_FALSE(italic(1));
+    EXPECT_TRUE(italic(2));
+}
+
+TEST(RTFReader, ANestedTableShowsItsCellsWithoutTheTextForOlderReaders)
+{
+    auto s = read(R"({\rtf1 \trowd\cellx3000\cellx6000\pard\intbl outer \cell)"
+                  R"(\pard\intbl\itap2 inner \nestcell{\*\nesttableprops\trowd\cellx2000\nestrow})"
+                  R"({\nonesttables fallback\par}\cell\row after})");
+    ASSERT_NE(s, nullptr);
+    const std::u16string text = textOf(s);
+    EXPECT_EQ(text.find(u"fallback"), std::u16string::npos) << NSString::stringWithUTF16(text)->UTF8String();
+    EXPECT_NE(text.find(u"outer inner after"), std::u16string::npos);
+}
+
 TEST(RTFReader, MalformedDocumentsAreRefused)
 {
     for (const std::string rtf :

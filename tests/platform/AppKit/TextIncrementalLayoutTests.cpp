@@ -198,7 +198,7 @@ TEST(IncrementalLayout, TheGapOfAnEditDoesNotShowInTheLayout)
         Laid edited(text, 130);
         edited.storage->replaceCharactersInRange(NSMakeRange(at, 0), "x"_ns);
         edited.storage->deleteCharactersInRange(NSMakeRange(at, 1));
-        ASSERT_EQ(edited.storage->utf16Pieces().head.size(), at);
+        ASSERT_TRUE(at == 0 || edited.storage->utf16Pieces().pieces[0].size() == at);
         ASSERT_EQ(firstDifference(snapshot(*edited.manager, edited.container), expected), "") << "gap at " << at;
     }
 }

@@ -39,7 +39,7 @@ void expectSameReads(const GapBuffer& buffer, const std::u16string& expected, st
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(buffer[i], expected[i]) << "at " << i;
     for (int k = 0; k < 8; ++k) {
         // Ranges around the gap, at both ends, and anywhere.
-        const size_t from = randomPlace(random, expected.size(), pieces.head.size());
+        const size_t from = randomPlace(random, expected.size(), pieces.pieces[0].size());
         const size_t count = random() % (expected.size() - from + 1);
         const std::u16string want = expected.substr(from, count);
         EXPECT_EQ(pieces.substr(from, count), want) << from << "+" << count;
@@ -67,25 +67,32 @@ TEST(GapBuffer, RandomEditsReadAsAPlainString)
     std::mt19937 random(49);
     for (int round = 0; round < 20; ++round) {
         std::u16string expected = randomText(random, random() % 300);
+        // Every third buffer reads the text it starts with in place.
+        const std::u16string borrowed = expected;
         GapBuffer buffer;
-        buffer.assign(expected, round % 2 ? random() % (expected.size() + 1) : std::u16string::npos);
+        if (round % 3 == 2) buffer.borrow(borrowed);
+        else buffer.assign(expected, round % 3 ? random() % (expected.size() + 1) : std::u16string::npos);
         for (int step = 0; step < 150; ++step) {
-            const size_t location = randomPlace(random, expected.size(), buffer.pieces().head.size());
+            const size_t location = randomPlace(random, expected.size(), buffer.pieces().pieces[0].size());
             const size_t length = random() % 4 == 0 ? 0 : random() % (expected.size() - location + 1) % 9;
             // Now and then a long insertion, which widens the gap.
             const std::u16string with = randomText(random, random() % 10 == 0 ? 200 : random() % 5);
-            switch (random() % 10) {
-            case 0: {
-                // Part of the buffer's own text put back into it.
-                const std::u16string_view own = buffer.flat();
-                const size_t from = random() % (own.size() + 1);
-                const std::u16string copied(own.substr(from, 20));
-                buffer.replace(location, length, own.substr(from, 20));
+            switch (random() % 20) {
+            case 0:
+            case 1: {
+                // Part of the buffer's text, its own or borrowed, put back
+                // into it.
+                const UTF16Pieces pieces = buffer.pieces();
+                const std::u16string_view piece = pieces.pieces[random() % UTF16Pieces::kMostPieces];
+                const std::u16string_view part = piece.substr(random() % (piece.size() + 1), 20);
+                const std::u16string copied(part);
+                buffer.replace(location, length, part);
                 expected.replace(location, length, copied);
                 break;
             }
-            case 1: ASSERT_EQ(buffer.flat(), expected); break;
-            case 2: buffer = GapBuffer(buffer); break;
+            case 2: ASSERT_EQ(buffer.flat(), expected); break;
+            case 3:
+            case 4: buffer = GapBuffer(buffer); break;
             default: buffer.replace(location, length, with); expected.replace(location, length, with);
             }
             expectSameReads(buffer, expected, random);
@@ -93,6 +100,54 @@ TEST(GapBuffer, RandomEditsReadAsAPlainString)
         }
         EXPECT_EQ(buffer.flat(), expected);
     }
+}
+
+TEST(GapBuffer, ABorrowedTextIsReadInPlaceAndEditsCopyOnlyWhatTheyReach)
+{
+    const std::u16string text(100000, u'a');
+    GapBuffer buffer;
+    buffer.borrow(text);
+    EXPECT_TRUE(buffer.isBorrowedUnchanged());
+    auto piece = [&](size_t k) { return buffer.pieces().pieces[k]; };
+    // A letter typed in the middle: the text either side is still the one
+    // borrowed.
+    buffer.replace(50000, 0, u"x");
+    EXPECT_EQ(piece(0).data(), text.data());
+    EXPECT_EQ(piece(0).size(), 50000u);
+    EXPECT_EQ(piece(1), u"x");
+    EXPECT_EQ(piece(2).data(), text.data() + 50000);
+    // Typed on and taken back, it is the borrowed text again.
+    buffer.replace(50001, 0, u"y");
+    buffer.replace(50000, 2, u"");
+    EXPECT_TRUE(buffer.isBorrowedUnchanged());
+    // An edit further on copies the stretch between the two places.
+    buffer.replace(50000, 1, u"b");
+    buffer.replace(50100, 0, u"c");
+    EXPECT_EQ(piece(0).size(), 50000u);
+    EXPECT_EQ(piece(2).data(), text.data() + 50100);
+    EXPECT_EQ(buffer.size(), 100001u);
+    // A copy reads the same text in place; neither sees the other's edits.
+    GapBuffer copy(buffer);
+    copy.replace(0, 1, u"z");
+    EXPECT_EQ(buffer[0], u'a');
+    EXPECT_EQ(copy[0], u'z');
+    // Read whole, nothing is borrowed any more.
+    EXPECT_EQ(buffer.flat().size(), 100001u);
+    EXPECT_FALSE(buffer.borrows());
+    EXPECT_EQ(buffer.flat().substr(49999, 3), u"aba");
+    EXPECT_EQ(buffer.flat().substr(50099, 3), u"aca");
+}
+
+TEST(GapBuffer, TheFirstEditOfALongAttributedTextCopiesNothingOfIt)
+{
+    auto text = NSString::stringWithUTF16(std::u16string(200000, u'a'));
+    auto attributed = NSMutableAttributedString::initWithString(text);
+    attributed->replaceCharactersInRange(NSMakeRange(100000, 0), "x"_ns);
+    const UTF16Pieces pieces = attributed->utf16Pieces();
+    EXPECT_EQ(pieces.pieces[0].data(), text->utf16().data());
+    EXPECT_EQ(pieces.pieces[0].size(), 100000u);
+    EXPECT_EQ(attributed->length(), 200001u);
+    EXPECT_EQ(text->length(), 200000u);
 }
 
 TEST(GapBuffer, EditedAttributedTextReadsAsAPlainString)

@@ -208,6 +208,22 @@ TEST_F(TextFieldTest, EditingKeys)
     }
 }
 
+TEST_F(TextFieldTest, KeysMoveAndDeleteWholeCharacters)
+{
+    // A flag is two regional indicators, a family three emoji joined by ZWJ.
+    const std::u16string flag = u"\U0001F1EB\U0001F1F7", family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    field->setStringValue(NSString::stringWithUTF16(u"a" + flag + family));
+    window->makeFirstResponder(field);
+    pump();
+    ASSERT_TRUE(field->currentEditor());
+    key(kVK_End);
+    key(kVK_LeftArrow);
+    key(kVK_Delete);
+    EXPECT_EQ(field->stringValue()->utf16(), u"a" + family);
+    key(kVK_ForwardDelete);
+    EXPECT_EQ(field->stringValue()->utf16(), u"a");
+}
+
 class RefusingDelegate : public NSObject, public NSControlTextEditingDelegate {
     NS_OBJECT(RefusingDelegate, NSObject)
 protected:
@@ -324,6 +340,18 @@ TEST_F(ControlsTest, SecureFieldEditsHiddenText)
     key(kVK_Return);
     EXPECT_EQ(field->stringValue()->UTF8String(), "pw1");
     EXPECT_EQ(editor->string()->length(), 0u);  // the shared editor keeps no password
+}
+
+TEST_F(ControlsTest, SecureFieldDeletesWholeCharactersOfItsHiddenText)
+{
+    auto field = add<NSSecureTextField>(NSMakeRect(20, 200, 200, 22));
+    clickAt(centreOf(field));
+    auto editor = dynamic_ref_cast<NSTextView>(field->currentEditor());
+    ASSERT_TRUE(editor);
+    // What an input method commits: an emoji with a skin tone, two pairs.
+    editor->insertText(NSString::stringWithUTF16(u"pw\U0001F44D\U0001F3FD"));
+    key(kVK_Delete);
+    EXPECT_EQ(field->stringValue()->utf16(), u"pw");
 }
 
 // --- Sliders ---
