@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CoreGraphics/CGCaches.h"
+#include "CoreGraphics/CGCairoBounds.h"
 #include "CoreGraphics/CGCairoPath.h"
 #include "CoreGraphics/CGCoverageCache.h"
 #include "CoreGraphics/CGFont.h"
@@ -21,8 +22,6 @@ namespace {
 
 cairo_matrix_t toCairo(const CGAffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 
-void appendPath(cairo_t* cr, const CGPathElements& path) { CGCairoSetPath(cr, path.elements); }
-
 cairo_fill_rule_t fillRule(CGPathFillRule rule)
 {
     return rule == CGPathFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
@@ -30,39 +29,19 @@ cairo_fill_rule_t fillRule(CGPathFillRule rule)
 
 cairo_pattern_t* gradientStops(cairo_pattern_t* pattern, const std::vector<CGGradientStop>& stops, CGFloat alpha)
 {
+    auto unit = [](CGFloat v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
     for (const CGGradientStop& s : stops)
-        cairo_pattern_add_color_stop_rgba(pattern, s.location, s.color.r, s.color.g, s.color.b,
-                                          std::clamp(s.color.a, 0.0, 1.0) * alpha);
+        if (!std::isnan(s.location))
+            cairo_pattern_add_color_stop_rgba(pattern, s.location, unit(s.color.r), unit(s.color.g), unit(s.color.b),
+                                              unit(s.color.a) * alpha);
     return pattern;
 }
 
-// Sets up line attributes; a zero width is drawn one device pixel wide by
-// stroking the path in device space.
-void strokeWith(cairo_t* cr, const CGPathElements& path, const CGStrokeStyle& style, const CGAffineTransform& ctm)
+bool finitePoints(std::initializer_list<CGPoint> points)
 {
-    cairo_set_line_cap(cr, static_cast<cairo_line_cap_t>(style.cap));
-    cairo_set_line_join(cr, static_cast<cairo_line_join_t>(style.join));
-    cairo_set_miter_limit(cr, style.miterLimit);
-    cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()), style.dashPhase);
-    if (style.lineWidth > 0) {
-        cairo_set_line_width(cr, style.lineWidth);
-        appendPath(cr, path);
-        cairo_stroke(cr);
-        return;
-    }
-    // A view at a fractional offset in its window still draws its hairlines
-    // on whole pixel rows: the offset is rounded when the transform only
-    // moves, flips or turns by quarters.
-    CGAffineTransform device = ctm;
-    auto unit = [](CGFloat v) { return v == 0 || v == 1 || v == -1; };
-    if (unit(ctm.a) && unit(ctm.b) && unit(ctm.c) && unit(ctm.d)) {
-        device.tx = std::round(ctm.tx);
-        device.ty = std::round(ctm.ty);
-    }
-    cairo_identity_matrix(cr);
-    cairo_set_line_width(cr, 1);
-    appendPath(cr, path.transformed(device));
-    cairo_stroke(cr);
+    for (const CGPoint& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
 }
 
 bool wholePixel(CGFloat v) { return v == std::trunc(v) && std::fabs(v) < 1e7; }
@@ -142,7 +121,9 @@ void CGCairoContext::flush() { cairo_surface_flush(cairo_get_target(m_cr)); }
 
 void CGCairoContext::applyState(cairo_t* cr) const
 {
-    cairo_matrix_t m = toCairo(gstate().ctm);
+    // Cairo refuses a matrix without an inverse by disabling the whole
+    // context; nothing is drawn under one (canDraw), but the state is set.
+    cairo_matrix_t m = toCairo(canDraw() ? gstate().ctm : CGAffineTransformIdentity);
     cairo_set_matrix(cr, &m);
     cairo_set_antialias(cr, gstate().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -310,13 +291,36 @@ void CGCairoContext::compositeByFormula(const Painter& draw, const Painter& cove
     cairo_surface_destroy(mask);
 }
 
+bool CGCairoContext::canDraw() const { return CGCairoTransformIsUsable(gstate().ctm); }
+
+CGRect CGCairoContext::drawingBox() const
+{
+    // A pixel's worth beyond the device, for antialiasing; a shadow's offset
+    // and blur bring in shapes from further out.
+    CGFloat margin = 2;
+    const CGShadowStyle& shadow = gstate().shadow;
+    if (shadow.enabled) {
+        margin +=
+            std::fabs(shadow.offset.width) + std::fabs(shadow.offset.height) + 3 * std::fabs(shadow.blurRadius) + 8;
+        if (!(margin <= kCGCairoSafeExtent)) margin = kCGCairoSafeExtent;
+    }
+    return CGRectMake(-margin, -margin, m_deviceSize.width + 2 * margin, m_deviceSize.height + 2 * margin);
+}
+
 void CGCairoContext::clipToPath(const CGPathElements& path, CGPathFillRule rule)
 {
     m_hasKeptPath = false;
     willChangeClip();
-    m_clipOnWholePixels = m_clipOnWholePixels && coversWholePixels(path, gstate().ctm);
     applyState(m_cr);
-    appendPath(m_cr, path);
+    if (!canDraw()) {
+        // A space squashed flat holds nothing.
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, 0, 0, 0, 0);
+        cairo_clip(m_cr);
+        return;
+    }
+    m_clipOnWholePixels = m_clipOnWholePixels && coversWholePixels(path, gstate().ctm);
+    CGCairoSetFillPath(m_cr, path, gstate().ctm, drawingBox());
     cairo_set_fill_rule(m_cr, fillRule(rule));
     cairo_clip(m_cr);
 }
@@ -382,8 +386,11 @@ CGCairoContext::PathKey CGCairoContext::keyFor(const CGPathElements& path) const
 
 void CGCairoContext::fillPath(const CGPathElements& path, CGPathFillRule rule)
 {
+    m_hasKeptPath = false;
+    if (!canDraw()) return;
+    const CGRect box = drawingBox();
     auto shape = [&](cairo_t* cr) {
-        appendPath(cr, path);
+        CGCairoSetFillPath(cr, path, gstate().ctm, box);
         cairo_set_fill_rule(cr, fillRule(rule));
         cairo_fill(cr);
     };
@@ -394,14 +401,13 @@ void CGCairoContext::fillPath(const CGPathElements& path, CGPathFillRule rule)
         cairo_set_operator(m_cr, static_cast<cairo_operator_t>(m_scratchOperator));
         setPaint(m_cr, gstate().fill);
         if (fillThroughKeptCoverage(path, rule)) return;
-        appendPath(m_cr, path);
+        const bool asGiven = CGCairoSetFillPath(m_cr, path, gstate().ctm, box);
         cairo_set_fill_rule(m_cr, fillRule(rule));
         cairo_fill_preserve(m_cr);
         m_keptPath = keyFor(path);
-        m_hasKeptPath = true;
+        m_hasKeptPath = asGiven;
         return;
     }
-    m_hasKeptPath = false;
     render(
         [&](cairo_t* cr) {
             setPaint(cr, gstate().fill);
@@ -424,9 +430,12 @@ bool CGCairoContext::fillThroughKeptCoverage(const CGPathElements& path, CGPathF
 
 void CGCairoContext::strokePath(const CGPathElements& path, const CGStrokeStyle& style)
 {
-    CGAffineTransform ctm = gstate().ctm;
-    bool reuse = m_hasKeptPath && style.lineWidth > 0 && !gstate().shadow.enabled && m_keptPath == keyFor(path);
+    const bool kept = m_hasKeptPath;
     m_hasKeptPath = false;
+    if (!canDraw()) return;
+    const CGAffineTransform ctm = gstate().ctm;
+    const bool reuse = kept && style.lineWidth > 0 && !gstate().shadow.enabled && m_keptPath == keyFor(path) &&
+                       CGCairoStrokeStyle(style, path) == style && CGCairoStrokeReach(style, ctm) <= kCGCairoSafeExtent;
     if (reuse && CGCompositingCairoOperator(gstate().operation, m_scratchOperator)) {
         applyState(m_cr);
         cairo_set_operator(m_cr, static_cast<cairo_operator_t>(m_scratchOperator));
@@ -439,7 +448,8 @@ void CGCairoContext::strokePath(const CGPathElements& path, const CGStrokeStyle&
         cairo_stroke(m_cr);
         return;
     }
-    auto shape = [&](cairo_t* cr) { strokeWith(cr, path, style, ctm); };
+    const CGRect box = drawingBox();
+    auto shape = [&](cairo_t* cr) { CGCairoStrokePath(cr, path, style, ctm, box); };
     render(
         [&](cairo_t* cr) {
             setPaint(cr, gstate().stroke);
@@ -452,7 +462,12 @@ void CGCairoContext::drawImage(const Ref<CGImage>& image, const CGRect& sourcePi
                                const CGAffineTransform& sourceToUser, CGFloat fraction)
 {
     m_hasKeptPath = false;
-    if (!image || CGRectIsEmpty(sourcePixels)) return;
+    if (!image || CGRectIsEmpty(sourcePixels) || !canDraw()) return;
+    const CGRect& s = sourcePixels;
+    if (!std::isfinite(s.origin.x) || !std::isfinite(s.origin.y) || !std::isfinite(s.size.width) ||
+        !std::isfinite(s.size.height) || !CGCairoTransformIsUsable(sourceToUser) ||
+        !CGCairoTransformIsUsable(CGAffineTransformConcat(sourceToUser, gstate().ctm)))
+        return;
     fraction = std::clamp(fraction, 0.0, 1.0) * std::clamp(gstate().alpha, 0.0, 1.0);
     if (m_alignedImages && drawImageAligned(image, sourcePixels, sourceToUser, fraction)) return;
     cairo_matrix_t toUser = toCairo(sourceToUser);
@@ -585,7 +600,7 @@ void CGCairoContext::drawLinearGradient(const std::vector<CGGradientStop>& stops
                                         uint32_t options)
 {
     m_hasKeptPath = false;
-    if (stops.empty()) return;
+    if (stops.empty() || !canDraw() || !finitePoints({start, end})) return;
     // An axis of no length cuts nothing off: not extended, it paints nothing.
     const uint32_t extended = kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation;
     if (start.x == end.x && start.y == end.y && !(options & extended)) return;
@@ -599,7 +614,7 @@ void CGCairoContext::drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoi
 {
     m_hasKeptPath = false;
     CGFloat dx = end.x - start.x, dy = end.y - start.y, len2 = dx * dx + dy * dy;
-    if (samples.empty() || !(len2 > 0) || !std::isfinite(len2)) return;
+    if (samples.empty() || !(len2 > 0) || !std::isfinite(len2) || !canDraw() || !finitePoints({start, end})) return;
     CGFloat alpha = std::clamp(gstate().alpha, 0.0, 1.0);
     int n = static_cast<int>(samples.size());
     cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, 1);
@@ -632,7 +647,10 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
                                         CGFloat startRadius, CGPoint endCenter, CGFloat endRadius, uint32_t options)
 {
     m_hasKeptPath = false;
-    if (stops.empty()) return;
+    // Cairo refuses a negative radius by disabling the context.
+    if (stops.empty() || !canDraw() || !finitePoints({startCenter, endCenter}) || !(startRadius >= 0) ||
+        !(endRadius >= 0) || !std::isfinite(startRadius) || !std::isfinite(endRadius))
+        return;
     CGFloat alpha = std::clamp(gstate().alpha, 0.0, 1.0);
     bool extend = options & (kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
     auto draw = [&](cairo_t* cr) {
@@ -680,7 +698,8 @@ void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span
                                 std::span<const CGPoint> positions, const std::u16string&)
 {
     m_hasKeptPath = false;
-    if (!font || glyphs.empty()) return;
+    // A font matrix without an inverse would disable the context.
+    if (!font || glyphs.empty() || !canDraw() || !std::isfinite(size) || size == 0) return;
     // Short runs, down to single glyphs, are the common case: no allocation.
     std::array<cairo_glyph_t, 32> nearby;
     std::vector<cairo_glyph_t> spilled;

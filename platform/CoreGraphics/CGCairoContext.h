@@ -70,6 +70,12 @@ private:
                         bool patternEndsAlongAxis);
     void compositeByFormula(const Painter& draw, const Painter& coverage);
     void applyState(cairo_t* cr) const;
+    // The transform is one Cairo takes: under any other nothing is drawn.
+    bool canDraw() const;
+    // The device, grown by what a drawing outside it may still bring in
+    // (antialiasing, a shadow): geometry reaching beyond Cairo's range is
+    // cut to it.
+    CGRect drawingBox() const;
     bool drawImageAligned(const Ref<CGImage>& image, const CGRect& sourcePixels, const CGAffineTransform& sourceToUser,
                           CGFloat fraction);
     void setPaint(cairo_t* cr, const CGPaint& paint) const;
