@@ -172,9 +172,12 @@ void CGCairoContext::render(const Painter& draw, const Painter& coverage)
 
 void CGCairoContext::renderShadow(const Painter& draw)
 {
-    flush();
     const CGShadowStyle& shadow = gstate().shadow;
     const int w = static_cast<int>(std::ceil(m_deviceSize.width)), h = static_cast<int>(std::ceil(m_deviceSize.height));
+    // An offset that takes the shadow off the device leaves nothing to draw.
+    const CGFloat farthest = 2 * (CGFloat(w) + CGFloat(h)) + kCGCairoSafeExtent;
+    if (!(std::fabs(shadow.offset.width) < farthest) || !(std::fabs(shadow.offset.height) < farthest)) return;
+    flush();
     // The shape alone, unclipped, so a shadow may fall inside the clip from a
     // shape outside it. It is recorded first, so that only the part of the
     // device around its ink is blurred: a shadowed title in a wide window
@@ -188,8 +191,9 @@ void CGCairoContext::renderShadow(const Painter& draw)
     cairo_recording_surface_ink_extents(recording, &inkX, &inkY, &inkWidth, &inkHeight);
     // Three box passes spread the ink by at most three times (sigma + 1);
     // beyond that the blur leaves nothing, as it does past the device.
-    const CGFloat sigma = shadow.blurRadius / 2;
-    const int spread = static_cast<int>(std::ceil(3 * std::max<CGFloat>(sigma, 0))) + 4;
+    const CGFloat sigma = shadow.blurRadius > 0 ? shadow.blurRadius / 2 : 0;
+    // Spreading beyond the device's size reaches nothing more of it.
+    const int spread = static_cast<int>(std::min<CGFloat>(std::ceil(3 * sigma), CGFloat(w) + CGFloat(h))) + 4;
     // A paint covers everything: its extents may be vast.
     const auto pixel = [](double v) { return static_cast<int>(std::clamp(v, -1e7, 1e7)); };
     const int x0 = std::max(0, pixel(std::floor(inkX)) - spread);

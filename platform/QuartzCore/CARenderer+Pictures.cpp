@@ -9,6 +9,7 @@
 #include "CoreGraphics/CGCairoContext.h"
 #include "QuartzCore/CARenderer.h"
 #include "QuartzCore/CARendererInternals.h"
+#include "QuartzCore/Homographies.h"
 #include "QuartzCore/PictureReduction.h"
 #include "QuartzCore/PictureWarp.h"
 
@@ -27,26 +28,101 @@ constexpr int kBorder = PictureWarp::kBorder;
 // a hundred around it, while a long browse holds no more.
 constexpr size_t kKeptCopyBudget = size_t(128) << 20;
 
-void roundedRectPath(cairo_t* cr, const CGRect& r, double radius)
+// Composed pictures are at most this many pixels a side; of a larger layer
+// only the part the clip sees is composed, reduced when it is still larger.
+constexpr double kLargestPicture = 16384;
+
+CGPathElements roundedRect(const CGRect& r, double radius)
 {
     radius = std::min({radius, r.size.width / 2, r.size.height / 2});
-    if (radius <= 0) {
-        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
-        return;
-    }
     const double x0 = r.origin.x, y0 = r.origin.y, x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    CGPathElements path;
+    if (!(radius > 0)) {
+        path.moveTo({x0, y0});
+        path.lineTo({x1, y0});
+        path.lineTo({x1, y1});
+        path.lineTo({x0, y1});
+        path.close();
+        return path;
+    }
+    path.appendArc({x1 - radius, y0 + radius}, radius, radius, -M_PI / 2, M_PI / 2);
+    path.appendArc({x1 - radius, y1 - radius}, radius, radius, 0, M_PI / 2);
+    path.appendArc({x0 + radius, y1 - radius}, radius, radius, M_PI / 2, M_PI / 2);
+    path.appendArc({x0 + radius, y0 + radius}, radius, radius, M_PI, M_PI / 2);
+    path.close();
+    return path;
 }
 
-void setColour(cairo_t* cr, const Ref<CGColor>& colour, double alpha = 1)
+// The part of a layer's bounds whose picture may reach the clip: the clip
+// grown by the filter's reach, taken back to the layer's plane. The whole
+// bounds when the eye's plane crosses the clip's view of them.
+CGRect visiblePart(const CGRect& bounds, const CATransform3D& m, const PixelBox& clip)
 {
-    const CGRGBA c = colour->rgba();
-    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a * alpha);
+    const double toDevice[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
+    double toLayer[3][3];
+    if (!Homographies::invert(toDevice, toLayer, 1e-15)) return bounds;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const double X : {clip.x0 - 2.0, clip.x1 + 2.0})
+        for (const double Y : {clip.y0 - 2.0, clip.y1 + 2.0}) {
+            // The divisor is 1 / w of the layer point: positive in front of
+            // the eye.
+            const double w = X * toLayer[0][2] + Y * toLayer[1][2] + toLayer[2][2];
+            if (!(w > 0)) return bounds;
+            const double x = (X * toLayer[0][0] + Y * toLayer[1][0] + toLayer[2][0]) / w;
+            const double y = (X * toLayer[0][1] + Y * toLayer[1][1] + toLayer[2][1]) / w;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return bounds;
+    return CGRectIntersection(bounds, CGRectMake(x0, y0, x1 - x0, y1 - y0));
+}
+
+// A layer's background, drawing, contents and border in the part of its
+// bounds given, at a scale, through the drawing context (which keeps any
+// border width or corner within what the rasteriser takes).
+Ref<CGImage> compose(CALayer& layer, const CGRect& part, double scale, size_t w, size_t h)
+{
+    auto image = CGImage::create(w, h);
+    auto context = CGCairoContext::createForImage(image);
+    if (!context) return nullptr;
+    // Layer coordinates (y up) onto the picture's pixels, the part's bottom
+    // edge on the picture's.
+    context->setCTM({scale, 0, 0, -scale, -part.origin.x * scale, double(h) + part.origin.y * scale});
+    const CGRect b = layer.bounds();
+    const double radius = layer.cornerRadius();
+    const CGPathElements outline = roundedRect(b, radius);
+    if (auto background = layer.backgroundColor()) {
+        context->setFillColor(background->rgba());
+        context->fillPath(outline, CGPathFillRule::NonZero);
+    }
+    context->saveGState();
+    if (layer.masksToBounds()) context->clipToPath(outline, CGPathFillRule::NonZero);
+    if (layer.drawsContent()) {
+        context->saveGState();
+        layer.drawInContext(context.get());
+        context->restoreGState();
+    }
+    if (auto contents = layer.contents(); contents && contents->width() > 0 && contents->height() > 0) {
+        const CGRect c = layer.contentsRect();
+        const double cw = double(contents->width()), ch = double(contents->height());
+        context->drawImage(contents, CGRectMake(0, 0, cw, ch),
+                           {c.size.width / cw, 0, 0, -c.size.height / ch, c.origin.x, c.origin.y + c.size.height}, 1);
+    }
+    context->restoreGState();
+    if (auto border = layer.borderColor(); border && layer.borderWidth() > 0) {
+        const double width = layer.borderWidth();
+        if (width >= std::min(b.size.width, b.size.height)) {
+            // It reaches across: the whole outline.
+            context->setFillColor(border->rgba());
+            context->fillPath(outline, CGPathFillRule::NonZero);
+        } else {
+            context->setStrokeColor(border->rgba());
+            context->setLineWidth(width);
+            context->strokePath(roundedRect(CGRectInset(b, width / 2, width / 2), std::max(0.0, radius - width / 2)));
+        }
+    }
+    context->flush();
+    image->markDirty();
+    return image;
 }
 
 bool needsComposing(const CALayer& layer)
@@ -89,7 +165,7 @@ SampledCopyCache& keptCopies()
     return cache;
 }
 
-Picture pictureOf(CALayer& layer, const CALayerState& state)
+Picture pictureOf(CALayer& layer, const CALayerState& state, const CATransform3D& layerToDevice, const PixelBox& clip)
 {
     if (!needsComposing(layer)) {
         auto contents = layer.contents();
@@ -107,62 +183,38 @@ Picture pictureOf(CALayer& layer, const CALayerState& state)
         }
         return {contents, rect};
     }
-    const CGRect b = layer.bounds();
-    const int w = int(std::ceil(b.size.width)), h = int(std::ceil(b.size.height));
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
-    LayerCache& cache = cacheOf(layer);
-    if (!cache.composed || cache.generation != layer.displayGeneration()) {
-        cache.generation = layer.displayGeneration();
-        auto image = CGImage::create(size_t(w), size_t(h));
-        cairo_t* cr = cairo_create(image->surface());
-        // Layer coordinates (y up) onto the picture's pixels.
-        cairo_translate(cr, -b.origin.x, h + b.origin.y);
-        cairo_scale(cr, 1, -1);
-        const double radius = layer.cornerRadius();
-        if (auto bg = layer.backgroundColor()) {
-            roundedRectPath(cr, b, radius);
-            setColour(cr, bg);
-            cairo_fill(cr);
-        }
-        cairo_save(cr);
-        if (layer.masksToBounds()) {
-            roundedRectPath(cr, b, radius);
-            cairo_clip(cr);
-        }
-        if (layer.drawsContent()) {
-            cairo_surface_flush(image->surface());
-            if (auto context = CGCairoContext::createForImage(image)) {
-                context->setCTM({1, 0, 0, -1, -b.origin.x, h + b.origin.y});
-                layer.drawInContext(context.get());
-            }
-            cairo_surface_mark_dirty(image->surface());
-        }
-        if (auto contents = layer.contents(); contents && contents->width() > 0 && contents->height() > 0) {
-            const CGRect c = layer.contentsRect();
-            cairo_save(cr);
-            cairo_translate(cr, c.origin.x, c.origin.y + c.size.height);
-            cairo_scale(cr, c.size.width / double(contents->width()), -c.size.height / double(contents->height()));
-            cairo_set_source_surface(cr, contents->surface(), 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_paint(cr);
-            cairo_restore(cr);
-        }
-        cairo_restore(cr);
-        if (auto border = layer.borderColor(); border && layer.borderWidth() > 0) {
-            const double bw = layer.borderWidth();
-            roundedRectPath(cr, CGRectInset(b, bw / 2, bw / 2), std::max(0.0, radius - bw / 2));
-            setColour(cr, border);
-            cairo_set_line_width(cr, bw);
-            cairo_stroke(cr);
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(image->surface());
-        image->markDirty();
-        cache.composed = image;
+    const CGRect b = layer.bounds(), shown = state.bounds;
+    if (!(b.size.width > 0) || !(b.size.height > 0)) return {};
+    // While the size animates the picture made at the model's size is
+    // stretched over the bounds shown.
+    const double sx = shown.size.width / b.size.width, sy = shown.size.height / b.size.height;
+    CGRect part = b;
+    double scale = 1;
+    if (b.size.width > kLargestPicture || b.size.height > kLargestPicture) {
+        const CGRect seen = visiblePart(shown, layerToDevice, clip);
+        if (CGRectIsEmpty(seen) || !(sx > 0) || !(sy > 0)) return {};
+        // On whole points, so that the picture's pixels stay put while the
+        // layer scrolls.
+        part = CGRectIntersection(CGRectIntegral(CGRectMake(b.origin.x + (seen.origin.x - shown.origin.x) / sx,
+                                                            b.origin.y + (seen.origin.y - shown.origin.y) / sy,
+                                                            seen.size.width / sx, seen.size.height / sy)),
+                                  b);
+        scale = std::min({1.0, kLargestPicture / part.size.width, kLargestPicture / part.size.height});
     }
-    CGRect rect = state.bounds;
-    if (!CGSizeEqualToSize(state.bounds.size, b.size)) rect.size = state.bounds.size;
-    return {cache.composed, rect};
+    const double w = std::ceil(part.size.width * scale), h = std::ceil(part.size.height * scale);
+    if (!(w >= 1 && w <= kLargestPicture && h >= 1 && h <= kLargestPicture)) return {};
+    LayerCache& cache = cacheOf(layer);
+    if (!cache.composed || cache.generation != layer.displayGeneration() || !(cache.composedPart == part) ||
+        cache.composedScale != scale) {
+        cache.generation = layer.displayGeneration();
+        cache.composedPart = part;
+        cache.composedScale = scale;
+        cache.composed = compose(layer, part, scale, size_t(w), size_t(h));
+    }
+    if (part == b) return {cache.composed, shown};
+    return {cache.composed, CGRectMake(shown.origin.x + (part.origin.x - b.origin.x) * sx,
+                                       shown.origin.y + (part.origin.y - b.origin.y) * sy, part.size.width * sx,
+                                       part.size.height * sy)};
 }
 
 // The picture's copy for sampling: a transparent border of kBorder pixels
@@ -174,10 +226,12 @@ std::shared_ptr<SampledCopy> sampledCopy(const Picture& picture, const double of
     int w = iw, h = ih;
     // Scaled down only when it is shown clearly smaller: a copy for each
     // size of an animated layer would cost more than it saves.
-    const int shownW = int(std::ceil(picture.rect.size.width)), shownH = int(std::ceil(picture.rect.size.height));
-    if (shownW > 0 && shownH > 0 && shownW * 4 < iw * 3 && shownH * 4 < ih * 3) {
-        w = shownW;
-        h = shownH;
+    // Compared as doubles: a shown size may be any number; the chosen one is
+    // below the picture's own.
+    const double shownW = std::ceil(picture.rect.size.width), shownH = std::ceil(picture.rect.size.height);
+    if (shownW > 0 && shownH > 0 && shownW * 4 < iw * 3.0 && shownH * 4 < ih * 3.0) {
+        w = int(shownW);
+        h = int(shownH);
     }
     SampledCopyCache& kept = keptCopies();
     const CGImage* source = picture.image.get();

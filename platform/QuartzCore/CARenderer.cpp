@@ -35,18 +35,41 @@ pixman_image_t* wrap(const Ref<CGImage>& image)
                                     reinterpret_cast<uint32_t*>(image->data()), cairo_image_surface_get_stride(s));
 }
 
+// Pixels a shadow's coverage may take: a blur too wide for that around the
+// clip is drawn as wide as fits.
+constexpr double kShadowPixels = double(1 << 25);
+
 void drawShadow(const CALayer& layer, const PictureWarp& warp, const Context& cx)
 {
-    const double radius = std::max<double>(0, layer.shadowRadius());
     // The offset is in the superlayer's units, y up; on the device it goes
     // through the base's linear part.
     const CGSize o = layer.shadowOffset();
-    const double dx = o.width * cx.base.m11 + o.height * cx.base.m21;
-    const double dy = o.width * cx.base.m12 + o.height * cx.base.m22;
-    const int margin = int(std::ceil(radius * 2)) + 1;
+    const double dx = std::round(o.width * cx.base.m11 + o.height * cx.base.m21);
+    const double dy = std::round(o.width * cx.base.m12 + o.height * cx.base.m22);
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    const PixelBox& clip = cx.clip;
+    double radius = layer.shadowRadius();
+    if (!(radius > 0)) radius = 0;
+    // Blurred over far more than its area, the shape leaves less than half
+    // a level of alpha anywhere: nothing to draw.
     const PixelBox wb = warp.box();
-    const PixelBox box{wb.x0 - margin, wb.y0 - margin, wb.x1 + margin, wb.y1 + margin};
-    if (box.empty()) return;
+    const double area = double(wb.x1 - wb.x0) * double(wb.y1 - wb.y0), sigma = radius / 2;
+    if (2 * M_PI * sigma * sigma > 510 * area) return;
+    double margin = std::ceil(radius * 2) + 1;
+    const double widest = std::floor((std::sqrt(kShadowPixels) - std::max(clip.x1 - clip.x0, clip.y1 - clip.y0)) / 2);
+    if (margin > widest) {
+        margin = std::max(1.0, widest);
+        radius = (margin - 1) / 2;
+    }
+    // The coverage the shadow's pixels in the clip blur: the picture grown
+    // by the blur's reach, within that reach of the clip moved back by the
+    // offset. The warp's box lies in the clip, so every value is an int.
+    const double x0 = std::max(wb.x0 - margin, clip.x0 - dx - margin),
+                 y0 = std::max(wb.y0 - margin, clip.y0 - dy - margin),
+                 x1 = std::min(wb.x1 + margin, clip.x1 - dx + margin),
+                 y1 = std::min(wb.y1 + margin, clip.y1 - dy + margin);
+    if (!(x0 < x1) || !(y0 < y1)) return;
+    const PixelBox box{int(x0), int(y0), int(x1), int(y1)};
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     pixman_image_t* coverage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, 0);
     if (!coverage) return;
@@ -55,8 +78,8 @@ void drawShadow(const CALayer& layer, const PictureWarp& warp, const Context& cx
     if (auto c = layer.shadowColor()) rgba = c->rgba();
     CGTintedBlur(reinterpret_cast<uint8_t*>(pixman_image_get_data(coverage)), w, h, pixman_image_get_stride(coverage),
                  radius / 2, rgba.r, rgba.g, rgba.b, rgba.a * layer.shadowOpacity());
-    const int ox = box.x0 + int(std::lround(dx)), oy = box.y0 + int(std::lround(dy));
-    const PixelBox t = intersect({ox, oy, ox + w, oy + h}, cx.clip);
+    const int ox = box.x0 + int(dx), oy = box.y0 + int(dy);
+    const PixelBox t = intersect({ox, oy, ox + w, oy + h}, clip);
     if (!t.empty())
         pixman_image_composite32(PIXMAN_OP_OVER, coverage, nullptr, cx.target, t.x0 - ox, t.y0 - oy, 0, 0, t.x0, t.y0,
                                  t.x1 - t.x0, t.y1 - t.y0);
@@ -188,13 +211,19 @@ void renderLayer(CALayer& layer, const CALayerState& state, const CATransform3D&
         NSLog("Layer %@ skipped: its transform is not finite", layer.name() ? layer.name() : "(unnamed)"_ns);
         return;
     }
-    const Picture picture = pictureOf(layer, state);
+    const Picture picture = pictureOf(layer, state, m, cx.clip);
     if (picture.image) {
         // Culled before anything else: the projected picture's box.
         const CGRect r = picture.rect;
         const auto poly = projectClipped(
             {{NSMinX(r), NSMinY(r)}, {NSMaxX(r), NSMinY(r)}, {NSMaxX(r), NSMaxY(r)}, {NSMinX(r), NSMaxY(r)}}, m);
-        const int grow = layer.shadowOpacity() > 0 ? int(std::ceil(layer.shadowRadius() * 2)) + 40 : 2;
+        double grow = 2;
+        if (layer.shadowOpacity() > 0) {
+            const CGSize o = layer.shadowOffset();
+            const double radius = layer.shadowRadius() > 0 ? layer.shadowRadius() : 0;
+            grow = std::ceil(radius * 2) + 40 + std::fabs(o.width) + std::fabs(o.height);
+            if (!(grow < 1e9)) grow = 1e9;
+        }
         if (!boxOf(poly, grow, cx.clip).empty()) {
             CALayerState facing = state;
             facing.transform = CATransform3DIdentity;

@@ -18,7 +18,9 @@ constexpr size_t kKeptStates = 64;  // sublayers from which their states' storag
 
 struct LayerCache {
     uint64_t generation = ~uint64_t(0);
-    Ref<CGImage> composed;  // the layer's picture when it is composed
+    Ref<CGImage> composed;             // the layer's picture when it is composed
+    CGRect composedPart = CGRectZero;  // the part of the bounds it shows
+    double composedScale = 1;          // its pixels per point
     // Room for the sublayers' states and drawing order while drawing them.
     std::vector<CALayerState> sublayerStates;
     std::vector<size_t> sublayerOrder;
@@ -49,8 +51,11 @@ struct Context {
 SampledCopyCache& keptCopies();
 
 // The layer's picture at the state shown: its contents as they are, or its
-// background, contents, drawing and border composed.
-Picture pictureOf(CALayer& layer, const CALayerState& state);
+// background, contents, drawing and border composed. Of a layer larger than
+// a composed picture may be, the part whose picture reaches the clip
+// (through the layer's transform to the device).
+Picture pictureOf(CALayer& layer, const CALayerState& state, const CATransform3D& layerToDevice,
+                  const RenderGeometry::PixelBox& clip);
 
 // The picture's copy for sampling, with its border, scaled down to the
 // size shown when that is smaller, colours shifted by the offsets.
