@@ -22,7 +22,10 @@ bool isAnimated(const subviewCache& entry) { return entry.subview->status() < 0;
 double share(std::vector<subviewCache>& cache, double length, double total, const QXSplitSubview* excepted)
 {
     double avail = length;
-    double ratio = avail / total;
+    // Shares that already fill the length but for the six digits a saved
+    // layout keeps are taken as they are: scaled by a ratio a hair off 1,
+    // they would save a layout that differs in its last digit.
+    double ratio = std::fabs(total - length) <= 1e-5 * length ? 1 : avail / total;
     for (;;) {
         double flexible = 0, newTotal = 0;
         bool newlyFixed = false;
@@ -51,7 +54,7 @@ double share(std::vector<subviewCache>& cache, double length, double total, cons
                     const double r = std::fmod(s, 1.0);
                     e.dimension = s - r + (r > 0.5 ? 1 : 0);
                     e.fraction = r > 0.5 ? r - 1 : r;
-                    flexible += e.dimension;
+                    flexible += e.dimension + e.fraction;
                 }
             }
             newTotal += e.dimension + e.fraction;
@@ -191,7 +194,9 @@ void QXSplitView::QX___adjustSubviewsExcepting(QXSplitSubview* excepted)
         auto* pane = cache[taker].subview;
         NSSize size = pane->frame().size;
         setAlong(size, horizontal, along(size, horizontal) + gap);
-        pane->QX___setFrameSize(size, pane->QX___fraction() - gap);
+        // Its exact share stays what it was, so that the shares still fill
+        // the length; with the fractions cleared, its share is its size.
+        pane->QX___setFrameSize(size, m_mustClearFractions ? 0 : pane->QX___fraction() - gap);
         for (size_t j = taker + 1; j < n; ++j) {
             NSPoint o = cache[j].subview->frame().origin;
             setAlong(o, horizontal, along(o, horizontal) + gap);
