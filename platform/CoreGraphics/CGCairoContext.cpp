@@ -14,6 +14,7 @@
 #include "CoreGraphics/CGCoverageCache.h"
 #include "CoreGraphics/CGFont.h"
 #include "CoreGraphics/CGShadowBlur.h"
+#include "CoreGraphics/CGStrokeOutline.h"
 #include "Foundation/NSClass.h"
 
 NS_CLASS_DEFINE(CGCairoContext)
@@ -671,6 +672,9 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
 
 namespace {
 
+// Device pixels a glyph may be for Cairo and FreeType to rasterise it.
+constexpr CGFloat kLargestRasterisedGlyph = 16384;
+
 // Unhinted outlines at their true advances, grey or aliased; made once, as
 // text is often drawn a glyph at a time.
 const cairo_font_options_t* glyphFontOptions(bool antialias)
@@ -704,6 +708,20 @@ void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span
     m_hasKeptPath = false;
     // A font matrix without an inverse would disable the context.
     if (!font || glyphs.empty() || !canDraw() || !std::isfinite(size) || size == 0) return;
+    // Beyond what the font rasteriser takes (it fails, disabling the
+    // context), glyphs are filled as their outlines.
+    if (!(std::fabs(size) * CGAffineTransformLargestScale(gstate().ctm) < kLargestRasterisedGlyph)) {
+        CGPathElements outlines;
+        const CGFloat flip = userSpaceIsYUp() ? 1 : -1;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            CGPathElements one;
+            font->appendGlyphOutline(glyphs[i], size, {0, 0}, one);
+            one.transform({1, 0, 0, flip, positions[i].x, positions[i].y});
+            outlines.append(one);
+        }
+        fillPath(outlines, CGPathFillRule::NonZero);
+        return;
+    }
     // Short runs, down to single glyphs, are the common case: no allocation.
     std::array<cairo_glyph_t, 32> nearby;
     std::vector<cairo_glyph_t> spilled;

@@ -28,9 +28,12 @@ constexpr int kBorder = PictureWarp::kBorder;
 // a hundred around it, while a long browse holds no more.
 constexpr size_t kKeptCopyBudget = size_t(128) << 20;
 
-// Composed pictures are at most this many pixels a side; of a larger layer
-// only the part the clip sees is composed, reduced when it is still larger.
+// A layer's picture is composed whole while it has at most this many
+// pixels (64 MB) and sides of at most 16384; of a larger layer only the part
+// the clip sees is composed, at the scale it is shown (at most one pixel a
+// point), reduced when it is still larger than that.
 constexpr double kLargestPicture = 16384;
+constexpr double kWholePicturePixels = double(1 << 24);
 
 CGPathElements roundedRect(const CGRect& r, double radius)
 {
@@ -74,6 +77,21 @@ CGRect visiblePart(const CGRect& bounds, const CATransform3D& m, const PixelBox&
         }
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return bounds;
     return CGRectIntersection(bounds, CGRectMake(x0, y0, x1 - x0, y1 - y0));
+}
+
+// Device pixels a point of the rectangle takes at most; 0 when that cannot
+// be told (part of it lies behind the eye).
+double shownScale(const CGRect& r, const CATransform3D& m)
+{
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const double x : {NSMinX(r), NSMaxX(r)})
+        for (const double y : {NSMinY(r), NSMaxY(r)}) {
+            const CAProjectedPoint p = CATransform3DProjectPoint(m, x, y);
+            if (!(p.w > 0)) return 0;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    const double scale = std::max((x1 - x0) / r.size.width, (y1 - y0) / r.size.height);
+    return std::isfinite(scale) ? scale : 0;
 }
 
 // A layer's background, drawing, contents and border in the part of its
@@ -190,7 +208,8 @@ Picture pictureOf(CALayer& layer, const CALayerState& state, const CATransform3D
     const double sx = shown.size.width / b.size.width, sy = shown.size.height / b.size.height;
     CGRect part = b;
     double scale = 1;
-    if (b.size.width > kLargestPicture || b.size.height > kLargestPicture) {
+    if (b.size.width > kLargestPicture || b.size.height > kLargestPicture ||
+        std::ceil(b.size.width) * std::ceil(b.size.height) > kWholePicturePixels) {
         const CGRect seen = visiblePart(shown, layerToDevice, clip);
         if (CGRectIsEmpty(seen) || !(sx > 0) || !(sy > 0)) return {};
         // On whole points, so that the picture's pixels stay put while the
@@ -199,7 +218,10 @@ Picture pictureOf(CALayer& layer, const CALayerState& state, const CATransform3D
                                                             b.origin.y + (seen.origin.y - shown.origin.y) / sy,
                                                             seen.size.width / sx, seen.size.height / sy)),
                                   b);
-        scale = std::min({1.0, kLargestPicture / part.size.width, kLargestPicture / part.size.height});
+        const double shownPerPoint = shownScale(seen, layerToDevice) * std::max(sx, sy);
+        scale = std::min({shownPerPoint > 0 ? shownPerPoint : 1.0, 1.0, kLargestPicture / part.size.width,
+                          kLargestPicture / part.size.height,
+                          std::sqrt(kWholePicturePixels / (part.size.width * part.size.height))});
     }
     const double w = std::ceil(part.size.width * scale), h = std::ceil(part.size.height * scale);
     if (!(w >= 1 && w <= kLargestPicture && h >= 1 && h <= kLargestPicture)) return {};

@@ -137,7 +137,10 @@ void drawSublayers(CALayer& layer, const CALayerState& state, const CATransform3
     const NSInteger instances = replicator ? replicator->instanceCount() : 1;
     for (NSInteger k = 0; k < instances; ++k) {
         double shifted[4];
-        for (int c = 0; c < 4; ++c) shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
+        for (int c = 0; c < 4; ++c) {
+            shifted[c] = offsets[c] + double(k) * state.instanceOffsets[c];
+            if (std::isnan(shifted[c])) shifted[c] = 0;  // an offset of no value shifts nothing
+        }
         CATransform3D childSpace = CATransform3DConcat(space, m);
         if (replicator && k > 0) childSpace = CATransform3DConcat(replicator->transformOfInstance(k), childSpace);
         for (size_t j = 0; j < n; ++j)

@@ -134,6 +134,12 @@ TEST(HostileGeometry, ValuesCairoRefusesLeaveTheContextDrawing)
          [](CGCairoContext& c) {
              c.drawRadialGradient({{0, {1, 1, 1, 1}}}, {5, 5}, -1, {5, 5}, 4, 0);
          }},
+        {"glyphs a million pixels high",
+         [](CGCairoContext& c) {
+             const uint32_t glyphs[] = {36};
+             const CGPoint at[] = {{-2e5, 5e5}};
+             c.showGlyphs(CGFont::fontWithName("Helvetica"_ns), 1e6, glyphs, at, u"A");
+         }},
         {"glyphs of size 0",
          [](CGCairoContext& c) {
              const uint32_t glyphs[] = {36};

@@ -517,6 +517,17 @@ TEST(Renderer, HugeSizesRadiiAndShownWidthsDrawWithoutOverflow)
     wide->setContents(imageOf(16, 16, [](size_t, size_t) { return 0xffff0000u; }));
     wide->setFrame(CGRectMake(-268435456 + 80, 80, 536870912, 10));
     root->addSublayer(wide);
+    // Colour offsets of no value shift nothing.
+    auto replicator = CAReplicatorLayer::layer();
+    replicator->setFrame(CGRectMake(60, 20, 10, 10));
+    replicator->setInstanceCount(2);
+    replicator->setInstanceRedOffset(NAN);
+    replicator->setInstanceTransform(CATransform3DMakeTranslation(12, 0, 0));
+    auto copied = CALayer::layer();
+    copied->setFrame(CGRectMake(0, 0, 10, 10));
+    copied->setContents(imageOf(4, 4, [](size_t, size_t) { return 0xff80ff00u; }));
+    replicator->addSublayer(copied);
+    root->addSublayer(replicator);
     for (CGFloat radius : {2.0, 1.5e9, double(INFINITY), double(NAN)}) {
         shadowed->setShadowRadius(radius);
         auto target = blank(100, 100);
@@ -524,6 +535,7 @@ TEST(Renderer, HugeSizesRadiiAndShownWidthsDrawWithoutOverflow)
         EXPECT_EQ(target->pixel(50, 50), 0xff0000ffu) << radius;  // the huge layer, seen
         EXPECT_EQ(target->pixel(25, 75), 0xff00ff00u) << radius;  // over it, the shadowed one
         EXPECT_EQ(target->pixel(50, 15), 0xffff0000u) << radius;  // the wide picture
+        EXPECT_EQ(target->pixel(77, 75), 0xff80ff00u) << radius;  // the second instance
     }
 }
 
