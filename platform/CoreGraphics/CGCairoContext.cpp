@@ -706,11 +706,16 @@ void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span
                                 std::span<const CGPoint> positions, const std::u16string&)
 {
     m_hasKeptPath = false;
-    // A font matrix without an inverse would disable the context.
-    if (!font || glyphs.empty() || !canDraw() || !std::isfinite(size) || size == 0) return;
+    if (!font || glyphs.empty() || !canDraw() || !std::isfinite(size)) return;
+    // A font matrix without an inverse would disable the context, and one
+    // whose determinant comes to 0 with the transform's counts as one: glyphs
+    // too small for any of that draw nothing.
+    const CGAffineTransform& ctm = gstate().ctm;
+    const CGFloat deviceSize = std::fabs(size) * CGAffineTransformLargestScale(ctm);
+    if (!(deviceSize > 1e-6) || !(std::fabs(size * size * (ctm.a * ctm.d - ctm.b * ctm.c)) > 0)) return;
     // Beyond what the font rasteriser takes (it fails, disabling the
     // context), glyphs are filled as their outlines.
-    if (!(std::fabs(size) * CGAffineTransformLargestScale(gstate().ctm) < kLargestRasterisedGlyph)) {
+    if (!(deviceSize < kLargestRasterisedGlyph)) {
         CGPathElements outlines;
         const CGFloat flip = userSpaceIsYUp() ? 1 : -1;
         for (size_t i = 0; i < glyphs.size(); ++i) {

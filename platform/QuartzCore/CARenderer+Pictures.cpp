@@ -58,12 +58,13 @@ CGPathElements roundedRect(const CGRect& r, double radius)
 
 // The part of a layer's bounds whose picture may reach the clip: the clip
 // grown by the filter's reach, taken back to the layer's plane. The whole
-// bounds when the eye's plane crosses the clip's view of them.
+// bounds when the eye's plane crosses the clip's view of them; none when the
+// layer is seen edge on (as the warp draws nothing then).
 CGRect visiblePart(const CGRect& bounds, const CATransform3D& m, const PixelBox& clip)
 {
     const double toDevice[3][3] = {{m.m11, m.m12, m.m14}, {m.m21, m.m22, m.m24}, {m.m41, m.m42, m.m44}};
     double toLayer[3][3];
-    if (!Homographies::invert(toDevice, toLayer, 1e-15)) return bounds;
+    if (!Homographies::invert(toDevice, toLayer, 1e-15)) return CGRectZero;
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const double X : {clip.x0 - 2.0, clip.x1 + 2.0})
         for (const double Y : {clip.y0 - 2.0, clip.y1 + 2.0}) {
@@ -218,10 +219,13 @@ Picture pictureOf(CALayer& layer, const CALayerState& state, const CATransform3D
                                                             b.origin.y + (seen.origin.y - shown.origin.y) / sy,
                                                             seen.size.width / sx, seen.size.height / sy)),
                                   b);
+        // Where the scale cannot be told (the layer reaches behind the eye),
+        // a quarter of the pixels will do: most of it is seen foreshortened.
         const double shownPerPoint = shownScale(seen, layerToDevice) * std::max(sx, sy);
-        scale = std::min({shownPerPoint > 0 ? shownPerPoint : 1.0, 1.0, kLargestPicture / part.size.width,
-                          kLargestPicture / part.size.height,
-                          std::sqrt(kWholePicturePixels / (part.size.width * part.size.height))});
+        const double pixels = shownPerPoint > 0 ? kWholePicturePixels : kWholePicturePixels / 4;
+        scale =
+            std::min({shownPerPoint > 0 ? shownPerPoint : 1.0, 1.0, kLargestPicture / part.size.width,
+                      kLargestPicture / part.size.height, std::sqrt(pixels / (part.size.width * part.size.height))});
     }
     const double w = std::ceil(part.size.width * scale), h = std::ceil(part.size.height * scale);
     if (!(w >= 1 && w <= kLargestPicture && h >= 1 && h <= kLargestPicture)) return {};

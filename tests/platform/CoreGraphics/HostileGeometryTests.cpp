@@ -140,6 +140,12 @@ TEST(HostileGeometry, ValuesCairoRefusesLeaveTheContextDrawing)
              const CGPoint at[] = {{-2e5, 5e5}};
              c.showGlyphs(CGFont::fontWithName("Helvetica"_ns), 1e6, glyphs, at, u"A");
          }},
+        {"glyphs too small for a font matrix",
+         [](CGCairoContext& c) {
+             const uint32_t glyphs[] = {36};
+             const CGPoint at[] = {{5, 5}};
+             c.showGlyphs(CGFont::fontWithName("Helvetica"_ns), 2.7e-300, glyphs, at, u"A");
+         }},
         {"glyphs of size 0",
          [](CGCairoContext& c) {
              const uint32_t glyphs[] = {36};
