@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "CoreGraphics/CGCairoPath.h"
-#include "CoreGraphics/CGPathFlattening.h"
 #include "CoreGraphics/CGStrokeOutline.h"
 
 namespace {
@@ -148,15 +147,14 @@ bool CGCairoSetFillPath(cairo_t* cr, const CGPathElements& path, const CGAffineT
         polygon.clear();
         broken = false;
     };
-    CGPathVisitFlattened(CGPathWithChordsBeyond(path, ctm, deviceBox), ctm, kFlatness,
-                         [&](CGPathElementKind kind, CGPoint p) {
-                             // A move or a close ends a subpath; a close hands
-                             // over the start, where drawing goes on.
-                             if (kind != CGPathElementKind::LineTo) flush();
-                             polygon.push_back(p);
-                             broken = broken || !std::isfinite(p.x) || !std::isfinite(p.y);
-                             return true;
-                         });
+    CGPathVisitFlattenedNear(path, ctm, deviceBox, kFlatness, [&](CGPathElementKind kind, CGPoint p) {
+        // A move or a close ends a subpath; a close hands
+        // over the start, where drawing goes on.
+        if (kind != CGPathElementKind::LineTo) flush();
+        polygon.push_back(p);
+        broken = broken || !std::isfinite(p.x) || !std::isfinite(p.y);
+        return true;
+    });
     flush();
     setDevicePath(cr, cut);
     return false;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CoreGraphics/CGPathFlattening.h"
-
 namespace {
 
 constexpr CGFloat kTolerance = 0.1;  // device pixels a flattened curve or arc may stray
@@ -13,6 +11,8 @@ constexpr int kMaxArcDepth = 30;
 bool finite(CGPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 CGPoint add(CGPoint a, CGPoint b, CGFloat s = 1) { return {a.x + b.x * s, a.y + b.y * s}; }
+
+CGPoint lerp(CGPoint a, CGPoint b, CGFloat t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 CGPoint unit(CGPoint from, CGPoint to)
 {
@@ -302,29 +302,64 @@ private:
 
 }
 
-CGPathElements CGPathWithChordsBeyond(const CGPathElements& path, const CGAffineTransform& ctm, const CGRect& box)
+namespace {
+
+bool flatWithin(CGPoint p0, CGPoint c1, CGPoint c2, CGPoint p3, CGFloat tolerance)
 {
-    CGPathElements out;
-    out.elements.reserve(path.size());
-    CGPoint current{}, start{};
+    const CGFloat dx = p3.x - p0.x, dy = p3.y - p0.y, length = std::hypot(dx, dy);
+    auto off = [&](CGPoint p) {
+        if (!(length > 1e-12)) return std::hypot(p.x - p0.x, p.y - p0.y);
+        return std::fabs((p.x - p0.x) * dy - (p.y - p0.y) * dx) / length;
+    };
+    // Written so that a value that is not a number counts as flat.
+    return !(std::max(off(c1), off(c2)) > tolerance);
+}
+
+// A piece of a curve stays its chord once it is flat, or where its control
+// points' hull misses the box; else it is split in two.
+bool flattenNear(CGPoint p0, CGPoint c1, CGPoint c2, CGPoint p3, const CGRect& box, CGFloat tolerance, int depth,
+                 const std::function<bool(CGPathElementKind, CGPoint)>& visit)
+{
+    const CGFloat x0 = std::min({p0.x, c1.x, c2.x, p3.x}), x1 = std::max({p0.x, c1.x, c2.x, p3.x});
+    const CGFloat y0 = std::min({p0.y, c1.y, c2.y, p3.y}), y1 = std::max({p0.y, c1.y, c2.y, p3.y});
+    if (depth >= 24 || !boxesMeet(x0, y0, x1, y1, box) || flatWithin(p0, c1, c2, p3, tolerance))
+        return visit(CGPathElementKind::LineTo, p3);
+    const CGPoint ab = lerp(p0, c1, 0.5), bc = lerp(c1, c2, 0.5), cd = lerp(c2, p3, 0.5);
+    const CGPoint abc = lerp(ab, bc, 0.5), bcd = lerp(bc, cd, 0.5), mid = lerp(abc, bcd, 0.5);
+    return flattenNear(p0, ab, abc, mid, box, tolerance, depth + 1, visit) &&
+           flattenNear(mid, bcd, cd, p3, box, tolerance, depth + 1, visit);
+}
+
+}
+
+void CGPathVisitFlattenedNear(const CGPathElements& path, const CGAffineTransform& ctm, const CGRect& box,
+                              CGFloat tolerance, const std::function<bool(CGPathElementKind, CGPoint)>& visit)
+{
+    CGPoint start{}, current{};
     for (const CGPathElement& e : path.elements) {
-        if (e.kind == CGPathElementKind::CurveTo) {
-            CGFloat x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-            for (const CGPoint& c : {current, e.points[0], e.points[1], e.points[2]}) {
-                const CGPoint d = CGPointApplyAffineTransform(c, ctm);
-                x0 = std::min(x0, d.x), y0 = std::min(y0, d.y), x1 = std::max(x1, d.x), y1 = std::max(y1, d.y);
-            }
-            if (!boxesMeet(x0, y0, x1, y1, box)) {
-                out.lineTo(e.points[2]);
-                current = e.points[2];
-                continue;
-            }
+        switch (e.kind) {
+        case CGPathElementKind::MoveTo:
+            start = current = CGPointApplyAffineTransform(e.points[0], ctm);
+            if (!visit(CGPathElementKind::MoveTo, current)) return;
+            break;
+        case CGPathElementKind::LineTo:
+            current = CGPointApplyAffineTransform(e.points[0], ctm);
+            if (!visit(CGPathElementKind::LineTo, current)) return;
+            break;
+        case CGPathElementKind::CurveTo: {
+            const CGPoint end = CGPointApplyAffineTransform(e.points[2], ctm);
+            if (!flattenNear(current, CGPointApplyAffineTransform(e.points[0], ctm),
+                             CGPointApplyAffineTransform(e.points[1], ctm), end, box, tolerance, 0, visit))
+                return;
+            current = end;
+            break;
         }
-        out.elements.push_back(e);
-        if (e.kind == CGPathElementKind::MoveTo) start = e.points[0];
-        current = e.kind == CGPathElementKind::Close ? start : e.points[e.pointCount() - 1];
+        case CGPathElementKind::Close:
+            current = start;
+            if (!visit(CGPathElementKind::Close, start)) return;
+            break;
+        }
     }
-    return out;
 }
 
 CGFloat CGAffineTransformLargestScale(const CGAffineTransform& t)
@@ -338,6 +373,8 @@ CGFloat CGAffineTransformLargestScale(const CGAffineTransform& t)
 void CGClipPolygonToBox(std::vector<CGPoint>& polygon, const CGRect& box)
 {
     std::vector<CGPoint> in;
+    in.reserve(polygon.size() + 8);
+    polygon.reserve(polygon.size() + 8);
     // Each edge of the box in turn: `inside` measures how far a point lies
     // within it, `onEdge` puts a cut point on it exactly (from points far
     // out, the interpolation alone could land it pixels away).
@@ -366,8 +403,6 @@ void CGClipPolygonToBox(std::vector<CGPoint>& polygon, const CGRect& box)
 }
 
 namespace {
-
-CGPoint lerp(CGPoint a, CGPoint b, CGFloat t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 // Each curve with a short piece cut off either end, so that its flattened
 // ends run along its tangents: joins and caps there face as Cairo's do.
@@ -424,8 +459,8 @@ CGPathElements CGStrokeOutline(const CGPathElements& path, const CGStrokeStyle& 
     // need to follow it finely.
     const CGFloat reach =
         half * scale * std::max<CGFloat>({1, M_SQRT2, style.join == kCGLineJoinMiter ? style.miterLimit : 1});
-    const CGPathElements simplified =
-        withTangentEnds(CGPathWithChordsBeyond(path, ctm, CGRectInset(deviceBox, -reach - 1, -reach - 1)));
+    const CGPathElements withTangents = withTangentEnds(path);
+    const CGRect near = CGRectInset(deviceBox, -reach - 1, -reach - 1);
     // Flattened in device space, to the device's tolerance, and taken back.
     std::vector<Polyline> subpaths;
     bool broken = false, open = false;
@@ -433,7 +468,7 @@ CGPathElements CGStrokeOutline(const CGPathElements& path, const CGStrokeStyle& 
         if (open && broken) subpaths.pop_back();
         open = broken = false;
     };
-    CGPathVisitFlattened(simplified, ctm, kTolerance, [&](CGPathElementKind kind, CGPoint p) {
+    CGPathVisitFlattenedNear(withTangents, ctm, near, kTolerance, [&](CGPathElementKind kind, CGPoint p) {
         const CGPoint u = CGPointApplyAffineTransform(p, toUser);
         if (kind == CGPathElementKind::MoveTo) {
             finish();

@@ -5,6 +5,8 @@
 // 24.8 fixed point; this serves the strokes whose outline reaches beyond
 // that range. Only the pieces that reach a device box are kept, cut to it,
 // and round parts are made fine only where they meet it.
+#include <functional>
+
 #include "CoreGraphics/CGContext.h"
 
 // The pen is round in user space (as Cairo's is) and its width, dashes and
@@ -14,10 +16,13 @@
 CGPathElements CGStrokeOutline(const CGPathElements& path, const CGStrokeStyle& style, const CGAffineTransform& ctm,
                                const CGRect& deviceBox);
 
-// The path with each curve whose control points all lie, through `ctm`,
-// outside a device box replaced by its chord: inside the box its fill is the
-// same (the curve stays within its control points' hull).
-CGPathElements CGPathWithChordsBeyond(const CGPathElements& path, const CGAffineTransform& ctm, const CGRect& box);
+// The elements `CGPathVisitFlattened` hands over (in device space, through
+// `ctm`), except that a curve is followed to the tolerance only where its
+// control points' hull meets the box: elsewhere a piece stays its chord,
+// which inside the box changes neither a fill nor a stroke that cannot reach
+// further than the box's margin.
+void CGPathVisitFlattenedNear(const CGPathElements& path, const CGAffineTransform& ctm, const CGRect& box,
+                              CGFloat tolerance, const std::function<bool(CGPathElementKind, CGPoint)>& visit);
 
 // The largest factor by which the transform stretches a length.
 CGFloat CGAffineTransformLargestScale(const CGAffineTransform& t);

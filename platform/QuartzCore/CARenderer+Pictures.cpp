@@ -220,9 +220,9 @@ Picture pictureOf(CALayer& layer, const CALayerState& state, const CATransform3D
                                                             seen.size.width / sx, seen.size.height / sy)),
                                   b);
         // Where the scale cannot be told (the layer reaches behind the eye),
-        // a quarter of the pixels will do: most of it is seen foreshortened.
+        // a million pixels will do: most of it is seen foreshortened.
         const double shownPerPoint = shownScale(seen, layerToDevice) * std::max(sx, sy);
-        const double pixels = shownPerPoint > 0 ? kWholePicturePixels : kWholePicturePixels / 4;
+        const double pixels = shownPerPoint > 0 ? kWholePicturePixels : kWholePicturePixels / 16;
         scale =
             std::min({shownPerPoint > 0 ? shownPerPoint : 1.0, 1.0, kLargestPicture / part.size.width,
                       kLargestPicture / part.size.height, std::sqrt(pixels / (part.size.width * part.size.height))});
