@@ -615,6 +615,20 @@ void CGCairoContext::drawLinearGradient(const std::vector<CGGradientStop>& stops
     cairo_pattern_destroy(pattern);
 }
 
+bool CGCairoContext::texelsWithinReach(const cairo_matrix_t& userToTexel) const
+{
+    const CGAffineTransform toUser = CGAffineTransformInvert(gstate().ctm);
+    cairo_matrix_t deviceToUser = toCairo(toUser), deviceToTexel;
+    cairo_matrix_multiply(&deviceToTexel, &deviceToUser, &userToTexel);
+    for (const double x : {-2.0, m_deviceSize.width + 2})
+        for (const double y : {-2.0, m_deviceSize.height + 2}) {
+            double tx = x, ty = y;
+            cairo_matrix_transform_point(&deviceToTexel, &tx, &ty);
+            if (!(std::fabs(tx) < 16384) || !(std::fabs(ty) < 16384)) return false;
+        }
+    return true;
+}
+
 void CGCairoContext::drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoint start, CGPoint end, uint32_t options)
 {
     m_hasKeptPath = false;
@@ -622,6 +636,27 @@ void CGCairoContext::drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoi
     if (samples.empty() || !(len2 > 0) || !std::isfinite(len2) || !canDraw() || !finitePoints({start, end})) return;
     CGFloat alpha = std::clamp(gstate().alpha, 0.0, 1.0);
     int n = static_cast<int>(samples.size());
+    // User space to texel space: along the axis 0 at the start and n at the
+    // end; across it any row (the image is one row, padded).
+    CGFloat len = std::sqrt(len2);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, dx / len2 * n, -dy / len, dy / len2 * n, dx / len, -(start.x * dx + start.y * dy) / len2 * n,
+                      (start.x * dy - start.y * dx) / len);
+    if (!texelsWithinReach(m)) {
+        // Pixman reads images through 16.16 fixed point: far from the
+        // device's texels (a device thousands of points along or beside the
+        // axis) the picture cannot be read, and Cairo would disable the
+        // context. A gradient holding each colour over its share draws the
+        // same.
+        std::vector<CGGradientStop> held;
+        held.reserve(samples.size() * 2);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            held.push_back({CGFloat(i) / CGFloat(n), samples[i]});
+            held.push_back({CGFloat(i + 1) / CGFloat(n), samples[i]});
+        }
+        drawLinearGradient(held, start, end, options);
+        return;
+    }
     cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, 1);
     cairo_surface_flush(row);
     auto* texels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(row));
@@ -634,13 +669,7 @@ void CGCairoContext::drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoi
         texels[i] = channel(1, a) << 24 | channel(c.r, a) << 16 | channel(c.g, a) << 8 | channel(c.b, a);
     }
     cairo_surface_mark_dirty(row);
-    // User space to texel space: along the axis 0 at the start and n at the
-    // end; across it any row (the image is one row, padded).
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(row);
-    CGFloat len = std::sqrt(len2);
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, dx / len2 * n, -dy / len, dy / len2 * n, dx / len, -(start.x * dx + start.y * dy) / len2 * n,
-                      (start.x * dy - start.y * dx) / len);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     paintAlongAxis(pattern, start, end, options, false);

@@ -7,6 +7,7 @@
 #include "CoreGraphics/CGContext.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -69,6 +70,9 @@ private:
     void paintAlongAxis(cairo_pattern_t* pattern, CGPoint start, CGPoint end, uint32_t options,
                         bool patternEndsAlongAxis);
     void compositeByFormula(const Painter& draw, const Painter& coverage);
+    // The texels of the device, through a pattern matrix from user space,
+    // lie within what pixman's fixed point holds.
+    bool texelsWithinReach(const cairo_matrix_t& userToTexel) const;
     void applyState(cairo_t* cr) const;
     // The transform is one Cairo takes: under any other nothing is drawn.
     bool canDraw() const;

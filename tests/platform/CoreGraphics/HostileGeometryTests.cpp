@@ -134,6 +134,11 @@ TEST(HostileGeometry, ValuesCairoRefusesLeaveTheContextDrawing)
          [](CGCairoContext& c) {
              c.drawRadialGradient({{0, {1, 1, 1, 1}}}, {5, 5}, -1, {5, 5}, 4, 0);
          }},
+        {"samples along an axis far beside the device",
+         [](CGCairoContext& c) {
+             c.translateCTM(4e4, 2);
+             c.drawLinearSamples({{1, 0, 0, 1}, {0, 1, 0, 1}}, {0, -20.5}, {0, 0}, 0);
+         }},
         {"glyphs a million pixels high",
          [](CGCairoContext& c) {
              const uint32_t glyphs[] = {36};
