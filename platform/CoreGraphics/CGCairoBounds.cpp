@@ -77,8 +77,11 @@ bool CGCairoTransformIsUsable(const CGAffineTransform& t)
     if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) || !std::isfinite(t.d) ||
         !std::isfinite(t.tx) || !std::isfinite(t.ty))
         return false;
+    // Cairo works with the inverse and its products: a space squashed by
+    // more than this (a sliver of no pixel for any size worth drawing) ends
+    // in an error that disables the context.
     const CGFloat det = t.a * t.d - t.b * t.c;
-    if (!(det != 0) || !std::isfinite(det)) return false;
+    if (!(std::fabs(det) >= 1e-60) || !std::isfinite(det)) return false;
     const CGAffineTransform inverse = CGAffineTransformInvert(t);
     return std::isfinite(inverse.a) && std::isfinite(inverse.b) && std::isfinite(inverse.c) &&
            std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty);

@@ -16,7 +16,8 @@ typedef struct _cairo cairo_t;
 // Cairo as they are: a quarter of its range each.
 inline constexpr CGFloat kCGCairoSafeExtent = 2097152;
 
-// Finite, with a finite inverse: Cairo takes it as a matrix.
+// Finite, with a finite inverse, and squashing no area to less than 1e-60:
+// Cairo takes it as a matrix.
 bool CGCairoTransformIsUsable(const CGAffineTransform& t);
 
 // The style as it is drawn: a dash pattern with a negative or infinite

@@ -76,8 +76,9 @@ template <class F> void forEachRun(const Polygon& poly, const PixelBox& within, 
             right = std::max(right, x);
         }
         if (!(left <= right)) continue;
-        const int x0 = std::max(within.x0, int(std::ceil(std::max(left - 0.5, -1e9))));
-        const int x1 = std::min(within.x1, int(std::floor(std::min(right - 0.5, 1e9))) + 1);
+        // Clamped both ways: a polygon may lie wholly off to either side.
+        const int x0 = std::max(within.x0, int(std::ceil(std::clamp(left - 0.5, -1e9, 1e9))));
+        const int x1 = std::min(within.x1, int(std::floor(std::clamp(right - 0.5, -1e9, 1e9))) + 1);
         if (x0 < x1) each(y, x0, x1);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGCairoPath.h"
@@ -129,6 +130,16 @@ TEST(HostileGeometry, ValuesCairoRefusesLeaveTheContextDrawing)
         {"an image through a flat transform",
          [](CGCairoContext& c) {
              c.drawImage(CGImage::create(4, 4), CGRectMake(0, 0, 4, 4), {0, 0, 0, 0, 1, 1}, 1);
+         }},
+        {"an image squashed to a sliver",
+         [](CGCairoContext& c) {
+             c.setCTM({1, 0, 0, -1, 0, 20});
+             c.translateCTM(2, 5);
+             c.rotateCTM(0.5);
+             auto picture = CGImage::create(5, 4);
+             std::memset(picture->data(), 0xff, picture->bytesPerRow() * 4);
+             picture->markDirty();
+             c.drawImageInRect(CGRectMake(5, -1, 10, 1e-300), picture);
          }},
         {"a negative radius",
          [](CGCairoContext& c) {
