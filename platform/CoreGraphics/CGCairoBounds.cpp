@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr CGFloat kFlatness = 0.1;          // device pixels a cut fill's curves may stray
-constexpr CGFloat kMostDashes = 1'000'000;  // a finer pattern is drawn solid
+constexpr CGFloat kFlatness = 0.1;           // device pixels a cut fill's curves may stray
+constexpr CGFloat kMostDashes = 1'000'000;   // a finer pattern is drawn solid
+constexpr CGFloat kFinestDashPeriod = 0.25;  // device pixels: a finer pattern is drawn solid
 
 // Sets a path given in device space, leaving the context's matrix as it was.
 void setDevicePath(cairo_t* cr, const CGPathElements& devicePath)
@@ -87,7 +88,7 @@ bool CGCairoTransformIsUsable(const CGAffineTransform& t)
            std::isfinite(inverse.d) && std::isfinite(inverse.tx) && std::isfinite(inverse.ty);
 }
 
-CGStrokeStyle CGCairoStrokeStyle(const CGStrokeStyle& style, const CGPathElements& path)
+CGStrokeStyle CGCairoStrokeStyle(const CGStrokeStyle& style, const CGPathElements& path, const CGAffineTransform& ctm)
 {
     CGStrokeStyle s = style;
     if (s.cap != kCGLineCapButt && s.cap != kCGLineCapRound && s.cap != kCGLineCapSquare) s.cap = kCGLineCapButt;
@@ -104,7 +105,11 @@ CGStrokeStyle CGCairoStrokeStyle(const CGStrokeStyle& style, const CGPathElement
     }
     // An odd pattern runs twice before it repeats.
     if (s.dash.size() % 2) period *= 2;
-    if (!sound || !(period > 0) || !std::isfinite(period) || lengthBound(path) / period > kMostDashes) s.dash.clear();
+    // A hairline's dashes are stepped in device pixels.
+    const CGFloat scale = s.lineWidth > 0 ? CGAffineTransformLargestScale(ctm) : 1;
+    if (!sound || !(period > 0) || !std::isfinite(period) || lengthBound(path) / period > kMostDashes ||
+        !(period * scale >= kFinestDashPeriod))
+        s.dash.clear();
     if (s.dash.empty()) s.dashPhase = 0;
     return s;
 }
@@ -166,7 +171,7 @@ bool CGCairoSetFillPath(cairo_t* cr, const CGPathElements& path, const CGAffineT
 void CGCairoStrokePath(cairo_t* cr, const CGPathElements& path, const CGStrokeStyle& style,
                        const CGAffineTransform& ctm, const CGRect& deviceBox)
 {
-    CGStrokeStyle s = CGCairoStrokeStyle(style, path);
+    CGStrokeStyle s = CGCairoStrokeStyle(style, path, ctm);
     if (s.lineWidth > 0) {
         strokeWide(cr, path, s, ctm, deviceBox);
         return;

@@ -20,12 +20,13 @@ inline constexpr CGFloat kCGCairoSafeExtent = 2097152;
 // Cairo takes it as a matrix.
 bool CGCairoTransformIsUsable(const CGAffineTransform& t);
 
-// The style as it is drawn: a dash pattern with a negative or infinite
-// length, of zero length in all, or so fine that it would cut the path into
-// over a million dashes is drawn solid; a phase that is not finite is 0; an
-// unknown cap or join is butt or miter; a miter limit that is not a number
-// is the default 10.
-CGStrokeStyle CGCairoStrokeStyle(const CGStrokeStyle& style, const CGPathElements& path);
+// The style as it is drawn under `ctm`: a dash pattern with a negative or
+// infinite length, of zero length in all, repeating within a quarter of a
+// device pixel, or so fine that it would cut the path into over a million
+// dashes is drawn solid; a phase that is not finite is 0; an unknown cap or
+// join is butt or miter; a miter limit that is not a number is the default
+// 10.
+CGStrokeStyle CGCairoStrokeStyle(const CGStrokeStyle& style, const CGPathElements& path, const CGAffineTransform& ctm);
 
 // How far beyond its path, in device pixels, a stroke of that style may
 // reach under the transform.

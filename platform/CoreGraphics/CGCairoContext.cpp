@@ -1,10 +1,8 @@
 #include "CoreGraphics/CGCairoContext.h"
 
-#include <cairo-ft.h>
 #include <cairo.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -12,7 +10,6 @@
 #include "CoreGraphics/CGCairoBounds.h"
 #include "CoreGraphics/CGCairoPath.h"
 #include "CoreGraphics/CGCoverageCache.h"
-#include "CoreGraphics/CGFont.h"
 #include "CoreGraphics/CGShadowBlur.h"
 #include "CoreGraphics/CGStrokeOutline.h"
 #include "Foundation/NSClass.h"
@@ -37,6 +34,12 @@ cairo_pattern_t* gradientStops(cairo_pattern_t* pattern, const std::vector<CGGra
                                               unit(s.color.a) * alpha);
     return pattern;
 }
+
+// Pixels of an image the device may lie away from, or a device of that many
+// of its pixels: an image so far or so shrunk shows nothing, and pixman,
+// reading it through fixed point, could not reach it (Cairo would disable
+// the context).
+constexpr CGFloat kFarthestTexel = 1 << 24;
 
 bool finitePoints(std::initializer_list<CGPoint> points)
 {
@@ -440,7 +443,8 @@ void CGCairoContext::strokePath(const CGPathElements& path, const CGStrokeStyle&
     if (!canDraw()) return;
     const CGAffineTransform ctm = gstate().ctm;
     const bool reuse = kept && style.lineWidth > 0 && !gstate().shadow.enabled && m_keptPath == keyFor(path) &&
-                       CGCairoStrokeStyle(style, path) == style && CGCairoStrokeReach(style, ctm) <= kCGCairoSafeExtent;
+                       CGCairoStrokeStyle(style, path, ctm) == style &&
+                       CGCairoStrokeReach(style, ctm) <= kCGCairoSafeExtent;
     if (reuse && CGCompositingCairoOperator(gstate().operation, m_scratchOperator)) {
         applyState(m_cr);
         cairo_set_operator(m_cr, static_cast<cairo_operator_t>(m_scratchOperator));
@@ -471,7 +475,8 @@ void CGCairoContext::drawImage(const Ref<CGImage>& image, const CGRect& sourcePi
     const CGRect& s = sourcePixels;
     if (!std::isfinite(s.origin.x) || !std::isfinite(s.origin.y) || !std::isfinite(s.size.width) ||
         !std::isfinite(s.size.height) || !CGCairoTransformIsUsable(sourceToUser) ||
-        !CGCairoTransformIsUsable(CGAffineTransformConcat(sourceToUser, gstate().ctm)))
+        !CGCairoTransformIsUsable(CGAffineTransformConcat(sourceToUser, gstate().ctm)) ||
+        !imageReachable(CGRectStandardize(sourcePixels), sourceToUser))
         return;
     fraction = std::clamp(fraction, 0.0, 1.0) * std::clamp(gstate().alpha, 0.0, 1.0);
     if (m_alignedImages && drawImageAligned(image, sourcePixels, sourceToUser, fraction)) return;
@@ -605,7 +610,7 @@ void CGCairoContext::drawLinearGradient(const std::vector<CGGradientStop>& stops
                                         uint32_t options)
 {
     m_hasKeptPath = false;
-    if (stops.empty() || !canDraw() || !finitePoints({start, end})) return;
+    if (stops.empty() || !canDraw() || !finitePoints({start, end}) || !gradientWithinReach({start, end}, 0)) return;
     // An axis of no length cuts nothing off: not extended, it paints nothing.
     const uint32_t extended = kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation;
     if (start.x == end.x && start.y == end.y && !(options & extended)) return;
@@ -613,6 +618,39 @@ void CGCairoContext::drawLinearGradient(const std::vector<CGGradientStop>& stops
     cairo_pattern_t* pattern = gradientStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops, alpha);
     paintAlongAxis(pattern, start, end, options, true);
     cairo_pattern_destroy(pattern);
+}
+
+bool CGCairoContext::gradientWithinReach(std::initializer_list<CGPoint> points, CGFloat radius) const
+{
+    const CGAffineTransform& ctm = gstate().ctm;
+    if (!(radius * CGAffineTransformLargestScale(ctm) <= kCGCairoSafeExtent)) return false;
+    for (const CGPoint& p : points) {
+        const CGPoint d = CGPointApplyAffineTransform(p, ctm);
+        if (!(std::fabs(d.x) <= kCGCairoSafeExtent) || !(std::fabs(d.y) <= kCGCairoSafeExtent)) return false;
+    }
+    return true;
+}
+
+bool CGCairoContext::imageReachable(const CGRect& source, const CGAffineTransform& sourceToUser) const
+{
+    const CGAffineTransform toDevice = CGAffineTransformConcat(sourceToUser, gstate().ctm);
+    const CGRect box = drawingBox();
+    CGFloat x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const CGFloat x : {CGFloat(0), source.size.width})
+        for (const CGFloat y : {CGFloat(0), source.size.height}) {
+            const CGPoint d = CGPointApplyAffineTransform({x, y}, toDevice);
+            x0 = std::min(x0, d.x), y0 = std::min(y0, d.y), x1 = std::max(x1, d.x), y1 = std::max(y1, d.y);
+        }
+    if (!(x1 >= NSMinX(box) && x0 <= NSMaxX(box) && y1 >= NSMinY(box) && y0 <= NSMaxY(box))) return false;
+    const CGAffineTransform toSource = CGAffineTransformInvert(toDevice);
+    for (const CGFloat x : {NSMinX(box), NSMaxX(box)})
+        for (const CGFloat y : {NSMinY(box), NSMaxY(box)}) {
+            const CGPoint p = CGPointApplyAffineTransform({x, y}, toSource);
+            if (!(std::fabs(p.x + source.origin.x) < kFarthestTexel) ||
+                !(std::fabs(p.y + source.origin.y) < kFarthestTexel))
+                return false;
+        }
+    return true;
 }
 
 bool CGCairoContext::texelsWithinReach(const cairo_matrix_t& userToTexel) const
@@ -683,7 +721,8 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
     m_hasKeptPath = false;
     // Cairo refuses a negative radius by disabling the context.
     if (stops.empty() || !canDraw() || !finitePoints({startCenter, endCenter}) || !(startRadius >= 0) ||
-        !(endRadius >= 0) || !std::isfinite(startRadius) || !std::isfinite(endRadius))
+        !(endRadius >= 0) || !std::isfinite(startRadius) || !std::isfinite(endRadius) ||
+        !gradientWithinReach({startCenter, endCenter}, std::max(startRadius, endRadius)))
         return;
     CGFloat alpha = std::clamp(gstate().alpha, 0.0, 1.0);
     bool extend = options & (kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
@@ -697,105 +736,6 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
         cairo_pattern_destroy(p);
     };
     render(draw, [](cairo_t* cr) { cairo_paint(cr); });
-}
-
-namespace {
-
-// Device pixels a glyph may be for Cairo and FreeType to rasterise it.
-constexpr CGFloat kLargestRasterisedGlyph = 16384;
-
-// Unhinted outlines at their true advances, grey or aliased; made once, as
-// text is often drawn a glyph at a time.
-const cairo_font_options_t* glyphFontOptions(bool antialias)
-{
-    struct Options {
-        cairo_font_options_t* smooth = make(CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_t* aliased = make(CAIRO_ANTIALIAS_NONE);
-        ~Options()
-        {
-            cairo_font_options_destroy(smooth);
-            cairo_font_options_destroy(aliased);
-        }
-        static cairo_font_options_t* make(cairo_antialias_t antialias)
-        {
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_antialias(options, antialias);
-            return options;
-        }
-    };
-    static const Options options;
-    return antialias ? options.smooth : options.aliased;
-}
-
-}
-
-void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
-                                std::span<const CGPoint> positions, const std::u16string&)
-{
-    m_hasKeptPath = false;
-    if (!font || glyphs.empty() || !canDraw() || !std::isfinite(size)) return;
-    // A font matrix without an inverse would disable the context, and one
-    // whose determinant comes to 0 with the transform's counts as one: glyphs
-    // too small for any of that draw nothing.
-    const CGAffineTransform& ctm = gstate().ctm;
-    const CGFloat deviceSize = std::fabs(size) * CGAffineTransformLargestScale(ctm);
-    if (!(deviceSize > 1e-6) || !(std::fabs(size * size * (ctm.a * ctm.d - ctm.b * ctm.c)) > 0)) return;
-    // Beyond what the font rasteriser takes (it fails, disabling the
-    // context), glyphs are filled as their outlines.
-    if (!(deviceSize < kLargestRasterisedGlyph)) {
-        CGPathElements outlines;
-        const CGFloat flip = userSpaceIsYUp() ? 1 : -1;
-        for (size_t i = 0; i < glyphs.size(); ++i) {
-            CGPathElements one;
-            font->appendGlyphOutline(glyphs[i], size, {0, 0}, one);
-            one.transform({1, 0, 0, flip, positions[i].x, positions[i].y});
-            outlines.append(one);
-        }
-        fillPath(outlines, CGPathFillRule::NonZero);
-        return;
-    }
-    // Short runs, down to single glyphs, are the common case: no allocation.
-    std::array<cairo_glyph_t, 32> nearby;
-    std::vector<cairo_glyph_t> spilled;
-    cairo_glyph_t* list = nearby.data();
-    if (glyphs.size() > nearby.size()) {
-        spilled.resize(glyphs.size());
-        list = spilled.data();
-    }
-    for (size_t i = 0; i < glyphs.size(); ++i) list[i] = {glyphs[i], positions[i].x, positions[i].y};
-    // Cairo's glyphs are upright in a y-down space; a y-up user space flips them.
-    CGFloat ySize = userSpaceIsYUp() ? -size : size;
-    const cairo_font_options_t* options = glyphFontOptions(gstate().antialias);
-    // Glyphs of fallback faces go in runs of their own face.
-    auto showRun = [&](cairo_t* cr, cairo_font_face_t* face, cairo_glyph_t* run, size_t count) {
-        cairo_set_font_face(cr, face);
-        cairo_matrix_t fm;
-        cairo_matrix_init_scale(&fm, size, ySize);
-        cairo_set_font_matrix(cr, &fm);
-        cairo_set_font_options(cr, options);
-        cairo_show_glyphs(cr, run, static_cast<int>(count));
-    };
-    auto show = [&](cairo_t* cr, bool paint) {
-        if (paint) setPaint(cr, gstate().fill);
-        for (size_t start = 0; start < glyphs.size();) {
-            const uint32_t faceOf = glyphs[start] >> 24;
-            size_t end = start + 1;
-            while (end < glyphs.size() && glyphs[end] >> 24 == faceOf) ++end;
-            if (faceOf == 0) {
-                showRun(cr, font->cairoFace(), list + start, end - start);
-            } else if (auto face = font->faceForGlyph(glyphs[start]).first) {
-                std::vector<cairo_glyph_t> run(list + start, list + end);
-                for (auto& g : run) g.index &= CGFont::kFallbackGlyphBase - 1;
-                showRun(cr, face->cairoFace(), run.data(), run.size());
-            }
-            start = end;
-        }
-    };
-    // Each painter holds one reference, which std::function keeps without
-    // allocating.
-    render([&show](cairo_t* cr) { show(cr, true); }, [&show](cairo_t* cr) { show(cr, false); });
 }
 
 Ref<CGContext> CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,

@@ -2,6 +2,7 @@
 // A graphics context drawing into a Cairo image surface (an ARGB32 CGImage),
 // or into a vector surface (CGPDFContext).
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "CoreGraphics/CGContext.h"
@@ -70,6 +71,14 @@ private:
     void paintAlongAxis(cairo_pattern_t* pattern, CGPoint start, CGPoint end, uint32_t options,
                         bool patternEndsAlongAxis);
     void compositeByFormula(const Painter& draw, const Painter& coverage);
+    // A gradient's points and radius, in device pixels, lie within what the
+    // rasteriser takes: one reaching farther (millions of pixels off) draws
+    // nothing, as Cairo could not fit it to pixman's fixed point and would
+    // disable the context.
+    bool gradientWithinReach(std::initializer_list<CGPoint> points, CGFloat radius) const;
+    // The image's part lies near the device, and the device within reach
+    // of its pixels.
+    bool imageReachable(const CGRect& source, const CGAffineTransform& sourceToUser) const;
     // The texels of the device, through a pattern matrix from user space,
     // lie within what pixman's fixed point holds.
     bool texelsWithinReach(const cairo_matrix_t& userToTexel) const;

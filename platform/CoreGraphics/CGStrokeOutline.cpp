@@ -48,6 +48,7 @@ public:
     { }
 
     bool drawsAnything() const { return m_half > 0; }
+    bool coversBox() const { return m_coversBox; }
     CGPathElements take() { return std::move(m_out); }
 
     void stroke(const Polyline& line)
@@ -76,6 +77,7 @@ private:
     // the box and wound counterclockwise (in device space).
     void piece(const CGPoint* points, size_t count)
     {
+        if (m_coversBox) return;
         m_scratch.clear();
         CGFloat x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         for (size_t i = 0; i < count; ++i) {
@@ -94,6 +96,18 @@ private:
             area += a.x * b.y - b.x * a.y;
         }
         if (!(area != 0)) return;
+        // A piece that covers the whole box is the whole answer: a wide pen
+        // would otherwise send every piece of its path on.
+        if (std::fabs(area) / 2 >= m_box.size.width * m_box.size.height * (1 - 1e-9)) {
+            m_out = {};
+            m_out.moveTo(m_box.origin);
+            m_out.lineTo({NSMaxX(m_box), NSMinY(m_box)});
+            m_out.lineTo({NSMaxX(m_box), NSMaxY(m_box)});
+            m_out.lineTo({NSMinX(m_box), NSMaxY(m_box)});
+            m_out.close();
+            m_coversBox = true;
+            return;
+        }
         if (area < 0) std::reverse(m_scratch.begin(), m_scratch.end());
         m_out.moveTo(m_scratch[0]);
         for (size_t i = 1; i < m_scratch.size(); ++i) m_out.lineTo(m_scratch[i]);
@@ -215,6 +229,7 @@ private:
     CGFloat m_scale;
     CGFloat m_half;
     CGPathElements m_out;
+    bool m_coversBox = false;
     std::vector<CGPoint> m_scratch, m_arc;
 };
 
@@ -322,7 +337,7 @@ bool flattenNear(CGPoint p0, CGPoint c1, CGPoint c2, CGPoint p3, const CGRect& b
 {
     const CGFloat x0 = std::min({p0.x, c1.x, c2.x, p3.x}), x1 = std::max({p0.x, c1.x, c2.x, p3.x});
     const CGFloat y0 = std::min({p0.y, c1.y, c2.y, p3.y}), y1 = std::max({p0.y, c1.y, c2.y, p3.y});
-    if (depth >= 24 || !boxesMeet(x0, y0, x1, y1, box) || flatWithin(p0, c1, c2, p3, tolerance))
+    if (depth >= 16 || !boxesMeet(x0, y0, x1, y1, box) || flatWithin(p0, c1, c2, p3, tolerance))
         return visit(CGPathElementKind::LineTo, p3);
     const CGPoint ab = lerp(p0, c1, 0.5), bc = lerp(c1, c2, 0.5), cd = lerp(c2, p3, 0.5);
     const CGPoint abc = lerp(ab, bc, 0.5), bcd = lerp(bc, cd, 0.5), mid = lerp(abc, bcd, 0.5);
@@ -495,6 +510,7 @@ CGPathElements CGStrokeOutline(const CGPathElements& path, const CGStrokeStyle& 
     Dasher dasher(style);
     std::vector<Polyline> pieces;
     for (Polyline& subpath : subpaths) {
+        if (outline.coversBox()) break;
         // A lone move draws nothing; a subpath of one repeated point draws
         // its caps as a dot.
         if (subpath.points.size() < 2) continue;

@@ -48,11 +48,16 @@ PictureWarp::PictureWarp(const SampledCopy& copy, const CGRect& rect, const CATr
             for (int j = 0; j < 3; ++j) inv[i][j] /= w0;
         inv[0][2] = inv[1][2] = 0;
         inv[2][2] = 1;
-        m_affine = std::fabs(inv[2][0]) < 30000 && std::fabs(inv[2][1]) < 30000;
+        // Pixman's transforms are 16.16 fixed point: every entry must fit.
+        m_affine = true;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j) m_affine = m_affine && std::fabs(inv[i][j]) < 30000;
         const bool unit = std::fabs(inv[0][0] - 1) < 1e-9 && std::fabs(inv[1][1] - 1) < 1e-9 &&
                           std::fabs(inv[0][1]) < 1e-9 && std::fabs(inv[1][0]) < 1e-9;
-        m_shiftX = int(std::lround(inv[2][0]));
-        m_shiftY = int(std::lround(inv[2][1]));
+        if (m_affine) {
+            m_shiftX = int(std::lround(inv[2][0]));
+            m_shiftY = int(std::lround(inv[2][1]));
+        }
         m_shift = m_affine && unit && std::fabs(inv[2][0] - m_shiftX) < 1e-6 && std::fabs(inv[2][1] - m_shiftY) < 1e-6;
     }
     if (m_affine) {
