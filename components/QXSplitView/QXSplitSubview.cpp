@@ -298,7 +298,9 @@ void QXSplitSubview::QX___updateFromCache(const subviewCache& entry, double tota
         QX___finishExpand(entry.rect, entry.fraction);
     } else if (entry.dimension < 1 && visible >= 1) {
         QX___clearResponder();
-        QX___finishCollapse(entry.rect, visible / totalDimension);
+        // Whole points, as a saved layout brings back a collapsed pane's
+        // share: saved again, it reads the same.
+        QX___finishCollapse(entry.rect, std::floor(visible) / totalDimension);
     } else {
         QX___setFrame(entry.rect, entry.fraction, true);
     }

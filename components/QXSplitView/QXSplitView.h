@@ -169,6 +169,13 @@ private:
     void toggleCollapse(NSUInteger divider);
     // Runs the pass on the enclosing split view (or this one) and displays.
     void adjustAndDisplayAfterMove();
+    // The layout pass's steps (QXSplitViewLayout.cpp): shares the view's
+    // length less the dividers among the panes in cycles, answering the
+    // view's length (in a scroll view, the panes' own); places panes and
+    // dividers; gives what rounding left over to a pane with the room.
+    double shareAmongPanes(std::vector<subviewCache>& cache, double length, double dividers, QXSplitSubview* excepted);
+    void placePanes(std::vector<subviewCache>& cache, const NSRect& bounds, double toShare, double length);
+    void giveLeftOver(const std::vector<subviewCache>& cache, size_t lastVisible, double gap);
 
     Weak<NSObject> m_delegate;
     // The delegate's protocol, cast once when it is set.

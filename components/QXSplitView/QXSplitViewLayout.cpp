@@ -22,7 +22,10 @@ bool isAnimated(const subviewCache& entry) { return entry.subview->status() < 0;
 double share(std::vector<subviewCache>& cache, double length, double total, const QXSplitSubview* excepted)
 {
     double avail = length;
-    double ratio = avail / total;
+    // Shares that already fill the length but for the six digits a saved
+    // layout keeps are taken as they are: scaled by a ratio a hair off 1,
+    // they would save a layout that differs in its last digit.
+    double ratio = std::fabs(total - length) <= 1e-5 * length ? 1 : avail / total;
     for (;;) {
         double flexible = 0, newTotal = 0;
         bool newlyFixed = false;
@@ -51,13 +54,38 @@ double share(std::vector<subviewCache>& cache, double length, double total, cons
                     const double r = std::fmod(s, 1.0);
                     e.dimension = s - r + (r > 0.5 ? 1 : 0);
                     e.fraction = r > 0.5 ? r - 1 : r;
-                    flexible += e.dimension;
+                    flexible += e.dimension + e.fraction;
                 }
             }
             newTotal += e.dimension + e.fraction;
         }
         if (!newlyFixed || !(flexible > 0)) return newTotal;
         ratio = avail / flexible;
+    }
+}
+
+// The shares came out too long or too short by more than a point: collapses
+// fixed panes that may, or opens collapsed panes at their minimum, in order,
+// until they fit.
+void fitByCollapsingOrOpening(std::vector<subviewCache>& cache, double newTotal, double toShare,
+                              const QXSplitSubview* fixedPane)
+{
+    if (newTotal - toShare >= 1) {
+        for (auto& e : cache) {
+            if (!e.fixed || e.subview == fixedPane || isAnimated(e) || !e.subview->canCollapse()) continue;
+            newTotal -= e.dimension;
+            if (newTotal < 1) break;
+            e.dimension = 0;
+            if (newTotal - toShare < 1) break;
+        }
+        return;
+    }
+    for (auto& e : cache) {
+        if (e.dimension > 0) continue;
+        e.dimension = e.subview->minDimension();
+        e.fraction = 0;
+        newTotal += e.dimension;
+        if (newTotal - toShare > -1) break;
     }
 }
 
@@ -89,11 +117,33 @@ void QXSplitView::QX___adjustSubviewsExcepting(QXSplitSubview* excepted)
     std::vector<subviewCache> cache(n);
     for (size_t i = 0; i < n; ++i) visible[i]->QX___copyIntoCache(cache[i]);
     const bool horizontal = isHorizontal();
-    double length = along(b.size, horizontal);
-    const double t = dividerThickness();
-    const double dividers = double(n - 1) * t;
-    const double toShare = length - dividers;
+    const double dividers = double(n - 1) * dividerThickness();
+    const double toShare = along(b.size, horizontal) - dividers;
+    const double length = shareAmongPanes(cache, along(b.size, horizontal), dividers, excepted);
+    placePanes(cache, b, toShare, length);
+    if (m_isInScrollView) {
+        NSSize size = b.size;
+        setAlong(size, horizontal, length);
+        QXSplitSubview::setFrame({frame().origin, size});
+    }
+    for (auto& pane : visible)
+        if (auto nested = pane->asSplitView(); nested && nested->mustAdjust()) nested->adjustSubviews();
 
+    m_mustAdjust = false;
+    m_mustClearFractions = false;
+    auto window = this->window();
+    if (window) window->invalidateCursorRectsForView(self);
+    if (!m_isDragging) saveState(false);
+    if (auto coupling = couplingSplitView(); coupling && window) window->invalidateCursorRectsForView(coupling);
+    m_isAdjusting = false;
+    if (delegate) delegate->didAdjustSubviews(this);
+}
+
+double QXSplitView::shareAmongPanes(std::vector<subviewCache>& cache, double length, double dividers,
+                                    QXSplitSubview* excepted)
+{
+    const size_t n = cache.size();
+    const double toShare = length - dividers;
     const int cycles = excepted ? 6 : 3;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         const QXSplitSubview* fixedPane = cycle < 3 ? excepted : nullptr;
@@ -120,39 +170,26 @@ void QXSplitView::QX___adjustSubviewsExcepting(QXSplitSubview* excepted)
         if (m_isInScrollView) {
             // The panes keep their sizes and the view's length follows them,
             // dividers included.
-            length = total + dividers;
-            break;
+            return total + dividers;
         }
         if (total < 1) {
             cache[k].dimension = toShare;
             cache[k].fraction = 0;
             total = toShare;
         }
-        double newTotal = share(cache, toShare, total, fixedPane);
+        const double newTotal = share(cache, toShare, total, fixedPane);
         const double d = newTotal - toShare;
         if (d > -1 && d < 1) break;
-        if (d >= 1) {
-            // Too long: collapse fixed panes that may, in order.
-            for (auto& e : cache) {
-                if (!e.fixed || e.subview == fixedPane || isAnimated(e) || !e.subview->canCollapse()) continue;
-                newTotal -= e.dimension;
-                if (newTotal < 1) break;
-                e.dimension = 0;
-                if (newTotal - toShare < 1) break;
-            }
-        } else {
-            // Too short: open collapsed panes at their minimum, in order.
-            for (auto& e : cache) {
-                if (e.dimension > 0) continue;
-                e.dimension = e.subview->minDimension();
-                e.fraction = 0;
-                newTotal += e.dimension;
-                if (newTotal - toShare > -1) break;
-            }
-        }
+        fitByCollapsingOrOpening(cache, newTotal, toShare, fixedPane);
     }
+    return length;
+}
 
-    // Placement.
+void QXSplitView::placePanes(std::vector<subviewCache>& cache, const NSRect& b, double toShare, double length)
+{
+    const size_t n = cache.size();
+    const bool horizontal = isHorizontal();
+    const double t = dividerThickness();
     double origin = 0;
     ptrdiff_t lastVisible = -1;
     for (size_t i = 0; i < n; ++i) {
@@ -176,47 +213,37 @@ void QXSplitView::QX___adjustSubviewsExcepting(QXSplitSubview* excepted)
         }
     }
     const double gap = length - origin;
-    if (lastVisible >= 0 && gap != 0) {
-        // The last open pane takes up what rounding left over, unless that
-        // would take it below its minimum (a pane that may not collapse
-        // must not close): then the last pane that has the room does.
-        size_t taker = size_t(lastVisible);
-        for (ptrdiff_t i = lastVisible; gap < 0 && i >= 0; --i) {
-            const auto& e = cache[size_t(i)];
-            if (e.dimension > 0 && e.dimension + gap >= std::max(1.0, double(e.subview->minDimension()))) {
-                taker = size_t(i);
-                break;
-            }
-        }
-        auto* pane = cache[taker].subview;
-        NSSize size = pane->frame().size;
-        setAlong(size, horizontal, along(size, horizontal) + gap);
-        pane->QX___setFrameSize(size, pane->QX___fraction() - gap);
-        for (size_t j = taker + 1; j < n; ++j) {
-            NSPoint o = cache[j].subview->frame().origin;
-            setAlong(o, horizontal, along(o, horizontal) + gap);
-            cache[j].subview->setFrameOrigin(o);
-        }
-        for (size_t j = taker; j < m_dividers.size(); ++j) {
-            NSPoint o = m_dividers[j].origin;
-            setAlong(o, horizontal, along(o, horizontal) + gap);
-            m_dividers[j].origin = o;
-        }
-    }
-    if (m_isInScrollView) {
-        NSSize size = b.size;
-        setAlong(size, horizontal, length);
-        QXSplitSubview::setFrame({frame().origin, size});
-    }
-    for (auto& pane : visible)
-        if (auto nested = pane->asSplitView(); nested && nested->mustAdjust()) nested->adjustSubviews();
+    if (lastVisible >= 0 && gap != 0) giveLeftOver(cache, size_t(lastVisible), gap);
+}
 
-    m_mustAdjust = false;
-    m_mustClearFractions = false;
-    auto window = this->window();
-    if (window) window->invalidateCursorRectsForView(self);
-    if (!m_isDragging) saveState(false);
-    if (auto coupling = couplingSplitView(); coupling && window) window->invalidateCursorRectsForView(coupling);
-    m_isAdjusting = false;
-    if (delegate) delegate->didAdjustSubviews(this);
+void QXSplitView::giveLeftOver(const std::vector<subviewCache>& cache, size_t lastVisible, double gap)
+{
+    const bool horizontal = isHorizontal();
+    // The last open pane takes up what rounding left over, unless that
+    // would take it below its minimum (a pane that may not collapse must
+    // not close): then the last pane that has the room does.
+    size_t taker = lastVisible;
+    for (ptrdiff_t i = ptrdiff_t(lastVisible); gap < 0 && i >= 0; --i) {
+        const auto& e = cache[size_t(i)];
+        if (e.dimension > 0 && e.dimension + gap >= std::max(1.0, double(e.subview->minDimension()))) {
+            taker = size_t(i);
+            break;
+        }
+    }
+    auto* pane = cache[taker].subview;
+    NSSize size = pane->frame().size;
+    setAlong(size, horizontal, along(size, horizontal) + gap);
+    // Its exact share stays what it was, so that the shares still fill the
+    // length; with the fractions cleared, its share is its size.
+    pane->QX___setFrameSize(size, m_mustClearFractions ? 0 : pane->QX___fraction() - gap);
+    for (size_t j = taker + 1; j < cache.size(); ++j) {
+        NSPoint o = cache[j].subview->frame().origin;
+        setAlong(o, horizontal, along(o, horizontal) + gap);
+        cache[j].subview->setFrameOrigin(o);
+    }
+    for (size_t j = taker; j < m_dividers.size(); ++j) {
+        NSPoint o = m_dividers[j].origin;
+        setAlong(o, horizontal, along(o, horizontal) + gap);
+        m_dividers[j].origin = o;
+    }
 }

@@ -89,6 +89,12 @@ bool QXSplitView::setStateFromString(const Ref<NSString>& string)
     if (static_ref_cast<NSString>(parts->objectAtIndex(0))->integerValue() != NSInteger(n)) return false;
     const bool horizontal = isHorizontal();
     const auto panes = all;
+    // Which panes show first: a collapsed pane remembers its share of the
+    // length the shown panes' dividers leave, which is then the length it
+    // is saved against.
+    for (NSUInteger i = 0; i < n; ++i)
+        if (auto pane = dynamic_ref_cast<QXSplitSubview>(panes[i]))
+            pane->QX___setHidden(static_ref_cast<NSString>(parts->objectAtIndex(i + 1))->hasSuffix("H"_ns));
     for (NSUInteger i = 0; i < n; ++i) {
         auto pane = dynamic_ref_cast<QXSplitSubview>(panes[i]);
         if (!pane) continue;
@@ -96,16 +102,22 @@ bool QXSplitView::setStateFromString(const Ref<NSString>& string)
         const double v = layoutValue(part);
         // A pane that may not collapse opens at its remembered size, and at
         // least at its minimum, where another would be collapsed (a size
-        // under one point would leave it collapsed too).
+        // under one point would leave it collapsed too). One that may is
+        // collapsed under one point as at 0 or less, and remembers its
+        // whole points, none then: a fraction left with a pane of no size
+        // would count as a share of the whole length.
         const bool mayCollapse = pane->canCollapse();
-        const bool collapse = v <= 0 && mayCollapse;
         const double a = mayCollapse ? std::fabs(v) : std::max(std::fabs(v), pane->minDimension());
+        const double whole = std::floor(a);
+        const bool collapse = mayCollapse && (v <= 0 || whole < 1);
         NSRect f = frame();
-        setAlong(f.size, horizontal, std::floor(a));
-        pane->QX___setFrame(f, a - std::floor(a), false);
+        setAlong(f.size, horizontal, whole);
+        pane->QX___setFrame(f, collapse ? 0 : a - whole, false);
         if (collapse) pane->QX___collapse();
-        pane->QX___setHidden(part->hasSuffix("H"_ns));
     }
+    // The shares read are the panes' exact ones: a collapse while applying
+    // them does not clear them, or the layout would save other values.
+    m_mustClearFractions = false;
     setMustAdjust();
     return true;
 }

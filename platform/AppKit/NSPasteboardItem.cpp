@@ -50,7 +50,7 @@ Ref<NSString> NSPasteboardItem::availableTypeFromArray(const Ref<NSArray>& types
 
 bool NSPasteboardItem::setDataForType(const Ref<NSData>& data, const Ref<NSString>& type)
 {
-    if (!data || !type || !type->length()) return false;
+    if (!data || !type) return false;
     auto& e = entryFor(type);
     e.data = static_ref_cast<NSData>(data->copy());
     e.provider = nullptr;
@@ -79,7 +79,7 @@ bool NSPasteboardItem::setDataProviderForTypes(NSPasteboardItemDataProvider* pro
     if (!provider || !types) return false;
     for (NSUInteger i = 0; i < types->count(); ++i) {
         auto type = dynamic_ref_cast<NSString>(types->objectAtIndex(i));
-        if (!type || !type->length()) continue;
+        if (!type) continue;
         auto& e = entryFor(type);
         e.data = nullptr;
         e.provider = provider;

@@ -43,14 +43,13 @@ public:
     bool hasType(const Ref<NSString>& type) const;
 
     // Each adds the type (or replaces its value). NO for nil arguments, a
-    // type with an empty name (no other process could read it back), a value
-    // that is not a property list, or a pasteboard that could not make the
-    // value visible outside the process.
+    // value that is not a property list, or a pasteboard that could not make
+    // the value visible outside the process.
     bool setDataForType(const Ref<NSData>& data, const Ref<NSString>& type);
     bool setStringForType(const Ref<NSString>& string, const Ref<NSString>& type);
     bool setPropertyListForType(const Id& propertyList, const Ref<NSString>& type);
-    // Promises the types, leaving out any with an empty name; the provider
-    // (not retained) is asked on first read.
+    // Promises the types; the provider (not retained) is asked on first
+    // read.
     bool setDataProviderForTypes(NSPasteboardItemDataProvider* provider, const Ref<NSArray>& types);
     // For data from outside the process: the reader is asked once, on the
     // type's first read, and its answer is kept without the pasteboard

@@ -1,6 +1,7 @@
 // A shared pasteboard as a folder: "types" (a generation token, then one
-// type a line) and a folder named by the token holding "data-<type>" for
-// each type whose data was given. A write makes a new generation beside the
+// type a line, percent-encoded, a type with an empty name as a lone "%") and
+// a folder named by the token holding "data-<type>" for each type whose data
+// was given. A write makes a new generation beside the
 // old one and then replaces "types" by a rename, so a reader sees the old or
 // the new contents, never a mix, and a write that fails (a full disk) leaves
 // the old contents readable. Writers take a lock on the folder; readers need
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -38,6 +40,28 @@ std::string percentEncoded(const std::string& text)
     return PercentEscapes::encode(text,
                                   [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
 }
+
+// A type's line in "types": an empty line ends nothing in a text file, so a
+// type with an empty name is a "%", which no name encodes to.
+constexpr char kEmptyTypeLine[] = "%";
+
+std::string typeLine(const std::string& type) { return type.empty() ? kEmptyTypeLine : percentEncoded(type); }
+
+// The type a line of "types" names, when it is a line a writer writes: "a/../b"
+// is not, nor a name encoded another way.
+std::optional<std::string> typeOfLine(const std::string& line)
+{
+    if (line == kEmptyTypeLine) return std::string();
+    std::string type = PercentEscapes::decode(line);
+    if (line.empty() || percentEncoded(type) != line) return std::nullopt;
+    return type;
+}
+
+// What the readers of one writing have taken from it, so that all its types
+// together stay within kPasteboardFolderTotalLimit.
+struct TakenBytes {
+    size_t total = 0;
+};
 
 class Descriptor {
 public:
@@ -122,21 +146,28 @@ bool isToken(const std::string& token)
 
 // Reads one type's data of one generation, when it is first asked for.
 std::optional<std::string> readData(const Location& at, const std::string& token, const std::string& file,
-                                    const std::string& type)
+                                    const std::string& type, TakenBytes& taken)
 {
     auto opened = openFolder(at, Depth::pasteboard, false);
     // A generation another write has replaced since is gone, as its data.
     Descriptor generation(opened.folder ? FileSupport::openPrivateFolder(opened.folder.get(), token, false) : -1);
     if (!generation) return std::nullopt;
     std::string bytes;
-    const int error = FileSupport::readRegularFile(generation.get(), file, kPasteboardFolderDataLimit, bytes);
-    if (error == EFBIG)
+    const size_t left = kPasteboardFolderTotalLimit - taken.total;
+    const size_t limit = std::min(kPasteboardFolderDataLimit, left);
+    const int error = FileSupport::readRegularFile(generation.get(), file, limit, bytes);
+    if (error == EFBIG && limit < kPasteboardFolderDataLimit)
+        NSLog("Pasteboard %s: the data of type %s is not read: with the %d MB of its other types read it is more "
+              "than the %d MB a shared pasteboard carries in all",
+              at.label, type, int(taken.total >> 20), int(kPasteboardFolderTotalLimit >> 20));
+    else if (error == EFBIG)
         NSLog("Pasteboard %s: the data of type %s is not read: it is larger than the %d MB a shared pasteboard carries",
               at.label, type, int(kPasteboardFolderDataLimit >> 20));
     else if (error && error != ENOENT)
         NSLog("Pasteboard %s: the data of type %s is not read: %s %s", at.label, type,
               at.path() + "/" + token + "/" + file, FileSupport::sharedFileProblem(error));
     if (error) return std::nullopt;
+    taken.total += bytes.size();
     return bytes;
 }
 
@@ -192,18 +223,22 @@ public:
         m_readProblem.clear();
         Descriptor generation(FileSupport::openPrivateFolder(folder.get(), token, false));
         PasteboardItemData item;
+        auto taken = std::make_shared<TakenBytes>();
         for (std::string line; std::getline(lines, line);) {
-            // Only a line as a writer writes it names a file of the folder
-            // ("a/../b" would not), and each type is taken once.
-            std::string type = PercentEscapes::decode(line);
-            if (line.empty() || percentEncoded(type) != line) continue;
-            if (std::any_of(item.begin(), item.end(), [&](const auto& taken) { return taken.type == type; })) continue;
+            // Only a line as a writer writes it names a file of the folder,
+            // and each type is taken once.
+            const auto type = typeOfLine(line);
+            if (!type) continue;
+            if (std::any_of(item.begin(), item.end(), [&](const auto& flavor) { return flavor.type == *type; }))
+                continue;
             // A type without its file was promised and never given: it is
             // not offered. What the file holds is checked when it is read.
-            const std::string file = "data-" + line;
+            const std::string file = "data-" + percentEncoded(*type);
             struct stat st { };
             if (!generation || ::fstatat(generation.get(), file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            item.push_back({type, [at = m_at, token, file, type] { return readData(*at, token, file, type); }});
+            item.push_back({*type, [at = m_at, token, file, type = *type, taken] {
+                                return readData(*at, token, file, type, *taken);
+                            }});
         }
         return std::vector<PasteboardItemData>{std::move(item)};
     }
@@ -224,16 +259,25 @@ private:
             ::mkdirat(folder, token.c_str(), 0700) == 0 ? FileSupport::openPrivateFolder(folder, token, false) : -1);
         if (!generation) return FileSupport::errnoText(errno);
         std::string typesText = token + "\n";
+        // Promised data the owner has not given yet stays absent outside.
+        std::vector<std::pair<std::string, std::string>> given;
+        size_t total = 0;
         for (const auto& type : pasteboard.types()) {
-            typesText += percentEncoded(type) + "\n";
-            // Promised data the owner has not given yet stays absent outside.
+            typesText += typeLine(type) + "\n";
             auto data = pasteboard.givenDataForType(type);
             if (!data) continue;
             if (data->size() > kPasteboardFolderDataLimit)
                 return "the data of type " + type + " is larger than the " +
                        std::to_string(kPasteboardFolderDataLimit >> 20) + " MB a shared pasteboard carries";
+            total += data->size();
+            given.emplace_back(type, std::move(*data));
+        }
+        if (total > kPasteboardFolderTotalLimit)
+            return "the data of its types is larger than the " + std::to_string(kPasteboardFolderTotalLimit >> 20) +
+                   " MB a shared pasteboard carries in all";
+        for (const auto& [type, data] : given) {
             const std::string file = "data-" + percentEncoded(type);
-            if (int error = FileSupport::writeAtomicallyAt(generation.get(), file, data->data(), data->size(), 0600))
+            if (int error = FileSupport::writeAtomicallyAt(generation.get(), file, data.data(), data.size(), 0600))
                 return FileSupport::errnoText(error);
         }
         if (int error = FileSupport::writeAtomicallyAt(folder, kTypesFile, typesText.data(), typesText.size(), 0600))

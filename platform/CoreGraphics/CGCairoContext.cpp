@@ -1,18 +1,17 @@
 #include "CoreGraphics/CGCairoContext.h"
 
-#include <cairo-ft.h>
 #include <cairo.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "CoreGraphics/CGCaches.h"
+#include "CoreGraphics/CGCairoBounds.h"
 #include "CoreGraphics/CGCairoPath.h"
 #include "CoreGraphics/CGCoverageCache.h"
-#include "CoreGraphics/CGFont.h"
 #include "CoreGraphics/CGShadowBlur.h"
+#include "CoreGraphics/CGStrokeOutline.h"
 #include "Foundation/NSClass.h"
 
 NS_CLASS_DEFINE(CGCairoContext)
@@ -21,8 +20,6 @@ namespace {
 
 cairo_matrix_t toCairo(const CGAffineTransform& t) { return {t.a, t.b, t.c, t.d, t.tx, t.ty}; }
 
-void appendPath(cairo_t* cr, const CGPathElements& path) { CGCairoSetPath(cr, path.elements); }
-
 cairo_fill_rule_t fillRule(CGPathFillRule rule)
 {
     return rule == CGPathFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
@@ -30,39 +27,25 @@ cairo_fill_rule_t fillRule(CGPathFillRule rule)
 
 cairo_pattern_t* gradientStops(cairo_pattern_t* pattern, const std::vector<CGGradientStop>& stops, CGFloat alpha)
 {
+    auto unit = [](CGFloat v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
     for (const CGGradientStop& s : stops)
-        cairo_pattern_add_color_stop_rgba(pattern, s.location, s.color.r, s.color.g, s.color.b,
-                                          std::clamp(s.color.a, 0.0, 1.0) * alpha);
+        if (!std::isnan(s.location))
+            cairo_pattern_add_color_stop_rgba(pattern, s.location, unit(s.color.r), unit(s.color.g), unit(s.color.b),
+                                              unit(s.color.a) * alpha);
     return pattern;
 }
 
-// Sets up line attributes; a zero width is drawn one device pixel wide by
-// stroking the path in device space.
-void strokeWith(cairo_t* cr, const CGPathElements& path, const CGStrokeStyle& style, const CGAffineTransform& ctm)
+// Pixels of an image the device may lie away from, or a device of that many
+// of its pixels: an image so far or so shrunk shows nothing, and pixman,
+// reading it through fixed point, could not reach it (Cairo would disable
+// the context).
+constexpr CGFloat kFarthestTexel = 1 << 24;
+
+bool finitePoints(std::initializer_list<CGPoint> points)
 {
-    cairo_set_line_cap(cr, static_cast<cairo_line_cap_t>(style.cap));
-    cairo_set_line_join(cr, static_cast<cairo_line_join_t>(style.join));
-    cairo_set_miter_limit(cr, style.miterLimit);
-    cairo_set_dash(cr, style.dash.data(), static_cast<int>(style.dash.size()), style.dashPhase);
-    if (style.lineWidth > 0) {
-        cairo_set_line_width(cr, style.lineWidth);
-        appendPath(cr, path);
-        cairo_stroke(cr);
-        return;
-    }
-    // A view at a fractional offset in its window still draws its hairlines
-    // on whole pixel rows: the offset is rounded when the transform only
-    // moves, flips or turns by quarters.
-    CGAffineTransform device = ctm;
-    auto unit = [](CGFloat v) { return v == 0 || v == 1 || v == -1; };
-    if (unit(ctm.a) && unit(ctm.b) && unit(ctm.c) && unit(ctm.d)) {
-        device.tx = std::round(ctm.tx);
-        device.ty = std::round(ctm.ty);
-    }
-    cairo_identity_matrix(cr);
-    cairo_set_line_width(cr, 1);
-    appendPath(cr, path.transformed(device));
-    cairo_stroke(cr);
+    for (const CGPoint& p : points)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
 }
 
 bool wholePixel(CGFloat v) { return v == std::trunc(v) && std::fabs(v) < 1e7; }
@@ -142,7 +125,9 @@ void CGCairoContext::flush() { cairo_surface_flush(cairo_get_target(m_cr)); }
 
 void CGCairoContext::applyState(cairo_t* cr) const
 {
-    cairo_matrix_t m = toCairo(gstate().ctm);
+    // Cairo refuses a matrix without an inverse by disabling the whole
+    // context; nothing is drawn under one (canDraw), but the state is set.
+    cairo_matrix_t m = toCairo(canDraw() ? gstate().ctm : CGAffineTransformIdentity);
     cairo_set_matrix(cr, &m);
     cairo_set_antialias(cr, gstate().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -191,9 +176,12 @@ void CGCairoContext::render(const Painter& draw, const Painter& coverage)
 
 void CGCairoContext::renderShadow(const Painter& draw)
 {
-    flush();
     const CGShadowStyle& shadow = gstate().shadow;
     const int w = static_cast<int>(std::ceil(m_deviceSize.width)), h = static_cast<int>(std::ceil(m_deviceSize.height));
+    // An offset that takes the shadow off the device leaves nothing to draw.
+    const CGFloat farthest = 2 * (CGFloat(w) + CGFloat(h)) + kCGCairoSafeExtent;
+    if (!(std::fabs(shadow.offset.width) < farthest) || !(std::fabs(shadow.offset.height) < farthest)) return;
+    flush();
     // The shape alone, unclipped, so a shadow may fall inside the clip from a
     // shape outside it. It is recorded first, so that only the part of the
     // device around its ink is blurred: a shadowed title in a wide window
@@ -207,8 +195,9 @@ void CGCairoContext::renderShadow(const Painter& draw)
     cairo_recording_surface_ink_extents(recording, &inkX, &inkY, &inkWidth, &inkHeight);
     // Three box passes spread the ink by at most three times (sigma + 1);
     // beyond that the blur leaves nothing, as it does past the device.
-    const CGFloat sigma = shadow.blurRadius / 2;
-    const int spread = static_cast<int>(std::ceil(3 * std::max<CGFloat>(sigma, 0))) + 4;
+    const CGFloat sigma = shadow.blurRadius > 0 ? shadow.blurRadius / 2 : 0;
+    // Spreading beyond the device's size reaches nothing more of it.
+    const int spread = static_cast<int>(std::min<CGFloat>(std::ceil(3 * sigma), CGFloat(w) + CGFloat(h))) + 4;
     // A paint covers everything: its extents may be vast.
     const auto pixel = [](double v) { return static_cast<int>(std::clamp(v, -1e7, 1e7)); };
     const int x0 = std::max(0, pixel(std::floor(inkX)) - spread);
@@ -310,13 +299,36 @@ void CGCairoContext::compositeByFormula(const Painter& draw, const Painter& cove
     cairo_surface_destroy(mask);
 }
 
+bool CGCairoContext::canDraw() const { return CGCairoTransformIsUsable(gstate().ctm); }
+
+CGRect CGCairoContext::drawingBox() const
+{
+    // A pixel's worth beyond the device, for antialiasing; a shadow's offset
+    // and blur bring in shapes from further out.
+    CGFloat margin = 2;
+    const CGShadowStyle& shadow = gstate().shadow;
+    if (shadow.enabled) {
+        margin +=
+            std::fabs(shadow.offset.width) + std::fabs(shadow.offset.height) + 3 * std::fabs(shadow.blurRadius) + 8;
+        if (!(margin <= kCGCairoSafeExtent)) margin = kCGCairoSafeExtent;
+    }
+    return CGRectMake(-margin, -margin, m_deviceSize.width + 2 * margin, m_deviceSize.height + 2 * margin);
+}
+
 void CGCairoContext::clipToPath(const CGPathElements& path, CGPathFillRule rule)
 {
     m_hasKeptPath = false;
     willChangeClip();
-    m_clipOnWholePixels = m_clipOnWholePixels && coversWholePixels(path, gstate().ctm);
     applyState(m_cr);
-    appendPath(m_cr, path);
+    if (!canDraw()) {
+        // A space squashed flat holds nothing.
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, 0, 0, 0, 0);
+        cairo_clip(m_cr);
+        return;
+    }
+    m_clipOnWholePixels = m_clipOnWholePixels && coversWholePixels(path, gstate().ctm);
+    CGCairoSetFillPath(m_cr, path, gstate().ctm, drawingBox());
     cairo_set_fill_rule(m_cr, fillRule(rule));
     cairo_clip(m_cr);
 }
@@ -382,8 +394,11 @@ CGCairoContext::PathKey CGCairoContext::keyFor(const CGPathElements& path) const
 
 void CGCairoContext::fillPath(const CGPathElements& path, CGPathFillRule rule)
 {
+    m_hasKeptPath = false;
+    if (!canDraw()) return;
+    const CGRect box = drawingBox();
     auto shape = [&](cairo_t* cr) {
-        appendPath(cr, path);
+        CGCairoSetFillPath(cr, path, gstate().ctm, box);
         cairo_set_fill_rule(cr, fillRule(rule));
         cairo_fill(cr);
     };
@@ -394,14 +409,13 @@ void CGCairoContext::fillPath(const CGPathElements& path, CGPathFillRule rule)
         cairo_set_operator(m_cr, static_cast<cairo_operator_t>(m_scratchOperator));
         setPaint(m_cr, gstate().fill);
         if (fillThroughKeptCoverage(path, rule)) return;
-        appendPath(m_cr, path);
+        const bool asGiven = CGCairoSetFillPath(m_cr, path, gstate().ctm, box);
         cairo_set_fill_rule(m_cr, fillRule(rule));
         cairo_fill_preserve(m_cr);
         m_keptPath = keyFor(path);
-        m_hasKeptPath = true;
+        m_hasKeptPath = asGiven;
         return;
     }
-    m_hasKeptPath = false;
     render(
         [&](cairo_t* cr) {
             setPaint(cr, gstate().fill);
@@ -424,9 +438,13 @@ bool CGCairoContext::fillThroughKeptCoverage(const CGPathElements& path, CGPathF
 
 void CGCairoContext::strokePath(const CGPathElements& path, const CGStrokeStyle& style)
 {
-    CGAffineTransform ctm = gstate().ctm;
-    bool reuse = m_hasKeptPath && style.lineWidth > 0 && !gstate().shadow.enabled && m_keptPath == keyFor(path);
+    const bool kept = m_hasKeptPath;
     m_hasKeptPath = false;
+    if (!canDraw()) return;
+    const CGAffineTransform ctm = gstate().ctm;
+    const bool reuse = kept && style.lineWidth > 0 && !gstate().shadow.enabled && m_keptPath == keyFor(path) &&
+                       CGCairoStrokeStyle(style, path, ctm) == style &&
+                       CGCairoStrokeReach(style, ctm) <= kCGCairoSafeExtent;
     if (reuse && CGCompositingCairoOperator(gstate().operation, m_scratchOperator)) {
         applyState(m_cr);
         cairo_set_operator(m_cr, static_cast<cairo_operator_t>(m_scratchOperator));
@@ -439,7 +457,8 @@ void CGCairoContext::strokePath(const CGPathElements& path, const CGStrokeStyle&
         cairo_stroke(m_cr);
         return;
     }
-    auto shape = [&](cairo_t* cr) { strokeWith(cr, path, style, ctm); };
+    const CGRect box = drawingBox();
+    auto shape = [&](cairo_t* cr) { CGCairoStrokePath(cr, path, style, ctm, box); };
     render(
         [&](cairo_t* cr) {
             setPaint(cr, gstate().stroke);
@@ -452,7 +471,13 @@ void CGCairoContext::drawImage(const Ref<CGImage>& image, const CGRect& sourcePi
                                const CGAffineTransform& sourceToUser, CGFloat fraction)
 {
     m_hasKeptPath = false;
-    if (!image || CGRectIsEmpty(sourcePixels)) return;
+    if (!image || CGRectIsEmpty(sourcePixels) || !canDraw()) return;
+    const CGRect& s = sourcePixels;
+    if (!std::isfinite(s.origin.x) || !std::isfinite(s.origin.y) || !std::isfinite(s.size.width) ||
+        !std::isfinite(s.size.height) || !CGCairoTransformIsUsable(sourceToUser) ||
+        !CGCairoTransformIsUsable(CGAffineTransformConcat(sourceToUser, gstate().ctm)) ||
+        !imageReachable(CGRectStandardize(sourcePixels), sourceToUser))
+        return;
     fraction = std::clamp(fraction, 0.0, 1.0) * std::clamp(gstate().alpha, 0.0, 1.0);
     if (m_alignedImages && drawImageAligned(image, sourcePixels, sourceToUser, fraction)) return;
     cairo_matrix_t toUser = toCairo(sourceToUser);
@@ -585,7 +610,7 @@ void CGCairoContext::drawLinearGradient(const std::vector<CGGradientStop>& stops
                                         uint32_t options)
 {
     m_hasKeptPath = false;
-    if (stops.empty()) return;
+    if (stops.empty() || !canDraw() || !finitePoints({start, end}) || !gradientWithinReach({start, end}, 0)) return;
     // An axis of no length cuts nothing off: not extended, it paints nothing.
     const uint32_t extended = kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation;
     if (start.x == end.x && start.y == end.y && !(options & extended)) return;
@@ -595,13 +620,81 @@ void CGCairoContext::drawLinearGradient(const std::vector<CGGradientStop>& stops
     cairo_pattern_destroy(pattern);
 }
 
+bool CGCairoContext::gradientWithinReach(std::initializer_list<CGPoint> points, CGFloat radius) const
+{
+    const CGAffineTransform& ctm = gstate().ctm;
+    if (!(radius * CGAffineTransformLargestScale(ctm) <= kCGCairoSafeExtent)) return false;
+    for (const CGPoint& p : points) {
+        const CGPoint d = CGPointApplyAffineTransform(p, ctm);
+        if (!(std::fabs(d.x) <= kCGCairoSafeExtent) || !(std::fabs(d.y) <= kCGCairoSafeExtent)) return false;
+    }
+    return true;
+}
+
+bool CGCairoContext::imageReachable(const CGRect& source, const CGAffineTransform& sourceToUser) const
+{
+    const CGAffineTransform toDevice = CGAffineTransformConcat(sourceToUser, gstate().ctm);
+    const CGRect box = drawingBox();
+    CGFloat x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const CGFloat x : {CGFloat(0), source.size.width})
+        for (const CGFloat y : {CGFloat(0), source.size.height}) {
+            const CGPoint d = CGPointApplyAffineTransform({x, y}, toDevice);
+            x0 = std::min(x0, d.x), y0 = std::min(y0, d.y), x1 = std::max(x1, d.x), y1 = std::max(y1, d.y);
+        }
+    if (!(x1 >= NSMinX(box) && x0 <= NSMaxX(box) && y1 >= NSMinY(box) && y0 <= NSMaxY(box))) return false;
+    const CGAffineTransform toSource = CGAffineTransformInvert(toDevice);
+    for (const CGFloat x : {NSMinX(box), NSMaxX(box)})
+        for (const CGFloat y : {NSMinY(box), NSMaxY(box)}) {
+            const CGPoint p = CGPointApplyAffineTransform({x, y}, toSource);
+            if (!(std::fabs(p.x + source.origin.x) < kFarthestTexel) ||
+                !(std::fabs(p.y + source.origin.y) < kFarthestTexel))
+                return false;
+        }
+    return true;
+}
+
+bool CGCairoContext::texelsWithinReach(const cairo_matrix_t& userToTexel) const
+{
+    const CGAffineTransform toUser = CGAffineTransformInvert(gstate().ctm);
+    cairo_matrix_t deviceToUser = toCairo(toUser), deviceToTexel;
+    cairo_matrix_multiply(&deviceToTexel, &deviceToUser, &userToTexel);
+    for (const double x : {-2.0, m_deviceSize.width + 2})
+        for (const double y : {-2.0, m_deviceSize.height + 2}) {
+            double tx = x, ty = y;
+            cairo_matrix_transform_point(&deviceToTexel, &tx, &ty);
+            if (!(std::fabs(tx) < 16384) || !(std::fabs(ty) < 16384)) return false;
+        }
+    return true;
+}
+
 void CGCairoContext::drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoint start, CGPoint end, uint32_t options)
 {
     m_hasKeptPath = false;
     CGFloat dx = end.x - start.x, dy = end.y - start.y, len2 = dx * dx + dy * dy;
-    if (samples.empty() || !(len2 > 0) || !std::isfinite(len2)) return;
+    if (samples.empty() || !(len2 > 0) || !std::isfinite(len2) || !canDraw() || !finitePoints({start, end})) return;
     CGFloat alpha = std::clamp(gstate().alpha, 0.0, 1.0);
     int n = static_cast<int>(samples.size());
+    // User space to texel space: along the axis 0 at the start and n at the
+    // end; across it any row (the image is one row, padded).
+    CGFloat len = std::sqrt(len2);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, dx / len2 * n, -dy / len, dy / len2 * n, dx / len, -(start.x * dx + start.y * dy) / len2 * n,
+                      (start.x * dy - start.y * dx) / len);
+    if (!texelsWithinReach(m)) {
+        // Pixman reads images through 16.16 fixed point: far from the
+        // device's texels (a device thousands of points along or beside the
+        // axis) the picture cannot be read, and Cairo would disable the
+        // context. A gradient holding each colour over its share draws the
+        // same.
+        std::vector<CGGradientStop> held;
+        held.reserve(samples.size() * 2);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            held.push_back({CGFloat(i) / CGFloat(n), samples[i]});
+            held.push_back({CGFloat(i + 1) / CGFloat(n), samples[i]});
+        }
+        drawLinearGradient(held, start, end, options);
+        return;
+    }
     cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, 1);
     cairo_surface_flush(row);
     auto* texels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(row));
@@ -614,13 +707,7 @@ void CGCairoContext::drawLinearSamples(const std::vector<CGRGBA>& samples, CGPoi
         texels[i] = channel(1, a) << 24 | channel(c.r, a) << 16 | channel(c.g, a) << 8 | channel(c.b, a);
     }
     cairo_surface_mark_dirty(row);
-    // User space to texel space: along the axis 0 at the start and n at the
-    // end; across it any row (the image is one row, padded).
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(row);
-    CGFloat len = std::sqrt(len2);
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, dx / len2 * n, -dy / len, dy / len2 * n, dx / len, -(start.x * dx + start.y * dy) / len2 * n,
-                      (start.x * dy - start.y * dx) / len);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
     paintAlongAxis(pattern, start, end, options, false);
@@ -632,7 +719,11 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
                                         CGFloat startRadius, CGPoint endCenter, CGFloat endRadius, uint32_t options)
 {
     m_hasKeptPath = false;
-    if (stops.empty()) return;
+    // Cairo refuses a negative radius by disabling the context.
+    if (stops.empty() || !canDraw() || !finitePoints({startCenter, endCenter}) || !(startRadius >= 0) ||
+        !(endRadius >= 0) || !std::isfinite(startRadius) || !std::isfinite(endRadius) ||
+        !gradientWithinReach({startCenter, endCenter}, std::max(startRadius, endRadius)))
+        return;
     CGFloat alpha = std::clamp(gstate().alpha, 0.0, 1.0);
     bool extend = options & (kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
     auto draw = [&](cairo_t* cr) {
@@ -645,82 +736,6 @@ void CGCairoContext::drawRadialGradient(const std::vector<CGGradientStop>& stops
         cairo_pattern_destroy(p);
     };
     render(draw, [](cairo_t* cr) { cairo_paint(cr); });
-}
-
-namespace {
-
-// Unhinted outlines at their true advances, grey or aliased; made once, as
-// text is often drawn a glyph at a time.
-const cairo_font_options_t* glyphFontOptions(bool antialias)
-{
-    struct Options {
-        cairo_font_options_t* smooth = make(CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_t* aliased = make(CAIRO_ANTIALIAS_NONE);
-        ~Options()
-        {
-            cairo_font_options_destroy(smooth);
-            cairo_font_options_destroy(aliased);
-        }
-        static cairo_font_options_t* make(cairo_antialias_t antialias)
-        {
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-            cairo_font_options_set_antialias(options, antialias);
-            return options;
-        }
-    };
-    static const Options options;
-    return antialias ? options.smooth : options.aliased;
-}
-
-}
-
-void CGCairoContext::showGlyphs(const Ref<CGFont>& font, CGFloat size, std::span<const uint32_t> glyphs,
-                                std::span<const CGPoint> positions, const std::u16string&)
-{
-    m_hasKeptPath = false;
-    if (!font || glyphs.empty()) return;
-    // Short runs, down to single glyphs, are the common case: no allocation.
-    std::array<cairo_glyph_t, 32> nearby;
-    std::vector<cairo_glyph_t> spilled;
-    cairo_glyph_t* list = nearby.data();
-    if (glyphs.size() > nearby.size()) {
-        spilled.resize(glyphs.size());
-        list = spilled.data();
-    }
-    for (size_t i = 0; i < glyphs.size(); ++i) list[i] = {glyphs[i], positions[i].x, positions[i].y};
-    // Cairo's glyphs are upright in a y-down space; a y-up user space flips them.
-    CGFloat ySize = userSpaceIsYUp() ? -size : size;
-    const cairo_font_options_t* options = glyphFontOptions(gstate().antialias);
-    // Glyphs of fallback faces go in runs of their own face.
-    auto showRun = [&](cairo_t* cr, cairo_font_face_t* face, cairo_glyph_t* run, size_t count) {
-        cairo_set_font_face(cr, face);
-        cairo_matrix_t fm;
-        cairo_matrix_init_scale(&fm, size, ySize);
-        cairo_set_font_matrix(cr, &fm);
-        cairo_set_font_options(cr, options);
-        cairo_show_glyphs(cr, run, static_cast<int>(count));
-    };
-    auto show = [&](cairo_t* cr, bool paint) {
-        if (paint) setPaint(cr, gstate().fill);
-        for (size_t start = 0; start < glyphs.size();) {
-            const uint32_t faceOf = glyphs[start] >> 24;
-            size_t end = start + 1;
-            while (end < glyphs.size() && glyphs[end] >> 24 == faceOf) ++end;
-            if (faceOf == 0) {
-                showRun(cr, font->cairoFace(), list + start, end - start);
-            } else if (auto face = font->faceForGlyph(glyphs[start]).first) {
-                std::vector<cairo_glyph_t> run(list + start, list + end);
-                for (auto& g : run) g.index &= CGFont::kFallbackGlyphBase - 1;
-                showRun(cr, face->cairoFace(), run.data(), run.size());
-            }
-            start = end;
-        }
-    };
-    // Each painter holds one reference, which std::function keeps without
-    // allocating.
-    render([&show](cairo_t* cr) { show(cr, true); }, [&show](cairo_t* cr) { show(cr, false); });
 }
 
 Ref<CGContext> CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,

@@ -2,11 +2,13 @@
 // A graphics context drawing into a Cairo image surface (an ARGB32 CGImage),
 // or into a vector surface (CGPDFContext).
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "CoreGraphics/CGContext.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 typedef struct _cairo_pattern cairo_pattern_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -69,7 +71,24 @@ private:
     void paintAlongAxis(cairo_pattern_t* pattern, CGPoint start, CGPoint end, uint32_t options,
                         bool patternEndsAlongAxis);
     void compositeByFormula(const Painter& draw, const Painter& coverage);
+    // A gradient's points and radius, in device pixels, lie within what the
+    // rasteriser takes: one reaching farther (millions of pixels off) draws
+    // nothing, as Cairo could not fit it to pixman's fixed point and would
+    // disable the context.
+    bool gradientWithinReach(std::initializer_list<CGPoint> points, CGFloat radius) const;
+    // The image's part lies near the device, and the device within reach
+    // of its pixels.
+    bool imageReachable(const CGRect& source, const CGAffineTransform& sourceToUser) const;
+    // The texels of the device, through a pattern matrix from user space,
+    // lie within what pixman's fixed point holds.
+    bool texelsWithinReach(const cairo_matrix_t& userToTexel) const;
     void applyState(cairo_t* cr) const;
+    // The transform is one Cairo takes: under any other nothing is drawn.
+    bool canDraw() const;
+    // The device, grown by what a drawing outside it may still bring in
+    // (antialiasing, a shadow): geometry reaching beyond Cairo's range is
+    // cut to it.
+    CGRect drawingBox() const;
     bool drawImageAligned(const Ref<CGImage>& image, const CGRect& sourcePixels, const CGAffineTransform& sourceToUser,
                           CGFloat fraction);
     void setPaint(cairo_t* cr, const CGPaint& paint) const;

@@ -13,8 +13,7 @@ void boxPass(float* line, int n, int step, int r, std::vector<float>& scratch)
     scratch.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) scratch[static_cast<size_t>(i)] = line[i * step];
     float window = 0;
-    for (int i = -r; i <= r; ++i)
-        if (i >= 0 && i < n) window += scratch[static_cast<size_t>(i)];
+    for (int i = 0; i <= std::min(r, n - 1); ++i) window += scratch[static_cast<size_t>(i)];
     float scale = 1.0f / static_cast<float>(2 * r + 1);
     for (int i = 0; i < n; ++i) {
         line[i * step] = window * scale;
@@ -28,7 +27,9 @@ void boxPass(float* line, int n, int step, int r, std::vector<float>& scratch)
 int boxRadius(CGFloat sigma)
 {
     // Variance of a box of width w is (w^2 - 1) / 12; three passes add up.
-    CGFloat w = std::sqrt(4 * sigma * sigma + 1);
+    // A box wider than any image averages it whole: the radius is bounded
+    // well inside an int.
+    CGFloat w = std::sqrt(4 * std::min<CGFloat>(sigma, 1e6) * std::min<CGFloat>(sigma, 1e6) + 1);
     return std::max(0, static_cast<int>(std::lround((w - 1) / 2)));
 }
 

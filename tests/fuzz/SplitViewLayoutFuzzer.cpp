@@ -1,9 +1,8 @@
 // Saved split-view layouts from the user defaults: whatever the string
 // holds, a layout applied and laid out has finite sizes, keeps every pane
-// that may not collapse open, and saves a layout that applies to itself
-// (the same panes hidden, and open where they may not collapse). The first
-// bytes pick the number of panes, which may collapse, their minimum and
-// the divider.
+// that may not collapse open, and saves a layout that applies to itself:
+// applied and laid out, it saves the very same string. The first bytes pick
+// the number of panes, which may collapse, their minimum and the divider.
 #include <cmath>
 
 #include "Foundation/NSAutoreleasePool.h"
@@ -12,26 +11,6 @@
 #include "QXSplitView/QXSplitView.h"
 
 namespace {
-
-struct Saved {
-    bool collapsed = false;
-    bool hidden = false;
-    double value = 0;
-};
-
-std::vector<Saved> parse(const std::string& state)
-{
-    const auto parts = Fuzz::split(state, " ");
-    std::vector<Saved> panes;
-    for (size_t i = 1; i < parts.size(); ++i) {
-        Saved s;
-        s.hidden = parts[i].ends_with("H");
-        s.value = std::strtod(parts[i].c_str(), nullptr);
-        s.collapsed = s.value < 0 || parts[i].starts_with("-");
-        panes.push_back(s);
-    }
-    return panes;
-}
 
 void laidOut(const Ref<QXSplitView>& sv, const std::string& state)
 {
@@ -81,19 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         first);
             laidOut(sv, first);
             const std::string second = sv->stringWithSavedState()->UTF8String();
-            const auto a = parse(first), b = parse(second);
-            Fuzz::check(a.size() == b.size(), "a saved layout changes its number of panes", second);
-            // Which panes are hidden holds, and which are collapsed for the
-            // shown panes that may not collapse. Not held (left to the layout pass): a pane
-            // that may collapse at its minimum can collapse when the layout
-            // applies again, and sizes may move by a point or two, since the
-            // saved fractions need not add up to the length.
-            for (size_t i = 0; i < a.size(); ++i) {
-                const bool mayCollapse = sv->subviewAtPosition(i)->canCollapse();
-                Fuzz::check(a[i].hidden == b[i].hidden &&
-                                (mayCollapse || a[i].hidden || a[i].collapsed == b[i].collapsed),
-                            "a saved layout does not apply to itself", state + " -> " + first + " -> " + second);
-            }
+            Fuzz::check(first == second, "a saved layout does not apply to itself",
+                        state + " -> " + first + " -> " + second);
         }
     }
     NSAutoreleasePool::drain();

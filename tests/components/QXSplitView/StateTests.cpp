@@ -255,3 +255,48 @@ TEST_F(SplitViewTest, InterfaceFileSplitViewRestoresItsLayoutWhenAwoken)
     sv->adjustSubviews();
     EXPECT_EQ(dims(sv), (std::vector<double>{90, 210}));
 }
+
+// A layout applied, laid out and saved, then applied and laid out again,
+// saves the same string.
+TEST_F(SplitViewTest, ASavedLayoutAppliesToItself)
+{
+    struct Case {
+        const char* state;
+        std::vector<double> panes;
+        double thickness;
+        unsigned collapsible;  // a bit per pane
+        double minimum;        // of the odd panes
+        const char* saved;     // first saved, when pinned
+    };
+    const Case cases[] = {
+        // A pane held at its minimum while the others share the rest.
+        {"2 0 237", {118.5, 118.5}, 0, 0, 1, "2 1 236"},
+        // Shares that save to six digits.
+        {"2 144 380", {120, 120}, 0, 2, 2, nullptr},
+        {"3 373 250 126", {120, 120, 120}, 0, 6, 38, nullptr},
+        // A hidden collapsed pane, behind shown panes' dividers.
+        {"2 -118 -27H", {120, 120}, 1, 2, 16, nullptr},
+        {"3 253 -155 -64H", {120, 120, 120}, 1, 6, 8, nullptr},
+        // Collapsed under one point.
+        {"2 -0.428571 -1", {120, 120}, 1, 1, 32, "2 -1 240"},
+        {"3 9 0.142857 49", {120, 120, 120}, 1, 11, 38, nullptr},
+        // The layout collapses a pane, or one collapsed while applying.
+        {"4 336H -111 0.428571 14.4286", {120, 120, 120, 120}, 1, 13, 24, nullptr},
+        {"3 158 -100 322", {120, 120, 120}, 0, 6, 11, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto sv = makeSplit(c.panes, c.thickness);
+        for (size_t i = 0; i < c.panes.size(); ++i) {
+            pane(sv, i)->setCanCollapse(c.collapsible & (1u << i));
+            pane(sv, i)->setMinDimension(i % 2 ? c.minimum : 1, QXSplitSubviewDefaultMaxDimension);
+        }
+        ASSERT_TRUE(sv->setStateFromString(NSString::stringWithUTF8String(c.state)));
+        sv->adjustSubviews();
+        const std::string first = text(sv->stringWithSavedState());
+        if (c.saved) EXPECT_EQ(first, c.saved);
+        ASSERT_TRUE(sv->setStateFromString(sv->stringWithSavedState()));
+        sv->adjustSubviews();
+        EXPECT_EQ(text(sv->stringWithSavedState()), first);
+    }
+}

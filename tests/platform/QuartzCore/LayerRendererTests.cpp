@@ -66,6 +66,23 @@ public:
 };
 NS_CLASS_DEFINE(CountingLayer)
 
+// Marks 10 points wide every 1,000 points across 100,000 points.
+class RulerLayer : public CALayer {
+    NS_OBJECT(RulerLayer, CALayer)
+protected:
+    RulerLayer() = default;
+
+public:
+    static Ref<RulerLayer> layer() { return make<RulerLayer>(); }
+    bool drawsContent() const override { return true; }
+    void drawInContext(CGContext* context) const override
+    {
+        context->setFillColor({1, 0, 0, 1});
+        for (int x = 0; x < 100000; x += 1000) context->fillRect(CGRectMake(x, 0, 10, 40));
+    }
+};
+NS_CLASS_DEFINE(RulerLayer)
+
 }
 
 TEST(Renderer, AReflectionIsMirroredBelowAndDarkenedByItsOffsets)
@@ -460,4 +477,103 @@ TEST(Renderer, LayersShowingOneImageShareItsCopyAndReplacedImagesLeaveNone)
         other->setContents(distinctPicture(300, 100 + n));
         EXPECT_EQ(kept(), 2 * one) << n;
     }
+}
+
+// A border is drawn inside the bounds: one wider than the layer covers it.
+TEST(Renderer, ABorderWiderThanItsLayerCoversIt)
+{
+    for (CGFloat width : {60.0, 3.3e7, 1e12, double(INFINITY)}) {
+        auto layer = CALayer::layer();
+        layer->setFrame(CGRectMake(10, 10, 50, 30));
+        layer->setBorderColor(CGColor::createGenericRGB(1, 0, 0, 1));
+        layer->setBorderWidth(width);
+        layer->setCornerRadius(8);
+        auto target = blank(80, 60);
+        CARenderer::render(layer, target, flipY(60), 0, CGRectMake(0, 0, 80, 60));
+        for (auto [x, y] : {std::pair{12, 30}, {35, 35}, {55, 45}})
+            EXPECT_EQ(target->pixel(x, y), 0xffff0000u) << "width " << width << " at " << x << "," << y;
+        EXPECT_EQ(target->pixel(5, 5), 0u) << width;
+    }
+}
+
+// Sizes, radii and shown widths beyond what an int holds: what is drawn
+// stays within the target, and the arithmetic within its types.
+TEST(Renderer, HugeSizesRadiiAndShownWidthsDrawWithoutOverflow)
+{
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 100, 100));
+    auto huge = CALayer::layer();
+    huge->setBounds(CGRectMake(0, 0, 3e9, 5e9));
+    huge->setPosition(CGPointMake(50, 50));
+    huge->setBackgroundColor(CGColor::createGenericRGB(0, 0, 1, 1));
+    root->addSublayer(huge);
+    auto shadowed = CALayer::layer();
+    shadowed->setFrame(CGRectMake(20, 20, 10, 10));
+    shadowed->setBackgroundColor(CGColor::createGenericRGB(0, 1, 0, 1));
+    shadowed->setShadowOpacity(1);
+    root->addSublayer(shadowed);
+    // A picture of 16 pixels shown 536,870,912 points wide.
+    auto wide = CALayer::layer();
+    wide->setContents(imageOf(16, 16, [](size_t, size_t) { return 0xffff0000u; }));
+    wide->setFrame(CGRectMake(-268435456 + 80, 80, 536870912, 10));
+    root->addSublayer(wide);
+    // Colour offsets of no value shift nothing.
+    auto replicator = CAReplicatorLayer::layer();
+    replicator->setFrame(CGRectMake(60, 20, 10, 10));
+    replicator->setInstanceCount(2);
+    replicator->setInstanceRedOffset(NAN);
+    replicator->setInstanceTransform(CATransform3DMakeTranslation(12, 0, 0));
+    auto copied = CALayer::layer();
+    copied->setFrame(CGRectMake(0, 0, 10, 10));
+    copied->setContents(imageOf(4, 4, [](size_t, size_t) { return 0xff80ff00u; }));
+    replicator->addSublayer(copied);
+    root->addSublayer(replicator);
+    for (CGFloat radius : {2.0, 1.5e9, double(INFINITY), double(NAN)}) {
+        shadowed->setShadowRadius(radius);
+        auto target = blank(100, 100);
+        CARenderer::render(root, target, flipY(100), 0, CGRectMake(0, 0, 100, 100));
+        EXPECT_EQ(target->pixel(50, 50), 0xff0000ffu) << radius;  // the huge layer, seen
+        EXPECT_EQ(target->pixel(25, 75), 0xff00ff00u) << radius;  // over it, the shadowed one
+        EXPECT_EQ(target->pixel(50, 15), 0xffff0000u) << radius;  // the wide picture
+        EXPECT_EQ(target->pixel(77, 75), 0xff80ff00u) << radius;  // the second instance
+    }
+}
+
+// Of a layer larger than a picture may be composed, the part on screen is
+// drawn, and follows the layer as it moves.
+TEST(Renderer, ALayerLargerThanAPictureShowsItsVisiblePart)
+{
+    auto root = CALayer::layer();
+    root->setFrame(CGRectMake(0, 0, 200, 40));
+    auto ruler = RulerLayer::layer();
+    ruler->setAnchorPoint(CGPointZero);
+    ruler->setBounds(CGRectMake(0, 0, 100000, 40));
+    ruler->setBackgroundColor(CGColor::createGenericRGB(0, 0, 1, 1));
+    root->addSublayer(ruler);
+    for (double shift : {0.0, -69990.0, -99900.0}) {
+        ruler->setPosition(CGPointMake(shift, 0));
+        auto target = blank(200, 40);
+        CARenderer::render(root, target, flipY(40), 0, CGRectMake(0, 0, 200, 40));
+        for (int x = 0; x < 200; x += 7) {
+            const bool mark = std::fmod(x - shift, 1000.0) < 10;
+            const bool inside = x - shift < 100000;
+            EXPECT_EQ(target->pixel(size_t(x), 20), !inside ? 0u
+                                                    : mark  ? 0xffff0000u
+                                                            : 0xff0000ffu)
+                << "shift " << shift << " x " << x;
+        }
+    }
+    // Turned and far smaller on the screen: the whole layer, reduced.
+    ruler->setPosition(CGPointMake(0, 0));
+    ruler->setTransform(CATransform3DMakeScale(0.0015, 1, 1));
+    auto target = blank(200, 40);
+    CARenderer::render(root, target, flipY(40), 0, CGRectMake(0, 0, 200, 40));
+    for (size_t x : {20, 60, 140}) {
+        // Between marks, which fall 1.5 pixels apart.
+        const uint32_t p = target->pixel(x, 20);
+        EXPECT_EQ(channel(p, 24), 255) << x;
+        EXPECT_GT(channel(p, 0), 200) << x;
+        EXPECT_LT(channel(p, 16), 40) << x;
+    }
+    EXPECT_EQ(target->pixel(190, 20) >> 24, 0u);
 }

@@ -1,6 +1,8 @@
 // Boxes place their content view inside the border, below the title and the
 // margins, and keep it there when they change.
+#include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSBox.h"
+#include "AppKit/NSColor.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
 #include "WindowingFixture.h"
@@ -73,4 +75,25 @@ TEST(BoxLayout, ReplacedAndResizedContentFollowsTheBox)
     EXPECT_EQ(copy->titlePosition(), NSBelowTop);
     EXPECT_EQ(std::string(copy->title()->UTF8String()), "Options");
     EXPECT_EQ(copy->contentView()->frame(), box->contentView()->frame());
+}
+
+// A custom border is drawn inside the box: one wider than the box (also as
+// an archive brings it) covers it all.
+TEST(BoxDrawing, ABorderWiderThanTheBoxCoversIt)
+{
+    for (CGFloat width : {60.0, 2e7, 1e12}) {
+        auto box = NSObject::alloc<NSBox>();
+        box->initWithFrame(NSMakeRect(0, 0, 50, 30));
+        box->setBoxType(NSBoxCustom);
+        box->setTitlePosition(NSNoTitle);
+        box->setBorderWidth(width);
+        box = dynamic_ref_cast<NSBox>(
+            NSKeyedUnarchiver::unarchiveObjectWithData(NSKeyedArchiver::archivedDataWithRootObject(box)));
+        ASSERT_TRUE(box);
+        box->setBorderColor(NSColor::redColor());
+        auto rep = box->bitmapImageRepForCachingDisplayInRect(box->bounds());
+        box->cacheDisplayInRect(box->bounds(), rep);
+        for (auto [x, y] : {std::pair{0, 0}, {25, 15}, {49, 29}})
+            EXPECT_EQ(rep->CGImage()->pixel(x, y), 0xFFFF0000u) << "width " << width << " at " << x << "," << y;
+    }
 }

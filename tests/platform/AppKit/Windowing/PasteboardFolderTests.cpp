@@ -13,6 +13,7 @@
 #include <map>
 
 #include "AppKit/NSPasteboard.h"
+#include "AppKit/NSPasteboardItem.h"
 #include "LogCapture.h"
 #include "TemporaryFolder.h"
 
@@ -191,6 +192,42 @@ TEST_F(PasteboardFolderTest, LinksFifosAndDataOverTheLimitAreRefusedOneTypeAtATi
         EXPECT_EQ(linesWith(log, {"type " + type->UTF8String(), why}), 1u);
     }
     ::alarm(0);
+}
+
+// One writing's types together: a reader takes at most 256 MB of them, the
+// rest refused as they are asked for.
+TEST_F(PasteboardFolderTest, AReaderTakesAtMostTheTotalOfOneWriting)
+{
+    auto writer = NSPasteboard::pasteboardWithName(kName);
+    const auto types = typesOf({"a"_ns, "b"_ns, "c"_ns, "d"_ns, "e"_ns, "f"_ns});
+    writer->declareTypes(types, nullptr);
+    for (NSUInteger i = 0; i < types->count(); ++i)
+        ASSERT_TRUE(writer->setString("given"_ns, static_ref_cast<NSString>(types->objectAtIndex(i))));
+    // Another process makes each 52 MB (files with holes: no disk taken).
+    const std::string data = dataFolder();
+    for (const char* file : {"a", "b", "c", "d", "e", "f"})
+        ASSERT_EQ(::truncate((data + "/data-" + file).c_str(), off_t(52) << 20), 0);
+
+    LogCapture log;
+    auto reader = inAnotherProcess();
+    for (const auto& type : {"a"_ns, "b"_ns, "c"_ns, "d"_ns}) {
+        auto bytes = reader->dataForType(type);
+        ASSERT_TRUE(bytes) << type->UTF8String();
+        EXPECT_EQ(bytes->length(), size_t(52) << 20);
+    }
+    EXPECT_TRUE(log.lines().empty());
+    for (const auto& type : {"e"_ns, "f"_ns}) EXPECT_FALSE(reader->dataForType(type)) << type->UTF8String();
+    EXPECT_EQ(linesWith(log, {"type e", "256 MB", "in all"}), 1u);
+    EXPECT_EQ(linesWith(log, {"type f", "256 MB", "in all"}), 1u);
+
+    // Nor does a writer give more.
+    const std::string big(size_t(52) << 20, 'x');
+    auto bytes = NSData::dataWithBytes(big.data(), big.size());
+    auto item = NSObject::make<NSPasteboardItem>();
+    for (NSUInteger i = 0; i < 5; ++i) item->setDataForType(bytes, static_ref_cast<NSString>(types->objectAtIndex(i)));
+    writer->clearContents();
+    EXPECT_FALSE(writer->writeObjects(NSArray::arrayWithObject(item)));
+    EXPECT_EQ(linesWith(log, {"cannot be written", "256 MB", "in all"}), 1u);
 }
 
 TEST_F(PasteboardFolderTest, ALinkedFolderIsNeverFollowed)

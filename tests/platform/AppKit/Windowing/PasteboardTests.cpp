@@ -168,21 +168,21 @@ TEST_F(PasteboardTest, NamedPasteboardsAreSharedThroughTheirFolder)
     EXPECT_FALSE(std::filesystem::exists(runtime.path() + "/plumbline-ipc/pasteboards/" + name->UTF8String()));
 }
 
-TEST_F(PasteboardTest, ATypeWithAnEmptyNameIsRefusedSoBothSidesSeeTheSameTypes)
+TEST_F(PasteboardTest, ATypeWithAnEmptyNameReachesAnotherProcess)
 {
-    // No other process could read such a type back from the folder.
     auto writer = NSPasteboard::pasteboardWithUniqueName();
     auto name = writer->name();
     writer->declareTypes(typesOf({""_ns, "kept"_ns}), nullptr);
-    EXPECT_FALSE(writer->setString("lost"_ns, ""_ns));
+    EXPECT_TRUE(writer->setString("found"_ns, ""_ns));
     EXPECT_TRUE(writer->setString("here"_ns, "kept"_ns));
-    auto item = NSObject::make<NSPasteboardItem>();
-    EXPECT_FALSE(item->setStringForType("lost"_ns, ""_ns));
-    ASSERT_EQ(writer->types()->count(), 1u);
+    ASSERT_EQ(writer->types()->count(), 2u);
 
     NSPasteboard::resetForTesting();
     auto reader = NSPasteboard::pasteboardWithName(name);
-    ASSERT_EQ(reader->types()->count(), 1u);
+    ASSERT_EQ(reader->types()->count(), 2u);
+    auto found = reader->stringForType(""_ns);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->UTF8String(), "found");
     EXPECT_EQ(reader->stringForType("kept"_ns)->UTF8String(), "here");
 }
 
