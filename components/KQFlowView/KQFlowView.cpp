@@ -200,17 +200,30 @@ Ref<NSString> KQFlowView::title() const
 
 void KQFlowView::setTitle(const Ref<NSString>& title)
 {
-    if (m_titleLayer) m_titleLayer->setString(title);
+    if (!m_titleLayer) return;
+    m_titleLayer->setString(title);
+    fitTitle();
 }
 
 void KQFlowView::setTitleFont(const Id& font)
 {
-    if (m_titleLayer) m_titleLayer->setFont(font);
+    if (!m_titleLayer) return;
+    m_titleLayer->setFont(font);
+    fitTitle();
 }
 
 void KQFlowView::setTitleSize(CGFloat size)
 {
-    if (m_titleLayer) m_titleLayer->setFontSize(size);
+    if (!m_titleLayer) return;
+    m_titleLayer->setFontSize(size);
+    fitTitle();
+}
+
+void KQFlowView::fitTitle()
+{
+    // The constraints leave the title its text's size, taken when its
+    // superlayer is laid out; the container stands on the title's top.
+    if (auto parent = m_titleLayer->superlayer()) parent->setNeedsLayout();
 }
 
 void KQFlowView::setTitleColor(const Ref<NSColor>& colour)
@@ -254,6 +267,9 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
     layer->setColors(
         {calibrated(52, 55, 69), calibrated(36, 37, 48), NSColorKQFlowViewExt::KQFlowCGColor(NSColor::blackColor())});
     layer->setLocations({0, 0.2, 1.0});
+    // The colours run from the top down (y is up in the layers).
+    layer->setStartPoint(CGPointMake(0.5, 1.0));
+    layer->setEndPoint(CGPointMake(0.5, 0.0));
     layer->setAutoresizingMask(kCALayerWidthSizable | kCALayerHeightSizable);
     layer->setLayoutManager(CAConstraintLayoutManager::layoutManager());
     Weak<KQFlowView> weak(this);

@@ -171,8 +171,10 @@ public:
     bool isOpaque() const override { return true; }
     void moveLeft(const Id& sender);
     void moveRight(const Id& sender);
-    // The arrow keys move the selection; Delete and Forward Delete ask the
-    // data source to remove the selected item, and reload when it did.
+    // The arrow keys move the selection, Home and End select the first and
+    // last item; Delete and Forward Delete ask the data source to remove the
+    // selected item, and reload when it did. A click on the bar beside the
+    // knob pages toward the click.
     void keyDown(const Ref<NSEvent>& event) override;
     void mouseDown(const Ref<NSEvent>& event) override;
     void mouseDragged(const Ref<NSEvent>& event) override;
@@ -208,6 +210,8 @@ public:
 private:
     friend class KQFlowViewLayerAgent;
     void setDefaults();
+    // Lays the title out again at the size of its text.
+    void fitTitle();
     void makeContainers();
     void setupLayers();
     Ref<CAGradientLayer> createBackgroundLayer();
@@ -238,6 +242,8 @@ private:
     NSDragOperation proposeDrop(const Ref<NSDraggingInfo>& info);
     void startItemDrag(const Ref<NSEvent>& event);
     void moveKnobTo(double x);
+    // Moves the selection by the items the knob stands for (-1 left, 1 right).
+    void pageTowards(int direction);
     // Delete and Forward Delete: the data source removes the selected item.
     // NO when it cannot be asked.
     bool removeSelectedItem();
