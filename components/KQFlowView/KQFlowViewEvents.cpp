@@ -7,6 +7,7 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSNumber.h"
 #include "KQFlowView/KQFlowView.h"
+#include "KQFlowView/KQFlowViewLayerKeys.h"
 #include "KQFlowView/KQLayerAccessibilityHelper.h"
 
 namespace {
@@ -68,7 +69,7 @@ NSUInteger KQFlowView::indexOfItemAtPoint(NSPoint point) const
     for (auto hit = shown ? shown->hitTest(p) : nullptr; hit; hit = hit->superlayer()) {
         auto model = hit->modelLayer();
         if (model->superlayer() != m_scrollLayer) continue;
-        auto index = dynamic_ref_cast<NSNumber>(model->valueForKey("index"_ns));
+        auto index = dynamic_ref_cast<NSNumber>(model->valueForKey(KQFlowViewLayerKeys::index));
         return index ? index->unsignedIntegerValue() : NSNotFound;
     }
     return NSNotFound;
@@ -228,6 +229,6 @@ Id KQFlowView::accessibilityHitTest(NSPoint screenPoint) const
         NSViewExt::convertPointToLayerSpace(this, convertPointFromView(w->convertScreenToBase(screenPoint), nullptr));
     auto shown = m_backgroundLayer->presentationLayer();
     auto hit = shown ? shown->hitTest(p) : nullptr;
-    Id helper = hit ? hit->modelLayer()->valueForKey("axHelper"_ns) : nullptr;
+    Id helper = hit ? hit->modelLayer()->valueForKey(KQFlowViewLayerKeys::axHelper) : nullptr;
     return helper ? helper : Id(self);
 }
