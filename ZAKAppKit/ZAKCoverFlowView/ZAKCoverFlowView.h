@@ -1,11 +1,12 @@
 #pragma once
 // A row of object images in perspective: the selected image faces the viewer
 // in the middle, the others stand turned away on both sides, each with a
-// darkened mirror image below it. The arrow keys, the wheel, clicks and an
-// optional scroller below the row move the selection; Return or a double
-// click sends the action to the target. Driven by bindings ("content",
-// "selectionIndex") or its properties; an accessory view controller below
-// the row follows the selected object through its representedObject.
+// darkened mirror image below it. The arrow keys, Home and End, the wheel,
+// clicks and an optional scroller below the row move the selection; Return
+// or a double click sends the action to the target. Driven by bindings
+// ("content", "selectionIndex") or its properties; an accessory view
+// controller below the row follows the selected object through its
+// representedObject.
 #include <vector>
 
 #include "AppKit/NSView.h"

@@ -1,6 +1,7 @@
-// Keys, clicks, the wheel and the scroller move the selection; Return and a
-// double click send the action; resizing places the scroller and the
-// accessory view and renews the row's constraints.
+// Keys, clicks, the wheel and the scroller move the selection (Home and End
+// to the first and last object); Return and a double click send the action;
+// resizing places the scroller and the accessory view and renews the row's
+// constraints.
 #include <cmath>
 
 #include "AppKit/NSEvent.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr unsigned short kReturnKey = 36;
 constexpr unsigned short kLeftArrowKey = 123;
 constexpr unsigned short kRightArrowKey = 124;
+constexpr unsigned short kHomeKey = 115;
+constexpr unsigned short kEndKey = 119;
 
 }
 
@@ -25,6 +28,9 @@ void ZAKCoverFlowView::keyDown(const Ref<NSEvent>& event)
         return NSView::keyDown(event);
     case kLeftArrowKey: return userSelectIndex(m_selectionIndex - 1);
     case kRightArrowKey: return userSelectIndex(m_selectionIndex + 1);
+    // The first and the last object.
+    case kHomeKey: return userSelectIndex(0);
+    case kEndKey: return userSelectIndex(NSInteger(m_content ? m_content->count() : 0) - 1);
     default: return NSView::keyDown(event);
     }
 }

@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "AppKit/NSActionCell.h"
 #include "AppKit/NSObjectController.h"
 #include "AppKit/NSViewLayer.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
+#include "KQFlowView/KQFlowViewArrivals.h"
+#include "KQFlowView/KQFlowViewLayerKeys.h"
 #include "KQFlowView/KQLayerAccessibilityHelper.h"
 #include "KQFlowView/NSColor+KQFlowView.h"
 #include "QuartzCore/CAConstraintLayoutManager.h"
@@ -99,8 +102,12 @@ KQFlowView::~KQFlowView()
 void KQFlowView::makeContainers()
 {
     m_operationQueue = make<NSOperationQueue>();
+    // A picture per processor at a time: thousands of requests wait in the
+    // queue's order rather than all being started at once.
+    m_operationQueue->setMaxConcurrentOperationCount(NSInteger(std::max(1u, std::thread::hardware_concurrency())));
     m_imageCache = make<NSCache>();
     m_imageCache->setEvictsObjectsWithDiscardedContent(true);
+    m_arrivals = std::make_shared<KQFlowViewArrivals>();
     m_layerQueue.clear();
     auto agent = make<KQFlowViewLayerAgent>();
     agent->view = this;
@@ -187,8 +194,8 @@ void KQFlowView::setPreviewScale(double scale)
     // of the old one.
     for (NSUInteger i = 0; i < m_numberOfItems; ++i)
         if (auto content = imageLayerAtIndex(i)) {
-            content->setValueForKey(nullptr, "shownPictureKey"_ns);
-            content->setValueForKey(nullptr, "pendingPictureKey"_ns);
+            content->setValueForKey(nullptr, KQFlowViewLayerKeys::shownPicture);
+            content->setValueForKey(nullptr, KQFlowViewLayerKeys::pendingPicture);
         }
     updateImages();
 }
@@ -200,17 +207,30 @@ Ref<NSString> KQFlowView::title() const
 
 void KQFlowView::setTitle(const Ref<NSString>& title)
 {
-    if (m_titleLayer) m_titleLayer->setString(title);
+    if (!m_titleLayer) return;
+    m_titleLayer->setString(title);
+    fitTitle();
 }
 
 void KQFlowView::setTitleFont(const Id& font)
 {
-    if (m_titleLayer) m_titleLayer->setFont(font);
+    if (!m_titleLayer) return;
+    m_titleLayer->setFont(font);
+    fitTitle();
 }
 
 void KQFlowView::setTitleSize(CGFloat size)
 {
-    if (m_titleLayer) m_titleLayer->setFontSize(size);
+    if (!m_titleLayer) return;
+    m_titleLayer->setFontSize(size);
+    fitTitle();
+}
+
+void KQFlowView::fitTitle()
+{
+    // The constraints leave the title its text's size, taken when its
+    // superlayer is laid out; the container stands on the title's top.
+    if (auto parent = m_titleLayer->superlayer()) parent->setNeedsLayout();
 }
 
 void KQFlowView::setTitleColor(const Ref<NSColor>& colour)
@@ -254,6 +274,9 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
     layer->setColors(
         {calibrated(52, 55, 69), calibrated(36, 37, 48), NSColorKQFlowViewExt::KQFlowCGColor(NSColor::blackColor())});
     layer->setLocations({0, 0.2, 1.0});
+    // The colours run from the top down (y is up in the layers).
+    layer->setStartPoint(CGPointMake(0.5, 1.0));
+    layer->setEndPoint(CGPointMake(0.5, 0.0));
     layer->setAutoresizingMask(kCALayerWidthSizable | kCALayerHeightSizable);
     layer->setLayoutManager(CAConstraintLayoutManager::layoutManager());
     Weak<KQFlowView> weak(this);
@@ -263,7 +286,7 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
         std::vector<Id> out;
         if (!v) return NSArray::array();
         for (NSUInteger i = 0; i < v->numberOfItems(); ++i)
-            if (auto image = v->imageLayerAtIndex(i)) out.push_back(image->valueForKey("axHelper"_ns));
+            if (auto image = v->imageLayerAtIndex(i)) out.push_back(image->valueForKey(KQFlowViewLayerKeys::axHelper));
         return NSArray::arrayWithVector(std::move(out));
     };
     list->setAttribute(NSAccessibilityChildrenAttribute, children);
@@ -272,7 +295,7 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
         std::vector<Id> out;
         if (!v || !v->visibleItemIndexes()) return NSArray::array();
         v->visibleItemIndexes()->enumerateIndexesUsingBlock([&](NSUInteger i, bool*) {
-            if (auto image = v->imageLayerAtIndex(i)) out.push_back(image->valueForKey("axHelper"_ns));
+            if (auto image = v->imageLayerAtIndex(i)) out.push_back(image->valueForKey(KQFlowViewLayerKeys::axHelper));
         });
         return NSArray::arrayWithVector(std::move(out));
     });
@@ -282,7 +305,7 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
             auto v = weak.get();
             if (!v || v->selectedIndex() == NSNotFound) return NSArray::array();
             auto image = v->imageLayerAtIndex(v->selectedIndex());
-            Id helper = image ? image->valueForKey("axHelper"_ns) : nullptr;
+            Id helper = image ? image->valueForKey(KQFlowViewLayerKeys::axHelper) : nullptr;
             return helper ? NSArray::arrayWithVector({helper}) : NSArray::array();
         },
         [weak](const Id& value) {
@@ -292,13 +315,13 @@ Ref<CAGradientLayer> KQFlowView::createBackgroundLayer()
             // Elements of this view's items select their item; others are ignored.
             auto helper = dynamic_ref_cast<KQLayerAccessibilityHelper>(elements->objectAtIndex(0));
             auto layer = helper ? helper->layer() : nullptr;
-            auto index = layer ? dynamic_ref_cast<NSNumber>(layer->valueForKey("index"_ns)) : nullptr;
+            auto index = layer ? dynamic_ref_cast<NSNumber>(layer->valueForKey(KQFlowViewLayerKeys::index)) : nullptr;
             if (index && v->imageLayerAtIndex(index->unsignedIntegerValue()) == layer)
                 v->setSelectedIndex(index->unsignedIntegerValue());
         });
     list->setAttribute(NSAccessibilityOrientationAttribute,
                        []() -> Id { return NSAccessibilityHorizontalOrientationValue; });
-    layer->setValueForKey(list, "axHelper"_ns);
+    layer->setValueForKey(list, KQFlowViewLayerKeys::axHelper);
     m_listElement = list;
     return layer;
 }
@@ -356,7 +379,7 @@ Ref<CALayer> KQFlowView::createScrollBarLayer()
     auto barElement = KQLayerAccessibilityHelper::helperWithRole(NSAccessibilityScrollBarRole, Id(this), bar);
     barElement->setAttribute(NSAccessibilityOrientationAttribute,
                              []() -> Id { return NSAccessibilityHorizontalOrientationValue; });
-    bar->setValueForKey(barElement, "axHelper"_ns);
+    bar->setValueForKey(barElement, KQFlowViewLayerKeys::axHelper);
     m_scrollBarElement = barElement;
 
     auto knob = CAGradientLayer::layer();
@@ -379,7 +402,7 @@ Ref<CALayer> KQFlowView::createScrollBarLayer()
         if (!v || v->numberOfItems() < 2 || v->selectedIndex() == NSNotFound) return NSNumber::numberWithDouble(0);
         return NSNumber::numberWithDouble(double(v->selectedIndex()) / double(v->numberOfItems() - 1));
     });
-    knob->setValueForKey(knobElement, "axHelper"_ns);
+    knob->setValueForKey(knobElement, KQFlowViewLayerKeys::axHelper);
     barElement->addChild(knobElement);
     barElement->setAttribute(NSAccessibilityChildrenAttribute,
                              [knobElement = Weak<KQLayerAccessibilityHelper>(knobElement)]() -> Id {
@@ -400,11 +423,11 @@ Ref<CAReplicatorLayer> KQFlowView::createItemLayerWithIndex(NSUInteger index)
     layer->setInstanceGreenOffset(float(m_reflectionOffset));
     layer->setInstanceBlueOffset(float(m_reflectionOffset));
     layer->setPreservesDepth(true);
-    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), "index"_ns);
+    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), KQFlowViewLayerKeys::index);
     auto content = createImageLayer();
     layer->addSublayer(content);
     setAttributesForItemContentLayer(content, index);
-    layer->setValueForKey(content->valueForKey("imageItemUID"_ns), "imageItemUID"_ns);
+    layer->setValueForKey(content->valueForKey(KQFlowViewLayerKeys::imageItemUID), KQFlowViewLayerKeys::imageItemUID);
     return layer;
 }
 
@@ -419,10 +442,10 @@ Ref<CALayer> KQFlowView::createImageLayer()
 
 void KQFlowView::setAttributesForItemContentLayer(const Ref<CALayer>& layer, NSUInteger index)
 {
-    layer->setValueForKey(uidOfItem(itemAtIndex(index)), "imageItemUID"_ns);
+    layer->setValueForKey(uidOfItem(itemAtIndex(index)), KQFlowViewLayerKeys::imageItemUID);
     // Compositions and movies are not shown: every item is an image here.
     layer->setName(NSString::stringWithFormat("%@Image", KQFlowViewContentLayerName));
-    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), "index"_ns);
+    layer->setValueForKey(NSNumber::numberWithUnsignedInteger(index), KQFlowViewLayerKeys::index);
     auto reveal = CATransition::animation();
     reveal->setType(kCATransitionReveal);
     reveal->setDuration(0.5);
@@ -438,7 +461,7 @@ void KQFlowView::setAttributesForItemContentLayer(const Ref<CALayer>& layer, NSU
     auto element = KQLayerAccessibilityHelper::helperWithRole(NSAccessibilityImageRole, m_listElement, layer);
     const auto indexOf = [weakLayer]() -> NSUInteger {
         auto l = weakLayer.get();
-        auto n = l ? dynamic_ref_cast<NSNumber>(l->valueForKey("index"_ns)) : nullptr;
+        auto n = l ? dynamic_ref_cast<NSNumber>(l->valueForKey(KQFlowViewLayerKeys::index)) : nullptr;
         return n ? n->unsignedIntegerValue() : NSNotFound;
     };
     element->setAttribute(NSAccessibilityTitleAttribute, [weak, indexOf]() -> Id {
@@ -456,7 +479,7 @@ void KQFlowView::setAttributesForItemContentLayer(const Ref<CALayer>& layer, NSU
             auto flag = dynamic_ref_cast<NSNumber>(value);
             if (v && flag && flag->boolValue()) v->setSelectedIndex(indexOf());
         });
-    layer->setValueForKey(element, "axHelper"_ns);
+    layer->setValueForKey(element, KQFlowViewLayerKeys::axHelper);
 }
 
 Ref<CAReplicatorLayer> KQFlowView::itemLayerAtIndex(NSUInteger index) const
@@ -487,10 +510,12 @@ Ref<CAReplicatorLayer> KQFlowView::deqeueItemLayer()
 void KQFlowView::setSelectedLayer(const Ref<CALayer>& layer)
 {
     if (layer != m_selectedLayer) {
-        if (m_selectedLayer) m_selectedLayer->setValueForKey(NSNumber::numberWithBool(false), "highlighted"_ns);
+        if (m_selectedLayer)
+            m_selectedLayer->setValueForKey(NSNumber::numberWithBool(false), KQFlowViewLayerKeys::highlighted);
         m_selectedLayer = layer;
     }
-    if (m_selectedLayer) m_selectedLayer->setValueForKey(NSNumber::numberWithBool(true), "highlighted"_ns);
+    if (m_selectedLayer)
+        m_selectedLayer->setValueForKey(NSNumber::numberWithBool(true), KQFlowViewLayerKeys::highlighted);
 }
 
 void KQFlowView::setHighlightedLayer(const Ref<CALayer>& layer)

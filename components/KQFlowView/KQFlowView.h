@@ -7,6 +7,7 @@
 // controller bound to NSContentArrayBinding, or else from a data source;
 // their images are decoded on the view's operation queue, cached by item
 // identifier and representation and put on the layers on the main queue.
+#include <memory>
 #include <optional>
 
 #include "AppKit/NSAccessibility.h"
@@ -24,6 +25,7 @@
 #include "QuartzCore/CATextLayer.h"
 
 class KQFlowViewLayerAgent;
+struct KQFlowViewArrivals;
 
 inline const Ref<NSString> KQFlowViewTitleLayerName = "KQFlowViewTitleLayer"_ns;
 inline const Ref<NSString> KQFlowViewContainerLayerName = "KQFlowViewContainerLayer"_ns;
@@ -159,7 +161,8 @@ public:
     // An item's picture arrived (main queue): shown only when the content
     // layer still waits for that picture (its item's identifier and
     // representation); ignored when the layer was reused, taken out, or asked
-    // for another representation meanwhile.
+    // for another representation meanwhile. A picture of a new shape places
+    // its item again, and only that item.
     void applyImage(const Ref<CGImage>& image, const Ref<CALayer>& contentLayer, const Id& pictureKey);
     Ref<NSOperationQueue> operationQueue() const { return m_operationQueue; }
     Ref<NSCache> imageCache() const { return m_imageCache; }
@@ -171,8 +174,10 @@ public:
     bool isOpaque() const override { return true; }
     void moveLeft(const Id& sender);
     void moveRight(const Id& sender);
-    // The arrow keys move the selection; Delete and Forward Delete ask the
-    // data source to remove the selected item, and reload when it did.
+    // The arrow keys move the selection, Home and End select the first and
+    // last item; Delete and Forward Delete ask the data source to remove the
+    // selected item, and reload when it did. A click on the bar beside the
+    // knob pages toward the click.
     void keyDown(const Ref<NSEvent>& event) override;
     void mouseDown(const Ref<NSEvent>& event) override;
     void mouseDragged(const Ref<NSEvent>& event) override;
@@ -208,6 +213,8 @@ public:
 private:
     friend class KQFlowViewLayerAgent;
     void setDefaults();
+    // Lays the title out again at the size of its text.
+    void fitTitle();
     void makeContainers();
     void setupLayers();
     Ref<CAGradientLayer> createBackgroundLayer();
@@ -235,9 +242,16 @@ private:
     void observeItems(const Ref<NSArray>& items);
     void replaceItemKeyPath(Ref<NSString>& slot, const Ref<NSString>& keyPath, bool dropsImages);
     void refreshItemAtIndex(NSUInteger index, bool dropsImage);
+    // The request of an item's picture, to be queued; nil when the picture
+    // is shown or on its way, or was cached and is shown now.
+    Ref<NSOperation> imageRequestAtIndex(NSUInteger index);
+    // Shows every picture that arrived since the last time (main queue).
+    void applyArrivedPictures();
     NSDragOperation proposeDrop(const Ref<NSDraggingInfo>& info);
     void startItemDrag(const Ref<NSEvent>& event);
     void moveKnobTo(double x);
+    // Moves the selection by the items the knob stands for (-1 left, 1 right).
+    void pageTowards(int direction);
     // Delete and Forward Delete: the data source removes the selected item.
     // NO when it cannot be asked.
     bool removeSelectedItem();
@@ -272,6 +286,8 @@ private:
 
     Ref<NSOperationQueue> m_operationQueue;
     Ref<NSCache> m_imageCache;
+    // Pictures made on the queue, waiting for the main queue to show them.
+    std::shared_ptr<KQFlowViewArrivals> m_arrivals;
     std::vector<Ref<CAReplicatorLayer>> m_layerQueue;
     bool m_draggingKnob = false;
     double m_mouseDownInKnob = 0;

@@ -6,6 +6,7 @@
 #include "Foundation/NSKeyValueObserving.h"
 #include "Foundation/NSNumber.h"
 #include "KQFlowView/KQFlowView.h"
+#include "KQFlowView/KQFlowViewLayerKeys.h"
 
 namespace {
 
@@ -101,14 +102,14 @@ void KQFlowView::refreshItemAtIndex(NSUInteger index, bool dropsImage)
     if (dropsImage) {
         // A representation changed in place keeps its key: the cached
         // pictures of the old identifier and of the new one may be old.
-        if (auto shown = dynamic_ref_cast<NSString>(content->valueForKey("imageItemUID"_ns)))
+        if (auto shown = dynamic_ref_cast<NSString>(content->valueForKey(KQFlowViewLayerKeys::imageItemUID)))
             m_imageCache->removeObjectForKey(shown);
         auto uid = uidOfItem(itemAtIndex(index));
         if (uid) m_imageCache->removeObjectForKey(uid);
-        content->setValueForKey(uid, "imageItemUID"_ns);
-        item->setValueForKey(uid, "imageItemUID"_ns);
-        content->setValueForKey(nullptr, "shownPictureKey"_ns);
-        content->setValueForKey(nullptr, "pendingPictureKey"_ns);
+        content->setValueForKey(uid, KQFlowViewLayerKeys::imageItemUID);
+        item->setValueForKey(uid, KQFlowViewLayerKeys::imageItemUID);
+        content->setValueForKey(nullptr, KQFlowViewLayerKeys::shownPicture);
+        content->setValueForKey(nullptr, KQFlowViewLayerKeys::pendingPicture);
         updateImageLayerAtIndex(index);
     }
     if (index == m_selectedIndex) setTitle(titleOfItem(index));

@@ -8,19 +8,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cairo.h>
-
 #include "AppKit/NSImage.h"
+#include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGImageJPEG.h"
 #include "Foundation/FileSupport.h"
 #include "Foundation/NSArray.h"
+#include "Foundation/NSBlockOperation.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSURL.h"
 #include "KQFlowView/KQFlowView.h"
+#include "KQFlowView/KQFlowViewArrivals.h"
 #include "KQFlowView/KQFlowViewItem.h"
+#include "KQFlowView/KQFlowViewLayerKeys.h"
 #include "QuartzCore/CATransaction.h"
 
 namespace {
@@ -55,6 +57,13 @@ Ref<CGImage> decode(const Ref<NSData>& data)
     return CGImageCreateWithImageData(data);
 }
 
+// A bitmap context of the size, 8-bit premultiplied ARGB, y up.
+Ref<CGContext> bitmapContext(size_t width, size_t height)
+{
+    return CGBitmapContextCreate(nullptr, width, height, 8, 0, CGColorSpace::genericRGB(),
+                                 kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+}
+
 // At most the given side, keeping the aspect ratio.
 Ref<CGImage> reduced(const Ref<CGImage>& image, double largestSide)
 {
@@ -63,15 +72,11 @@ Ref<CGImage> reduced(const Ref<CGImage>& image, double largestSide)
     if (scale >= 1) return image;
     const size_t nw = std::max<size_t>(1, size_t(std::lround(w * scale)));
     const size_t nh = std::max<size_t>(1, size_t(std::lround(h * scale)));
-    auto out = CGImage::create(nw, nh);
-    cairo_t* cr = cairo_create(out->surface());
-    cairo_scale(cr, double(nw) / w, double(nh) / h);
-    cairo_set_source_surface(cr, image->surface(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    out->markDirty();
-    return out;
+    auto context = bitmapContext(nw, nh);
+    if (!context) return image;
+    CGContextSetInterpolationQuality(context.get(), kCGInterpolationHigh);
+    CGContextDrawImage(context.get(), CGRectMake(0, 0, double(nw), double(nh)), image);
+    return CGBitmapContextCreateImage(context);
 }
 
 // Shown for items whose image is missing, empty or of a kind not shown: a
@@ -79,17 +84,13 @@ Ref<CGImage> reduced(const Ref<CGImage>& image, double largestSide)
 Ref<CGImage> placeholder()
 {
     static const Ref<CGImage> image = [] {
-        auto p = CGImage::create(128, 128);
-        cairo_t* cr = cairo_create(p->surface());
-        cairo_set_source_rgb(cr, 0.25, 0.25, 0.28);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0.5, 0.5, 0.55);
-        cairo_set_line_width(cr, 4);
-        cairo_rectangle(cr, 6, 6, 116, 116);
-        cairo_stroke(cr);
-        cairo_destroy(cr);
-        p->markDirty();
-        return p;
+        auto context = bitmapContext(128, 128);
+        CGContextSetRGBFillColor(context.get(), 0.25, 0.25, 0.28, 1);
+        CGContextFillRect(context.get(), CGRectMake(0, 0, 128, 128));
+        CGContextSetRGBStrokeColor(context.get(), 0.5, 0.5, 0.55, 1);
+        CGContextSetLineWidth(context.get(), 4);
+        CGContextStrokeRect(context.get(), CGRectMake(6, 6, 116, 116));
+        return CGBitmapContextCreateImage(context);
     }();
     return image;
 }
@@ -194,24 +195,28 @@ void KQFlowView::reloadContent()
     m_operationQueue->cancelAllOperations();
     CATransaction::begin();
     CATransaction::setDisableActions(true);
-    for (const auto& sub : std::vector<Ref<CALayer>>(m_scrollLayer->sublayers())) {
-        sub->removeFromSuperlayer();
-        if (auto item = dynamic_ref_cast<CAReplicatorLayer>(sub)) enqeueItemLayer(item);
+    // Last first, so that each comes off the end of the list; the queue
+    // hands the last queued out first, so the layers come back in order.
+    const auto old = m_scrollLayer->sublayers();
+    for (auto sub = old.rbegin(); sub != old.rend(); ++sub) {
+        (*sub)->removeFromSuperlayer();
+        if (auto item = dynamic_ref_cast<CAReplicatorLayer>(*sub)) enqeueItemLayer(item);
     }
     m_numberOfItems = count;
     for (NSUInteger i = 0; i < count; ++i) {
         auto layer = deqeueItemLayer();
         if (layer) {
-            layer->setValueForKey(NSNumber::numberWithUnsignedInteger(i), "index"_ns);
+            layer->setValueForKey(NSNumber::numberWithUnsignedInteger(i), KQFlowViewLayerKeys::index);
             auto content = layer->sublayers().empty() ? nullptr : layer->sublayers().front();
             if (content) {
                 content->setContents(nullptr);
-                content->setValueForKey(nullptr, "aspectRatioKey"_ns);
-                content->setValueForKey(nullptr, "shownPictureKey"_ns);
-                content->setValueForKey(nullptr, "pendingPictureKey"_ns);
-                content->setValueForKey(nullptr, "imageRequest"_ns);
+                content->setValueForKey(nullptr, KQFlowViewLayerKeys::aspectRatio);
+                content->setValueForKey(nullptr, KQFlowViewLayerKeys::shownPicture);
+                content->setValueForKey(nullptr, KQFlowViewLayerKeys::pendingPicture);
+                content->setValueForKey(nullptr, KQFlowViewLayerKeys::imageRequest);
                 setAttributesForItemContentLayer(content, i);
-                layer->setValueForKey(content->valueForKey("imageItemUID"_ns), "imageItemUID"_ns);
+                layer->setValueForKey(content->valueForKey(KQFlowViewLayerKeys::imageItemUID),
+                                      KQFlowViewLayerKeys::imageItemUID);
             }
         } else {
             layer = createItemLayerWithIndex(i);
@@ -242,26 +247,39 @@ void KQFlowView::reloadContent()
 
 void KQFlowView::updateImages()
 {
-    for (NSUInteger i = 0; i < m_numberOfItems; ++i) updateImageLayerAtIndex(i);
+    // The requests go to the queue together, waking it once.
+    std::vector<Ref<NSOperation>> requests;
+    for (NSUInteger i = 0; i < m_numberOfItems; ++i)
+        if (auto request = imageRequestAtIndex(i)) requests.push_back(request);
+    if (!requests.empty()) m_operationQueue->addOperations(requests, false);
 }
 
 void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
 {
+    if (auto request = imageRequestAtIndex(index)) m_operationQueue->addOperation(request);
+}
+
+Ref<NSOperation> KQFlowView::imageRequestAtIndex(NSUInteger index)
+{
     auto content = imageLayerAtIndex(index);
-    if (!content || !m_operationQueue) return;
+    if (!content || !m_operationQueue) return nullptr;
     Id item = itemAtIndex(index);
     auto uid = uidOfItem(item);
     auto type = representationTypeOfItem(item);
     Id representation = representationOfItem(item);
     auto key = pictureKey(uid, type, representation);
     // Shown already, or on its way: nothing to do.
-    if (content->contents() && samePicture(content->valueForKey("shownPictureKey"_ns), key)) return;
-    if (samePicture(content->valueForKey("pendingPictureKey"_ns), key)) return;
-    content->setValueForKey(key, "pendingPictureKey"_ns);
+    if (content->contents() && samePicture(content->valueForKey(KQFlowViewLayerKeys::shownPicture), key))
+        return nullptr;
+    if (samePicture(content->valueForKey(KQFlowViewLayerKeys::pendingPicture), key)) return nullptr;
+    content->setValueForKey(key, KQFlowViewLayerKeys::pendingPicture);
     // Each request is its own: a result of an earlier one is never shown.
     Id request = NSObject::make<NSObject>();
-    content->setValueForKey(request, "imageRequest"_ns);
-    if (auto cached = cachedPicture(*m_imageCache, uid, key)) return applyImage(cached, content, key);
+    content->setValueForKey(request, KQFlowViewLayerKeys::imageRequest);
+    if (auto cached = cachedPicture(*m_imageCache, uid, key)) {
+        applyImage(cached, content, key);
+        return nullptr;
+    }
     // An NSImage is drawn here, on the main thread; files and bytes are read
     // and decoded on the queue.
     Ref<CGImage> ready;
@@ -272,8 +290,9 @@ void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
     const double largest = std::max(64.0, m_previewScale * 2048);
     Weak<KQFlowView> weak(this);
     Weak<CALayer> weakContent(content);
-    m_operationQueue->addOperationWithBlock(
-        [weak, weakContent, uid, key, request, type, representation, ready, largest] {
+    auto arrivals = m_arrivals;
+    return NSBlockOperation::blockOperationWithBlock(
+        [weak, weakContent, arrivals, uid, key, request, type, representation, ready, largest] {
             Ref<CGImage> image = ready;
             if (!image && type) {
                 if (type->isEqualToString(KQFlowViewPathRepresentationType))
@@ -286,14 +305,26 @@ void KQFlowView::updateImageLayerAtIndex(NSUInteger index)
             }
             if (image && (image->width() == 0 || image->height() == 0)) image = nullptr;
             if (image) image = reduced(image, largest);
-            NSOperationQueue::mainQueue()->addOperationWithBlock([weak, weakContent, uid, key, request, image] {
-                auto view = weak.get();
-                auto content = weakContent.get();
-                if (!view || !content || content->valueForKey("imageRequest"_ns) != request) return;
-                cachePicture(*view->imageCache(), uid, key, image);
-                view->applyImage(image, content, key);
+            if (!arrivals->add({weakContent, uid, key, request, image})) return;
+            NSOperationQueue::mainQueue()->addOperationWithBlock([weak, arrivals] {
+                if (auto view = weak.get()) view->applyArrivedPictures();
+                else arrivals->take();
             });
         });
+}
+
+void KQFlowView::applyArrivedPictures()
+{
+    const auto arrived = m_arrivals->take();
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    for (const auto& picture : arrived) {
+        auto content = picture.content.get();
+        if (!content || content->valueForKey(KQFlowViewLayerKeys::imageRequest) != picture.request) continue;
+        cachePicture(*m_imageCache, picture.uid, picture.key, picture.image);
+        applyImage(picture.image, content, picture.key);
+    }
+    CATransaction::commit();
 }
 
 void KQFlowView::applyImage(const Ref<CGImage>& image, const Ref<CALayer>& content, const Id& pictureKey)
@@ -301,21 +332,28 @@ void KQFlowView::applyImage(const Ref<CGImage>& image, const Ref<CALayer>& conte
     if (!content) return;
     // A layer reused for another item or picture, or taken out, keeps what
     // it shows.
-    auto item = content->superlayer();
-    if (!samePicture(content->valueForKey("pendingPictureKey"_ns), pictureKey) || !item ||
+    auto item = dynamic_ref_cast<CAReplicatorLayer>(content->superlayer());
+    if (!samePicture(content->valueForKey(KQFlowViewLayerKeys::pendingPicture), pictureKey) || !item ||
         item->superlayer() != m_scrollLayer)
         return;
-    content->setValueForKey(nullptr, "pendingPictureKey"_ns);
-    content->setValueForKey(nullptr, "imageRequest"_ns);
+    content->setValueForKey(nullptr, KQFlowViewLayerKeys::pendingPicture);
+    content->setValueForKey(nullptr, KQFlowViewLayerKeys::imageRequest);
     const Ref<CGImage> shown = image ? image : placeholder();
     CATransaction::begin();
     CATransaction::setDisableActions(true);
     content->setContents(shown);
-    content->setValueForKey(pictureKey, "shownPictureKey"_ns);
+    content->setValueForKey(pictureKey, KQFlowViewLayerKeys::shownPicture);
     const double ratio = double(shown->width()) / double(shown->height());
-    auto before = dynamic_ref_cast<NSNumber>(content->valueForKey("aspectRatioKey"_ns));
-    content->setValueForKey(NSNumber::numberWithDouble(ratio), "aspectRatioKey"_ns);
+    auto before = dynamic_ref_cast<NSNumber>(content->valueForKey(KQFlowViewLayerKeys::aspectRatio));
+    content->setValueForKey(NSNumber::numberWithDouble(ratio), KQFlowViewLayerKeys::aspectRatio);
+    // Only a new shape moves the item, and no other: a picture costs what its
+    // item costs, however many items there are. (A layout pass on its way
+    // places it with the others.)
+    auto index = dynamic_ref_cast<NSNumber>(item->valueForKey(KQFlowViewLayerKeys::index));
+    const bool moves = (!before || before->doubleValue() != ratio) && index && m_selectedIndex != NSNotFound &&
+                       !m_scrollLayer->needsLayout();
+    if (moves) setFrameForLayer(item, index->unsignedIntegerValue(), itemSizeForRect(m_scrollLayer->bounds()));
     CATransaction::commit();
-    // Only a new shape moves the item.
-    if (m_scrollLayer && (!before || before->doubleValue() != ratio)) m_scrollLayer->setNeedsLayout();
+    // The pointer is tracked over the selected picture.
+    if (moves && index->unsignedIntegerValue() == m_selectedIndex) setupTrackingAreas();
 }

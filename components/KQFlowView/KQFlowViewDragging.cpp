@@ -78,5 +78,7 @@ void KQFlowView::startItemDrag(const Ref<NSEvent>& event)
     const NSRect place = rectInViewForLayer(content);
     auto picture = dynamic_ref_cast<CGImage>(content->contents());
     auto image = picture && !NSIsEmptyRect(place) ? NSImage::initWithCGImage(picture, place.size) : nullptr;
-    dragImage(image, place.origin, NSZeroSize, press, board, Id(this), true);
+    // The image's lower-left corner, the bottom edge in this flipped view.
+    const NSPoint corner = NSMakePoint(NSMinX(place), isFlipped() ? NSMaxY(place) : NSMinY(place));
+    dragImage(image, corner, NSZeroSize, press, board, Id(this), true);
 }

@@ -7,12 +7,15 @@
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSNumber.h"
 #include "KQFlowView/KQFlowView.h"
+#include "KQFlowView/KQFlowViewLayerKeys.h"
 #include "KQFlowView/KQLayerAccessibilityHelper.h"
 
 namespace {
 
 constexpr unsigned short kLeftArrowKey = 123;
 constexpr unsigned short kRightArrowKey = 124;
+constexpr unsigned short kHomeKey = 115;
+constexpr unsigned short kEndKey = 119;
 constexpr unsigned short kDeleteKey = 51;
 constexpr unsigned short kForwardDeleteKey = 117;
 
@@ -24,6 +27,10 @@ void KQFlowView::keyDown(const Ref<NSEvent>& event)
     const unsigned short code = event->keyCode();
     if (code == kLeftArrowKey) return moveLeft(Id(this));
     if (code == kRightArrowKey) return moveRight(Id(this));
+    if (code == kHomeKey || code == kEndKey) {
+        if (m_numberOfItems > 0) setSelectedIndex(code == kHomeKey ? 0 : m_numberOfItems - 1);
+        return;
+    }
     if ((code == kDeleteKey || code == kForwardDeleteKey) && removeSelectedItem()) return;
     NSControl::keyDown(event);
 }
@@ -49,18 +56,20 @@ bool KQFlowView::removeSelectedItem()
 
 NSRect KQFlowView::rectInViewForLayer(const Ref<CALayer>& layer) const
 {
-    // The root layer covers the bounds, so its superlayer space is the view's.
-    return layer ? layer->convertRectToLayer(layer->bounds(), nullptr) : NSZeroRect;
+    // The root layer covers the bounds, upright in this flipped view.
+    if (!layer) return NSZeroRect;
+    return NSViewExt::convertRectFromLayerSpace(this, layer->convertRectToLayer(layer->bounds(), nullptr));
 }
 
 NSUInteger KQFlowView::indexOfItemAtPoint(NSPoint point) const
 {
     if (!m_backgroundLayer) return NSNotFound;
     auto shown = m_backgroundLayer->presentationLayer();
-    for (auto hit = shown ? shown->hitTest(point) : nullptr; hit; hit = hit->superlayer()) {
+    const NSPoint p = NSViewExt::convertPointToLayerSpace(this, point);
+    for (auto hit = shown ? shown->hitTest(p) : nullptr; hit; hit = hit->superlayer()) {
         auto model = hit->modelLayer();
         if (model->superlayer() != m_scrollLayer) continue;
-        auto index = dynamic_ref_cast<NSNumber>(model->valueForKey("index"_ns));
+        auto index = dynamic_ref_cast<NSNumber>(model->valueForKey(KQFlowViewLayerKeys::index));
         return index ? index->unsignedIntegerValue() : NSNotFound;
     }
     return NSNotFound;
@@ -77,6 +86,15 @@ void KQFlowView::moveKnobTo(double x)
     setSelectedIndex(NSUInteger(std::lround(fraction * double(m_numberOfItems - 1))));
 }
 
+void KQFlowView::pageTowards(int direction)
+{
+    if (m_selectedIndex == NSNotFound || m_numberOfItems < 2) return;
+    // A page is what the knob stands for: the items of the longer stack shown.
+    const auto page = NSInteger(std::max<NSUInteger>(1, maximumNumberOfStackedVisibleItems()));
+    const NSInteger last = NSInteger(m_numberOfItems) - 1;
+    setSelectedIndex(NSUInteger(std::clamp(NSInteger(m_selectedIndex) + direction * page, NSInteger(0), last)));
+}
+
 void KQFlowView::mouseDown(const Ref<NSEvent>& event)
 {
     if (!event) return;
@@ -89,6 +107,7 @@ void KQFlowView::mouseDown(const Ref<NSEvent>& event)
             setDraggingKnob(true);
             return;
         }
+        if (NSPointInRect(p, rectInViewForLayer(m_scrollBarLayer))) return pageTowards(p.x < NSMinX(knob) ? -1 : 1);
     }
     const NSUInteger index = indexOfItemAtPoint(p);
     m_itemPress = nullptr;
@@ -206,9 +225,10 @@ Id KQFlowView::accessibilityHitTest(NSPoint screenPoint) const
     auto* self = const_cast<KQFlowView*>(this);
     auto w = window();
     if (!w || !m_backgroundLayer) return Id(self);
-    const NSPoint p = convertPointFromView(w->convertScreenToBase(screenPoint), nullptr);
+    const NSPoint p =
+        NSViewExt::convertPointToLayerSpace(this, convertPointFromView(w->convertScreenToBase(screenPoint), nullptr));
     auto shown = m_backgroundLayer->presentationLayer();
     auto hit = shown ? shown->hitTest(p) : nullptr;
-    Id helper = hit ? hit->modelLayer()->valueForKey("axHelper"_ns) : nullptr;
+    Id helper = hit ? hit->modelLayer()->valueForKey(KQFlowViewLayerKeys::axHelper) : nullptr;
     return helper ? helper : Id(self);
 }

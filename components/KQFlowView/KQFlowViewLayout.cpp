@@ -2,6 +2,7 @@
 // selection, the animated scroll to it, the visible items and the knob.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AppKit/NSArrayController.h"
 #include "Foundation/NSKeyValueBinding.h"
@@ -9,6 +10,7 @@
 #include "Foundation/NSNull.h"
 #include "Foundation/NSNumber.h"
 #include "KQFlowView/KQFlowView.h"
+#include "KQFlowView/KQFlowViewLayerKeys.h"
 #include "QuartzCore/CATransaction.h"
 
 CGSize KQFlowView::itemSizeForRect(const CGRect& rect) const
@@ -78,11 +80,13 @@ void KQFlowView::setFrameForLayer(const Ref<CAReplicatorLayer>& layer, NSUIntege
         content->setZPosition(m_selectedScale);
         layer->setZPosition(m_stackedScale);
     }
-    auto ratioNumber = dynamic_ref_cast<NSNumber>(content->valueForKey("aspectRatioKey"_ns));
+    auto ratioNumber = dynamic_ref_cast<NSNumber>(content->valueForKey(KQFlowViewLayerKeys::aspectRatio));
     double ratio = ratioNumber ? ratioNumber->doubleValue() : 1;
     if (!(ratio > 0) || !std::isfinite(ratio)) ratio = 1;
     content->setFrame(boundsFromContentWithAspectRatio(ratio, CGRectMake(0, 0, itemSize.width, itemSize.height)));
     layer->setFrame(itemRect);
+    if (!layer->valueForKey(KQFlowViewLayerKeys::placed))
+        layer->setValueForKey(NSNumber::numberWithBool(true), KQFlowViewLayerKeys::placed);
     layer->setInstanceTransform(
         CATransform3DConcat(CATransform3DMakeScale(1, -1, 1), CATransform3DMakeTranslation(0, -itemSize.height, 0)));
 }
@@ -92,8 +96,31 @@ void KQFlowView::layoutItemLayersInRange(NSRange range)
     if (!m_scrollLayer) return;
     const NSUInteger start = std::min(range.location, m_numberOfItems);
     const NSUInteger end = std::min(range.location + std::min(range.length, m_numberOfItems), m_numberOfItems);
-    const CGSize size = itemSizeForRect(m_scrollLayer->bounds());
-    for (NSUInteger i = start; i < end; ++i) setFrameForLayer(itemLayerAtIndex(i), i, size);
+    const CGRect shown = m_scrollLayer->bounds();
+    const CGSize size = itemSizeForRect(shown);
+    // What the scroll to the selection sweeps over, with an item's width to
+    // spare for the perspective. Items that stay outside it all the way take
+    // their places at once: only what can be seen animates, so a step costs
+    // the same among thousands of items as among a few.
+    const double to = selectedScrollPoint().x;
+    const double left = std::min(shown.origin.x, to) - size.width;
+    const double right = std::max(shown.origin.x, to) + shown.size.width + size.width;
+    std::vector<NSUInteger> unseen;
+    for (NSUInteger i = start; i < end; ++i) {
+        auto layer = itemLayerAtIndex(i);
+        if (!layer) continue;
+        // A layer not placed before has no place of its own to come from.
+        const CGRect will = rectForItem(i, size);
+        const CGRect was = layer->valueForKey(KQFlowViewLayerKeys::placed) ? layer->frame() : will;
+        if (std::max(NSMaxX(was), NSMaxX(will)) <= left || std::min(NSMinX(was), NSMinX(will)) >= right)
+            unseen.push_back(i);
+        else setFrameForLayer(layer, i, size);
+    }
+    if (unseen.empty()) return;
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    for (const NSUInteger i : unseen) setFrameForLayer(itemLayerAtIndex(i), i, size);
+    CATransaction::commit();
 }
 
 void KQFlowView::updateSelectionInRange(NSRange range)
@@ -143,7 +170,7 @@ void KQFlowView::calculateVisibleItems()
         for (const auto& sub : m_scrollLayer->sublayers()) {
             if (CGRectIsEmpty(sub->visibleRect())) continue;
             if (first == NSNotFound) {
-                auto n = dynamic_ref_cast<NSNumber>(sub->valueForKey("index"_ns));
+                auto n = dynamic_ref_cast<NSNumber>(sub->valueForKey(KQFlowViewLayerKeys::index));
                 first = n ? n->unsignedIntegerValue() : 0;
             }
             ++count;

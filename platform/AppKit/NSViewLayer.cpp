@@ -15,6 +15,8 @@ struct Backing {
     const NSView* key;
     bool wantsLayer = false;
     Ref<CALayer> layer;
+    // Given through setLayer rather than made for setWantsLayer.
+    bool hosted = false;
 };
 
 // The layers of the views that have one; views and layers live on the main
@@ -36,7 +38,7 @@ Backing& entry(const Ref<NSView>& view)
 {
     std::erase_if(backings(), [](const Backing& b) { return !b.view.get(); });
     if (auto* b = find(view.get())) return *b;
-    backings().push_back({view, view.get(), false, nullptr});
+    backings().push_back({view, view.get(), false, nullptr, false});
     return backings().back();
 }
 
@@ -51,6 +53,39 @@ void followScreenRefreshRate()
         return true;
     }();
     (void)following;
+}
+
+void attach(const Ref<NSView>& view, const Ref<CALayer>& layer, bool hosted)
+{
+    followScreenRefreshRate();
+    auto& b = entry(view);
+    if (b.layer) b.layer->setHostRedrawHandler(nullptr);
+    b.layer = layer;
+    b.hosted = layer && hosted;
+    // The view keeps the geometry of its layer: the layer covers the bounds.
+    if (layer) layer->setFrame(view->bounds());
+    if (layer) {
+        Weak<NSView> host(view);
+        layer->setHostRedrawHandler([host] {
+            if (auto v = host.get()) v->setNeedsDisplay(true);
+        });
+    }
+    view->setNeedsDisplay(true);
+}
+
+// A hosted tree in a flipped view stands upright: its space is the view's
+// turned over within the bounds.
+bool upright(const NSView* view)
+{
+    auto* b = find(view);
+    return b && b->hosted && view->isFlipped();
+}
+
+CGAffineTransform layerSpaceToView(const NSView* view)
+{
+    if (!upright(view)) return CGAffineTransformIdentity;
+    const NSRect r = view->bounds();
+    return CGAffineTransformMake(1, 0, 0, -1, 0, NSMinY(r) + NSMaxY(r));
 }
 
 CATransform3D fromAffine(const CGAffineTransform& t)
@@ -80,9 +115,7 @@ void setWantsLayer(const Ref<NSView>& view, bool flag)
     if (!view) return;
     auto& b = entry(view);
     b.wantsLayer = flag;
-    if (flag && !b.layer) {
-        setLayer(view, CALayer::layer());
-    }
+    if (flag && !b.layer) attach(view, CALayer::layer(), false);
     view->setNeedsDisplay(true);
 }
 
@@ -94,20 +127,18 @@ Ref<CALayer> layer(const NSView* view)
 
 void setLayer(const Ref<NSView>& view, const Ref<CALayer>& layer)
 {
-    if (!view) return;
-    followScreenRefreshRate();
-    auto& b = entry(view);
-    if (b.layer) b.layer->setHostRedrawHandler(nullptr);
-    b.layer = layer;
-    // The view keeps the geometry of its layer: the layer covers the bounds.
-    if (layer) layer->setFrame(view->bounds());
-    if (layer) {
-        Weak<NSView> host(view);
-        layer->setHostRedrawHandler([host] {
-            if (auto v = host.get()) v->setNeedsDisplay(true);
-        });
-    }
-    view->setNeedsDisplay(true);
+    if (view) attach(view, layer, true);
+}
+
+NSPoint convertPointToLayerSpace(const NSView* view, NSPoint point)
+{
+    // The turn over the bounds is its own inverse.
+    return view ? CGPointApplyAffineTransform(point, layerSpaceToView(view)) : point;
+}
+
+NSRect convertRectFromLayerSpace(const NSView* view, const NSRect& rect)
+{
+    return view ? CGRectApplyAffineTransform(rect, layerSpaceToView(view)) : rect;
 }
 
 }
@@ -119,7 +150,7 @@ void NSViewDrawLayerIfBacked(const NSView& view, CGContext* port)
     auto* cairoPort = dynamic_cast<CGCairoContext*>(port);
     if (!root || !cairoPort) return;
     if (!NSEqualRects(root->frame(), view.bounds())) root->setFrame(view.bounds());
-    const CGAffineTransform ctm = port->getCTM();
+    const CGAffineTransform ctm = CGAffineTransformConcat(layerSpaceToView(&view), port->getCTM());
     const CGRect clip = CGRectApplyAffineTransform(view.bounds(), ctm);
     CARenderer::render(root, cairoPort->image(), fromAffine(ctm), CACurrentMediaTime(), clip);
 }

@@ -4,26 +4,40 @@
 
 NS_CLASS_DEFINE(NSCache)
 
-std::list<NSCache::Entry>::iterator NSCache::find(const Id& key)
+NSCache::Entries::iterator NSCache::find(const Id& key)
 {
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+    auto [first, last] = m_index.equal_range(key->hash());
+    for (auto at = first; at != last; ++at) {
+        auto it = at->second;
         if (it->key == key || (it->key && it->key->isEqual(key.get()))) return it;
+    }
     return m_entries.end();
+}
+
+void NSCache::dropLocked(Entries::iterator entry, Entries& gone)
+{
+    auto [first, last] = m_index.equal_range(entry->hash);
+    for (auto at = first; at != last; ++at)
+        if (at->second == entry) {
+            m_index.erase(at);
+            break;
+        }
+    m_totalCost -= entry->cost;
+    gone.splice(gone.end(), m_entries, entry);
 }
 
 Id NSCache::objectForKey(const Id& key)
 {
     if (!key) return nullptr;
-    Id object, dropped;
+    Id object;
+    Entries gone;  // released outside the lock
     {
         std::lock_guard lock(m_mutex);
         auto it = find(key);
         if (it == m_entries.end()) return nullptr;
         auto* discardable = dynamic_cast<NSDiscardableContent*>(it->object.get());
         if (m_evictsDiscarded && discardable && discardable->isContentDiscarded()) {
-            m_totalCost -= it->cost;
-            dropped = it->object;  // released outside the lock
-            m_entries.erase(it);
+            dropLocked(it, gone);
             return nullptr;
         }
         m_entries.splice(m_entries.begin(), m_entries, it);
@@ -32,13 +46,11 @@ Id NSCache::objectForKey(const Id& key)
     return object;
 }
 
-void NSCache::trimLocked(std::list<Entry>& gone)
+void NSCache::trimLocked(Entries& gone)
 {
     while (!m_entries.empty() &&
-           ((m_countLimit && m_entries.size() > m_countLimit) || (m_costLimit && m_totalCost > m_costLimit))) {
-        m_totalCost -= m_entries.back().cost;
-        gone.splice(gone.end(), m_entries, std::prev(m_entries.end()));
-    }
+           ((m_countLimit && m_entries.size() > m_countLimit) || (m_costLimit && m_totalCost > m_costLimit)))
+        dropLocked(std::prev(m_entries.end()), gone);
 }
 
 void NSCache::setObjectForKey(const Id& object, const Id& key, NSUInteger cost)
@@ -48,33 +60,31 @@ void NSCache::setObjectForKey(const Id& object, const Id& key, NSUInteger cost)
         removeObjectForKey(key);
         return;
     }
-    std::list<Entry> gone;  // released after the lock
+    Entries gone;  // released after the lock
     std::lock_guard lock(m_mutex);
     auto it = find(key);
-    if (it != m_entries.end()) {
-        m_totalCost -= it->cost;
-        gone.splice(gone.end(), m_entries, it);
-    }
-    m_entries.push_front({key, object, cost});
+    if (it != m_entries.end()) dropLocked(it, gone);
+    m_entries.push_front({key, object, cost, key->hash()});
+    m_index.emplace(m_entries.front().hash, m_entries.begin());
     m_totalCost += cost;
     trimLocked(gone);
 }
 
 void NSCache::removeObjectForKey(const Id& key)
 {
-    std::list<Entry> gone;
+    if (!key) return;
+    Entries gone;
     std::lock_guard lock(m_mutex);
     auto it = find(key);
-    if (it == m_entries.end()) return;
-    m_totalCost -= it->cost;
-    gone.splice(gone.end(), m_entries, it);
+    if (it != m_entries.end()) dropLocked(it, gone);
 }
 
 void NSCache::removeAllObjects()
 {
-    std::list<Entry> gone;
+    Entries gone;
     std::lock_guard lock(m_mutex);
     gone.swap(m_entries);
+    m_index.clear();
     m_totalCost = 0;
 }
 
@@ -86,7 +96,7 @@ NSUInteger NSCache::countLimit() const
 
 void NSCache::setCountLimit(NSUInteger limit)
 {
-    std::list<Entry> gone;
+    Entries gone;
     std::lock_guard lock(m_mutex);
     m_countLimit = limit;
     trimLocked(gone);
@@ -100,7 +110,7 @@ NSUInteger NSCache::totalCostLimit() const
 
 void NSCache::setTotalCostLimit(NSUInteger limit)
 {
-    std::list<Entry> gone;
+    Entries gone;
     std::lock_guard lock(m_mutex);
     m_costLimit = limit;
     trimLocked(gone);

@@ -295,7 +295,9 @@ void CALayer::replaceSublayer(const Ref<CALayer>& old, const Ref<CALayer>& repla
 
 void CALayer::setSublayers(const std::vector<Ref<CALayer>>& layers)
 {
-    for (const auto& l : std::vector<Ref<CALayer>>(m_sublayers)) l->removeFromSuperlayer();
+    // Last first: each is found and taken off at the end.
+    const auto old = m_sublayers;
+    for (auto l = old.rbegin(); l != old.rend(); ++l) (*l)->removeFromSuperlayer();
     for (const auto& l : layers) addSublayer(l);
 }
 
@@ -309,7 +311,12 @@ void CALayer::removeFromSuperlayer()
             addAnimation(transition, kCAOnOrderOut);
     }
     extentChanged();
-    std::erase_if(parent->m_sublayers, [&](const Ref<CALayer>& l) { return l.get() == this; });
+    // Searched from the end, where the layers taken off a long list one
+    // after another are found at once.
+    auto& siblings = parent->m_sublayers;
+    auto mine =
+        std::find_if(siblings.rbegin(), siblings.rend(), [&](const Ref<CALayer>& l) { return l.get() == this; });
+    if (mine != siblings.rend()) siblings.erase(std::next(mine).base());
     m_superlayer = nullptr;
     parent->setNeedsLayout();
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t kReturn = 36, kLeft = 123, kRight = 124;
+constexpr uint16_t kReturn = 36, kLeft = 123, kRight = 124, kHome = 115, kEnd = 119;
 
 // Records the keys that reach it.
 class KeySink : public NSResponder {
@@ -93,6 +93,13 @@ TEST_F(CoverFlowSelection, UserInputIsClampedAndOutOfRangeIndexesIgnored)
     view->setSelectionIndex(2);
     EXPECT_EQ(view->selectionIndex(), 2);
     EXPECT_EQ(view->scroller()->integerValue(), 2);
+    // Home and End go to the first and the last object.
+    key(kHome);
+    EXPECT_EQ(view->selectionIndex(), 0);
+    key(kEnd);
+    EXPECT_EQ(view->selectionIndex(), 4);
+    EXPECT_EQ(view->scroller()->integerValue(), 4);
+    view->setSelectionIndex(2);
 
     // A foreign object is refused with a log line; a contained one selected.
     LogCapture log;

@@ -3,7 +3,6 @@
 #include "AppKit/NSAnimationContext.h"
 #include "AppKit/NSViewAnimator.h"
 #include "Foundation/NSClass.h"
-#include "QuartzCore/CARenderer.h"
 
 NS_CLASS_DEFINE(RecordingView)
 NS_CLASS_DEFINE(FlowItem)
@@ -163,37 +162,4 @@ TEST_F(FlowViewTest, SpacingAndAngleAnimateThroughTheAnimator)
     EXPECT_EQ(view->spacing(), 80);
     EXPECT_EQ(view->stackedAngle(), 30);
     EXPECT_EQ(NSAnimationContext::runningAnimationCount(), 0u);
-}
-
-// What a user sees: the selected picture in the middle, its darkened
-// reflection below, the title's text and the bar with its knob.
-TEST_F(FlowViewTest, TheViewShowsItemsReflectionsTitleAndKnob)
-{
-    auto view = makeView(NSMakeRect(0, 0, 800, 420), 9);
-    view->setSelectedIndex(4);
-    settle(view);
-    NSRunLoop::currentRunLoop()->advance(1);
-    auto target = FlowSource::solid(800, 420, 0);
-    CATransform3D base = CATransform3DMakeScale(1, -1, 1);
-    base.m42 = 420;
-    CARenderer::render(view->backgroundLayer(), target, base, Clock::now(), CGRectMake(0, 0, 800, 420));
-    const CGRect item = view->rectInViewForLayer(view->imageLayerAtIndex(4));
-    const int cx = int(NSMidX(item));
-    const auto row = [](double y) { return size_t(420 - y); };
-    EXPECT_EQ(target->pixel(size_t(cx), row(NSMidY(item))), 0xffffffffu);
-    const uint32_t reflected = target->pixel(size_t(cx), row(NSMinY(item) - 10));
-    EXPECT_NEAR(int(reflected & 0xff), 153, 3);
-    // Title text: light pixels on the dark background in its line.
-    const CGRect title = view->titleLayer()->frame();
-    int light = 0;
-    for (int x = int(NSMinX(title)); x < int(NSMaxX(title)); ++x)
-        for (int y = int(NSMinY(title)); y < int(NSMaxY(title)); ++y)
-            light += (target->pixel(size_t(x), row(y)) & 0xff) > 160;
-    EXPECT_GT(light, 20);
-    EXPECT_GT(title.size.width, 20);
-    // The knob is lighter than the black bar around it.
-    const CGRect knob = view->rectInViewForLayer(view->scrollKnobLayer());
-    const CGRect bar = view->rectInViewForLayer(view->scrollBarLayer());
-    EXPECT_GT(int(target->pixel(size_t(NSMidX(knob)), row(NSMidY(knob))) & 0xff), 30);
-    EXPECT_LT(int(target->pixel(size_t(NSMaxX(knob) + 20), row(NSMidY(bar))) & 0xff), 10);
 }

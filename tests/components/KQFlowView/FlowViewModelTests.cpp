@@ -191,6 +191,47 @@ TEST_F(FlowViewTest, ImagesComeFromFilesBytesAndObjectsOrShowThePlaceholder)
     rmdir(folder);
 }
 
+// Pictures larger than the preview scale allows are reduced, the right way
+// up, keeping their proportions.
+TEST_F(FlowViewTest, LargePicturesAreReducedUpright)
+{
+    auto picture = FlowSource::solid(1200, 600, 0xff0000ffu);
+    auto* data = reinterpret_cast<uint32_t*>(picture->data());
+    for (size_t y = 0; y < 300; ++y)
+        for (size_t x = 0; x < 1200; ++x) data[y * picture->bytesPerRow() / 4 + x] = 0xffff0000u;
+    picture->markDirty();
+    source->add(picture, KQFlowViewCGImageRepresentationType);
+    auto view = makeView(NSMakeRect(0, 0, 800, 420), 0);
+    auto shown = view->imageLayerAtIndex(0)->contents();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 512u);  // 0.25 x 2048
+    EXPECT_EQ(shown->height(), 256u);
+    EXPECT_EQ(shown->pixel(256, 10), 0xffff0000u);
+    EXPECT_EQ(shown->pixel(256, 245), 0xff0000ffu);
+}
+
+// A picture of a new shape that arrives places its own item, and no other:
+// its cost does not grow with the items, so the view is not laid out again.
+TEST_F(FlowViewTest, APictureOfANewShapePlacesOnlyItsItem)
+{
+    auto view = makeView(NSMakeRect(0, 0, 800, 420), 20);
+    view->setSelectedIndex(5);
+    settle(view);
+    NSRunLoop::currentRunLoop()->advance(1);
+    const double side = view->itemSizeForRect(view->scrollLayer()->bounds()).width;
+    // A mark on another item that only placing it again would take away.
+    CATransaction::begin();
+    CATransaction::setDisableActions(true);
+    view->itemLayerAtIndex(2)->setZPosition(42);
+    CATransaction::commit();
+
+    source->items[7]->representation = FlowSource::solid(200, 100, 0xff3366ff);
+    view->updateImageLayerAtIndex(7);
+    settle(view);
+    EXPECT_EQ(view->imageLayerAtIndex(7)->bounds().size, CGSizeMake(side, side / 2));
+    EXPECT_EQ(view->itemLayerAtIndex(2)->zPosition(), 42);
+}
+
 TEST_F(FlowViewTest, MovingIntoAWindowKeepsTheItems)
 {
     auto view = makeView(NSMakeRect(0, 0, 800, 420), 6);

@@ -59,6 +59,41 @@ TEST(Cache, DiscardedContentIsEvictedWhenAskedTo)
     }
 }
 
+// Keys are found by equality among many, whatever object stands for them;
+// replaced, removed and evicted entries are gone for good.
+TEST(Cache, EqualKeysFindTheirEntryAmongMany)
+{
+    auto cache = NSObject::make<NSCache>();
+    const auto name = [](int i) { return NSString::stringWithFormat("picture %d", i); };
+    const auto holds = [](const Id& found, const Id& expected) { return found && found->isEqual(expected.get()); };
+    for (int i = 0; i < 2000; ++i) cache->setObjectForKey(key(i), name(i));
+    EXPECT_EQ(cache->count(), 2000u);
+    // Another string of the same text, and a number of another kind.
+    EXPECT_TRUE(holds(cache->objectForKey(name(1234)), key(1234)));
+    cache->setObjectForKey("double"_ns, NSNumber::numberWithDouble(7));
+    EXPECT_TRUE(holds(cache->objectForKey(NSNumber::numberWithInt(7)), Id("double"_ns)));
+
+    cache->setObjectForKey(key(-1), name(5));
+    EXPECT_TRUE(holds(cache->objectForKey(name(5)), key(-1)));
+    cache->removeObjectForKey(name(6));
+    EXPECT_FALSE(cache->objectForKey(name(6)));
+    EXPECT_EQ(cache->count(), 2000u);
+    // The limit keeps the most recently used: the three just used and the
+    // last seven set.
+    cache->setCountLimit(10);
+    EXPECT_EQ(cache->count(), 10u);
+    EXPECT_FALSE(cache->objectForKey(name(0)));
+    EXPECT_FALSE(cache->objectForKey(name(1992)));
+    EXPECT_TRUE(holds(cache->objectForKey(name(1234)), key(1234)));
+    EXPECT_TRUE(holds(cache->objectForKey(name(1993)), key(1993)));
+    cache->setObjectForKey(key(0), name(0));
+    EXPECT_TRUE(holds(cache->objectForKey(name(0)), key(0)));
+    cache->removeAllObjects();
+    EXPECT_FALSE(cache->objectForKey(name(0)));
+    cache->setObjectForKey(key(1), name(0));
+    EXPECT_EQ(cache->count(), 1u);
+}
+
 TEST(Cache, ThreadsShareOneCache)
 {
     auto cache = NSObject::make<NSCache>();

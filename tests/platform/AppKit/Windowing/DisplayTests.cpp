@@ -3,6 +3,7 @@
 #include "WindowingFixture.h"
 
 #include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSViewLayer.h"
 #include "Foundation/NSNotificationCenter.h"
 
 // Sets its window's frame from drawRect:, as a vertical ruler does on its
@@ -105,6 +106,41 @@ TEST_F(WindowingTest, ViewsDrawThroughTheFullDeviceTransform)
     EXPECT_EQ(screenPixel(10, 1080 - 26), 0xFFFFFFFFu);
     EXPECT_EQ(screenPixel(50, 1080 - 60), 0xFFFF0000u);
     EXPECT_EQ(screenPixel(50, 1080 - 55), 0xFFFFFFFFu);
+}
+
+// A layer tree a flipped view hosts keeps its own geometry, y up: a strip at
+// the root layer's bottom shows at the view's bottom, and points convert
+// between the two. The plain layer of a layer-backed flipped view follows
+// the view's flip, as a backing layer does.
+TEST_F(WindowingTest, AHostedLayerTreeStandsUprightInAFlippedView)
+{
+    auto w = makeWindow(NSMakeRect(0, 0, 100, 100), NSColor::whiteColor());
+    const auto strip = [] {
+        auto layer = CALayer::layer();
+        layer->setFrame(CGRectMake(0, 0, 100, 10));
+        layer->setBackgroundColor(CGColor::createGenericRGB(1, 0, 0, 1));
+        return layer;
+    };
+    for (const bool hosted : {true, false}) {
+        SCOPED_TRACE(hosted ? "hosted" : "backed");
+        auto view = NSObject::alloc<RecordingView>();
+        view->initWithFrame(NSMakeRect(0, 0, 100, 100));
+        view->flipped = true;
+        view->fill = NSColor::whiteColor();
+        w->setContentView(view);
+        if (hosted) NSViewExt::setLayer(view, CALayer::layer());
+        else NSViewExt::setWantsLayer(view, true);
+        NSViewExt::layer(view.get())->addSublayer(strip());
+        pump();
+        const int stripRow = hosted ? 1080 - 5 : 1080 - 95;
+        const int clearRow = hosted ? 1080 - 95 : 1080 - 5;
+        EXPECT_EQ(screenPixel(50, stripRow), 0xFFFF0000u);
+        EXPECT_EQ(screenPixel(50, clearRow), 0xFFFFFFFFu);
+        const NSPoint inLayer = NSViewExt::convertPointToLayerSpace(view.get(), NSMakePoint(30, 5));
+        EXPECT_EQ(inLayer.y, hosted ? 95 : 5);
+        EXPECT_EQ(NSViewExt::convertRectFromLayerSpace(view.get(), CGRectMake(0, 0, 100, 10)).origin.y,
+                  hosted ? 90 : 0);
+    }
 }
 
 // Lays its one subview out lazily: when the display pass asks whether it
