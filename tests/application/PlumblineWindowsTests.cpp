@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "AppKit/MenuView.h"
 #include "AppKit/NSColorPanel.h"
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSScreen.h"
@@ -244,6 +245,54 @@ TEST(Plumbline, TheHotKeyIsRecordedRegisteredAndTogglesOnlyWhenAccepted)
     EXPECT_TRUE(logged);
     EXPECT_NE(kept.text().find("GuidelinesVisible = NO\n"), std::string::npos) << kept.text();
     EXPECT_NE(kept.text().find("GuidelineKeyCode = 5\n"), std::string::npos) << kept.text();
+}
+
+// The hot key recorded, the menus and the alert about a taken combination
+// all spell a combination the desktop's way.
+TEST(Plumbline, EveryPlaceSpellsAShortcutAlike)
+{
+    runPlumbline([](AppDriver& d) {
+        NSPoint recorder{};
+        d.onMain([&] {
+            app()->showPreferences(nullptr);
+            auto control = app()->preferenceWindow()->keyCodeRecorder();
+            const NSRect r = control->convertRectToView(control->bounds(), nullptr);
+            recorder =
+                control->window()->convertBaseToScreen(NSMakePoint(r.origin.x + 40, r.origin.y + r.size.height / 2));
+        });
+        auto shown = [&] {
+            std::string text;
+            d.onMain([&] {
+                text = app()->preferenceWindow()->keyCodeRecorder()->recorderCell()->displayedText()->UTF8String();
+            });
+            return text;
+        };
+        constexpr NSUInteger kControl = 0x40000, kOption = 0x80000;
+        d.click(recorder);
+        d.key(4 /* H */, kControl | kOption);
+        EXPECT_EQ(shown(), "Ctrl+Alt+H");
+
+        // Control-Q is the menu's Quit.
+        d.click(recorder);
+        d.key(12 /* Q */, kControl);
+        const auto alerts = d.alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].messageText, "The key combination Ctrl+Q can't be used!");
+        EXPECT_NE(alerts[0].informativeText.find("\"Ctrl+Q\""), std::string::npos) << alerts[0].informativeText;
+        d.onMain([] {
+            Ref<NSMenuItem> quit;
+            for (const auto& menu : dynamic_ref_cast<NSMenu>(NSApp->mainMenu())->items())
+                if (menu->hasSubmenu())
+                    for (const auto& item : menu->submenu()->items())
+                        if (item->action() == "terminate:") quit = item;
+            ASSERT_TRUE(quit);
+            const auto text = MenuView::keyEquivalentText(quit);
+            EXPECT_EQ(text ? std::string(text->UTF8String()) : "", "Ctrl+Q");
+        });
+        d.key(36 /* Return: OK */);
+        d.key(53 /* Escape: the recording ends */);
+        EXPECT_EQ(shown(), "Ctrl+Alt+H");
+    });
 }
 
 TEST(Plumbline, PreferencesApplyAtOnce)
