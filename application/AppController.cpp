@@ -186,6 +186,14 @@ void AppController::awakeFromNib()
     // The dialogs are shown again and again; closing one only hides it.
     for (const auto& window : {m_newSetWindow, m_newLineWindow, m_setAdminWindow})
         if (window) window->setReleasedWhenClosed(false);
+    // New sets and series are dialogs of the set administration window.
+    const std::pair<Ref<NSWindow>, const char*> dialogs[] = {{m_newSetWindow, "New Set"},
+                                                             {m_newLineWindow, "New Series"}};
+    for (const auto& [dialog, role] : dialogs) {
+        if (!dialog) continue;
+        dialog->setRoleName(role, WSWindowType::dialog);
+        dialog->setDialogParent(m_setAdminWindow);
+    }
     buildMenu();
     HeadlessRun::scheduleScreenshotIfAsked();
     if (m_newLineStartPos) m_newLineStartPos->setIntValue(80);
