@@ -57,6 +57,16 @@ void DoubleRulerController::updateUI()
     m_heightText->setStringValue(NSString::stringWithFormat(format, m_verView->frame().size.height - 1));
 }
 
+std::vector<NSRect> DoubleRulerController::shownParts()
+{
+    auto w = window();
+    std::vector<NSRect> parts;
+    if (!w || !w->contentView()) return parts;
+    for (const auto& view : w->contentView()->subviews())
+        if (!view->isHidden()) parts.push_back(view->convertRectToView(view->bounds(), nullptr));
+    return parts;
+}
+
 void DoubleRulerController::closeRuler(const Id&)
 {
     SharedRulerStore::getSharedRulerStore()->removeAndCloseRuler(Ref<RulerWindowController>(this));

@@ -10,6 +10,7 @@
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSScreen.h"
 #include "AppKit/NSStringDrawing.h"
+#include "DoubleRulerController.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSArchiver.h"
 #include "Foundation/NSData.h"
@@ -19,6 +20,8 @@
 #include "HotKeyCenter/HKHotKeyCenter.h"
 #include "LogCapture.h"
 #include "Preference.h"
+#include "RulerDrawing.h"
+#include "SingleRulerController.h"
 #include "TemporaryFolder.h"
 
 using namespace plumbline_test;
@@ -496,31 +499,47 @@ TEST(Plumbline, DamagedStoredSetsThatCannotBeKeptAsideStayInTheDefaults)
 
 }  // namespace
 
-TEST(Plumbline, NewRulersCascadeFromTheLastAndStayOnScreen)
+// Opened one after another, rulers cover none of each other's arms and
+// labels: the corner ruler's lengths look as they did before the others came.
+TEST(Plumbline, NewRulersOpenWhereTheyCoverNoOtherRulerAndStayOnScreen)
 {
     runPlumbline([](AppDriver& d) {
         const Frame corner = rulerFrame(d);
         ASSERT_GT(corner.w, 0);
-        d.onMain([] {
-            app()->openHorRuler(nullptr);
-            app()->openDoubleRuler(nullptr);
-        });
-        // Each top-left corner 30 points right of and below the last one's.
-        const Frame hor = rulerFrame(d, 1), second = rulerFrame(d, 2);
-        EXPECT_EQ(hor.x, corner.x + 30);
-        EXPECT_EQ(hor.y + hor.h, corner.y + corner.h - 30);
-        EXPECT_EQ(second.x, hor.x + 30);
-        EXPECT_EQ(second.y + second.h, hor.y + hor.h - 30);
-        // Near the screen's bottom right the next starts at the top left of
-        // the visible area (below the 24-point menu bar strip).
-        d.onMain([] {
-            auto last = SharedRulerStore::getSharedRulerStore()->rulers().back()->window();
-            last->setFrameOrigin(NSMakePoint(1700, 20));
-            app()->openVerRuler(nullptr);
-        });
-        const Frame wrapped = rulerFrame(d, 3);
-        EXPECT_EQ(wrapped.x, 30);
-        EXPECT_EQ(wrapped.y + wrapped.h, kScreenHeight - 24 - 30);
+        // The panel of lengths below the horizontal arm, at its left.
+        const int panelLeft = corner.x + 40, panelTop = kScreenHeight - (corner.y + corner.h) + 40;
+        auto panel = [&] {
+            const auto screen = d.screenImage();
+            std::vector<uint32_t> pixels;
+            for (int row = panelTop; row < panelTop + 44; ++row)
+                for (int x = panelLeft; x < panelLeft + 120; ++x)
+                    pixels.push_back(screen->pixel(size_t(x), size_t(row)));
+            return pixels;
+        };
+        const std::vector<uint32_t> before = panel();
+        using Open = void (AppController::*)(const Id&);
+        for (Open open : {&AppController::openHorRuler, &AppController::openVerRuler, &AppController::openDoubleRuler,
+                          &AppController::openHorRuler, &AppController::openVerRuler}) {
+            d.onMain([&] { (app().get()->*open)(nullptr); });
+            d.onMain([] {
+                const NSRect visible = NSScreen::mainScreen()->visibleFrame();
+                const auto& rulers = SharedRulerStore::getSharedRulerStore()->rulers();
+                auto screenParts = [](const Ref<RulerWindowController>& r) {
+                    std::vector<NSRect> parts = r->shownParts();
+                    for (NSRect& p : parts) p = r->window()->convertRectToScreen(p);
+                    return parts;
+                };
+                const auto& added = rulers.back();
+                EXPECT_TRUE(NSContainsRect(visible, added->window()->frame()))
+                    << NSStringFromRect(added->window()->frame())->UTF8String();
+                for (size_t i = 0; i + 1 < rulers.size(); ++i)
+                    for (const NSRect& a : screenParts(added))
+                        for (const NSRect& b : screenParts(rulers[i]))
+                            EXPECT_FALSE(NSIntersectsRect(a, b)) << "ruler " << rulers.size() - 1 << " covers ruler "
+                                                                 << i << " at " << NSStringFromRect(a)->UTF8String();
+            });
+        }
+        EXPECT_TRUE(panel() == before) << "the corner ruler's lengths are covered";
     });
 }
 
