@@ -42,8 +42,12 @@ void DoubleRulerController::awakeFromNib()
         {m_horResizeButton, "resize.pdf"}, {m_verResizeButton, "resize2.pdf"}, {m_closeButton, "abortcross.pdf"}};
     for (const auto& [button, image] : artwork) {
         if (!button) continue;
+        // The artwork alone: a button's default title would show as a
+        // clipped sliver beside it.
         button->setBordered(false);
+        button->setTitle(""_ns);
         button->setImage(NSImage::imageNamed(NSString::stringWithUTF8String(image)));
+        button->setImagePosition(NSImageOnly);
     }
     window()->setHasShadow(false);
     window()->invalidateShadow();

@@ -42,7 +42,9 @@ void SingleRulerController::awakeFromNib()
     }
     if (m_resizeButton) {
         m_resizeButton->setBordered(false);
+        m_resizeButton->setTitle(""_ns);
         m_resizeButton->setImage(NSImage::imageNamed("resize.pdf"_ns));
+        m_resizeButton->setImagePosition(NSImageOnly);
     }
     window()->setHasShadow(false);
     window()->invalidateShadow();

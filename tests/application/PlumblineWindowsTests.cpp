@@ -570,6 +570,76 @@ TEST(Plumbline, TheReadoutLeavesWithThePointer)
     });
 }
 
+// Over the "100" of the scale the pointer's number still reads: nothing of
+// the scale shows through it.
+TEST(Plumbline, TheReadoutStaysLegibleOverTheScaleNumbers)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] {
+            app()->closeAllRuler(nullptr);
+            app()->openHorRuler(nullptr);
+        });
+        const Frame f = rulerFrame(d);
+        ASSERT_EQ(f.w, 401);
+        // The number " 102" stands at (102, 27), where the scale's "100" is.
+        d.moveMouse(NSMakePoint(f.x + 102, f.y - 40));
+        NSSize size{};
+        d.onMain([&] { size = NSStringExt::sizeWithAttributes(" 102"_ns, RulerDrawing::markerAttributes()); });
+        const auto screen = d.screenImage();
+        int red = 0, dark = 0;
+        const int top = kScreenHeight - (f.y + 27 + int(std::ceil(size.height)));
+        for (int row = top; row < kScreenHeight - (f.y + 27); ++row)
+            for (int x = f.x + 102; x < f.x + 102 + int(size.width); ++x) {
+                const uint32_t p = screen->pixel(size_t(x), size_t(row));
+                red += isMarkerRed(p);
+                dark += plumbline_test::red(p) < 150;
+            }
+        EXPECT_GT(red, 20);
+        EXPECT_EQ(dark, 0) << "the scale shows through the readout";
+    });
+}
+
+// Each arm ends in its resize handle's artwork alone: a bar with a block at
+// each end along the arm, and nothing beside it on the side away from the
+// scale's ticks (which show through the handle).
+TEST(Plumbline, ResizeHandlesShowTheirArtworkAlone)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] { app()->openHorRuler(nullptr); });
+        std::vector<std::pair<NSRect, bool>> handles;  // screen rectangle, lengthwise horizontal
+        d.onMain([&] {
+            auto corner = dynamic_ref_cast<DoubleRulerController>(SharedRulerStore::getSharedRulerStore()->rulers()[0]);
+            auto single = dynamic_ref_cast<SingleRulerController>(SharedRulerStore::getSharedRulerStore()->rulers()[1]);
+            ASSERT_TRUE(corner && single);
+            auto onScreen = [](const Ref<NSView>& v) {
+                return v->window()->convertRectToScreen(v->convertRectToView(v->bounds(), nullptr));
+            };
+            handles.push_back({onScreen(corner->horView()->subviews().front()), true});
+            handles.push_back({onScreen(corner->verView()->subviews().front()), false});
+            handles.push_back({onScreen(single->view()->subviews().front()), true});
+        });
+        const auto screen = d.screenImage();
+        for (const auto& [r, horizontal] : handles) {
+            ASSERT_EQ(r.size.width, 13);
+            ASSERT_EQ(r.size.height, 13);
+            // Along the middle line the bar; in the four lines on the side
+            // away from the ticks (the top of a horizontal arm, the right of
+            // a vertical one) nothing.
+            int bar = 0, beside = 0;
+            for (int i = 0; i < 13; ++i)
+                for (int j = 0; j < 13; ++j) {
+                    const int along = horizontal ? i : j, across = horizontal ? j : i;
+                    const uint32_t p = screen->pixel(size_t(r.origin.x + i), size_t(kScreenHeight - NSMaxY(r) + j));
+                    const bool isDark = plumbline_test::red(p) < 160;
+                    if (across == 6 && along >= 2 && along <= 10) bar += isDark;
+                    if (horizontal ? across < 4 : across > 8) beside += isDark;
+                }
+            EXPECT_EQ(bar, 9) << NSStringFromRect(r)->UTF8String();
+            EXPECT_EQ(beside, 0) << NSStringFromRect(r)->UTF8String();
+        }
+    });
+}
+
 TEST(Plumbline, EveryRulerStaysAboveTheGuidelineSetsWindow)
 {
     runPlumbline([](AppDriver& d) {
