@@ -1,6 +1,7 @@
 // The program's own windows as a new user meets them under a window manager
 // (openbox): at first launch New Set opens where the corner ruler does not
-// cover it, as a dialog of the Guideline Sets window.
+// cover it, as a dialog of the Guideline Sets window; a screen frame larger
+// than the screen shows the edges that fit.
 #include <cstdio>
 #include <sstream>
 
@@ -172,6 +173,21 @@ TEST_F(ProgramWindowsScenario, NewSetOpensAtFirstLaunchWhereNoRulerCoversIt)
     EXPECT_EQ(functions & (kMotifMinimize | kMotifMaximize), 0u);
     const std::string actions = property(dialog, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+}
+
+// On the 1280 x 800 screen the 1280 x 1024 frame fits across but not down:
+// its right edge shows from the top of the screen to the bottom.
+TEST_F(ProgramWindowsScenario, AFrameLargerThanTheScreenShowsTheEdgesThatFit)
+{
+    ASSERT_FALSE(launch().empty());
+    // Screen Frame > 1280 x 1024.
+    choose(2, 6, 0);
+    ASSERT_FALSE(findNamed("Screen Frame").empty()) << programOutput();
+    // Below the menu bar, clear of the corner ruler in the middle.
+    auto rightEdge = [](const Shot& s) { return s.count(kScreenWidth - 2, 40, 2, kScreenHeight - 80, isDark); };
+    const Shot shot =
+        session().pollShot("frame-right-edge", [&](const Shot& s) { return rightEdge(s) >= kScreenHeight - 80; });
+    EXPECT_GE(rightEdge(shot), kScreenHeight - 80) << "the right edge is not shown along the screen";
 }
 
 }  // namespace
