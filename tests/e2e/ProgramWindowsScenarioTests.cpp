@@ -175,19 +175,25 @@ TEST_F(ProgramWindowsScenario, NewSetOpensAtFirstLaunchWhereNoRulerCoversIt)
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
 }
 
-// On the 1280 x 800 screen the 1280 x 1024 frame fits across but not down:
-// its right edge shows from the top of the screen to the bottom.
+// On the 1280 x 800 screen the 1280 x 1024 frame fits across but not down.
+// It stays anchored at the screen's top-left corner, where a window manager
+// leaves it (one reaching past the screen it moves until its corner shows,
+// below the menu bar), and its right edge shows from top to bottom.
 TEST_F(ProgramWindowsScenario, AFrameLargerThanTheScreenShowsTheEdgesThatFit)
 {
     ASSERT_FALSE(launch().empty());
     // Screen Frame > 1280 x 1024.
     choose(2, 6, 0);
-    ASSERT_FALSE(findNamed("Screen Frame").empty()) << programOutput();
-    // Below the menu bar, clear of the corner ruler in the middle.
-    auto rightEdge = [](const Shot& s) { return s.count(kScreenWidth - 2, 40, 2, kScreenHeight - 80, isDark); };
+    const std::string frame = findNamed("Screen Frame");
+    ASSERT_FALSE(frame.empty()) << programOutput();
+    auto rightEdge = [](const Shot& s) { return s.count(kScreenWidth - 2, 30, 2, kScreenHeight - 60, isDark); };
     const Shot shot =
-        session().pollShot("frame-right-edge", [&](const Shot& s) { return rightEdge(s) >= kScreenHeight - 80; });
-    EXPECT_GE(rightEdge(shot), kScreenHeight - 80) << "the right edge is not shown along the screen";
+        session().pollShot("frame-right-edge", [&](const Shot& s) { return rightEdge(s) >= kScreenHeight - 60; });
+    EXPECT_GE(rightEdge(shot), kScreenHeight - 60) << "the right edge is not shown along the screen";
+    const Box box = clientBox(frame);
+    EXPECT_EQ(box.x, 0) << describe(box);
+    EXPECT_EQ(box.y, 0) << describe(box);
+    EXPECT_LE(box.height, kScreenHeight) << describe(box);
 }
 
 }  // namespace
