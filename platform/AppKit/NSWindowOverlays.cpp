@@ -100,9 +100,10 @@ void NSWindow::openClearOfOverlays(bool placedItself)
         taken.push_back(w->frame());
         highest = std::max(highest, w->level());
     }
-    if (taken.empty()) return;
     const bool decorated = (m_styleMask & NSTitledWindowMask) && WindowServer::shared().decoratesTitledWindows();
     const NSRect area = shownArea(m_frame, decorated);
+    // A window none of them covers stays where it is, on screen or not.
+    if (std::none_of(taken.begin(), taken.end(), [&](const NSRect& t) { return NSIntersectsRect(t, area); })) return;
     std::optional<NSRect> place = nearestClearPlace(area, taken, visible, kGap);
     if (!place) place = nearestClearPlace(area, taken, visible, 0);
     if (place) {
