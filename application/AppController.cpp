@@ -2,6 +2,8 @@
 #include "Foundation/NSClass.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "AboutBox.h"
 #include "AppDefaults.h"
@@ -186,6 +188,14 @@ void AppController::awakeFromNib()
     // The dialogs are shown again and again; closing one only hides it.
     for (const auto& window : {m_newSetWindow, m_newLineWindow, m_setAdminWindow})
         if (window) window->setReleasedWhenClosed(false);
+    // New sets and series are dialogs of the set administration window.
+    const std::pair<Ref<NSWindow>, const char*> dialogs[] = {{m_newSetWindow, "New Set"},
+                                                             {m_newLineWindow, "New Series"}};
+    for (const auto& [dialog, role] : dialogs) {
+        if (!dialog) continue;
+        dialog->setRoleName(role, WSWindowType::dialog);
+        dialog->setDialogParent(m_setAdminWindow);
+    }
     buildMenu();
     HeadlessRun::scheduleScreenshotIfAsked();
     if (m_newLineStartPos) m_newLineStartPos->setIntValue(80);
@@ -323,24 +333,69 @@ bool AppController::presetForTag(NSInteger tag, int32_t* width, int32_t* height)
 
 namespace {
 
-// A new ruler opens a step below and right of the last ruler opened rather
-// than exactly on it; a step that would take it (at its length either way,
-// as a ruler may turn) past the screen's visible area starts again at the
-// top left of that area.
-void cascadeFromLastRuler(const Ref<NSWindow>& window)
+// The step of a cascade from the last ruler opened.
+constexpr CGFloat kCascadeStep = 30;
+
+// A step below and right of the last ruler opened rather than exactly on it;
+// a step that would take it (at its length either way, as a ruler may turn)
+// past the screen's visible area starts again at the top left of that area.
+NSPoint cascadeOrigin(const Ref<NSWindow>& window, const Ref<NSWindow>& last, const NSRect& visible)
+{
+    const CGFloat extent = std::max(window->frame().size.width, window->frame().size.height);
+    NSPoint topLeft = NSMakePoint(NSMinX(last->frame()) + kCascadeStep, NSMaxY(last->frame()) - kCascadeStep);
+    if (topLeft.x + extent > NSMaxX(visible) || topLeft.y - extent < NSMinY(visible) || topLeft.x < NSMinX(visible) ||
+        topLeft.y > NSMaxY(visible))
+        topLeft = NSMakePoint(NSMinX(visible) + kCascadeStep, NSMaxY(visible) - kCascadeStep);
+    return NSMakePoint(topLeft.x, topLeft.y - window->frame().size.height);
+}
+
+// A new ruler opens where none of its arms and labels meets those of the
+// other rulers, so that every scale and length stays readable, and wholly
+// within the screen's visible area: of such places the one nearest the
+// cascade's. Only when the screen has no such place does it cascade over
+// the others.
+void placeNewRuler(const Ref<RulerWindowController>& ruler)
 {
     const auto& rulers = SharedRulerStore::getSharedRulerStore()->rulers();
+    auto window = ruler->window();
     auto last = rulers.empty() ? nullptr : rulers.back()->window();
     auto screen = NSScreen::mainScreen();
     if (!window || !last || !screen) return;
-    constexpr CGFloat kStep = 30;
+    constexpr CGFloat kGap = 4, kGrid = 10;
     const NSRect visible = screen->visibleFrame();
-    const CGFloat extent = std::max(window->frame().size.width, window->frame().size.height);
-    NSPoint topLeft = NSMakePoint(NSMinX(last->frame()) + kStep, NSMaxY(last->frame()) - kStep);
-    if (topLeft.x + extent > NSMaxX(visible) || topLeft.y - extent < NSMinY(visible) || topLeft.x < NSMinX(visible) ||
-        topLeft.y > NSMaxY(visible))
-        topLeft = NSMakePoint(NSMinX(visible) + kStep, NSMaxY(visible) - kStep);
-    window->setFrameTopLeftPoint(topLeft);
+    std::vector<NSRect> taken;
+    for (const auto& other : rulers) {
+        const NSPoint at = other->window()->frame().origin;
+        for (const NSRect& part : other->shownParts())
+            taken.push_back(NSInsetRect(NSOffsetRect(part, at.x, at.y), -kGap, -kGap));
+    }
+    const std::vector<NSRect> parts = ruler->shownParts();
+    if (parts.empty()) return;
+    NSRect extent = parts.front();
+    for (const NSRect& part : parts) extent = NSUnionRect(extent, part);
+    auto clear = [&](NSPoint origin) {
+        for (const NSRect& part : parts) {
+            const NSRect r = NSOffsetRect(part, origin.x, origin.y);
+            if (!NSContainsRect(visible, r)) return false;
+            for (const NSRect& t : taken)
+                if (NSIntersectsRect(t, r)) return false;
+        }
+        return true;
+    };
+    const NSPoint wanted = cascadeOrigin(window, last, visible);
+    // Places on a grid through the cascade's, within the visible area.
+    const CGFloat x0 = NSMinX(visible) - NSMinX(extent), x1 = NSMaxX(visible) - NSMaxX(extent);
+    const CGFloat y0 = NSMinY(visible) - NSMinY(extent), y1 = NSMaxY(visible) - NSMaxY(extent);
+    std::optional<NSPoint> best;
+    CGFloat bestDistance = 0;
+    for (CGFloat y = wanted.y - std::floor((wanted.y - y0) / kGrid) * kGrid; y <= y1; y += kGrid) {
+        for (CGFloat x = wanted.x - std::floor((wanted.x - x0) / kGrid) * kGrid; x <= x1; x += kGrid) {
+            const CGFloat distance = std::hypot(x - wanted.x, y - wanted.y);
+            if ((!best || distance < bestDistance) && clear(NSMakePoint(x, y)))
+                best = NSMakePoint(x, y), bestDistance = distance;
+        }
+    }
+    window->setFrameOrigin(best ? *best : wanted);
 }
 
 }  // namespace
@@ -348,7 +403,7 @@ void cascadeFromLastRuler(const Ref<NSWindow>& window)
 void AppController::openHorRuler(const Id&)
 {
     auto ruler = SingleRulerController::create(true);
-    cascadeFromLastRuler(ruler->window());
+    placeNewRuler(ruler);
     ruler->showWindow(Id(this));
     SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
 }
@@ -356,7 +411,7 @@ void AppController::openHorRuler(const Id&)
 void AppController::openVerRuler(const Id&)
 {
     auto ruler = SingleRulerController::create(false);
-    cascadeFromLastRuler(ruler->window());
+    placeNewRuler(ruler);
     ruler->showWindow(Id(this));
     SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
 }
@@ -364,7 +419,7 @@ void AppController::openVerRuler(const Id&)
 void AppController::openDoubleRuler(const Id&)
 {
     auto ruler = make<DoubleRulerController>();
-    cascadeFromLastRuler(ruler->window());
+    placeNewRuler(ruler);
     ruler->showWindow(Id(this));
     SharedRulerStore::getSharedRulerStore()->addRuler(ruler);
 }

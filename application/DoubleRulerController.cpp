@@ -42,8 +42,12 @@ void DoubleRulerController::awakeFromNib()
         {m_horResizeButton, "resize.pdf"}, {m_verResizeButton, "resize2.pdf"}, {m_closeButton, "abortcross.pdf"}};
     for (const auto& [button, image] : artwork) {
         if (!button) continue;
+        // The artwork alone: a button's default title would show as a
+        // clipped sliver beside it.
         button->setBordered(false);
+        button->setTitle(""_ns);
         button->setImage(NSImage::imageNamed(NSString::stringWithUTF8String(image)));
+        button->setImagePosition(NSImageOnly);
     }
     window()->setHasShadow(false);
     window()->invalidateShadow();
@@ -55,6 +59,16 @@ void DoubleRulerController::updateUI()
     auto format = AppText::text("LSPixel");
     m_widthText->setStringValue(NSString::stringWithFormat(format, m_horView->frame().size.width - 1));
     m_heightText->setStringValue(NSString::stringWithFormat(format, m_verView->frame().size.height - 1));
+}
+
+std::vector<NSRect> DoubleRulerController::shownParts()
+{
+    auto w = window();
+    std::vector<NSRect> parts;
+    if (!w || !w->contentView()) return parts;
+    for (const auto& view : w->contentView()->subviews())
+        if (!view->isHidden()) parts.push_back(view->convertRectToView(view->bounds(), nullptr));
+    return parts;
 }
 
 void DoubleRulerController::closeRuler(const Id&)

@@ -16,6 +16,8 @@ public:
     void updateUI() override;
     void closeRuler(const Id& sender);
     void setMouseLocation(NSPoint screenPoint) override;
+    // The two arms and the panel of lengths; the body between them is clear.
+    std::vector<NSRect> shownParts() override;
 
     Ref<DoubleRulerHorView> horView()
     {

@@ -26,15 +26,16 @@ void DoubleRulerHorView::drawRect(const NSRect& dirtyRect)
         for (CGFloat x = 1; x <= W; x += 100)
             if (RulerDrawing::touches(NSMakeRect(x, 0, 100, 14), dirtyRect))
                 RulerDrawing::drawImage(m_ruler, NSMakePoint(x, 0));
-    if (m.x > 0) {
-        RulerDrawing::drawImage(m_rulerMarker, NSMakePoint(m.x, 0));
-        RulerDrawing::drawText(NSString::stringWithFormat("%li"_ns, static_cast<long>(m.x)), NSMakePoint(m.x, 26),
-                               m_dMarkerDict);
-    }
     if (W >= 0)
         for (long n = 0; n <= W; n += 100)
             if (RulerDrawing::touches(NSMakeRect(n + 2, 15, 30, 14), dirtyRect))
                 RulerDrawing::drawLabel(NSString::stringWithFormat("%ld"_ns, n), NSMakePoint(n + 2, 15), m_dSmallDict,
                                         bounds());
+    // The marker and its number above the scale's numbers.
+    if (m.x > 0) {
+        RulerDrawing::drawImage(m_rulerMarker, NSMakePoint(m.x, 0));
+        RulerDrawing::drawReadout(NSString::stringWithFormat("%li"_ns, static_cast<long>(m.x)), NSMakePoint(m.x, 26),
+                                  m_dMarkerDict);
+    }
     RulerDrawing::fillWhiteAndStroke(bounds(), false);
 }

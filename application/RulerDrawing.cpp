@@ -62,6 +62,24 @@ void drawLabel(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictio
     NSStringExt::drawInRect(text, rect, attributes);
 }
 
+void drawReadout(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes)
+{
+    const NSSize size = NSStringExt::sizeWithAttributes(text, attributes);
+    NSColor::whiteColor()->setFill();
+    NSBezierPath::fillRect(NSMakeRect(point.x, point.y, std::ceil(size.width) + 1, std::ceil(size.height)));
+    NSStringExt::drawAtPoint(text, point, attributes);
+}
+
+void drawReadout(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictionary>& attributes)
+{
+    const NSRect used = NSStringExt::boundingRectWithSize(text, NSMakeSize(rect.size.width, 1e6),
+                                                          NSStringDrawingUsesLineFragmentOrigin, attributes);
+    const CGFloat height = std::min(std::ceil(used.size.height), rect.size.height);
+    NSColor::whiteColor()->setFill();
+    NSBezierPath::fillRect(NSMakeRect(rect.origin.x, NSMaxY(rect) - height, rect.size.width, height));
+    NSStringExt::drawInRect(text, rect, attributes);
+}
+
 bool touches(const NSRect& a, const NSRect& b)
 {
     return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&

@@ -16,6 +16,10 @@ void drawText(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDiction
 void drawLabel(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes, const NSRect& bounds);
 void drawLabel(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictionary>& attributes,
                const NSRect& bounds);
+// The pointer's readout, on a white backing of its own size so that the
+// scale's ticks and numbers below it never run through it. Drawn after them.
+void drawReadout(const Ref<NSString>& text, NSPoint point, const Ref<NSDictionary>& attributes);
+void drawReadout(const Ref<NSString>& text, const NSRect& rect, const Ref<NSDictionary>& attributes);
 void fillWhiteAndStroke(const NSRect& bounds, bool fill);
 // Whether a drawing within the rectangle can show inside the dirty rectangle.
 bool touches(const NSRect& rect, const NSRect& dirtyRect);

@@ -27,9 +27,18 @@ void ScreenView::handleScreenColorHasChanged(const Ref<NSNotification>&)
     setNeedsDisplay(true);
 }
 
+void ScreenView::setOutlinedSize(NSSize size)
+{
+    if (size == m_outlinedSize) return;
+    m_outlinedSize = size;
+    setNeedsDisplay(true);
+}
+
 void ScreenView::drawRect(const NSRect&)
 {
-    const CGFloat w = bounds().size.width, h = bounds().size.height;
+    const bool outlined = m_outlinedSize.width > 0 && m_outlinedSize.height > 0;
+    const CGFloat w = outlined ? m_outlinedSize.width : bounds().size.width;
+    const CGFloat h = outlined ? m_outlinedSize.height : bounds().size.height;
     auto path = NSBezierPath::bezierPath();
     path->moveToPoint(NSMakePoint(0, h));
     path->lineToPoint(NSMakePoint(w, h));

@@ -42,10 +42,24 @@ void SingleRulerController::awakeFromNib()
     }
     if (m_resizeButton) {
         m_resizeButton->setBordered(false);
+        m_resizeButton->setTitle(""_ns);
         m_resizeButton->setImage(NSImage::imageNamed("resize.pdf"_ns));
+        m_resizeButton->setImagePosition(NSImageOnly);
     }
     window()->setHasShadow(false);
     window()->invalidateShadow();
+}
+
+// A ruler still to turn upright keeps its top edge and takes its length
+// downwards.
+std::vector<NSRect> SingleRulerController::shownParts()
+{
+    auto w = window();
+    if (!w) return {};
+    const NSSize size = w->frame().size;
+    if (m_horizontal == m_hasToBeHorizontal) return {NSMakeRect(0, 0, size.width, size.height)};
+    return m_hasToBeHorizontal ? std::vector{NSMakeRect(0, size.height - 50, size.height, 50)}
+                               : std::vector{NSMakeRect(0, 50 - size.width, 50, size.width)};
 }
 
 void SingleRulerController::setMouseLocation(NSPoint screenPoint)

@@ -25,6 +25,7 @@ public:
     void setMouseLocation(NSPoint screenPoint) override;
     void closeRuler(const Id& sender);
     void updateUI() override { }
+    std::vector<NSRect> shownParts() override;
     void resizeButton(const Id&) { }
     Ref<SingleRulerView> view()
     {

@@ -72,15 +72,16 @@ void SingleRulerView::drawHorizontal(CGFloat W, NSPoint m)
         for (CGFloat x = 1; x <= W; x += 100) RulerDrawing::drawImage(m_horRuler, NSMakePoint(x, 0));
     RulerDrawing::drawImage(m_exitImage, NSMakePoint(2, 2));
     RulerDrawing::drawImage(m_rotateHorImage, NSMakePoint(20, 2));
-    if (m.x > 0) {
-        RulerDrawing::drawImage(m_horRulerMarker, NSMakePoint(m.x, 27));
-        RulerDrawing::drawText(NSString::stringWithFormat(" %li"_ns, static_cast<long>(m.x)), NSMakePoint(m.x, 27),
-                               m_dMarkerDict);
-    }
     RulerDrawing::drawText(NSString::stringWithFormat(AppText::text("LSRulerWidth"), W - 1), NSMakePoint(40, 3),
                            m_dSmallDict);
     for (int n = 0; n <= W; n += 100)
         RulerDrawing::drawLabel(NSString::stringWithFormat("%d"_ns, n), NSMakePoint(n + 2, 28), m_dSmallDict, bounds());
+    // The marker and its number above the scale's numbers.
+    if (m.x > 0) {
+        RulerDrawing::drawReadout(NSString::stringWithFormat(" %li"_ns, static_cast<long>(m.x)), NSMakePoint(m.x, 27),
+                                  m_dMarkerDict);
+        RulerDrawing::drawImage(m_horRulerMarker, NSMakePoint(m.x, 27));
+    }
     if (m_resizeButton) m_resizeButton->setFrameOrigin(NSMakePoint(W - 14, 1));
 }
 
@@ -95,11 +96,6 @@ void SingleRulerView::drawVertical(CGFloat H, NSPoint m)
     }
     RulerDrawing::drawImage(m_exitImage, NSMakePoint(2, H - 18));
     RulerDrawing::drawImage(m_rotateVerImage, NSMakePoint(2, H - 37));
-    if (m.y > 0) {
-        RulerDrawing::drawImage(m_verRulerMarker, NSMakePoint(26, m.y));
-        RulerDrawing::drawText(NSString::stringWithFormat("%li"_ns, static_cast<long>(H - m.y)),
-                               NSMakeRect(18, m.y - 50, 8, 50), m_dMarkerDict);
-    }
     NSGraphicsContext::saveGraphicsState();
     auto rotation = NSAffineTransform::transform();
     rotation->rotateByDegrees(270);
@@ -114,6 +110,12 @@ void SingleRulerView::drawVertical(CGFloat H, NSPoint m)
                                     NSMakeRect(30, static_cast<CGFloat>(N - 100 * k - 50), 8, 50), m_dSmallDict,
                                     bounds());
         } while (N - 100 * k++ > 0);
+    }
+    // The marker and its number above the scale's numbers.
+    if (m.y > 0) {
+        RulerDrawing::drawReadout(NSString::stringWithFormat("%li"_ns, static_cast<long>(H - m.y)),
+                                  NSMakeRect(18, m.y - 50, 8, 50), m_dMarkerDict);
+        RulerDrawing::drawImage(m_verRulerMarker, NSMakePoint(26, m.y));
     }
     if (m_resizeButton) m_resizeButton->setFrameOrigin(NSMakePoint(1, 0));
 }

@@ -1,5 +1,6 @@
 #include "KeyRecorder/KRKeyNaming.h"
 
+#include "AppKit/KeyCombinationText.h"
 #include "Carbon/TISInputSource.h"
 #include "Carbon/UCKeyboardLayout.h"
 #include "Foundation/NSData.h"
@@ -73,6 +74,16 @@ Ref<NSString> KRSpelledComboForCarbon(NSUInteger f, int64_t keyCode)
 Ref<NSString> KRSpelledComboForCocoa(NSUInteger f, int64_t keyCode)
 {
     return KRSpelledComboForCarbon(KRModifiersToCarbon(f), keyCode);
+}
+
+Ref<NSString> KRShownComboForCocoa(NSUInteger f, int64_t keyCode)
+{
+    return KeyCombinationText::text(f, keyCode >= 0 ? KRKeyNameForCode(keyCode) : nullptr);
+}
+
+Ref<NSString> KRShownComboForCarbon(NSUInteger f, int64_t keyCode)
+{
+    return KRShownComboForCocoa(KRModifiersFromCarbon(f), keyCode);
 }
 
 NSUInteger KRModifiersFromCarbon(NSUInteger f)

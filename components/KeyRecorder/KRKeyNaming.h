@@ -20,6 +20,13 @@ Ref<NSString> KRGlyphComboForCocoa(NSUInteger cocoaFlags, int64_t keyCode);
 Ref<NSString> KRSpelledComboForCarbon(NSUInteger carbonFlags, int64_t keyCode);
 Ref<NSString> KRSpelledComboForCocoa(NSUInteger cocoaFlags, int64_t keyCode);
 
+// The combination as the desktop spells it ("Ctrl+Alt+H"), through the one
+// spelling menus use too: what the recorder shows and its alerts name. The
+// glyph and spelled forms above stay as they are for whoever asks for them.
+// A negative code names no key, leaving the modifiers ("Ctrl+Alt+").
+Ref<NSString> KRShownComboForCocoa(NSUInteger cocoaFlags, int64_t keyCode);
+Ref<NSString> KRShownComboForCarbon(NSUInteger carbonFlags, int64_t keyCode);
+
 NSUInteger KRModifiersFromCarbon(NSUInteger carbonFlags);
 NSUInteger KRModifiersToCarbon(NSUInteger cocoaFlags);
 

@@ -51,16 +51,18 @@ NSRect KRRecorderCell::snapbackRectForFrame(const NSRect& f) const
 Ref<NSString> KRRecorderCell::recordingText() const
 {
     if (validModifierFlags(m_recordingFlags)) {
-        const Ref<NSString> glyphs = KRGlyphsForCocoaModifiers(m_recordingFlags);
-        return glyphs->length() > 0 ? glyphs : KRLocalizedString("Type shortcut");
+        const Ref<NSString> held = KRShownComboForCocoa(m_recordingFlags, -1);
+        return held->length() > 0 ? held : KRLocalizedString("Type shortcut");
     }
     return KRLocalizedString(m_mouseInsideTrackingArea ? "Use old shortcut" : "Type shortcut");
 }
 
 Ref<NSString> KRRecorderCell::idleText() const
 {
-    const Ref<NSString> combo = keyComboString();
-    return combo ? combo : KRLocalizedString("Click to record shortcut");
+    // Spelled as menus and alerts spell it, not in the glyphs of
+    // keyComboString.
+    if (isEmpty()) return KRLocalizedString("Click to record shortcut");
+    return KRShownComboForCocoa(m_keyCombo.flags, m_keyCombo.code);
 }
 
 Ref<NSDictionary> KRRecorderCell::textAttributes(bool recording, CGFloat alpha) const

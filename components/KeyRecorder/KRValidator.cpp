@@ -21,7 +21,7 @@ Ref<NSError> takenError(NSUInteger carbonFlags, int64_t keyCode, const Ref<NSStr
 {
     auto info = NSMutableDictionary::dictionary();
     info->setObject(NSString::stringWithFormat(KRLocalizedString("The key combination %@ can't be used!"),
-                                               KRGlyphComboForCarbon(carbonFlags, keyCode)),
+                                               KRShownComboForCarbon(carbonFlags, keyCode)),
                     NSLocalizedDescriptionKey());
     info->setObject(suggestion, NSLocalizedRecoverySuggestionErrorKey());
     info->setObject(NSArray::arrayWithObject("OK"_ns), NSLocalizedRecoveryOptionsErrorKey());
@@ -30,7 +30,7 @@ Ref<NSError> takenError(NSUInteger carbonFlags, int64_t keyCode, const Ref<NSStr
 
 Ref<NSString> suggestion(const char* format, NSUInteger carbonFlags, int64_t keyCode)
 {
-    return NSString::stringWithFormat(KRLocalizedString(format), KRSpelledComboForCarbon(carbonFlags, keyCode));
+    return NSString::stringWithFormat(KRLocalizedString(format), KRShownComboForCarbon(carbonFlags, keyCode));
 }
 
 NSUInteger number(const Id& value)
@@ -60,7 +60,7 @@ bool KRValidator::isKeyCodeAndFlagsTaken(int64_t keyCode, NSUInteger carbonFlags
                 *error = takenError(carbonFlags, keyCode,
                                     NSString::stringWithFormat(
                                         KRLocalizedString("The key combination \"%@\" can't be used because %@."),
-                                        KRSpelledComboForCarbon(carbonFlags, keyCode), why));
+                                        KRShownComboForCarbon(carbonFlags, keyCode), why));
             }
             return true;
         }
@@ -137,7 +137,7 @@ bool KRValidator::isKeyCodeAndFlagsTakenInMenu(int64_t keyCode, NSUInteger carbo
                 NSString::stringWithFormat(
                     KRLocalizedString(
                         "The key combination \"%@\" can't be used because it's already used by the menu item \"%@\"."),
-                    KRSpelledComboForCarbon(carbonFlags, keyCode), title ? title : NSString::string()));
+                    KRShownComboForCarbon(carbonFlags, keyCode), title ? title : NSString::string()));
         }
         return true;
     }

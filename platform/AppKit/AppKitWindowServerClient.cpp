@@ -63,9 +63,12 @@ WSWindowType AppKitWindowServerClient::windowKind(WSWindowID window) const
     return panel->isFloatingPanel() ? WSWindowType::utility : WSWindowType::dialog;
 }
 
-// A dialog belongs to the application's main window when it has one.
+// A window belongs to the window it names as its dialog parent; a dialog
+// naming none to the application's main window when it has one.
 WSWindowID AppKitWindowServerClient::windowTransientParent(WSWindowID window) const
 {
+    if (auto w = NSWindow::windowWithNumber(window))
+        if (auto parent = w->dialogParent()) return WSWindowID(parent->windowNumber());
     if (windowKind(window) != WSWindowType::dialog || !NSApp) return 0;
     auto main = NSApp->mainWindow();
     if (!main || main->windowNumber() == NSInteger(window) || !main->isVisible()) return 0;

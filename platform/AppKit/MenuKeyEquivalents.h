@@ -19,9 +19,8 @@ bool answers(NSUInteger wanted, NSUInteger pressed);
 // The modifiers a user presses for the equivalent, as the menu shows them.
 NSUInteger shownModifiers(NSUInteger wanted);
 
-// The equivalent as a menu shows it: "Ctrl+,", "Shift+Ctrl+Z", "Alt+F4"
-// (modifiers in the desktop's order Shift, Ctrl, Alt, Super; letters in
-// capitals, a capital implying Shift; other keys by name); nil for none.
+// The equivalent as a menu shows it (KeyCombinationText): "Ctrl+,",
+// "Shift+Ctrl+Z", "Alt+F4"; a capital letter implies Shift; nil for none.
 Ref<NSString> text(const Ref<NSString>& key, NSUInteger mask);
 
 }

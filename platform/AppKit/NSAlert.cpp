@@ -1,6 +1,7 @@
 #include "AppKit/NSAlert.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AppKit/AlertLog.h"
 #include "AppKit/ControlText.h"
@@ -9,6 +10,7 @@
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSPanel.h"
+#include "AppKit/NSScreen.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSNumber.h"
 
@@ -248,11 +250,37 @@ NSModalResponse NSAlert::runWindow()
     return code;
 }
 
+void NSAlert::placeOverOwner()
+{
+    auto w = window();
+    Ref<NSWindow> owner;
+    if (NSApp) {
+        for (const auto& candidate : {NSApp->keyWindow(), NSApp->mainWindow()}) {
+            if (candidate && candidate != w && candidate->isVisible() &&
+                (candidate->styleMask() & NSTitledWindowMask)) {
+                owner = candidate;
+                break;
+            }
+        }
+    }
+    w->setDialogParent(owner);
+    if (!owner) return w->center();
+    const NSRect o = owner->frame();
+    const NSSize size = w->frame().size;
+    NSPoint origin = NSMakePoint(std::floor(NSMidX(o) - size.width / 2), std::floor(NSMidY(o) - size.height / 2));
+    if (auto screen = owner->screen()) {
+        const NSRect v = screen->visibleFrame();
+        origin.x = std::max(NSMinX(v), std::min(origin.x, NSMaxX(v) - size.width));
+        origin.y = std::max(NSMinY(v), std::min(origin.y, NSMaxY(v) - size.height));
+    }
+    w->setFrameOrigin(origin);
+}
+
 NSModalResponse NSAlert::runModal()
 {
     Ref<NSAlert> self(this);
     layout();
-    window()->center();
+    placeOverOwner();
     return runWindow();
 }
 

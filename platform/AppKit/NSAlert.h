@@ -93,6 +93,10 @@ public:
 
 private:
     void layout();
+    // Over the window the alert concerns (the key window, else the main
+    // window, when one with a title bar shows), as that window's dialog;
+    // centred on the screen when there is none.
+    void placeOverOwner();
     NSModalResponse runWindow();
     size_t recordShown();
     void recordEnd(size_t index, NSInteger code);

@@ -146,7 +146,7 @@ void NSWindow::setStyleMask(NSUInteger mask)
 void NSWindow::setLevel(NSInteger level)
 {
     m_level = level;
-    if (m_windowID) WindowServer::shared().setLevel(m_windowID, level);
+    if (m_windowID) WindowServer::shared().setLevel(m_windowID, std::max(level, m_liftedLevel));
 }
 
 void NSWindow::setOpaque(bool opaque)

@@ -310,6 +310,16 @@ public:
     std::vector<Ref<NSWindow>> childWindows() const;
     Ref<NSWindow> parentWindow() const { return m_parentWindow.get(); }
 
+    // --- Dialogs and the windows floating above them (NSWindowOverlays.cpp) ---
+    // The window this one is a dialog of: a window manager keeps it above
+    // that window and lists it with it. Nil names none; a dialog then
+    // belongs to the main window.
+    Ref<NSWindow> dialogParent() const { return m_dialogParent.get(); }
+    void setDialogParent(const Ref<NSWindow>& parent);
+    // Whether the window stands above the windows floating over its level
+    // (opened where no place was clear of them) until it leaves the screen.
+    bool isLiftedAboveOverlays() const { return m_liftedLevel != 0; }
+
     // --- Responders ---
     Ref<NSResponder> firstResponder() const { return m_firstResponder.get(); }
     // Asks the current one to resign and the new one to accept; nil makes
@@ -413,6 +423,12 @@ protected:
 
 private:
     void placeWhenShown();
+    // A window opening is kept from under the windows floating above its
+    // level (rulers, palettes): it moves to the nearest place on its screen
+    // clear of them or, with none, is lifted above them while it shows.
+    // Titled windows do, and any window that placed itself.
+    void openClearOfOverlays(bool placedItself);
+    void dropLift();
     // Sets the frame for the content rectangle (the content view's frame
     // when empty), keeping the top edge, then places the toolbar's strip.
     void keepContentSize(NSRect content);
@@ -498,6 +514,9 @@ private:
     };
     std::vector<ChildWindow> m_childWindows;
     Weak<NSWindow> m_parentWindow;
+    Weak<NSWindow> m_dialogParent;
+    // The level the server shows the window at while lifted; 0 when not.
+    NSInteger m_liftedLevel = 0;
     // Moves and orders the children along with the window.
     void moveChildWindows(NSPoint delta);
     void orderChildWindows();

@@ -218,38 +218,6 @@ Ref<NSScreen> screenAt(NSPoint point)
 // The offset of a cascade: the height of a title bar.
 constexpr CGFloat kCascadeStep = 22;
 
-// A place for the frame beside the overlays that meet it (windows above it
-// that do not cover the whole screen: the rulers), within the visible frame,
-// nearest to where it is; the frame itself when none is free.
-NSRect clearOfOverlays(NSRect frame, const std::vector<NSRect>& overlays, const NSRect& visible)
-{
-    auto free = [&](const NSRect& r) {
-        if (!NSContainsRect(visible, r)) return false;
-        for (const NSRect& o : overlays)
-            if (NSIntersectsRect(o, r)) return false;
-        return true;
-    };
-    if (free(frame)) return frame;
-    constexpr CGFloat gap = 8;
-    std::optional<NSRect> best;
-    CGFloat bestDistance = 0;
-    for (const NSRect& o : overlays) {
-        if (!NSIntersectsRect(o, frame)) continue;
-        const NSPoint candidates[] = {
-            {NSMaxX(o) + gap, frame.origin.y},
-            {o.origin.x - gap - frame.size.width, frame.origin.y},
-            {frame.origin.x, o.origin.y - gap - frame.size.height},
-            {frame.origin.x, NSMaxY(o) + gap},
-        };
-        for (const NSPoint& at : candidates) {
-            const NSRect r{at, frame.size};
-            const CGFloat distance = std::hypot(at.x - frame.origin.x, at.y - frame.origin.y);
-            if (free(r) && (!best || distance < bestDistance)) best = r, bestDistance = distance;
-        }
-    }
-    return best ? *best : frame;
-}
-
 }
 
 void NSWindow::center()
@@ -291,15 +259,6 @@ void NSWindow::placeWhenShown()
     } else {
         center();
     }
-    // The rulers float above every window; a new window opens beside them.
-    auto screen = screenAt(NSMakePoint(NSMidX(m_frame), NSMidY(m_frame)));
-    if (!screen) return;
-    std::vector<NSRect> overlays;
-    for (const auto& w : allWindows())
-        if (w.get() != this && w->isVisible() && w->level() > m_level && !NSContainsRect(w->frame(), screen->frame()))
-            overlays.push_back(w->frame());
-    const NSRect placed = clearOfOverlays(m_frame, overlays, screen->visibleFrame());
-    if (placed.origin != m_frame.origin) setFrameOrigin(placed.origin);
 }
 
 Ref<NSScreen> NSWindow::screen() const

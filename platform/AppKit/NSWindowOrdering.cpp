@@ -69,7 +69,11 @@ void NSWindow::orderWindow(NSWindowOrderingMode place, NSInteger relativeTo)
     }
     ensureServerWindow();
     Ref<NSWindow> self(this);
-    if (!m_visible && m_placesItselfWhenShown) placeWhenShown();
+    if (!m_visible) {
+        const bool placesItself = m_placesItselfWhenShown;
+        if (placesItself) placeWhenShown();
+        openClearOfOverlays(placesItself);
+    }
     if (!m_visible) {
         std::lock_guard guard(WindowRegistry::shared().lock);
         WindowRegistry::shared().onScreen.push_back(self);
@@ -100,6 +104,7 @@ void NSWindow::orderOut(const Id&)
     Ref<NSWindow> self(this);
     m_visible = false;
     orderOutOnServer(m_windowID);
+    dropLift();
     orderOutChildWindows();
     // A sheet that ended while on screen looks like itself again once gone.
     if (m_hangsFrom && !isSheet()) setHangsFromWindow(nullptr);

@@ -106,7 +106,8 @@ public:
     // and orders it with its parent.
     virtual void setParentWindow(WSWindowID window, WSWindowID parent) = 0;
     // What the window offers a window manager changed (its style, its zoom
-    // button, its size limits): the server asks the client again.
+    // button, its size limits, the window it is a dialog of): the server
+    // asks the client again.
     virtual void windowControlsChanged(WSWindowID window) { (void)window; }
     // Order front within the window's level (relativeTo 0), or just above
     // (place > 0) / below (place < 0) another window of the same level.

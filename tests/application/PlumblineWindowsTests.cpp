@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "AppKit/MenuView.h"
 #include "AppKit/NSColorPanel.h"
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSScreen.h"
 #include "AppKit/NSStringDrawing.h"
+#include "DoubleRulerController.h"
 #include "Foundation/BreakIteratorCache.h"
 #include "Foundation/NSArchiver.h"
 #include "Foundation/NSData.h"
@@ -18,6 +20,8 @@
 #include "HotKeyCenter/HKHotKeyCenter.h"
 #include "LogCapture.h"
 #include "Preference.h"
+#include "RulerDrawing.h"
+#include "SingleRulerController.h"
 #include "TemporaryFolder.h"
 
 using namespace plumbline_test;
@@ -246,6 +250,54 @@ TEST(Plumbline, TheHotKeyIsRecordedRegisteredAndTogglesOnlyWhenAccepted)
     EXPECT_NE(kept.text().find("GuidelineKeyCode = 5\n"), std::string::npos) << kept.text();
 }
 
+// The hot key recorded, the menus and the alert about a taken combination
+// all spell a combination the desktop's way.
+TEST(Plumbline, EveryPlaceSpellsAShortcutAlike)
+{
+    runPlumbline([](AppDriver& d) {
+        NSPoint recorder{};
+        d.onMain([&] {
+            app()->showPreferences(nullptr);
+            auto control = app()->preferenceWindow()->keyCodeRecorder();
+            const NSRect r = control->convertRectToView(control->bounds(), nullptr);
+            recorder =
+                control->window()->convertBaseToScreen(NSMakePoint(r.origin.x + 40, r.origin.y + r.size.height / 2));
+        });
+        auto shown = [&] {
+            std::string text;
+            d.onMain([&] {
+                text = app()->preferenceWindow()->keyCodeRecorder()->recorderCell()->displayedText()->UTF8String();
+            });
+            return text;
+        };
+        constexpr NSUInteger kControl = 0x40000, kOption = 0x80000;
+        d.click(recorder);
+        d.key(4 /* H */, kControl | kOption);
+        EXPECT_EQ(shown(), "Ctrl+Alt+H");
+
+        // Control-Q is the menu's Quit.
+        d.click(recorder);
+        d.key(12 /* Q */, kControl);
+        const auto alerts = d.alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].messageText, "The key combination Ctrl+Q can't be used!");
+        EXPECT_NE(alerts[0].informativeText.find("\"Ctrl+Q\""), std::string::npos) << alerts[0].informativeText;
+        d.onMain([] {
+            Ref<NSMenuItem> quit;
+            for (const auto& menu : dynamic_ref_cast<NSMenu>(NSApp->mainMenu())->items())
+                if (menu->hasSubmenu())
+                    for (const auto& item : menu->submenu()->items())
+                        if (item->action() == "terminate:") quit = item;
+            ASSERT_TRUE(quit);
+            const auto text = MenuView::keyEquivalentText(quit);
+            EXPECT_EQ(text ? std::string(text->UTF8String()) : "", "Ctrl+Q");
+        });
+        d.key(36 /* Return: OK */);
+        d.key(53 /* Escape: the recording ends */);
+        EXPECT_EQ(shown(), "Ctrl+Alt+H");
+    });
+}
+
 TEST(Plumbline, PreferencesApplyAtOnce)
 {
     KeptDefaults kept;
@@ -447,31 +499,47 @@ TEST(Plumbline, DamagedStoredSetsThatCannotBeKeptAsideStayInTheDefaults)
 
 }  // namespace
 
-TEST(Plumbline, NewRulersCascadeFromTheLastAndStayOnScreen)
+// Opened one after another, rulers cover none of each other's arms and
+// labels: the corner ruler's lengths look as they did before the others came.
+TEST(Plumbline, NewRulersOpenWhereTheyCoverNoOtherRulerAndStayOnScreen)
 {
     runPlumbline([](AppDriver& d) {
         const Frame corner = rulerFrame(d);
         ASSERT_GT(corner.w, 0);
-        d.onMain([] {
-            app()->openHorRuler(nullptr);
-            app()->openDoubleRuler(nullptr);
-        });
-        // Each top-left corner 30 points right of and below the last one's.
-        const Frame hor = rulerFrame(d, 1), second = rulerFrame(d, 2);
-        EXPECT_EQ(hor.x, corner.x + 30);
-        EXPECT_EQ(hor.y + hor.h, corner.y + corner.h - 30);
-        EXPECT_EQ(second.x, hor.x + 30);
-        EXPECT_EQ(second.y + second.h, hor.y + hor.h - 30);
-        // Near the screen's bottom right the next starts at the top left of
-        // the visible area (below the 24-point menu bar strip).
-        d.onMain([] {
-            auto last = SharedRulerStore::getSharedRulerStore()->rulers().back()->window();
-            last->setFrameOrigin(NSMakePoint(1700, 20));
-            app()->openVerRuler(nullptr);
-        });
-        const Frame wrapped = rulerFrame(d, 3);
-        EXPECT_EQ(wrapped.x, 30);
-        EXPECT_EQ(wrapped.y + wrapped.h, kScreenHeight - 24 - 30);
+        // The panel of lengths below the horizontal arm, at its left.
+        const int panelLeft = corner.x + 40, panelTop = kScreenHeight - (corner.y + corner.h) + 40;
+        auto panel = [&] {
+            const auto screen = d.screenImage();
+            std::vector<uint32_t> pixels;
+            for (int row = panelTop; row < panelTop + 44; ++row)
+                for (int x = panelLeft; x < panelLeft + 120; ++x)
+                    pixels.push_back(screen->pixel(size_t(x), size_t(row)));
+            return pixels;
+        };
+        const std::vector<uint32_t> before = panel();
+        using Open = void (AppController::*)(const Id&);
+        for (Open open : {&AppController::openHorRuler, &AppController::openVerRuler, &AppController::openDoubleRuler,
+                          &AppController::openHorRuler, &AppController::openVerRuler}) {
+            d.onMain([&] { (app().get()->*open)(nullptr); });
+            d.onMain([] {
+                const NSRect visible = NSScreen::mainScreen()->visibleFrame();
+                const auto& rulers = SharedRulerStore::getSharedRulerStore()->rulers();
+                auto screenParts = [](const Ref<RulerWindowController>& r) {
+                    std::vector<NSRect> parts = r->shownParts();
+                    for (NSRect& p : parts) p = r->window()->convertRectToScreen(p);
+                    return parts;
+                };
+                const auto& added = rulers.back();
+                EXPECT_TRUE(NSContainsRect(visible, added->window()->frame()))
+                    << NSStringFromRect(added->window()->frame())->UTF8String();
+                for (size_t i = 0; i + 1 < rulers.size(); ++i)
+                    for (const NSRect& a : screenParts(added))
+                        for (const NSRect& b : screenParts(rulers[i]))
+                            EXPECT_FALSE(NSIntersectsRect(a, b)) << "ruler " << rulers.size() - 1 << " covers ruler "
+                                                                 << i << " at " << NSStringFromRect(a)->UTF8String();
+            });
+        }
+        EXPECT_TRUE(panel() == before) << "the corner ruler's lengths are covered";
     });
 }
 
@@ -498,6 +566,76 @@ TEST(Plumbline, TheReadoutLeavesWithThePointer)
             EXPECT_GT(redInRuler(), 20);
             d.moveMouse(NSMakePoint(x, f.y - 40));
             EXPECT_EQ(redInRuler(), 0) << x - f.x;
+        }
+    });
+}
+
+// Over the "100" of the scale the pointer's number still reads: nothing of
+// the scale shows through it.
+TEST(Plumbline, TheReadoutStaysLegibleOverTheScaleNumbers)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] {
+            app()->closeAllRuler(nullptr);
+            app()->openHorRuler(nullptr);
+        });
+        const Frame f = rulerFrame(d);
+        ASSERT_EQ(f.w, 401);
+        // The number " 102" stands at (102, 27), where the scale's "100" is.
+        d.moveMouse(NSMakePoint(f.x + 102, f.y - 40));
+        NSSize size{};
+        d.onMain([&] { size = NSStringExt::sizeWithAttributes(" 102"_ns, RulerDrawing::markerAttributes()); });
+        const auto screen = d.screenImage();
+        int red = 0, dark = 0;
+        const int top = kScreenHeight - (f.y + 27 + int(std::ceil(size.height)));
+        for (int row = top; row < kScreenHeight - (f.y + 27); ++row)
+            for (int x = f.x + 102; x < f.x + 102 + int(size.width); ++x) {
+                const uint32_t p = screen->pixel(size_t(x), size_t(row));
+                red += isMarkerRed(p);
+                dark += plumbline_test::red(p) < 150;
+            }
+        EXPECT_GT(red, 20);
+        EXPECT_EQ(dark, 0) << "the scale shows through the readout";
+    });
+}
+
+// Each arm ends in its resize handle's artwork alone: a bar with a block at
+// each end along the arm, and nothing beside it on the side away from the
+// scale's ticks (which show through the handle).
+TEST(Plumbline, ResizeHandlesShowTheirArtworkAlone)
+{
+    runPlumbline([](AppDriver& d) {
+        d.onMain([] { app()->openHorRuler(nullptr); });
+        std::vector<std::pair<NSRect, bool>> handles;  // screen rectangle, lengthwise horizontal
+        d.onMain([&] {
+            auto corner = dynamic_ref_cast<DoubleRulerController>(SharedRulerStore::getSharedRulerStore()->rulers()[0]);
+            auto single = dynamic_ref_cast<SingleRulerController>(SharedRulerStore::getSharedRulerStore()->rulers()[1]);
+            ASSERT_TRUE(corner && single);
+            auto onScreen = [](const Ref<NSView>& v) {
+                return v->window()->convertRectToScreen(v->convertRectToView(v->bounds(), nullptr));
+            };
+            handles.push_back({onScreen(corner->horView()->subviews().front()), true});
+            handles.push_back({onScreen(corner->verView()->subviews().front()), false});
+            handles.push_back({onScreen(single->view()->subviews().front()), true});
+        });
+        const auto screen = d.screenImage();
+        for (const auto& [r, horizontal] : handles) {
+            ASSERT_EQ(r.size.width, 13);
+            ASSERT_EQ(r.size.height, 13);
+            // Along the middle line the bar; in the four lines on the side
+            // away from the ticks (the top of a horizontal arm, the right of
+            // a vertical one) nothing.
+            int bar = 0, beside = 0;
+            for (int i = 0; i < 13; ++i)
+                for (int j = 0; j < 13; ++j) {
+                    const int along = horizontal ? i : j, across = horizontal ? j : i;
+                    const uint32_t p = screen->pixel(size_t(r.origin.x + i), size_t(kScreenHeight - NSMaxY(r) + j));
+                    const bool isDark = plumbline_test::red(p) < 160;
+                    if (across == 6 && along >= 2 && along <= 10) bar += isDark;
+                    if (horizontal ? across < 4 : across > 8) beside += isDark;
+                }
+            EXPECT_EQ(bar, 9) << NSStringFromRect(r)->UTF8String();
+            EXPECT_EQ(beside, 0) << NSStringFromRect(r)->UTF8String();
         }
     });
 }

@@ -300,7 +300,10 @@ void X11Window::applyTransientFor()
     // each above that window.
     WSWindowID owner = info.sheetParent ? info.sheetParent : info.parent;
     if (!owner) owner = m_server.client().windowTransientParent(info.windowID);
-    const X11Window* parent = owner ? m_server.find(owner) : nullptr;
+    X11Window* parent = owner && owner != info.windowID ? m_server.find(owner) : nullptr;
+    // A parent not shown yet gets its X window now (unmapped), so that the
+    // dialog can name it.
+    if (parent && !parent->xid) parent->realize();
     if (!parent || !parent->xid) {
         xcb_delete_property(m_conn, xid, XCB_ATOM_WM_TRANSIENT_FOR);
         return;

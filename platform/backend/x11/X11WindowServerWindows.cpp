@@ -191,6 +191,7 @@ void X11WindowServer::windowControlsChanged(WSWindowID window)
     if (!w || !w->xid) return;
     w->applySizeHints();
     w->applyFunctions();
+    w->applyTransientFor();
     xcb_flush(m_conn);
 }
 

@@ -286,7 +286,7 @@ TEST_F(RecorderControlTest, ATakenCombinationIsExplainedAndRecordingGoesOn)
     const auto alerts = AlertLog::all();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].style, 2u);
-    EXPECT_EQ(alerts[0].messageText, "The key combination \u21E7\u2318G can't be used!");
+    EXPECT_EQ(alerts[0].messageText, "The key combination Shift+Super+G can't be used!");
     EXPECT_NE(alerts[0].informativeText.find("keyboard shortcut settings of your desktop"), std::string::npos);
     EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(recording());
@@ -353,12 +353,14 @@ TEST_F(RecorderControlTest, DrawingStates)
     EXPECT_TRUE(NSIsEmptyRect(cell->removeButtonRectForFrame(bounds)));
     EXPECT_EQ(pixelAt(bounds.size.width - 9), 0xFFFFFFFFu);  // no button
 
+    // Spelled as menus spell combinations; the glyphs stay the property's.
     recorder->setKeyCombo(KRMakeKeyCombo(kCmd | kShift, 5));
-    EXPECT_EQ(utf8(cell->displayedText()), "\u21E7\u2318G");
+    EXPECT_EQ(utf8(cell->displayedText()), "Shift+Super+G");
+    EXPECT_EQ(utf8(recorder->keyComboString()), "\u21E7\u2318G");
     EXPECT_TRUE(isDark(pixelAt(NSMidX(cell->removeButtonRectForFrame(bounds)) - 3)));
 
     recorder->setEnabled(false);
-    EXPECT_EQ(utf8(cell->displayedText()), "\u21E7\u2318G");
+    EXPECT_EQ(utf8(cell->displayedText()), "Shift+Super+G");
     EXPECT_TRUE(NSIsEmptyRect(cell->removeButtonRectForFrame(bounds)));
     recorder->setEnabled(true);
 
@@ -371,7 +373,7 @@ TEST_F(RecorderControlTest, DrawingStates)
     server().injectKey(56, kShift, true);  // shift held
     server().injectKey(55, kShift | kCmd, true);
     pump();
-    EXPECT_EQ(utf8(cell->displayedText()), "\u21E7\u2318");
+    EXPECT_EQ(utf8(cell->displayedText()), "Shift+Super+");
     server().injectKey(55, kShift, false);
     server().injectKey(56, 0, false);
     pump();

@@ -60,10 +60,9 @@ TEST_F(ValidatorTest, TheApplicationRefusesWithItsReason)
         Ref<NSString> why;
         const char* suggestion;
     } cases[] = {
-        {nullptr, "The key combination \"Command + Shift + G\" can't be used because it's already used."},
-        {""_ns, "The key combination \"Command + Shift + G\" can't be used because it's already used."},
-        {"it opens the ruler"_ns,
-         "The key combination \"Command + Shift + G\" can't be used because it opens the ruler."},
+        {nullptr, "The key combination \"Shift+Super+G\" can't be used because it's already used."},
+        {""_ns, "The key combination \"Shift+Super+G\" can't be used because it's already used."},
+        {"it opens the ruler"_ns, "The key combination \"Shift+Super+G\" can't be used because it opens the ruler."},
     };
     for (const auto& c : cases) {
         refuser->why = c.why;
@@ -71,7 +70,7 @@ TEST_F(ValidatorTest, TheApplicationRefusesWithItsReason)
         EXPECT_TRUE(validator->isKeyCodeAndFlagsTaken(5, kCmd | kShift, &error));
         ASSERT_TRUE(error);
         EXPECT_EQ(refuser->askedFlags, NSUInteger(0x120000));
-        EXPECT_EQ(utf8(error->localizedDescription()), "The key combination \u21E7\u2318G can't be used!");
+        EXPECT_EQ(utf8(error->localizedDescription()), "The key combination Shift+Super+G can't be used!");
         EXPECT_EQ(utf8(error->localizedRecoverySuggestion()), c.suggestion);
         EXPECT_EQ(error->localizedRecoveryOptions()->count(), 1u);
     }
@@ -85,7 +84,7 @@ TEST_F(ValidatorTest, OnlyEnabledSystemShortcutsAreTaken)
     // Bits beyond the four modifiers are not compared.
     EXPECT_TRUE(validator->isKeyCodeAndFlagsTaken(17, kCtrl, &error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(utf8(error->localizedDescription()), "The key combination \u2303T can't be used!");
+    EXPECT_EQ(utf8(error->localizedDescription()), "The key combination Ctrl+T can't be used!");
     EXPECT_FALSE(validator->isKeyCodeAndFlagsTaken(17, kCtrl | kShift, nullptr));
 }
 
@@ -133,7 +132,7 @@ TEST_F(ValidatorTest, MenuKeyEquivalentsAreFoundInNestedMenus)
     Ref<NSError> error;
     ASSERT_TRUE(validator->isKeyCodeAndFlagsTaken(12, kCmd, &error));
     EXPECT_EQ(utf8(error->localizedRecoverySuggestion()),
-              "The key combination \"Command + Q\" can't be used because it's already used by the menu item \"Quit\".");
+              "The key combination \"Super+Q\" can't be used because it's already used by the menu item \"Quit\".");
 }
 
 TEST_F(ValidatorTest, ASystemShortcutRefusalBecomesTheAlertText)
@@ -142,9 +141,9 @@ TEST_F(ValidatorTest, ASystemShortcutRefusalBecomesTheAlertText)
     Ref<NSError> error;
     ASSERT_TRUE(validator->isKeyCodeAndFlagsTaken(17, 0x1000, &error));
     const Ref<NSAlert> alert = NSAlertKeyRecorderExt::alertWithNonRecoverableError(error);
-    EXPECT_EQ(utf8(alert->messageText()), "The key combination \u2303T can't be used!");
+    EXPECT_EQ(utf8(alert->messageText()), "The key combination Ctrl+T can't be used!");
     EXPECT_EQ(utf8(alert->informativeText()),
-              "The key combination \"Control + T\" can't be used because it's already used by a system-wide keyboard "
+              "The key combination \"Ctrl+T\" can't be used because it's already used by a system-wide keyboard "
               "shortcut. (If you really want to use this key combination, most shortcuts can be changed in the "
               "keyboard shortcut settings of your desktop.)");
     ASSERT_EQ(alert->buttons().size(), 1u);
