@@ -42,9 +42,33 @@ Ref<NSString> nameOfStyleClass(const NSClass& cls)
     return style ? style->name() : nullptr;
 }
 
+void addStyleClass(const NSClass& cls)
+{
+    auto name = nameOfStyleClass(cls);
+    if (!name) return;
+    auto& r = registry();
+    for (auto& entry : r)
+        if (entry.first->isEqualToString(name)) {
+            entry.second = &cls;
+            return;
+        }
+    r.emplace_back(name, &cls);
+}
+
+// Only the styles whose classes are built resolve.
+void addDefaultStyleClasses()
+{
+    for (const char* name : {"KQAquaTabStyle", "KQUnifiedTabStyle", "KQSlateTabStyle", "KQMetalTabStyle",
+                             "KQCardTabStyle", "KQLiveChatTabStyle", "KQSafariTabStyle"})
+        if (const NSClass* cls = NSClassFromString(NSString::stringWithUTF8String(name))) addStyleClass(*cls);
+}
+
 }  // namespace
 
-void KQTabBarView::initialize() { registerDefaultTabStyleClasses(); }
+// The class's initialisation registers the default styles; every class
+// method of the registry runs it first (staticClass), so a caller that asks
+// before any bar exists finds them as one that asks after.
+void KQTabBarView::initialize() { addDefaultStyleClasses(); }
 
 void KQTabBarView::describeClass(NSClassMembers<KQTabBarView>& m)
 {
@@ -87,27 +111,21 @@ void KQTabBarView::describeClass(NSClassMembers<KQTabBarView>& m)
 
 void KQTabBarView::registerTabStyleClass(const NSClass& cls)
 {
-    auto name = nameOfStyleClass(cls);
-    if (!name) return;
-    auto& r = registry();
-    for (auto& entry : r)
-        if (entry.first->isEqualToString(name)) {
-            entry.second = &cls;
-            return;
-        }
-    r.emplace_back(name, &cls);
+    staticClass();
+    addStyleClass(cls);
 }
 
 void KQTabBarView::unregisterTabStyleClass(const NSClass& cls)
 {
+    staticClass();
     auto name = nameOfStyleClass(cls);
     if (!name) return;
-    auto& r = registry();
-    std::erase_if(r, [&](const auto& entry) { return entry.first->isEqualToString(name); });
+    std::erase_if(registry(), [&](const auto& entry) { return entry.first->isEqualToString(name); });
 }
 
 std::vector<const NSClass*> KQTabBarView::registeredTabStyleClasses()
 {
+    staticClass();
     std::vector<const NSClass*> out;
     for (auto& entry : registry()) out.push_back(entry.second);
     return out;
@@ -115,18 +133,17 @@ std::vector<const NSClass*> KQTabBarView::registeredTabStyleClasses()
 
 const NSClass* KQTabBarView::registeredClassForStyleName(const Ref<NSString>& name)
 {
+    staticClass();
     if (!name) return nullptr;
     for (auto& entry : registry())
         if (entry.first->isEqualToString(name)) return entry.second;
     return nullptr;
 }
 
-// Only the styles whose classes are built resolve.
 void KQTabBarView::registerDefaultTabStyleClasses()
 {
-    for (const char* name : {"KQAquaTabStyle", "KQUnifiedTabStyle", "KQSlateTabStyle", "KQMetalTabStyle",
-                             "KQCardTabStyle", "KQLiveChatTabStyle", "KQSafariTabStyle"})
-        if (const NSClass* cls = NSClassFromString(NSString::stringWithUTF8String(name))) registerTabStyleClass(*cls);
+    staticClass();
+    addDefaultStyleClasses();
 }
 
 // The tab bar control draws images of the same names, so each family keeps
