@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSBundle.h"
@@ -13,6 +14,7 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSValueTransformer.h"
 #include "TBCTabBarControl/TBCMetalTabStyle.h"
+#include "TBCTabBarControl/TBCTabDragAssistant.h"
 
 NS_CLASS_DEFINE(TBCTabBarControl)
 
@@ -718,21 +720,29 @@ void TBCTabBarControl::tabViewDidSelectTabViewItem(NSTabView* tabView, NSTabView
 void TBCTabBarControl::tabViewDidChangeNumberOfTabViewItems(NSTabView* tabView)
 {
     auto items = m_tabView ? m_tabView->tabViewItems() : NSArray::array();
+    std::unordered_set<NSObject*> present;
+    present.reserve(items->count());
+    for (const auto& item : items->objects()) present.insert(item.get());
     // Cells of vanished items go first, so the counts can meet again.
     auto cells = NSArray::arrayWithArray(m_cells);
-    for (NSUInteger i = 0; i < cells->count(); ++i) {
-        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
-        if (!cell || cell->isPlaceholder()) continue;
+    for (const auto& entry : cells->objects()) {
+        auto cell = dynamic_ref_cast<TBCTabBarCell>(entry);
+        if (!cell || cell->isPlaceholder() || present.count(cell->representedObject().get())) continue;
         auto item = dynamic_ref_cast<NSTabViewItem>(cell->representedObject());
-        if (items->indexOfObjectIdenticalTo(item) != NSNotFound) continue;
         if (auto delegate = tabBarDelegate()) delegate->tabViewDidCloseTabViewItem(tabView, item.get());
         removeTabForCell(cell);
     }
-    auto represented = representedTabViewItems();
-    for (NSUInteger i = 0; i < items->count(); ++i) {
-        auto item = dynamic_ref_cast<NSTabViewItem>(items->objectAtIndex(i));
-        if (represented->indexOfObjectIdenticalTo(item) == NSNotFound) addTabViewItem(item);
-    }
+    // A tab being dragged out of this bar has a cell, in the drag engine's
+    // hands until the drop.
+    std::unordered_set<NSObject*> represented;
+    represented.reserve(m_cells->count() + 1);
+    for (const auto& entry : m_cells->objects())
+        if (auto* cell = dynamic_cast<TBCTabBarCell*>(entry.get())) represented.insert(cell->representedObject().get());
+    auto engine = TBCTabDragAssistant::sharedDragAssistant();
+    if (engine->isDragging() && engine->sourceTabBar().get() == this && engine->draggedCell())
+        represented.insert(engine->draggedCell()->representedObject().get());
+    for (const auto& item : items->objects())
+        if (!represented.count(item.get())) addTabViewItem(static_ref_cast<NSTabViewItem>(item));
     if (auto delegate = tabBarDelegate()) delegate->tabViewDidChangeNumberOfTabViewItems(tabView);
     if (auto w = window()) w->invalidateCursorRectsForView(m_addTabButton);
 }
