@@ -430,10 +430,7 @@ bool KQTabDragAssistant::tearOff(NSPoint point)
     bar->tabView()->selectTabViewItem(tabViewItem);
     bar->update(false);
     source->update(false);
-    if (auto window = bar->window()) {
-        if (m_currentTearOffStyle == 1) expandWindow(window, point);
-        else window->makeKeyAndOrderFront(nullptr);
-    }
+    if (auto window = bar->window()) showTornOffWindow(window, point);
     if (auto* nd = delegateOf(bar))
         nd->tabViewDidDropTabViewItemInTabBarView(bar->tabView().get(), tabViewItem.get(), bar.get());
     return true;

@@ -100,6 +100,9 @@ private:
                                               NSUInteger& styleMask);
     static Ref<NSImage> miniwindowImageOfWindow(const Ref<NSWindow>& window);
     static Ref<NSImage> imageOfView(const Ref<NSView>& view);
+    // Shows the window of a torn-off tab on the screen: at once (style 0)
+    // or fading in centred on the drop point (style 1).
+    void showTornOffWindow(const Ref<NSWindow>& window, NSPoint point);
     void expandWindow(const Ref<NSWindow>& window, NSPoint point);
 
     Ref<KQTabPasteboardItem> m_pasteboardItem;

@@ -379,10 +379,7 @@ void TBCTabDragAssistant::tearOff(const Ref<TBCTabBarControl>& bar)
     source->tabView()->removeTabViewItem(item);
     bar->tabView()->addTabViewItem(item);
     bar->update(false);
-    if (auto window = bar->window()) {
-        if (m_currentTearOffStyle == TBCTearOffAlphaWindow) window->makeKeyAndOrderFront(nullptr);
-        else expandWindow(window, NSEvent::mouseLocation());
-    }
+    if (auto window = bar->window()) showTornOffWindow(window, NSEvent::mouseLocation());
     if (auto* delegate = source->tabBarDelegate())
         delegate->tabViewDidDropTabViewItemInTabBar(source->tabView().get(), item.get(), bar.get());
 }

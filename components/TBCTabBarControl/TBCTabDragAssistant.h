@@ -101,6 +101,9 @@ private:
     // the style mask of the window it stands for.
     Ref<NSImage> imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask);
     Ref<NSImage> miniwindowImageOfWindow(const Ref<NSWindow>& window);
+    // Shows the window of a torn-off tab on the screen: at once (alpha
+    // window style) or growing out of the pointer (miniwindow style).
+    void showTornOffWindow(const Ref<NSWindow>& window, NSPoint point);
     void expandWindow(const Ref<NSWindow>& window, NSPoint point);
     void expandWindowTimerFired(const Id& timer);
 
