@@ -287,7 +287,7 @@ public:
     void _finalizeAnimation(NSAnimation* animation);
 
     // --- Spring-loading and foreign drops (KQTabBarViewSpringLoading.cpp) ---
-    // The drag engine's dragging-destination methods (KQTabBarView+Dragging.cpp)
+    // The drag engine's dragging-destination methods (KQTabBarViewDragging.cpp)
     // hand every drag that is not a tab drag to these.
     static bool pasteboardHoldsTabs(const Ref<NSDraggingInfo>& info);
     // Keeps one spring timer while a foreign drag is over a button: started
@@ -304,7 +304,7 @@ public:
     static NSTimeInterval springingDelay();
     Ref<KQAttachedTabBarButton> attachedButtonAtPoint(NSPoint pointInView) const;
 
-    // --- Dragging (KQTabBarView+Dragging.cpp): tab drags go to the shared
+    // --- Dragging (KQTabBarViewDragging.cpp): tab drags go to the shared
     // drag engine (KQTabDragAssistant), other drags to the spring-loading ---
     std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
     std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
@@ -329,7 +329,7 @@ public:
 
 private:
     friend class KQTabBarController;
-    void commonInit();
+    void _commonInit();
     void bindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button, const Ref<NSTabViewItem>& item);
     void unbindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button);
     void _updateAddTabButton();

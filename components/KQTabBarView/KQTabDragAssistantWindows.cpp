@@ -57,7 +57,7 @@ Ref<NSImage> KQTabDragAssistant::imageOfView(const Ref<NSView>& view)
     return image;
 }
 
-Ref<NSImage> KQTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& window)
+Ref<NSImage> KQTabDragAssistant::_miniwindowImageOfWindow(const Ref<NSWindow>& window)
 {
     if (!window) return nullptr;
     const NSSize size = window->frame().size;
@@ -71,8 +71,8 @@ Ref<NSImage> KQTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& wi
     return captured ? image : nullptr;
 }
 
-Ref<NSImage> KQTabDragAssistant::imageForViewOfAttachedButton(const Ref<KQAttachedTabBarButton>& button,
-                                                              const Ref<KQTabBarView>& bar, NSUInteger& styleMask)
+Ref<NSImage> KQTabDragAssistant::_imageForViewOfAttachedButton(const Ref<KQAttachedTabBarButton>& button,
+                                                               const Ref<KQTabBarView>& bar, NSUInteger& styleMask)
 {
     styleMask = 0;
     m_dragWindowOffset = NSZeroSize;
@@ -92,7 +92,7 @@ Ref<NSImage> KQTabDragAssistant::imageForViewOfAttachedButton(const Ref<KQAttach
     return imageOfView(item ? item->view() : nullptr);
 }
 
-void KQTabDragAssistant::beginDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item, NSPoint pointer)
+void KQTabDragAssistant::_beginDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item, NSPoint pointer)
 {
     auto button = item->attachedTabBarButton();
     auto bar = item->sourceTabBar();
@@ -163,7 +163,7 @@ void KQTabDragAssistant::fadeDragWindow(const Ref<NSTimer>& timer)
     m_fadeTimer = nullptr;
 }
 
-void KQTabDragAssistant::endDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>&)
+void KQTabDragAssistant::_endDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>&)
 {
     if (m_fadeTimer) m_fadeTimer->invalidate();
     m_fadeTimer = nullptr;
@@ -175,12 +175,12 @@ void KQTabDragAssistant::endDraggingWindowForPasteboardItem(const Ref<KQTabPaste
 
 void KQTabDragAssistant::showTornOffWindow(const Ref<NSWindow>& window, NSPoint point)
 {
-    if (m_currentTearOffStyle == 1) return expandWindow(window, point);
+    if (m_currentTearOffStyle == 1) return _expandWindow(window, point);
     keepOnScreen(window, point);
     window->makeKeyAndOrderFront(nullptr);
 }
 
-void KQTabDragAssistant::expandWindow(const Ref<NSWindow>& window, NSPoint point)
+void KQTabDragAssistant::_expandWindow(const Ref<NSWindow>& window, NSPoint point)
 {
     const NSSize size = window->frame().size;
     window->setFrameTopLeftPoint(NSMakePoint(point.x - size.width / 2, point.y + size.height / 2));

@@ -54,7 +54,7 @@ void TBCTabBarControl::describeClass(NSClassMembers<TBCTabBarControl>& m)
     m.action("windowStatusDidChange:", &TBCTabBarControl::windowStatusDidChange);
     m.action("windowDidUpdate:", &TBCTabBarControl::windowDidUpdate);
     m.action("windowDidMove:", &TBCTabBarControl::windowDidMove);
-    m.action("_animateCells:", &TBCTabBarControl::animateCells);
+    m.action("_animateCells:", &TBCTabBarControl::_animateCells);
     m.action("animateShowHide:", &TBCTabBarControl::animateShowHide);
     m.property("styleName", &TBCTabBarControl::styleName, &TBCTabBarControl::setStyleNamed);
     m.property("orientation", &TBCTabBarControl::orientation, &TBCTabBarControl::setOrientation);
@@ -242,7 +242,7 @@ void TBCTabBarControl::setOrientation(int32_t orientation)
     if (orientation == m_orientation) return;
     m_orientation = orientation;
     if (auto style = tabStyle()) style->setOrientation(orientation);
-    positionOverflowMenu();
+    _positionOverflowMenu();
     update(false);
 }
 
@@ -501,7 +501,7 @@ void TBCTabBarControl::update(bool animate)
         for (NSUInteger i = 0; i < m_cells->count(); ++i)
             if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
                 cell && !cell->isInOverflowMenu())
-                setupTrackingRectsForCell(cell);
+                _setupTrackingRectsForCell(cell);
         m_addTabButton->setFrame(m_controller->addButtonRect());
         setNeedsDisplay(true);
         return;
@@ -518,7 +518,7 @@ void TBCTabBarControl::update(bool animate)
     auto loop = NSRunLoop::currentRunLoop();
     loop->addTimer(m_animationTimer, NSDefaultRunLoopMode);
     loop->addTimer(m_animationTimer, NSEventTrackingRunLoopMode);
-    animateCells(m_animationTimer);
+    _animateCells(m_animationTimer);
 }
 
 void TBCTabBarControl::stopAnimationTimer()
@@ -529,7 +529,7 @@ void TBCTabBarControl::stopAnimationTimer()
     m_animation = nullptr;
 }
 
-void TBCTabBarControl::animateCells(const Ref<NSTimer>&)
+void TBCTabBarControl::_animateCells(const Ref<NSTimer>&)
 {
     if (!m_animation) return;
     const NSPoint mouse =
@@ -572,11 +572,11 @@ void TBCTabBarControl::finishCellAnimation()
     stopAnimationTimer();
     for (NSUInteger i = 0; i < m_cells->count(); ++i)
         if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i)); cell && !cell->isInOverflowMenu())
-            setupTrackingRectsForCell(cell);
+            _setupTrackingRectsForCell(cell);
     setNeedsDisplay(true);
 }
 
-void TBCTabBarControl::setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell)
+void TBCTabBarControl::_setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell)
 {
     const NSInteger index = NSInteger(m_cells->indexOfObjectIdenticalTo(cell));
     const NSPoint mouse =
@@ -598,7 +598,7 @@ void TBCTabBarControl::setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell)
     addToolTipRect(cell->frame(), Id(this), nullptr);
 }
 
-void TBCTabBarControl::positionOverflowMenu()
+void TBCTabBarControl::_positionOverflowMenu()
 {
     auto style = tabStyle();
     if (!style) return;
@@ -615,7 +615,7 @@ void TBCTabBarControl::positionOverflowMenu()
     }
 }
 
-void TBCTabBarControl::checkWindowFrame()
+void TBCTabBarControl::_checkWindowFrame()
 {
     m_resizeAreaCompensation = 0;
     auto w = window();
@@ -628,7 +628,7 @@ void TBCTabBarControl::checkWindowFrame()
         const NSRect mine = convertRectToView(this->bounds(), content);
         if (NSIntersectsRect(mine, corner)) m_resizeAreaCompensation = (w->styleMask() & 256) ? 20 : 8;
     }
-    positionOverflowMenu();
+    _positionOverflowMenu();
 }
 
 void TBCTabBarControl::placeView(const NSRect& frame)
@@ -639,14 +639,14 @@ void TBCTabBarControl::placeView(const NSRect& frame)
 
 void TBCTabBarControl::frameDidChange(const Ref<NSNotification>&)
 {
-    checkWindowFrame();
+    _checkWindowFrame();
     update(false);
 }
 
 void TBCTabBarControl::viewDidMoveToWindow()
 {
     NSControl::viewDidMoveToWindow();
-    checkWindowFrame();
+    _checkWindowFrame();
     update(false);
 }
 
@@ -654,7 +654,7 @@ void TBCTabBarControl::viewWillStartLiveResize() { stopIndicators(); }
 
 void TBCTabBarControl::viewDidEndLiveResize()
 {
-    checkWindowFrame();
+    _checkWindowFrame();
     restartIndicators();
     update(false);
 }

@@ -152,9 +152,9 @@ public:
     // --- Layout ---
     void update();
     void update(bool animate);
-    void setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell);
-    void positionOverflowMenu();
-    void checkWindowFrame();
+    void _setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell);
+    void _positionOverflowMenu();
+    void _checkWindowFrame();
     void placeView(const NSRect& frame);
     NSSize minimumFrameSizeFromKnobPosition(NSPoint) const { return NSMakeSize(100, 22); }
     NSSize maximumFrameSizeFromKnobPosition(NSPoint) const { return NSMakeSize(10000, 22); }
@@ -208,7 +208,7 @@ public:
     Id accessibilityAttributeValue(const Ref<NSString>& attribute) const override;
     Id accessibilityHitTest(NSPoint point) const override;
 
-    // --- Tab drags and spring-loaded tabs (TBCTabBarControl+Dragging.cpp) ---
+    // --- Tab drags and spring-loaded tabs (TBCTabBarControlDragging.cpp) ---
     // Tabs move within the process only.
     std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
     std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
@@ -247,7 +247,7 @@ private:
     void unbindPropertiesForCell(const Ref<TBCTabBarCell>& cell);
     void tabViewItemIdentifierDidChange(const Ref<NSTabViewItem>& item);
     void stopAnimationTimer();
-    void animateCells(const Ref<NSTimer>& timer);
+    void _animateCells(const Ref<NSTimer>& timer);
     void finishCellAnimation();
     void animateShowHide(const Ref<NSTimer>& timer);
     void showHideStep();

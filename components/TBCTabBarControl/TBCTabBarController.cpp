@@ -57,8 +57,8 @@ void TBCTabBarController::layoutCells()
     m_closeButtonTrackingRects.clear();
     m_cellFrames.clear();
 
-    const std::vector<double> widths = generateWidthsFromCells(cells);
-    setupCellsWithWidths(cells, widths);
+    const std::vector<double> widths = _generateWidthsFromCells(cells);
+    _setupCells(cells, widths);
 
     NSRect rect = bar->genericCellRect();
     auto button = bar->addTabButton();
@@ -82,8 +82,7 @@ void TBCTabBarController::spreadLeftover(std::vector<double>& widths, size_t n, 
     }
 }
 
-NSInteger TBCTabBarController::shrinkWidthsTowardMinimum(std::vector<double>& widths, NSInteger minimum,
-                                                         double available)
+NSInteger TBCTabBarController::_shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available)
 {
     const NSInteger start = integerSum(widths);
     NSInteger total = start;
@@ -101,7 +100,7 @@ NSInteger TBCTabBarController::shrinkWidthsTowardMinimum(std::vector<double>& wi
     return start - total;
 }
 
-std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArray>& cells)
+std::vector<double> TBCTabBarController::_generateWidthsFromCells(const Ref<NSArray>& cells)
 {
     auto bar = control();
     std::vector<double> widths;
@@ -181,11 +180,10 @@ std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArr
             widths.push_back(w);
             double sum = double(sumInt) + w;
             const NSInteger average = integerSum(widths) / NSInteger(widths.size());
-            sum -= double(shrinkWidthsTowardMinimum(widths, average, available));
+            sum -= double(_shrinkWidths(widths, average, available));
             NSInteger smallest = NSInteger(*std::min_element(widths.begin(), widths.end()));
-            if (sum > available && smallest > minWidth)
-                sum -= double(shrinkWidthsTowardMinimum(widths, smallest, available));
-            if (sum > available) sum -= double(shrinkWidthsTowardMinimum(widths, minWidth, available));
+            if (sum > available && smallest > minWidth) sum -= double(_shrinkWidths(widths, smallest, available));
+            if (sum > available) sum -= double(_shrinkWidths(widths, minWidth, available));
             if (sum > available) {
                 NSLog("**** -[TBCTabBarController generateWidthsFromCells:] This is a failure (available %f, total "
                       "%f, width is %f)",
@@ -234,7 +232,7 @@ std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArr
     return widths;
 }
 
-void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const std::vector<double>& widths)
+void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vector<double>& widths)
 {
     auto bar = control();
     if (!bar) return;

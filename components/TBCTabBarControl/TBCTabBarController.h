@@ -44,11 +44,11 @@ public:
 
     // --- The steps of a layout, open for tests ---
     // One entry per visible cell: widths, or top edges in a vertical bar.
-    std::vector<double> generateWidthsFromCells(const Ref<NSArray>& cells);
+    std::vector<double> _generateWidthsFromCells(const Ref<NSArray>& cells);
     // Lowers entries one at a time, from the last, never below the minimum,
     // until the total fits or nothing moves; answers the amount removed.
-    static NSInteger shrinkWidthsTowardMinimum(std::vector<double>& widths, NSInteger minimum, double available);
-    void setupCellsWithWidths(const Ref<NSArray>& cells, const std::vector<double>& widths);
+    static NSInteger _shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available);
+    void _setupCells(const Ref<NSArray>& cells, const std::vector<double>& widths);
 
 private:
     Ref<TBCTabBarControl> control() const;

@@ -90,7 +90,7 @@ void TBCTabDragAssistant::fadeOutDragWindow(const Id&)
     viewWindow->setAlphaValue(viewWindow->alphaValue() - kFadeStep);
 }
 
-Ref<NSImage> TBCTabDragAssistant::imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask)
+Ref<NSImage> TBCTabDragAssistant::_imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask)
 {
     *styleMask = 0;
     auto source = m_sourceTabBar;
@@ -137,7 +137,7 @@ Ref<NSImage> TBCTabDragAssistant::imageForViewOfCell(const Ref<TBCTabBarCell>& c
     return viewImage;
 }
 
-Ref<NSImage> TBCTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& window)
+Ref<NSImage> TBCTabDragAssistant::_miniwindowImageOfWindow(const Ref<NSWindow>& window)
 {
     const NSRect frame = window->frame();
     if (frame.size.width <= 0 || frame.size.height <= 0) return nullptr;
@@ -153,12 +153,12 @@ Ref<NSImage> TBCTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& w
 
 void TBCTabDragAssistant::showTornOffWindow(const Ref<NSWindow>& window, NSPoint point)
 {
-    if (m_currentTearOffStyle != TBCTearOffAlphaWindow) return expandWindow(window, point);
+    if (m_currentTearOffStyle != TBCTearOffAlphaWindow) return _expandWindow(window, point);
     keepOnScreen(window, point);
     window->makeKeyAndOrderFront(nullptr);
 }
 
-void TBCTabDragAssistant::expandWindow(const Ref<NSWindow>& window, NSPoint point)
+void TBCTabDragAssistant::_expandWindow(const Ref<NSWindow>& window, NSPoint point)
 {
     const NSSize size = window->frame().size;
     window->setFrameTopLeftPoint(NSMakePoint(point.x - size.width / 2, point.y + size.height / 2));
@@ -174,7 +174,7 @@ void TBCTabDragAssistant::expandWindow(const Ref<NSWindow>& window, NSPoint poin
     addToBothModes(timer);
 }
 
-void TBCTabDragAssistant::expandWindowTimerFired(const Id& sender)
+void TBCTabDragAssistant::_expandWindowTimerFired(const Id& sender)
 {
     auto timer = dynamic_ref_cast<NSTimer>(sender);
     auto info = timer ? dynamic_ref_cast<NSDictionary>(timer->userInfo()) : nullptr;

@@ -71,7 +71,7 @@ TEST_F(TabBarLayoutTest, SizedCellsShrinkTowardTheMinimumAndShareTheLeftover)
     EXPECT_EQ(widthsOf(bar), (std::vector<double>{143, 91, 124, 100, 142}));
 
     std::vector<double> entries = {150, 120, 101};
-    EXPECT_EQ(TBCTabBarController::shrinkWidthsTowardMinimum(entries, 110, 0), 40 + 10);
+    EXPECT_EQ(TBCTabBarController::_shrinkWidths(entries, 110, 0), 40 + 10);
     EXPECT_EQ(entries, (std::vector<double>{110, 110, 101}));  // never below the minimum
 }
 
