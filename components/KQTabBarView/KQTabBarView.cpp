@@ -157,6 +157,8 @@ void KQTabBarView::setTabView(const Ref<NSTabView>& tabView)
     if (tabView == m_tabView) return;
     if (m_tabView && m_tabView->delegate().get() == this) m_tabView->setDelegate(nullptr);
     m_tabView = tabView;
+    m_layoutOrderKnown = false;
+    m_places.clear();
     if (tabView) tabView->setDelegate(Ref<NSObject>(this));
     update(false);
 }
@@ -237,9 +239,7 @@ void KQTabBarView::removeTabViewItem(const Ref<NSTabViewItem>& item)
 }
 NSUInteger KQTabBarView::indexOfTabViewItem(const Ref<NSTabViewItem>& item) const
 {
-    if (!item || !m_tabView) return NSNotFound;
-    const NSInteger i = m_tabView->indexOfTabViewItem(item);
-    return i == NSNotFound || i < 0 ? NSNotFound : NSUInteger(i);
+    return placeOfTabViewItem(item.get());
 }
 
 void KQTabBarView::moveTabViewItem(const Ref<NSTabViewItem>& item, NSUInteger index)

@@ -185,7 +185,11 @@ public:
     // The button a drag is showing room for (the drag engine's); nil outside
     // a drag.
     Ref<KQAttachedTabBarButton> attachedTabBarButtonForDraggedItems() const { return m_draggedButton; }
-    void setAttachedTabBarButtonForDraggedItems(const Ref<KQAttachedTabBarButton>& button) { m_draggedButton = button; }
+    void setAttachedTabBarButtonForDraggedItems(const Ref<KQAttachedTabBarButton>& button)
+    {
+        m_draggedButton = button;
+        m_layoutOrderKnown = false;
+    }
 
     using ButtonBlock = std::function<void(const Ref<KQAttachedTabBarButton>& button, NSUInteger index,
                                            const Ref<KQAttachedTabBarButton>& previous,
@@ -347,8 +351,18 @@ private:
     std::vector<Ref<KQAttachedTabBarButton>> allButtons() const;
     // What the layout arranges: the attached buttons and the kept buttons of
     // hidden tabs, in the order of orderedAttachedButtons (kept ones after
-    // the attached while buttons slide).
-    std::vector<Ref<KQAttachedTabBarButton>> orderedButtonsForLayout() const;
+    // the attached while buttons slide). Kept from one update to the next
+    // while the tab view's items and the bar's buttons stay the same, so a
+    // bar of many tabs sorts them only when they change.
+    const std::vector<Ref<KQAttachedTabBarButton>>& orderedButtonsForLayout();
+    bool layoutOrderIsCurrent() const;
+    NSInteger itemsInLayoutOrder() const;
+    void rememberLayoutOrder(std::vector<Ref<KQAttachedTabBarButton>> buttons);
+    // The item's index in the tab view (NSNotFound for an item of none or
+    // another), from a table kept between calls.
+    NSUInteger placeOfTabViewItem(NSTabViewItem* item) const;
+    NSRect newButtonFrame();
+    Ref<KQAttachedTabBarButton> makeButtonForTabViewItem(const Ref<NSTabViewItem>& item, const NSRect& frame);
     // A hidden tab's button leaves the bar but stays bound to its item.
     void stowButton(const Ref<KQAttachedTabBarButton>& button);
     // A kept button comes back into the bar; NO when it was not kept.
@@ -394,6 +408,13 @@ private:
     // rather than building new ones (a button with its cell, close button,
     // bindings and tracking areas is far dearer than a layout).
     std::unordered_map<NSTabViewItem*, Ref<KQAttachedTabBarButton>> m_stowedButtons;
+    // Every button, shown or kept (the dragged one aside), in the tab view's
+    // order, with the items they had then; and the same while buttons slide.
+    std::vector<Ref<KQAttachedTabBarButton>> m_layoutOrder;
+    std::vector<NSTabViewItem*> m_layoutItems;
+    bool m_layoutOrderKnown = false;
+    std::vector<Ref<KQAttachedTabBarButton>> m_slidingOrder;
+    mutable std::unordered_map<NSTabViewItem*, NSUInteger> m_places;
     bool m_isHidden = false;
     CGFloat m_tabBarWidth = 0;
     NSInteger m_resizeAreaCompensation = 0;

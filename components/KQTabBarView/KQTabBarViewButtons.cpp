@@ -2,6 +2,7 @@
 // for tabs that do not fit, their order, making and binding them, and the
 // state masks the styles read.
 #include <algorithm>
+#include <iterator>
 
 #include "KQTabBarView/KQTabBarItem.h"
 #include "KQTabBarView/KQTabBarView.h"
@@ -31,24 +32,63 @@ bool KQTabBarView::isSliding() const
     return false;
 }
 
+// Places of the tab view's items, kept between calls: an entry is trusted
+// once the tab view still holds its item there. An item missing from the
+// table is looked for among the last places first (tabs are mostly added at
+// the end), then the table is made again.
+NSUInteger KQTabBarView::placeOfTabViewItem(NSTabViewItem* item) const
+{
+    if (!item || !m_tabView) return NSNotFound;
+    const auto& items = m_tabView->items();
+    auto holds = [&](size_t place) { return place < items.size() && items[place].get() == item; };
+    if (auto found = m_places.find(item); found != m_places.end() && holds(found->second)) return found->second;
+    if (item->tabView().get() != m_tabView.get()) return NSNotFound;
+    constexpr size_t kLastPlaces = 16;
+    for (size_t i = items.size(); i > 0 && i + kLastPlaces > items.size(); --i)
+        if (holds(i - 1)) {
+            m_places[item] = i - 1;
+            return i - 1;
+        }
+    m_places.clear();
+    m_places.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) m_places.emplace(items[i].get(), i);
+    const auto found = m_places.find(item);
+    return found == m_places.end() ? NSNotFound : found->second;
+}
+
+namespace {
+
+// The buttons by the key, a stable sort: each key is worked out once.
+template <class Key>
+std::vector<Ref<KQAttachedTabBarButton>> sortedBy(std::vector<Ref<KQAttachedTabBarButton>> buttons, Key key)
+{
+    using Entry = std::pair<decltype(key(buttons.front())), Ref<KQAttachedTabBarButton>>;
+    std::vector<Entry> keyed;
+    keyed.reserve(buttons.size());
+    for (auto& b : buttons) keyed.emplace_back(key(b), std::move(b));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    buttons.clear();
+    for (auto& [k, b] : keyed) buttons.push_back(std::move(b));
+    return buttons;
+}
+
+}  // namespace
+
 std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::orderedAttachedButtons() const
 {
-    std::vector<Ref<KQAttachedTabBarButton>> buttons;
-    for (auto& v : subviews())
-        if (auto b = dynamic_ref_cast<KQAttachedTabBarButton>(v)) buttons.push_back(b);
+    auto buttons = attachedButtons();
+    if (buttons.size() < 2) return buttons;
     if (isSliding()) {
         const bool vertical = m_orientation == KQTabBarVerticalOrientation;
-        std::stable_sort(buttons.begin(), buttons.end(), [vertical](const auto& a, const auto& b) {
-            const NSRect fa = a->stackingFrame(), fb = b->stackingFrame();
-            return vertical ? fa.origin.y < fb.origin.y : fa.origin.x < fb.origin.x;
+        return sortedBy(std::move(buttons), [vertical](const Ref<KQAttachedTabBarButton>& b) {
+            const NSRect f = b->stackingFrame();
+            return vertical ? f.origin.y : f.origin.x;
         });
-        return buttons;
     }
-    // Items no longer in the tab view go last, keeping their order.
-    std::stable_sort(buttons.begin(), buttons.end(), [this](const auto& a, const auto& b) {
-        return indexOfTabViewItem(a->tabViewItem()) < indexOfTabViewItem(b->tabViewItem());
+    // Items no longer in the tab view go last (NSNotFound), keeping their order.
+    return sortedBy(std::move(buttons), [this](const Ref<KQAttachedTabBarButton>& b) {
+        return placeOfTabViewItem(b->tabViewItem().get());
     });
-    return buttons;
 }
 
 std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::allButtons() const
@@ -58,37 +98,66 @@ std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::allButtons() const
     return buttons;
 }
 
-std::vector<Ref<KQAttachedTabBarButton>> KQTabBarView::orderedButtonsForLayout() const
+// How many of the tab view's first items the order accounts for, in step
+// with its items (the dragged button's item, which has no button in the
+// bar, passed over), once all of its items have been met; -1 when they
+// part before that, or the bar's buttons are no longer the order's.
+NSInteger KQTabBarView::itemsInLayoutOrder() const
 {
+    if (!m_layoutOrderKnown || !m_tabView) return -1;
+    if (m_layoutOrder.size() != numberOfAttachedButtons() + m_stowedButtons.size()) return -1;
+    NSTabViewItem* dragged = m_draggedButton ? m_draggedButton->tabViewItem().get() : nullptr;
+    const auto& items = m_tabView->items();
+    size_t i = 0, j = 0;
+    for (; i < items.size() && j < m_layoutItems.size(); ++i) {
+        if (m_layoutItems[j] == items[i].get()) ++j;
+        else if (items[i].get() != dragged) return -1;
+    }
+    if (j < m_layoutItems.size()) return -1;
+    if (i < items.size() && items[i].get() == dragged) ++i;
+    return NSInteger(i);
+}
+
+bool KQTabBarView::layoutOrderIsCurrent() const
+{
+    return m_tabView && itemsInLayoutOrder() == m_tabView->numberOfTabViewItems();
+}
+
+void KQTabBarView::rememberLayoutOrder(std::vector<Ref<KQAttachedTabBarButton>> buttons)
+{
+    m_layoutOrder = std::move(buttons);
+    m_layoutItems.clear();
+    m_layoutItems.reserve(m_layoutOrder.size());
+    for (const auto& b : m_layoutOrder) m_layoutItems.push_back(b->tabViewItem().get());
+    m_layoutOrderKnown = true;
+}
+
+const std::vector<Ref<KQAttachedTabBarButton>>& KQTabBarView::orderedButtonsForLayout()
+{
+    if (!isSliding() && layoutOrderIsCurrent()) return m_layoutOrder;
     auto buttons = orderedAttachedButtons();
-    if (m_stowedButtons.empty() || !m_tabView) return buttons;
-    std::unordered_map<NSTabViewItem*, NSUInteger> places;
-    const NSInteger count = m_tabView->numberOfTabViewItems();
-    places.reserve(size_t(count));
-    for (NSInteger i = 0; i < count; ++i) places.emplace(m_tabView->tabViewItemAtIndex(i).get(), NSUInteger(i));
-    auto place = [&](const Ref<KQAttachedTabBarButton>& b) {
-        const auto found = places.find(b->tabViewItem().get());
-        return found == places.end() ? NSNotFound : found->second;
-    };
-    std::vector<std::pair<NSUInteger, Ref<KQAttachedTabBarButton>>> stowed;
+    std::vector<Ref<KQAttachedTabBarButton>> stowed;
     stowed.reserve(m_stowedButtons.size());
-    for (const auto& [item, button] : m_stowedButtons) stowed.emplace_back(place(button), button);
-    std::sort(stowed.begin(), stowed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [item, button] : m_stowedButtons) stowed.push_back(button);
+    stowed = sortedBy(std::move(stowed), [this](const Ref<KQAttachedTabBarButton>& b) {
+        return placeOfTabViewItem(b->tabViewItem().get());
+    });
     if (isSliding()) {
-        for (auto& [index, button] : stowed) buttons.push_back(button);
-        return buttons;
+        m_slidingOrder = std::move(buttons);
+        m_slidingOrder.insert(m_slidingOrder.end(), stowed.begin(), stowed.end());
+        return m_slidingOrder;
     }
     // Both lists are in tab view order (attached buttons of missing items
     // last, and kept buttons never have one): merged.
     std::vector<Ref<KQAttachedTabBarButton>> merged;
     merged.reserve(buttons.size() + stowed.size());
-    size_t a = 0, k = 0;
-    while (a < buttons.size() || k < stowed.size()) {
-        if (k < stowed.size() && (a == buttons.size() || stowed[k].first < place(buttons[a])))
-            merged.push_back(stowed[k++].second);
-        else merged.push_back(buttons[a++]);
-    }
-    return merged;
+    std::merge(buttons.begin(), buttons.end(), stowed.begin(), stowed.end(), std::back_inserter(merged),
+               [this](const Ref<KQAttachedTabBarButton>& kept, const Ref<KQAttachedTabBarButton>& shown) {
+                   return placeOfTabViewItem(kept->tabViewItem().get()) <
+                          placeOfTabViewItem(shown->tabViewItem().get());
+               });
+    rememberLayoutOrder(std::move(merged));
+    return m_layoutOrder;
 }
 
 void KQTabBarView::stowButton(const Ref<KQAttachedTabBarButton>& button)
@@ -119,6 +188,7 @@ void KQTabBarView::forgetStowedButton(NSTabViewItem* item)
     if (found == m_stowedButtons.end()) return;
     unbindPropertiesOfAttachedButton(found->second);
     m_stowedButtons.erase(found);
+    m_layoutOrderKnown = false;
 }
 
 Ref<KQAttachedTabBarButton> KQTabBarView::lastAttachedButton() const
@@ -136,18 +206,32 @@ Ref<KQAttachedTabBarButton> KQTabBarView::attachedButtonForTabViewItem(const Ref
 
 Ref<KQAttachedTabBarButton> KQTabBarView::insertAttachedButtonForTabViewItem(const Ref<NSTabViewItem>& item)
 {
+    auto button = makeButtonForTabViewItem(item, newButtonFrame());
+    addSubview(button);
+    m_layoutOrderKnown = false;
+    return button;
+}
+
+// Where a new button starts: after the last shown one, or where the first
+// would go.
+NSRect KQTabBarView::newButtonFrame()
+{
     NSRect frame = genericButtonRect();
     if (auto last = lastAttachedButton()) {
         if (m_orientation == KQTabBarVerticalOrientation) frame.origin.y = NSMaxY(last->stackingFrame());
         else frame.origin.x = NSMaxX(last->stackingFrame());
     }
+    return frame;
+}
+
+Ref<KQAttachedTabBarButton> KQTabBarView::makeButtonForTabViewItem(const Ref<NSTabViewItem>& item, const NSRect& frame)
+{
     auto button = NSObject::alloc<KQAttachedTabBarButton>()->initWithFrame(frame, item);
     button->setRolloverButtonType(KQRolloverPlainButton);
     button->setSimulateClickOnMouseHovered(m_allowsScrubbing);
     button->setStyle(m_style);
     button->setStackingFrame(frame);
     bindPropertiesOfAttachedButton(button, item);
-    addSubview(button);
     return button;
 }
 
@@ -157,6 +241,7 @@ void KQTabBarView::removeAttachedButton(const Ref<KQAttachedTabBarButton>& butto
     Ref<KQAttachedTabBarButton> keep = button;
     unbindPropertiesOfAttachedButton(keep);
     keep->removeFromSuperview();
+    m_layoutOrderKnown = false;
     if (synchronizeTabViewItems && m_tabView && keep->tabViewItem()) m_tabView->removeTabViewItem(keep->tabViewItem());
 }
 
@@ -189,6 +274,7 @@ void KQTabBarView::setTabViewItemPinnedToOverflowButton(const Ref<NSTabViewItem>
     if (!last) return;
     unbindPropertiesOfAttachedButton(last);
     last->setTabViewItem(item);
+    m_layoutOrderKnown = false;
     if (item) bindPropertiesOfAttachedButton(last, item);
 }
 

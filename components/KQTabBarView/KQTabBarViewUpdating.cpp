@@ -1,6 +1,7 @@
 // Bringing the bar up to date with its tab view: the deferred update, the
 // buttons made and let go, the layout, the sub-controls' places, the slide
 // to the new frames, and hiding the bar.
+#include <optional>
 #include <unordered_map>
 
 #include "AppKit/NSWindow.h"
@@ -56,20 +57,36 @@ void KQTabBarView::update(bool animate)
 
 // Buttons whose items left the tab view go (the delegate hears first; kept
 // buttons of hidden tabs go unannounced, as they were not shown); every item
-// without a button, shown or kept, gets one.
+// without a button, shown or kept, gets one, kept out of the bar until the
+// layout finds room for it.
 void KQTabBarView::synchronizeButtonsWithTabView()
 {
+    if (!m_tabView) return;
+    const NSInteger known = itemsInLayoutOrder();
+    const NSInteger count = m_tabView->numberOfTabViewItems();
+    if (known == count) return;
+    // Tabs added after all the others: a button each, nothing else changes.
+    if (known >= 0) {
+        const NSRect frame = newButtonFrame();
+        for (NSInteger i = known; i < count; ++i) {
+            auto item = m_tabView->tabViewItemAtIndex(i);
+            if (m_draggedButton && m_draggedButton->tabViewItem() == item) continue;
+            auto button = makeButtonForTabViewItem(item, frame);
+            m_stowedButtons.emplace(item.get(), button);
+            m_layoutOrder.push_back(button);
+            m_layoutItems.push_back(item.get());
+        }
+        return;
+    }
+    m_layoutOrderKnown = false;
     std::vector<Ref<NSTabViewItem>> items;
     // Each item of the tab view, and whether a button in the bar shows it.
     std::unordered_map<NSTabViewItem*, bool> shown;
-    if (m_tabView) {
-        const NSInteger count = m_tabView->numberOfTabViewItems();
-        items.reserve(size_t(count));
-        shown.reserve(size_t(count));
-        for (NSInteger i = 0; i < count; ++i) {
-            items.push_back(m_tabView->tabViewItemAtIndex(i));
-            shown.emplace(items.back().get(), false);
-        }
+    items.reserve(size_t(count));
+    shown.reserve(size_t(count));
+    for (NSInteger i = 0; i < count; ++i) {
+        items.push_back(m_tabView->tabViewItemAtIndex(i));
+        shown.emplace(items.back().get(), false);
     }
     for (auto& button : orderedAttachedButtons()) {
         auto item = button->tabViewItem();
@@ -77,7 +94,7 @@ void KQTabBarView::synchronizeButtonsWithTabView()
             found->second = true;
             continue;
         }
-        if (item && m_tabView)
+        if (item)
             if (auto* d = delegateProtocol()) d->tabViewDidDetachTabViewItem(m_tabView.get(), item.get());
         removeAttachedButton(button, false);
     }
@@ -93,15 +110,19 @@ void KQTabBarView::synchronizeButtonsWithTabView()
         it = m_stowedButtons.erase(it);
     }
     // A dragged button is out of its bar, but its item keeps it.
-    for (auto& item : items)
-        if (!shown[item.get()] && !m_stowedButtons.count(item.get()) &&
-            !(m_draggedButton && m_draggedButton->tabViewItem() == item))
-            insertAttachedButtonForTabViewItem(item);
+    std::optional<NSRect> frame;
+    for (auto& item : items) {
+        if (shown[item.get()] || m_stowedButtons.count(item.get()) ||
+            (m_draggedButton && m_draggedButton->tabViewItem() == item))
+            continue;
+        if (!frame) frame = newButtonFrame();
+        m_stowedButtons.emplace(item.get(), makeButtonForTabViewItem(item, *frame));
+    }
 }
 
 void KQTabBarView::placeSubControls()
 {
-    auto menu = overflowMenu();
+    auto menu = m_controller->overflowMenuToShow();
     m_overflowPopUpButton->setMenu(menu ? menu : NSMenu::menuWithTitle(""_ns));
     m_overflowPopUpButton->setHidden(!menu || !m_tabView);
     if (menu) m_overflowPopUpButton->setFrame(overflowButtonRect());
