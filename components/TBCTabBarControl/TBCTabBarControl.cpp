@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "AppKit/NSWindow.h"
 #include "Foundation/NSBundle.h"
@@ -14,7 +13,6 @@
 #include "Foundation/NSRunLoop.h"
 #include "Foundation/NSValueTransformer.h"
 #include "TBCTabBarControl/TBCMetalTabStyle.h"
-#include "TBCTabBarControl/TBCTabDragAssistant.h"
 
 NS_CLASS_DEFINE(TBCTabBarControl)
 
@@ -369,12 +367,12 @@ void TBCTabBarControl::bindPropertiesForCell(const Ref<TBCTabBarCell>& cell, con
                                       : nullptr;
         cell->bind(nsString(b.binding), object, nsString(b.key), options);
         object->addObserver(cell, nsString(b.key), 0, nullptr);
-        m_observations.push_back({cell, object, nsString(b.key), false});
+        m_observations[cell.get()].push_back({cell, object, nsString(b.key), false});
     }
     if (item) {
         cell->bind("title"_ns, item, "label"_ns, nullptr);
         item->addObserver(Id(this), "identifier"_ns, 0, nullptr);
-        m_observations.push_back({cell, item, "identifier"_ns, true});
+        m_observations[cell.get()].push_back({cell, item, "identifier"_ns, true});
     }
 }
 
@@ -387,18 +385,34 @@ void TBCTabBarControl::unbindPropertiesForCell(const Ref<TBCTabBarCell>& cell)
     }
     for (const auto& b : kCellBindings) cell->unbind(nsString(b.binding));
     cell->unbind("title"_ns);
-    // Entries of cells that died elsewhere go too: their own registrations
-    // ended with them, the bar's are removed here.
+    // Entries under the cell's address are its own or a dead cell's that had
+    // the same address.
+    if (auto found = m_observations.find(cell.get()); found != m_observations.end()) {
+        forgetObservations(found->second);
+        m_observations.erase(found);
+    }
+    // Entries of cells that died elsewhere go too, once they outnumber the
+    // bar's cells: their own registrations ended with them, the bar's are
+    // removed here.
+    if (m_observations.size() <= m_cells->count() + 1) return;
     for (auto it = m_observations.begin(); it != m_observations.end();) {
-        const Id owner = it->cell.get();
-        if (owner && owner.get() != cell.get()) {
+        if (it->second.empty() || it->second.front().cell.get()) {
             ++it;
             continue;
         }
-        if (it->byBar) it->object->removeObserver(Id(this), it->key);
-        else if (owner) it->object->removeObserver(owner, it->key);
+        forgetObservations(it->second);
         it = m_observations.erase(it);
     }
+}
+
+void TBCTabBarControl::forgetObservations(std::vector<Observation>& observations)
+{
+    for (const auto& o : observations) {
+        const Id owner = o.cell.get();
+        if (o.byBar) o.object->removeObserver(Id(this), o.key);
+        else if (owner) o.object->removeObserver(owner, o.key);
+    }
+    observations.clear();
 }
 
 void TBCTabBarControl::observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
@@ -495,13 +509,21 @@ void TBCTabBarControl::update(bool animate)
     stopAnimationTimer();
 
     if (!animate) {
-        for (NSUInteger i = 0; i < m_cells->count(); ++i)
-            if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i)))
-                cell->setFrame(m_controller->cellFrameAtIndex(NSInteger(i)));
-        for (NSUInteger i = 0; i < m_cells->count(); ++i)
-            if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
-                cell && !cell->isInOverflowMenu())
-                _setupTrackingRectsForCell(cell);
+        // Frames first, then the tracking rectangles, which read them.
+        const auto& cells = m_cells->objects();
+        const auto& frames = m_controller->cellFrames();
+        std::vector<TBCTabBarCell*> shown;
+        for (size_t i = 0; i < cells.size() && i < frames.size(); ++i) {
+            auto* cell = static_cast<TBCTabBarCell*>(cells[i].get());
+            // A shown cell places its indicator too; a hidden one has none.
+            if (cell->isInOverflowMenu()) {
+                if (!NSEqualRects(cell->frame(), frames[i])) cell->setFrame(frames[i]);
+                continue;
+            }
+            cell->setFrame(frames[i]);
+            shown.push_back(cell);
+        }
+        for (auto* cell : shown) _setupTrackingRectsForCell(Ref<TBCTabBarCell>(cell));
         m_addTabButton->setFrame(m_controller->addButtonRect());
         setNeedsDisplay(true);
         return;
@@ -672,77 +694,4 @@ void TBCTabBarControl::restartIndicators()
         if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
             cell && cell->indicator() && !cell->indicator()->isHidden())
             cell->indicator()->startAnimation(nullptr);
-}
-
-// --- Tab view delegate ---
-
-std::optional<bool> TBCTabBarControl::tabViewShouldSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
-{
-    if (auto delegate = tabBarDelegate())
-        if (auto answer = delegate->tabViewShouldSelectTabViewItem(tabView, item)) return *answer;
-    return true;
-}
-
-void TBCTabBarControl::tabViewWillSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
-{
-    if (auto delegate = tabBarDelegate()) delegate->tabViewWillSelectTabViewItem(tabView, item);
-}
-
-void TBCTabBarControl::tabViewDidSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
-{
-    Ref<TBCTabBarCell> selected;
-    for (NSUInteger i = 0; i < m_cells->count(); ++i)
-        if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
-            cell && cell->representedObject().get() == item) {
-            selected = cell;
-            break;
-        }
-    if (selected && m_alwaysShowActiveTab && selected->isInOverflowMenu() && m_tabView) {
-        // Bring the tab to the front of both the tab view and the bar.
-        Ref<NSTabViewItem> moved(item);
-        auto last = lastVisibleTab();
-        m_tabView->setDelegate(nullptr);
-        m_tabView->removeTabViewItem(moved);
-        m_tabView->insertTabViewItem(moved, 0);
-        m_cells->removeObjectIdenticalTo(selected);
-        m_cells->insertObject(selected, 0);
-        selected->setIsInOverflowMenu(false);
-        if (last) last->setIsInOverflowMenu(true);
-        m_tabView->selectTabViewItem(moved);
-        m_tabView->setDelegate(Id(this));
-        update();
-    }
-    if (selected) m_controller->setSelectedCell(selected);
-    setNeedsDisplay(true);
-    if (auto delegate = tabBarDelegate()) delegate->tabViewDidSelectTabViewItem(tabView, item);
-}
-
-void TBCTabBarControl::tabViewDidChangeNumberOfTabViewItems(NSTabView* tabView)
-{
-    auto items = m_tabView ? m_tabView->tabViewItems() : NSArray::array();
-    std::unordered_set<NSObject*> present;
-    present.reserve(items->count());
-    for (const auto& item : items->objects()) present.insert(item.get());
-    // Cells of vanished items go first, so the counts can meet again.
-    auto cells = NSArray::arrayWithArray(m_cells);
-    for (const auto& entry : cells->objects()) {
-        auto cell = dynamic_ref_cast<TBCTabBarCell>(entry);
-        if (!cell || cell->isPlaceholder() || present.count(cell->representedObject().get())) continue;
-        auto item = dynamic_ref_cast<NSTabViewItem>(cell->representedObject());
-        if (auto delegate = tabBarDelegate()) delegate->tabViewDidCloseTabViewItem(tabView, item.get());
-        removeTabForCell(cell);
-    }
-    // A tab being dragged out of this bar has a cell, in the drag engine's
-    // hands until the drop.
-    std::unordered_set<NSObject*> represented;
-    represented.reserve(m_cells->count() + 1);
-    for (const auto& entry : m_cells->objects())
-        if (auto* cell = dynamic_cast<TBCTabBarCell*>(entry.get())) represented.insert(cell->representedObject().get());
-    auto engine = TBCTabDragAssistant::sharedDragAssistant();
-    if (engine->isDragging() && engine->sourceTabBar().get() == this && engine->draggedCell())
-        represented.insert(engine->draggedCell()->representedObject().get());
-    for (const auto& item : items->objects())
-        if (!represented.count(item.get())) addTabViewItem(static_ref_cast<NSTabViewItem>(item));
-    if (auto delegate = tabBarDelegate()) delegate->tabViewDidChangeNumberOfTabViewItems(tabView);
-    if (auto w = window()) w->invalidateCursorRectsForView(m_addTabButton);
 }

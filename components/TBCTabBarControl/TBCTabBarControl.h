@@ -15,6 +15,7 @@
 // "TBCcurrentStep", "TBCisHidden", "TBCpartnerView", "TBCawakenedFromNib",
 // "TBClastMouseDownEvent", "TBCdelegate", "TBCuseOverflowMenu",
 // "TBCautomaticallyAnimates", "TBCalwaysShowActiveTab", in that order.
+#include <unordered_map>
 #include <vector>
 
 #include "AppKit/NSAccessibility.h"
@@ -253,6 +254,10 @@ private:
     void showHideStep();
     void stopIndicators();
     void restartIndicators();
+    // Cells for tabs added after all the others, one each without looking
+    // any up; NO when the cells and the tab view's items part otherwise.
+    bool addCellsForItemsAddedLast();
+    void synchronizeCellsWithTabView(NSTabView* tabView);
     void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
                                                      const Ref<NSDictionary>& change, void* context) override;
 
@@ -314,12 +319,14 @@ private:
     Weak<NSWindow> m_observedWindow;
     // The subviews taken away while the bar is hidden.
     std::vector<Ref<NSView>> m_hiddenSubviews;
-    // What the bar observes for each cell, to undo it when the cell goes.
+    // What the bar observes for each cell, to undo it when the cell goes, by
+    // the cell's address: found at once however many cells the bar has.
     struct Observation {
         Weak<NSObject> cell;
         Id object;
         Ref<NSString> key;
         bool byBar;  // the bar observes (the item's identifier), else the cell
     };
-    std::vector<Observation> m_observations;
+    std::unordered_map<const NSObject*, std::vector<Observation>> m_observations;
+    void forgetObservations(std::vector<Observation>& observations);
 };

@@ -35,6 +35,8 @@ public:
     NSRect closeButtonTrackingRectAtIndex(NSInteger index) const;
     NSRect cellFrameAtIndex(NSInteger index) const;
     NSUInteger numberOfCellFrames() const { return m_cellFrames.size(); }
+    // Every cell's frame, shown and hidden, in the cells' order.
+    const std::vector<NSRect>& cellFrames() const { return m_cellFrames; }
     // Moves the selection marks from the selected cell to this one.
     void setSelectedCell(const Ref<TBCTabBarCell>& cell);
 
@@ -54,7 +56,8 @@ private:
     Ref<TBCTabBarControl> control() const;
     // Spreads a leftover over the first n entries, the floor shares at the end.
     static void spreadLeftover(std::vector<double>& widths, size_t n, NSInteger leftover);
-    // One item per overflowed cell of the last layout, after the title item.
+    // One item per cell the last layout put in the menu, after the title
+    // item.
     void fillOverflowMenu();
 
     Weak<NSObject> m_control;
@@ -63,6 +66,5 @@ private:
     std::vector<NSRect> m_cellFrames;
     NSRect m_addButtonRect{};
     Ref<NSMenu> m_overflowMenu;
-    std::vector<Ref<TBCTabBarCell>> m_overflowCells;
     bool m_overflowMenuFilled = false;
 };

@@ -22,9 +22,8 @@ void TBCTabStyle::drawCellsOfTabBar(TBCTabBarControl* bar, const NSRect& rect)
     }
     auto cells = bar->cells();
     const bool animating = bar->isAnimating();
-    for (NSUInteger i = 0; i < cells->count(); ++i) {
-        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
-        if (!cell) continue;
+    for (const auto& entry : cells->objects()) {
+        auto* cell = static_cast<TBCTabBarCell*>(entry.get());
         if (animating || (!cell->isInOverflowMenu() && NSIntersectsRect(cell->frame(), rect)))
             cell->drawWithFrame(cell->frame(), bar);
     }
