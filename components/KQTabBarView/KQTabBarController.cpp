@@ -305,8 +305,16 @@ void KQTabBarController::listInOverflowMenu(const Buttons& buttons, size_t shown
         m_listed.clear();
         return;
     }
+    // Kept as it is, or lengthened, when the layout lists the same buttons
+    // (with more after them, as when tabs are added): a bar of many tabs
+    // does not take a reference to each of them again.
     const auto from = buttons.begin() + std::ptrdiff_t(shown > 0 ? shown - 1 : 0);
-    if (!std::equal(from, buttons.end(), m_listed.begin(), m_listed.end())) m_listed.assign(from, buttons.end());
+    const size_t count = size_t(buttons.end() - from);
+    if (count >= m_listed.size() && std::equal(m_listed.begin(), m_listed.end(), from)) {
+        m_listed.insert(m_listed.end(), from + std::ptrdiff_t(m_listed.size()), buttons.end());
+    } else {
+        m_listed.assign(from, buttons.end());
+    }
     if (!m_overflowMenu) {
         m_overflowMenu = NSMenu::menuWithTitle(""_ns);
         m_overflowMenu->addItemWithTitle(""_ns, SEL(), ""_ns);  // the pull-down's title item

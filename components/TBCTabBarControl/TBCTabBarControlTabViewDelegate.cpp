@@ -89,7 +89,8 @@ void TBCTabBarControl::synchronizeCellsWithTabView(NSTabView* tabView)
     std::unordered_set<NSObject*> represented;
     represented.reserve(m_cells->count() + 1);
     for (const auto& entry : m_cells->objects())
-        if (auto* cell = dynamic_cast<TBCTabBarCell*>(entry.get())) represented.insert(cell->representedObjectPointer());
+        if (auto* cell = dynamic_cast<TBCTabBarCell*>(entry.get()))
+            represented.insert(cell->representedObjectPointer());
     auto engine = TBCTabDragAssistant::sharedDragAssistant();
     if (engine->isDragging() && engine->sourceTabBar().get() == this && engine->draggedCell())
         represented.insert(engine->draggedCell()->representedObjectPointer());

@@ -24,7 +24,8 @@ void TBCTabStyle::drawCellsOfTabBar(TBCTabBarControl* bar, const NSRect& rect)
     const bool animating = bar->isAnimating();
     for (const auto& entry : cells->objects()) {
         auto* cell = static_cast<TBCTabBarCell*>(entry.get());
-        if (animating || (!cell->isInOverflowMenu() && NSIntersectsRect(cell->frame(), rect)))
-            cell->drawWithFrame(cell->frame(), bar);
+        // The layout puts the cells of the overflow menu after the shown ones.
+        if (!animating && cell->isInOverflowMenu()) break;
+        if (animating || NSIntersectsRect(cell->frame(), rect)) cell->drawWithFrame(cell->frame(), bar);
     }
 }
