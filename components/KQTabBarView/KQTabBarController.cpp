@@ -128,7 +128,7 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
         if (may && delegate)
             suppress = delegate->tabViewDisableTabCloseForTabViewItem(tabView.get(), button->tabViewItem().get())
                            .value_or(false);
-        button->setSuppressCloseButton(suppress);
+        if (button->suppressCloseButton() != suppress) button->setSuppressCloseButton(suppress);
 
         if (vertical) {
             if (origin + generic.size.height > view->availableHeightForButtons()) break;

@@ -289,8 +289,10 @@ void KQTabBarView::enumerateAttachedButtons(const std::vector<Ref<KQAttachedTabB
     for (NSUInteger i = range.location; i < end; ++i) {
         const auto& button = buttons[i];
         Ref<KQAttachedTabBarButton> next = i + 1 < end ? buttons[i + 1] : nullptr;
-        if (options & KQAttachedButtonsEnumerationUpdateButtonState)
-            button->setState(button->tabViewItem() && button->tabViewItem() == selected ? NSOnState : NSOffState);
+        if (options & KQAttachedButtonsEnumerationUpdateButtonState) {
+            const NSInteger state = button->tabViewItem() && button->tabViewItem() == selected ? NSOnState : NSOffState;
+            if (button->state() != state) button->setState(state);
+        }
         if (options & KQAttachedButtonsEnumerationUpdateTabStateMask)
             updateTabStateMaskOfAttachedButton(button, i, previous, next);
         if (block) {
@@ -317,9 +319,14 @@ void KQTabBarView::updateTabStateMaskOfAttachedButton(const Ref<KQAttachedTabBar
                                                       const Ref<KQAttachedTabBarButton>& previous,
                                                       const Ref<KQAttachedTabBarButton>& next)
 {
-    auto setBit = [](const Ref<KQAttachedTabBarButton>& b, uint64_t bit, bool on) {
+    // A mask is set only when it changes: setting it marks the button for
+    // display, and every layout and drag step walks the buttons.
+    auto setMask = [](const Ref<KQAttachedTabBarButton>& b, uint64_t mask) {
+        if (b->tabState() != mask) b->setTabState(mask);
+    };
+    auto setBit = [&](const Ref<KQAttachedTabBarButton>& b, uint64_t bit, bool on) {
         const uint64_t mask = b->tabState();
-        b->setTabState(on ? mask | bit : mask & ~bit);
+        setMask(b, on ? mask | bit : mask & ~bit);
     };
     uint64_t mask = button->tabState() & ~uint64_t(KQTabPositionMask);
     // Exactly one of the four place bits.
@@ -327,7 +334,7 @@ void KQTabBarView::updateTabStateMaskOfAttachedButton(const Ref<KQAttachedTabBar
     else if (!previous) mask |= KQTabNoPreviousButton;
     else if (!next) mask |= KQTabNoNextButton;
     else mask |= KQTabBothNeighbours;
-    button->setTabState(mask);
+    setMask(button, mask);
     const bool selected = button->state() == NSOnState;
     const bool sliding = button->isSliding();
     const bool destination = index == m_destinationIndexForDraggedItem;
