@@ -99,6 +99,7 @@ NSInteger KQTabBarController::_shrinkWidths(std::vector<double>& widths, NSInteg
     return start - total;
 }
 
+// Whole: one walk of the width rules over the buttons, sharing its running totals.
 std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const Buttons& buttons)
 {
     auto view = m_tabBarView.get();

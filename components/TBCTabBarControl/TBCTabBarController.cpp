@@ -92,6 +92,7 @@ NSInteger TBCTabBarController::_shrinkWidths(std::vector<double>& widths, NSInte
     return start - total;
 }
 
+// Whole: one walk of the width rules over the cells, sharing its running totals.
 std::vector<double> TBCTabBarController::_generateWidthsFromCells(const Ref<NSArray>& cells)
 {
     auto bar = control();
