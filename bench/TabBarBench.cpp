@@ -24,6 +24,16 @@
 // moves 1/60 s (one frame of the buttons' slide) and the bar displays. The
 // baseline draws the bezel and the same buttons straight at the frames each
 // step gave them.
+//
+// TBCAddTabs/n, KQAddTabs/n: n tabs added one at a time to a bar whose row
+// is full already (20 tabs on a 1,600-point bar, 16 or 17 of them shown),
+// each in a turn of the run loop of its own, as in the running program: the
+// bar makes the tab's cell or button, lays itself out and the window draws
+// it. Every tab added goes to the overflow menu, so the two rows differ only
+// in how many tabs the bar holds. The window, the tab view with its first
+// tabs and the bar are made and let go outside the timing. Compare /1000
+// with /50: a bar whose cost per tab does not grow with the tabs it has
+// takes 20 times as long.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -456,16 +466,81 @@ void KQDrag_Baseline(benchmark::State& state)
     });
 }
 
+// --- Adding tabs one at a time ---
+
+constexpr int kFullRow = 20;
+
+// A window with a tab view of a full row of tabs under a bar of the kind,
+// made outside the timing, and the tab view items to add, labelled as the
+// layout rows' tabs.
+template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar makeBar)
+{
+    const int tabs = int(state.range(0));
+    auto loop = NSRunLoop::currentRunLoop();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = benchWindow(NSMakeRect(100, 300, kLayoutWidth, 200));
+        auto tabView = tabViewOf(NSMakeRect(0, 0, kLayoutWidth, 178), kFullRow, titleOf);
+        window->contentView()->addSubview(tabView);
+        Id bar = makeBar(window, tabView);
+        window->makeKeyAndOrderFront(nullptr);
+        loop->runUntilIdle();
+        std::vector<Ref<NSTabViewItem>> items;
+        for (int i = kFullRow; i < kFullRow + tabs; ++i) {
+            items.push_back(NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i)));
+            items.back()->setLabel(titleOf(i));
+        }
+        state.ResumeTiming();
+        for (const auto& item : items) {
+            tabView->addTabViewItem(item);
+            loop->runUntilIdle();
+        }
+        state.PauseTiming();
+        window->orderOut(nullptr);
+        bar = nullptr;
+        tabView = nullptr;
+        window = nullptr;
+        loop->runUntilIdle();
+        state.ResumeTiming();
+    }
+}
+
+void TBCAddTabs(benchmark::State& state)
+{
+    addTabsOneAtATime(state, [](const Ref<NSWindow>& window, const Ref<NSTabView>& tabView) {
+        auto bar = static_ref_cast<TBCTabBarControl>(
+            NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 178, kLayoutWidth, 22)));
+        bar->setSizeCellsToFit(true);
+        window->contentView()->addSubview(bar);
+        bar->setTabView(tabView);
+        return Id(bar);
+    });
+}
+
+void KQAddTabs(benchmark::State& state)
+{
+    addTabsOneAtATime(state, [](const Ref<NSWindow>& window, const Ref<NSTabView>& tabView) {
+        auto bar = NSObject::alloc<KQTabBarView>();
+        bar->initWithFrame(NSMakeRect(0, 178, kLayoutWidth, 22));
+        bar->setSizeButtonsToFit(true);
+        window->contentView()->addSubview(bar);
+        bar->setTabView(tabView);
+        return Id(bar);
+    });
+}
+
 }  // namespace
 
-BENCHMARK(TBCLayout_Control)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TBCLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCLayout_Control)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCLayout_Baseline)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCDrag_Control)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCDrag_Baseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(KQLayout_View)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(KQLayout_Baseline)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KQLayout_View)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KQLayout_Baseline)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KQDrag_View)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TBCAddTabs)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(KQAddTabs)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds;
 // CPU time, medians of 9 interleaved repetitions). Layout, three runs at a

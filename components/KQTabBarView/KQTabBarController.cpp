@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <unordered_set>
 
 #include "Foundation/NSClass.h"
 #include "Foundation/NSLog.h"
@@ -44,29 +45,40 @@ void KQTabBarController::layoutButtons()
 {
     auto view = m_tabBarView.get();
     if (!view) return;
-    Buttons buttons = view->orderedButtonsForLayout();
+    const Buttons& ordered = view->orderedButtonsForLayout();
+    // A copy only when the order changes for this pass.
+    Buttons changed;
+    const Buttons* buttons = &ordered;
     const NSUInteger destination = view->destinationIndexForDraggedItem();
     const auto dragged = view->attachedTabBarButtonForDraggedItems();
-    if (dragged && destination != NSNotFound) {
-        std::erase(buttons, dragged);
-        buttons.insert(buttons.begin() + std::min<size_t>(destination, buttons.size()), dragged);
+    const bool showsGap = dragged && destination != NSNotFound;
+    if (showsGap) {
+        changed = ordered;
+        std::erase(changed, dragged);
+        changed.insert(changed.begin() + std::ptrdiff_t(std::min<size_t>(destination, changed.size())), dragged);
+        buttons = &changed;
     }
-    auto widths = _generateWidthsFromAttachedButtons(buttons);
+    auto widths = _generateWidthsFromAttachedButtons(*buttons);
     // A selected tab that does not fit takes the overflow button's place
     // (the last shown); sized to fit, the widths then change, so the place
     // is looked for again.
     const auto selected = view->selectedTabViewItem();
-    if (view->alwaysShowActiveTab() && selected && !(dragged && destination != NSNotFound)) {
-        for (size_t tries = 0; tries < buttons.size() && !widths.empty() && widths.size() < buttons.size(); ++tries) {
-            const auto found = std::find_if(buttons.begin(), buttons.end(),
-                                            [&](const auto& b) { return b->tabViewItem() == selected; });
-            const auto last = buttons.begin() + std::ptrdiff_t(widths.size() - 1);
-            if (found == buttons.end() || found <= last) break;
-            std::rotate(last, found, found + 1);
-            widths = _generateWidthsFromAttachedButtons(buttons);
+    if (view->alwaysShowActiveTab() && selected && !showsGap) {
+        for (size_t tries = 0; tries < buttons->size() && !widths.empty() && widths.size() < buttons->size(); ++tries) {
+            const auto last = std::ptrdiff_t(widths.size() - 1);
+            const auto isSelected = [&](const auto& b) { return b->tabViewItem() == selected; };
+            if (std::any_of(buttons->begin(), buttons->begin() + last + 1, isSelected)) break;
+            if (buttons != &changed) {
+                changed = ordered;
+                buttons = &changed;
+            }
+            const auto found = std::find_if(changed.begin() + last, changed.end(), isSelected);
+            if (found == changed.end()) break;
+            std::rotate(changed.begin() + last, found, found + 1);
+            widths = _generateWidthsFromAttachedButtons(changed);
         }
     }
-    _setupAttachedButtons(buttons, widths);
+    _setupAttachedButtons(*buttons, widths);
 }
 
 NSInteger KQTabBarController::_shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available)
@@ -87,6 +99,7 @@ NSInteger KQTabBarController::_shrinkWidths(std::vector<double>& widths, NSInteg
     return start - total;
 }
 
+// Whole: one walk of the width rules over the buttons, sharing its running totals.
 std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const Buttons& buttons)
 {
     auto view = m_tabBarView.get();
@@ -116,7 +129,7 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
         if (may && delegate)
             suppress = delegate->tabViewDisableTabCloseForTabViewItem(tabView.get(), button->tabViewItem().get())
                            .value_or(false);
-        button->setSuppressCloseButton(suppress);
+        if (button->suppressCloseButton() != suppress) button->setSuppressCloseButton(suppress);
 
         if (vertical) {
             if (origin + generic.size.height > view->availableHeightForButtons()) break;
@@ -229,8 +242,10 @@ std::vector<double> KQTabBarController::_generateWidthsFromAttachedButtons(const
 void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std::vector<double>& widths)
 {
     auto view = m_tabBarView.get();
-    m_overflowMenu = nullptr;
-    if (!view) return;
+    if (!view) {
+        m_overflowMenu = nullptr;
+        return;
+    }
     NSRect cell = view->genericButtonRect();
     const bool vertical = view->orientation() == KQTabBarVerticalOrientation;
     auto* delegate = view->delegateProtocol();
@@ -263,19 +278,77 @@ void KQTabBarController::_setupAttachedButtons(const Buttons& buttons, const std
             }
             button->setStackingFrame(cell);
             if (!vertical) cell.origin.x += widths[i];
-            const bool overflows = i + 1 == widths.size() && widths.size() < buttons.size();
-            button->setIsOverflowButton(overflows);
-            if (overflows) _addItemToOverflowMenu(item, button->title());
+            button->setIsOverflowButton(i + 1 == widths.size() && widths.size() < buttons.size());
             if (delegate && item) delegate->tabViewTabViewItemIsInOverflowMenu(tabView.get(), item.get(), false);
         });
     // The buttons that do not fit leave the bar; their tabs stay in the tab
-    // view and their buttons are kept for the next pass.
+    // view and their buttons are kept for the next pass. Only the shown
+    // ones are looked at: the others are out already.
     const auto dragged = view->attachedTabBarButtonForDraggedItems();
-    for (size_t j = n; j < buttons.size(); ++j) {
-        Ref<KQAttachedTabBarButton> button = buttons[j];
-        if (button == dragged) view->removeAttachedButton(button, false);
-        else if (button->superview().get() == view.get()) view->stowButton(button);
-        _addItemToOverflowMenu(button->tabViewItem(), button->title());
+    std::unordered_set<KQAttachedTabBarButton*> shown;
+    shown.reserve(n);
+    for (size_t i = 0; i < n; ++i) shown.insert(buttons[i].get());
+    for (const auto& button : view->attachedButtons())
+        if (!shown.count(button.get())) view->stowButton(button);
+    if (dragged && !shown.count(dragged.get()) && std::find(buttons.begin(), buttons.end(), dragged) != buttons.end())
+        view->removeAttachedButton(dragged, false);
+    listInOverflowMenu(buttons, n);
+}
+
+// The overflow button's tab and those that do not fit, as the menu will
+// list them. A bar of many tabs is laid out far more often than its menu is
+// looked at, so the items are made only when it is asked for.
+void KQTabBarController::listInOverflowMenu(const Buttons& buttons, size_t shown)
+{
+    m_overflowMenuFilled = false;
+    if (shown >= buttons.size()) {
+        m_overflowMenu = nullptr;
+        m_listed.clear();
+        return;
+    }
+    // Kept as it is, or lengthened, when the layout lists the same buttons
+    // (with more after them, as when tabs are added): a bar of many tabs
+    // does not take a reference to each of them again.
+    const auto from = buttons.begin() + std::ptrdiff_t(shown > 0 ? shown - 1 : 0);
+    const size_t count = size_t(buttons.end() - from);
+    if (count >= m_listed.size() && std::equal(m_listed.begin(), m_listed.end(), from)) {
+        m_listed.insert(m_listed.end(), from + std::ptrdiff_t(m_listed.size()), buttons.end());
+    } else {
+        m_listed.assign(from, buttons.end());
+    }
+    if (!m_overflowMenu) {
+        m_overflowMenu = NSMenu::menuWithTitle(""_ns);
+        m_overflowMenu->addItemWithTitle(""_ns, SEL(), ""_ns);  // the pull-down's title item
+        m_overflowMenu->setDelegate(Ref<NSObject>(this));
+    }
+    auto view = m_tabBarView.get();
+    auto* delegate = view ? view->delegateProtocol() : nullptr;
+    if (!delegate) return;
+    auto tabView = view->tabView();
+    for (const auto& button : m_listed)
+        if (auto item = button->tabViewItem())
+            delegate->tabViewTabViewItemIsInOverflowMenu(tabView.get(), item.get(), true);
+}
+
+Ref<NSMenu> KQTabBarController::overflowMenu()
+{
+    fillOverflowMenu();
+    return m_overflowMenu;
+}
+
+void KQTabBarController::fillOverflowMenu()
+{
+    if (!m_overflowMenu || m_overflowMenuFilled) return;
+    m_overflowMenuFilled = true;
+    while (m_overflowMenu->numberOfItems() > 1) m_overflowMenu->removeItemAtIndex(m_overflowMenu->numberOfItems() - 1);
+    auto view = m_tabBarView.get();
+    for (const auto& button : m_listed) {
+        auto title = button->title();
+        auto menuItem = m_overflowMenu->addItemWithTitle(
+            NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(title ? title : ""_ns, 60),
+            "_overflowMenuAction:", ""_ns);
+        menuItem->setTarget(view);
+        menuItem->setRepresentedObject(button->tabViewItem());
     }
 }
 
@@ -287,6 +360,7 @@ void KQTabBarController::_addItemToOverflowMenu(const Ref<NSTabViewItem>& item, 
         m_overflowMenu->addItemWithTitle(""_ns, SEL(), ""_ns);  // the pull-down's title item
         m_overflowMenu->setDelegate(Ref<NSObject>(this));
     }
+    fillOverflowMenu();
     auto menuItem = m_overflowMenu->addItemWithTitle(
         NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(title ? title : ""_ns, 60),
         "_overflowMenuAction:", ""_ns);
@@ -299,7 +373,10 @@ void KQTabBarController::_addItemToOverflowMenu(const Ref<NSTabViewItem>& item, 
 
 std::optional<NSInteger> KQTabBarController::numberOfItemsInMenu(NSMenu* menu)
 {
-    if (menu && menu == m_overflowMenu.get()) return menu->numberOfItems();
+    if (menu && menu == m_overflowMenu.get()) {
+        fillOverflowMenu();
+        return menu->numberOfItems();
+    }
     NSLog("Warning: Unexpected menu delegate call for menu %@"_ns, Id(menu));
     return 0;
 }

@@ -21,7 +21,11 @@ protected:
 public:
     Ref<KQTabBarController> initWithTabBarView(const Ref<KQTabBarView>& view);
 
-    Ref<NSMenu> overflowMenu() const { return m_overflowMenu; }
+    // nil while every tab shows. Its items are made as it is asked for here
+    // or by the menu before it shows, not by every layout.
+    Ref<NSMenu> overflowMenu();
+    // The same menu without making its items: what the pull-down is given.
+    Ref<NSMenu> overflowMenuToShow() const { return m_overflowMenu; }
     void layoutButtons();
 
     using Buttons = std::vector<Ref<KQAttachedTabBarButton>>;
@@ -31,6 +35,8 @@ public:
     // or above the minimum and the sum exceeds the available width; answers
     // the points taken off.
     static NSInteger _shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available);
+    // Appends an item for the tab to the menu as it stands (made when
+    // needed) and tells the delegate the tab is in it.
     void _addItemToOverflowMenu(const Ref<NSTabViewItem>& item, const Ref<NSString>& title);
 
     // --- NSMenuDelegate ---
@@ -38,6 +44,13 @@ public:
     bool menuUpdateItemAtIndexShouldCancel(NSMenu* menu, NSMenuItem* item, NSInteger index, bool cancel) override;
 
 private:
+    void listInOverflowMenu(const Buttons& buttons, size_t shown);
+    // One item per listed button, after the title item.
+    void fillOverflowMenu();
+
     Weak<KQTabBarView> m_tabBarView;
     Ref<NSMenu> m_overflowMenu;
+    // The buttons the menu lists, as of the last layout.
+    Buttons m_listed;
+    bool m_overflowMenuFilled = false;
 };

@@ -185,7 +185,11 @@ public:
     // The button a drag is showing room for (the drag engine's); nil outside
     // a drag.
     Ref<KQAttachedTabBarButton> attachedTabBarButtonForDraggedItems() const { return m_draggedButton; }
-    void setAttachedTabBarButtonForDraggedItems(const Ref<KQAttachedTabBarButton>& button) { m_draggedButton = button; }
+    void setAttachedTabBarButtonForDraggedItems(const Ref<KQAttachedTabBarButton>& button)
+    {
+        m_draggedButton = button;
+        m_layoutOrderKnown = false;
+    }
 
     using ButtonBlock = std::function<void(const Ref<KQAttachedTabBarButton>& button, NSUInteger index,
                                            const Ref<KQAttachedTabBarButton>& previous,
@@ -287,7 +291,7 @@ public:
     void _finalizeAnimation(NSAnimation* animation);
 
     // --- Spring-loading and foreign drops (KQTabBarViewSpringLoading.cpp) ---
-    // The drag engine's dragging-destination methods (KQTabBarView+Dragging.cpp)
+    // The drag engine's dragging-destination methods (KQTabBarViewDragging.cpp)
     // hand every drag that is not a tab drag to these.
     static bool pasteboardHoldsTabs(const Ref<NSDraggingInfo>& info);
     // Keeps one spring timer while a foreign drag is over a button: started
@@ -304,7 +308,7 @@ public:
     static NSTimeInterval springingDelay();
     Ref<KQAttachedTabBarButton> attachedButtonAtPoint(NSPoint pointInView) const;
 
-    // --- Dragging (KQTabBarView+Dragging.cpp): tab drags go to the shared
+    // --- Dragging (KQTabBarViewDragging.cpp): tab drags go to the shared
     // drag engine (KQTabDragAssistant), other drags to the spring-loading ---
     std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
     std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
@@ -329,7 +333,7 @@ public:
 
 private:
     friend class KQTabBarController;
-    void commonInit();
+    void _commonInit();
     void bindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button, const Ref<NSTabViewItem>& item);
     void unbindPropertiesOfAttachedButton(const Ref<KQAttachedTabBarButton>& button);
     void _updateAddTabButton();
@@ -347,8 +351,18 @@ private:
     std::vector<Ref<KQAttachedTabBarButton>> allButtons() const;
     // What the layout arranges: the attached buttons and the kept buttons of
     // hidden tabs, in the order of orderedAttachedButtons (kept ones after
-    // the attached while buttons slide).
-    std::vector<Ref<KQAttachedTabBarButton>> orderedButtonsForLayout() const;
+    // the attached while buttons slide). Kept from one update to the next
+    // while the tab view's items and the bar's buttons stay the same, so a
+    // bar of many tabs sorts them only when they change.
+    const std::vector<Ref<KQAttachedTabBarButton>>& orderedButtonsForLayout();
+    bool layoutOrderIsCurrent() const;
+    NSInteger itemsInLayoutOrder() const;
+    void rememberLayoutOrder(std::vector<Ref<KQAttachedTabBarButton>> buttons);
+    // The item's index in the tab view (NSNotFound for an item of none or
+    // another), from a table kept between calls.
+    NSUInteger placeOfTabViewItem(NSTabViewItem* item) const;
+    NSRect newButtonFrame();
+    Ref<KQAttachedTabBarButton> makeButtonForTabViewItem(const Ref<NSTabViewItem>& item, const NSRect& frame);
     // A hidden tab's button leaves the bar but stays bound to its item.
     void stowButton(const Ref<KQAttachedTabBarButton>& button);
     // A kept button comes back into the bar; NO when it was not kept.
@@ -394,6 +408,13 @@ private:
     // rather than building new ones (a button with its cell, close button,
     // bindings and tracking areas is far dearer than a layout).
     std::unordered_map<NSTabViewItem*, Ref<KQAttachedTabBarButton>> m_stowedButtons;
+    // Every button, shown or kept (the dragged one aside), in the tab view's
+    // order, with the items they had then; and the same while buttons slide.
+    std::vector<Ref<KQAttachedTabBarButton>> m_layoutOrder;
+    std::vector<NSTabViewItem*> m_layoutItems;
+    bool m_layoutOrderKnown = false;
+    std::vector<Ref<KQAttachedTabBarButton>> m_slidingOrder;
+    mutable std::unordered_map<NSTabViewItem*, NSUInteger> m_places;
     bool m_isHidden = false;
     CGFloat m_tabBarWidth = 0;
     NSInteger m_resizeAreaCompensation = 0;

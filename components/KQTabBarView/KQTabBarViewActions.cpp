@@ -89,7 +89,7 @@ void KQTabBarView::tabViewDidSelectTabViewItem(NSTabView* tabView, NSTabViewItem
 {
     // The selected tab may have to take the overflow button's place, or
     // give it back.
-    if (m_alwaysShowActiveTab && overflowMenu()) update(false);
+    if (m_alwaysShowActiveTab && m_controller->overflowMenuToShow()) update(false);
     enumerateAttachedButtonsWithOptions(
         KQAttachedButtonsEnumerationUpdateButtonState | KQAttachedButtonsEnumerationUpdateTabStateMask, nullptr);
     setNeedsDisplay(true);

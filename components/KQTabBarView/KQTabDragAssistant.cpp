@@ -111,7 +111,7 @@ void KQTabDragAssistant::startDraggingAttachedTabBarButton(const Ref<KQAttachedT
 
     // The image first: the button leaves its bar next, and the bar opens a
     // gap where it was.
-    beginDraggingWindowForPasteboardItem(item, m_currentMouseLocation);
+    _beginDraggingWindowForPasteboardItem(item, m_currentMouseLocation);
     bar->removeAttachedButton(button, false);
     bar->setAttachedTabBarButtonForDraggedItems(button);
     bar->setDestinationIndexForDraggedItem(index);
@@ -163,7 +163,7 @@ void KQTabDragAssistant::draggedImageEndedAt(NSPoint point, NSDragOperation)
         source->update(false);
         if (source->window() && !NSIsEmptyRect(from)) {
             from = source->convertRect(source->window()->convertRectFromScreen(from), nullptr);
-            slideBackTabBarButton(item->attachedTabBarButton(), source, from);
+            _slideBackTabBarButton(item->attachedTabBarButton(), source, from);
         }
     }
     NSNotificationCenter::defaultCenter()->postNotificationName(
@@ -173,7 +173,7 @@ void KQTabDragAssistant::draggedImageEndedAt(NSPoint point, NSDragOperation)
 
 // --- Destination ---
 
-Ref<KQTabPasteboardItem> KQTabDragAssistant::tabPasteboardItemOfDraggingInfo(const Ref<NSDraggingInfo>& info)
+Ref<KQTabPasteboardItem> KQTabDragAssistant::_tabPasteboardItemOfDraggingInfo(const Ref<NSDraggingInfo>& info)
 {
     if (!info) return nullptr;
     auto pasteboard = info->draggingPasteboard();
@@ -190,7 +190,7 @@ bool KQTabDragAssistant::isTabDrag(const Ref<NSDraggingInfo>& info) const
 {
     // A drag with the type alone (another program's, or a stale pasteboard)
     // is not ours to move buttons for.
-    return m_isDragging && m_pasteboardItem && tabPasteboardItemOfDraggingInfo(info) == m_pasteboardItem;
+    return m_isDragging && m_pasteboardItem && _tabPasteboardItemOfDraggingInfo(info) == m_pasteboardItem;
 }
 
 bool KQTabDragAssistant::canLeaveSourceBar() const
@@ -257,11 +257,10 @@ void KQTabDragAssistant::closeGap(const Ref<KQTabBarView>& bar)
 void KQTabDragAssistant::draggingExitedTabBarView(const Ref<KQTabBarView>& bar, const Ref<NSDraggingInfo>& info)
 {
     if (!isTabDrag(info)) return;
-    draggingExitedTabBarViewWithPasteboardItem(bar, m_pasteboardItem);
+    _draggingExitedTabBarView(bar, m_pasteboardItem);
 }
 
-void KQTabDragAssistant::draggingExitedTabBarViewWithPasteboardItem(const Ref<KQTabBarView>& bar,
-                                                                    const Ref<KQTabPasteboardItem>& item)
+void KQTabDragAssistant::_draggingExitedTabBarView(const Ref<KQTabBarView>& bar, const Ref<KQTabPasteboardItem>& item)
 {
     if (!item || !bar) return;
     auto source = item->sourceTabBar();
@@ -274,7 +273,7 @@ void KQTabDragAssistant::draggingExitedTabBarViewWithPasteboardItem(const Ref<KQ
 
     if (m_currentTearOffStyle == 1) {
         if (!m_draggedTab->alternateImage()) {
-            auto mini = miniwindowImageOfWindow(bar->window());
+            auto mini = _miniwindowImageOfWindow(bar->window());
             if (mini) {
                 const NSSize s = mini->size();
                 mini->setScalesWhenResized(true);
@@ -291,7 +290,7 @@ void KQTabDragAssistant::draggingExitedTabBarViewWithPasteboardItem(const Ref<KQ
 
     if (!m_draggedView) {
         NSUInteger styleMask = 0;
-        auto image = imageForViewOfAttachedButton(item->attachedTabBarButton(), source, styleMask);
+        auto image = _imageForViewOfAttachedButton(item->attachedTabBarButton(), source, styleMask);
         if (image) {
             m_draggedView = NSObject::alloc<KQTabDragWindowController>()->initWithImage(image, styleMask, 0);
             m_draggedView->window()->setAlphaValue(0);
@@ -430,17 +429,14 @@ bool KQTabDragAssistant::tearOff(NSPoint point)
     bar->tabView()->selectTabViewItem(tabViewItem);
     bar->update(false);
     source->update(false);
-    if (auto window = bar->window()) {
-        if (m_currentTearOffStyle == 1) expandWindow(window, point);
-        else window->makeKeyAndOrderFront(nullptr);
-    }
+    if (auto window = bar->window()) showTornOffWindow(window, point);
     if (auto* nd = delegateOf(bar))
         nd->tabViewDidDropTabViewItemInTabBarView(bar->tabView().get(), tabViewItem.get(), bar.get());
     return true;
 }
 
-void KQTabDragAssistant::slideBackTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<KQTabBarView>& bar,
-                                               NSRect from)
+void KQTabDragAssistant::_slideBackTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<KQTabBarView>& bar,
+                                                NSRect from)
 {
     const NSRect to = button->stackingFrame();
     from.size = to.size;
@@ -459,11 +455,11 @@ void KQTabDragAssistant::slideBackTabBarButton(const Ref<KQAttachedTabBarButton>
     animation->startAnimation();
 }
 
-void KQTabDragAssistant::animationDidStop(NSAnimation* animation) { finalizeAnimation(animation); }
+void KQTabDragAssistant::animationDidStop(NSAnimation* animation) { _finalizeAnimation(animation); }
 
-void KQTabDragAssistant::animationDidEnd(NSAnimation* animation) { finalizeAnimation(animation); }
+void KQTabDragAssistant::animationDidEnd(NSAnimation* animation) { _finalizeAnimation(animation); }
 
-void KQTabDragAssistant::finalizeAnimation(NSAnimation* animation)
+void KQTabDragAssistant::_finalizeAnimation(NSAnimation* animation)
 {
     if (animation != m_slideButtonsAnimation.get()) return;
     const auto tracks = m_slideButtonsAnimation->viewAnimations();
@@ -482,7 +478,7 @@ void KQTabDragAssistant::finishDragOfPasteboardItem(const Ref<KQTabPasteboardIte
     if (!item) return;
     auto source = item->sourceTabBar();
     auto button = item->attachedTabBarButton();
-    endDraggingWindowForPasteboardItem(item);
+    _endDraggingWindowForPasteboardItem(item);
     m_centersDragWindows = false;
     m_isDragging = false;
     m_destinationTabBar = nullptr;

@@ -79,28 +79,31 @@ public:
     void animationDidEnd(NSAnimation* animation) override;
 
 private:
-    static Ref<KQTabPasteboardItem> tabPasteboardItemOfDraggingInfo(const Ref<NSDraggingInfo>& info);
+    static Ref<KQTabPasteboardItem> _tabPasteboardItemOfDraggingInfo(const Ref<NSDraggingInfo>& info);
     bool canLeaveSourceBar() const;
     NSDragOperation showGap(const Ref<NSDraggingInfo>& info, const Ref<KQTabBarView>& bar);
     void closeGap(const Ref<KQTabBarView>& bar);
-    void draggingExitedTabBarViewWithPasteboardItem(const Ref<KQTabBarView>& bar, const Ref<KQTabPasteboardItem>& item);
+    void _draggingExitedTabBarView(const Ref<KQTabBarView>& bar, const Ref<KQTabPasteboardItem>& item);
     void moveTabViewItemToBar(const Ref<KQTabBarView>& bar, NSUInteger index);
     NSInteger tabViewIndexForButtonIndex(const Ref<KQTabBarView>& bar, NSUInteger index) const;
-    void slideBackTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<KQTabBarView>& bar, NSRect from);
+    void _slideBackTabBarButton(const Ref<KQAttachedTabBarButton>& button, const Ref<KQTabBarView>& bar, NSRect from);
     bool tearOff(NSPoint point);
-    void finalizeAnimation(NSAnimation* animation);
+    void _finalizeAnimation(NSAnimation* animation);
 
     // Drag windows.
-    void beginDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item, NSPoint pointer);
-    void endDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item);
+    void _beginDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item, NSPoint pointer);
+    void _endDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item);
     void placeDragWindows();
     void startFade(bool towardsView);
     void fadeDragWindow(const Ref<NSTimer>& timer);
-    Ref<NSImage> imageForViewOfAttachedButton(const Ref<KQAttachedTabBarButton>& button, const Ref<KQTabBarView>& bar,
-                                              NSUInteger& styleMask);
-    static Ref<NSImage> miniwindowImageOfWindow(const Ref<NSWindow>& window);
+    Ref<NSImage> _imageForViewOfAttachedButton(const Ref<KQAttachedTabBarButton>& button, const Ref<KQTabBarView>& bar,
+                                               NSUInteger& styleMask);
+    static Ref<NSImage> _miniwindowImageOfWindow(const Ref<NSWindow>& window);
     static Ref<NSImage> imageOfView(const Ref<NSView>& view);
-    void expandWindow(const Ref<NSWindow>& window, NSPoint point);
+    // Shows the window of a torn-off tab on the screen: at once (style 0)
+    // or fading in centred on the drop point (style 1).
+    void showTornOffWindow(const Ref<NSWindow>& window, NSPoint point);
+    void _expandWindow(const Ref<NSWindow>& window, NSPoint point);
 
     Ref<KQTabPasteboardItem> m_pasteboardItem;
     Ref<KQTabBarView> m_destinationTabBar;

@@ -7,6 +7,7 @@
 #include "AppKit/CGWindowCapture.h"
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSGraphicsContext.h"
+#include "AppKit/NSScreen.h"
 #include "AppKit/NSTabView.h"
 #include "AppKit/NSTabViewItem.h"
 #include "AppKit/NSViewAnimation.h"
@@ -23,6 +24,24 @@ constexpr CGFloat kFadeStep = 0.15;
 constexpr CGFloat kViewWindowAlpha = 0.75;
 constexpr NSTimeInterval kExpandDuration = 0.25;
 
+// A torn-off window goes where its tab was dropped, moved as little as it
+// takes to lie within the visible frame of the screen under the drop point
+// (left and top edges first when it is larger than that frame).
+void keepOnScreen(const Ref<NSWindow>& window, NSPoint drop)
+{
+    Ref<NSScreen> screen;
+    const auto screens = NSScreen::screens();
+    for (const auto& s : screens->objects())
+        if (auto candidate = static_ref_cast<NSScreen>(s); NSPointInRect(drop, candidate->frame())) screen = candidate;
+    if (!screen) screen = NSScreen::mainScreen();
+    if (!screen) return;
+    const NSRect visible = screen->visibleFrame();
+    NSRect f = window->frame();
+    f.origin.x = std::max(std::min(f.origin.x, NSMaxX(visible) - f.size.width), visible.origin.x);
+    f.origin.y = std::min(std::max(f.origin.y, visible.origin.y), NSMaxY(visible) - f.size.height);
+    if (!NSEqualPoints(f.origin, window->frame().origin)) window->setFrameOrigin(f.origin);
+}
+
 }  // namespace
 
 Ref<NSImage> KQTabDragAssistant::imageOfView(const Ref<NSView>& view)
@@ -38,7 +57,7 @@ Ref<NSImage> KQTabDragAssistant::imageOfView(const Ref<NSView>& view)
     return image;
 }
 
-Ref<NSImage> KQTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& window)
+Ref<NSImage> KQTabDragAssistant::_miniwindowImageOfWindow(const Ref<NSWindow>& window)
 {
     if (!window) return nullptr;
     const NSSize size = window->frame().size;
@@ -52,8 +71,8 @@ Ref<NSImage> KQTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& wi
     return captured ? image : nullptr;
 }
 
-Ref<NSImage> KQTabDragAssistant::imageForViewOfAttachedButton(const Ref<KQAttachedTabBarButton>& button,
-                                                              const Ref<KQTabBarView>& bar, NSUInteger& styleMask)
+Ref<NSImage> KQTabDragAssistant::_imageForViewOfAttachedButton(const Ref<KQAttachedTabBarButton>& button,
+                                                               const Ref<KQTabBarView>& bar, NSUInteger& styleMask)
 {
     styleMask = 0;
     m_dragWindowOffset = NSZeroSize;
@@ -73,7 +92,7 @@ Ref<NSImage> KQTabDragAssistant::imageForViewOfAttachedButton(const Ref<KQAttach
     return imageOfView(item ? item->view() : nullptr);
 }
 
-void KQTabDragAssistant::beginDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item, NSPoint pointer)
+void KQTabDragAssistant::_beginDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>& item, NSPoint pointer)
 {
     auto button = item->attachedTabBarButton();
     auto bar = item->sourceTabBar();
@@ -144,7 +163,7 @@ void KQTabDragAssistant::fadeDragWindow(const Ref<NSTimer>& timer)
     m_fadeTimer = nullptr;
 }
 
-void KQTabDragAssistant::endDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>&)
+void KQTabDragAssistant::_endDraggingWindowForPasteboardItem(const Ref<KQTabPasteboardItem>&)
 {
     if (m_fadeTimer) m_fadeTimer->invalidate();
     m_fadeTimer = nullptr;
@@ -154,10 +173,18 @@ void KQTabDragAssistant::endDraggingWindowForPasteboardItem(const Ref<KQTabPaste
     }
 }
 
-void KQTabDragAssistant::expandWindow(const Ref<NSWindow>& window, NSPoint point)
+void KQTabDragAssistant::showTornOffWindow(const Ref<NSWindow>& window, NSPoint point)
+{
+    if (m_currentTearOffStyle == 1) return _expandWindow(window, point);
+    keepOnScreen(window, point);
+    window->makeKeyAndOrderFront(nullptr);
+}
+
+void KQTabDragAssistant::_expandWindow(const Ref<NSWindow>& window, NSPoint point)
 {
     const NSSize size = window->frame().size;
     window->setFrameTopLeftPoint(NSMakePoint(point.x - size.width / 2, point.y + size.height / 2));
+    keepOnScreen(window, point);
     window->setAlphaValue(0);
     window->makeKeyAndOrderFront(nullptr);
     // A window has no animator of its own: a view animation fades it in.

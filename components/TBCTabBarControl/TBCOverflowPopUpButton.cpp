@@ -1,12 +1,10 @@
 #include "TBCTabBarControl/TBCOverflowPopUpButton.h"
 
 #include "Foundation/NSClass.h"
-#include "Foundation/NSRunLoop.h"
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSColor.h"
 #include "AppKit/NSImage.h"
-#include "AppKit/NSWindow.h"
 
 #include <cmath>
 
@@ -35,13 +33,6 @@ Ref<NSImage> chevrons(double white)
 
 }  // namespace
 
-void TBCOverflowPopUpButton::describeClass(NSClassMembers<TBCOverflowPopUpButton>& m)
-{
-    m.action("alternateImages:", &TBCOverflowPopUpButton::alternateImages);
-}
-
-TBCOverflowPopUpButton::~TBCOverflowPopUpButton() { stopTimer(); }
-
 Ref<TBCOverflowPopUpButton> TBCOverflowPopUpButton::initWithFrame(const NSRect& frame, bool pullsDown)
 {
     NSPopUpButton::initWithFrame(frame, pullsDown);
@@ -60,59 +51,17 @@ Id TBCOverflowPopUpButton::initWithCoder(NSCoder* coder)
 void TBCOverflowPopUpButton::makeFaces()
 {
     setImage(chevrons(0.3));
-    setAlternateImage(chevrons(0.6));
     m_pressedImage = chevrons(0.1);
 }
 
 void TBCOverflowPopUpButton::drawRect(const NSRect&)
 {
     const bool pressed = cell() && cell()->isHighlighted();
-    auto face = pressed ? m_pressedImage : m_showingAlternate ? alternateImage() : image();
+    auto face = pressed ? m_pressedImage : image();
     if (!face) return;
     const NSRect b = bounds();
     const NSSize size = face->size();
     const NSRect at = NSMakeRect(std::floor(NSMidX(b) - size.width / 2), std::floor(NSMidY(b) - size.height / 2),
                                  size.width, size.height);
     face->drawInRect(at, NSZeroRect, NSCompositeSourceOver, 1.0, true, nullptr);
-}
-
-void TBCOverflowPopUpButton::alternateImages(const Id&)
-{
-    m_showingAlternate = !m_showingAlternate;
-    setNeedsDisplay(true);
-}
-
-void TBCOverflowPopUpButton::setHidden(bool hidden)
-{
-    NSPopUpButton::setHidden(hidden);
-    updateTimer();
-}
-
-void TBCOverflowPopUpButton::viewDidMoveToWindow()
-{
-    NSPopUpButton::viewDidMoveToWindow();
-    updateTimer();
-}
-
-void TBCOverflowPopUpButton::updateTimer()
-{
-    if (!window() || isHidden()) {
-        stopTimer();
-        return;
-    }
-    if (m_timer) return;
-    // Held weakly: a button let go while it alternates goes away.
-    m_timer =
-        NSTimer::timerWithTimeIntervalWeakTarget(kAlternationInterval, Id(this), "alternateImages:", nullptr, true);
-    auto loop = NSRunLoop::currentRunLoop();
-    loop->addTimer(m_timer, NSDefaultRunLoopMode);
-    loop->addTimer(m_timer, NSEventTrackingRunLoopMode);
-}
-
-void TBCOverflowPopUpButton::stopTimer()
-{
-    if (!m_timer) return;
-    m_timer->invalidate();
-    m_timer = nullptr;
-    m_showingAlternate = false;
 }

@@ -49,6 +49,9 @@ public:
     void setCellTrackingTag(NSInteger tag) { m_cellTrackingTag = tag; }
     NSInteger tabState() const { return m_tabState; }
     void setTabState(NSInteger state) { m_tabState = state; }
+    // The represented object without a reference of its own: for walks
+    // over every cell of a bar.
+    NSObject* representedObjectPointer() const { return m_representedObject.get(); }
     Ref<TBCProgressIndicator> indicator() const { return m_indicator; }
     bool closeButtonPressed() const { return m_closeButtonPressed; }
     void setCloseButtonPressed(bool flag) { m_closeButtonPressed = flag; }

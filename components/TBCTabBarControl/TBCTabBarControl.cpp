@@ -52,7 +52,7 @@ void TBCTabBarControl::describeClass(NSClassMembers<TBCTabBarControl>& m)
     m.action("windowStatusDidChange:", &TBCTabBarControl::windowStatusDidChange);
     m.action("windowDidUpdate:", &TBCTabBarControl::windowDidUpdate);
     m.action("windowDidMove:", &TBCTabBarControl::windowDidMove);
-    m.action("_animateCells:", &TBCTabBarControl::animateCells);
+    m.action("_animateCells:", &TBCTabBarControl::_animateCells);
     m.action("animateShowHide:", &TBCTabBarControl::animateShowHide);
     m.property("styleName", &TBCTabBarControl::styleName, &TBCTabBarControl::setStyleNamed);
     m.property("orientation", &TBCTabBarControl::orientation, &TBCTabBarControl::setOrientation);
@@ -240,7 +240,7 @@ void TBCTabBarControl::setOrientation(int32_t orientation)
     if (orientation == m_orientation) return;
     m_orientation = orientation;
     if (auto style = tabStyle()) style->setOrientation(orientation);
-    positionOverflowMenu();
+    _positionOverflowMenu();
     update(false);
 }
 
@@ -367,12 +367,12 @@ void TBCTabBarControl::bindPropertiesForCell(const Ref<TBCTabBarCell>& cell, con
                                       : nullptr;
         cell->bind(nsString(b.binding), object, nsString(b.key), options);
         object->addObserver(cell, nsString(b.key), 0, nullptr);
-        m_observations.push_back({cell, object, nsString(b.key), false});
+        m_observations[cell.get()].push_back({cell, object, nsString(b.key), false});
     }
     if (item) {
         cell->bind("title"_ns, item, "label"_ns, nullptr);
         item->addObserver(Id(this), "identifier"_ns, 0, nullptr);
-        m_observations.push_back({cell, item, "identifier"_ns, true});
+        m_observations[cell.get()].push_back({cell, item, "identifier"_ns, true});
     }
 }
 
@@ -385,18 +385,34 @@ void TBCTabBarControl::unbindPropertiesForCell(const Ref<TBCTabBarCell>& cell)
     }
     for (const auto& b : kCellBindings) cell->unbind(nsString(b.binding));
     cell->unbind("title"_ns);
-    // Entries of cells that died elsewhere go too: their own registrations
-    // ended with them, the bar's are removed here.
+    // Entries under the cell's address are its own or a dead cell's that had
+    // the same address.
+    if (auto found = m_observations.find(cell.get()); found != m_observations.end()) {
+        forgetObservations(found->second);
+        m_observations.erase(found);
+    }
+    // Entries of cells that died elsewhere go too, once they outnumber the
+    // bar's cells: their own registrations ended with them, the bar's are
+    // removed here.
+    if (m_observations.size() <= m_cells->count() + 1) return;
     for (auto it = m_observations.begin(); it != m_observations.end();) {
-        const Id owner = it->cell.get();
-        if (owner && owner.get() != cell.get()) {
+        if (it->second.empty() || it->second.front().cell.get()) {
             ++it;
             continue;
         }
-        if (it->byBar) it->object->removeObserver(Id(this), it->key);
-        else if (owner) it->object->removeObserver(owner, it->key);
+        forgetObservations(it->second);
         it = m_observations.erase(it);
     }
+}
+
+void TBCTabBarControl::forgetObservations(std::vector<Observation>& observations)
+{
+    for (const auto& o : observations) {
+        const Id owner = o.cell.get();
+        if (o.byBar) o.object->removeObserver(Id(this), o.key);
+        else if (owner) o.object->removeObserver(owner, o.key);
+    }
+    observations.clear();
 }
 
 void TBCTabBarControl::observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
@@ -493,13 +509,21 @@ void TBCTabBarControl::update(bool animate)
     stopAnimationTimer();
 
     if (!animate) {
-        for (NSUInteger i = 0; i < m_cells->count(); ++i)
-            if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i)))
-                cell->setFrame(m_controller->cellFrameAtIndex(NSInteger(i)));
-        for (NSUInteger i = 0; i < m_cells->count(); ++i)
-            if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
-                cell && !cell->isInOverflowMenu())
-                setupTrackingRectsForCell(cell);
+        // Frames first, then the tracking rectangles, which read them.
+        const auto& cells = m_cells->objects();
+        const auto& frames = m_controller->cellFrames();
+        std::vector<TBCTabBarCell*> shown;
+        for (size_t i = 0; i < cells.size() && i < frames.size(); ++i) {
+            auto* cell = static_cast<TBCTabBarCell*>(cells[i].get());
+            // A shown cell places its indicator too; a hidden one has none.
+            if (cell->isInOverflowMenu()) {
+                if (!NSEqualRects(cell->frame(), frames[i])) cell->setFrame(frames[i]);
+                continue;
+            }
+            cell->setFrame(frames[i]);
+            shown.push_back(cell);
+        }
+        for (auto* cell : shown) _setupTrackingRectsForCell(Ref<TBCTabBarCell>(cell));
         m_addTabButton->setFrame(m_controller->addButtonRect());
         setNeedsDisplay(true);
         return;
@@ -516,7 +540,7 @@ void TBCTabBarControl::update(bool animate)
     auto loop = NSRunLoop::currentRunLoop();
     loop->addTimer(m_animationTimer, NSDefaultRunLoopMode);
     loop->addTimer(m_animationTimer, NSEventTrackingRunLoopMode);
-    animateCells(m_animationTimer);
+    _animateCells(m_animationTimer);
 }
 
 void TBCTabBarControl::stopAnimationTimer()
@@ -527,7 +551,7 @@ void TBCTabBarControl::stopAnimationTimer()
     m_animation = nullptr;
 }
 
-void TBCTabBarControl::animateCells(const Ref<NSTimer>&)
+void TBCTabBarControl::_animateCells(const Ref<NSTimer>&)
 {
     if (!m_animation) return;
     const NSPoint mouse =
@@ -570,11 +594,11 @@ void TBCTabBarControl::finishCellAnimation()
     stopAnimationTimer();
     for (NSUInteger i = 0; i < m_cells->count(); ++i)
         if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i)); cell && !cell->isInOverflowMenu())
-            setupTrackingRectsForCell(cell);
+            _setupTrackingRectsForCell(cell);
     setNeedsDisplay(true);
 }
 
-void TBCTabBarControl::setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell)
+void TBCTabBarControl::_setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell)
 {
     const NSInteger index = NSInteger(m_cells->indexOfObjectIdenticalTo(cell));
     const NSPoint mouse =
@@ -596,7 +620,7 @@ void TBCTabBarControl::setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell)
     addToolTipRect(cell->frame(), Id(this), nullptr);
 }
 
-void TBCTabBarControl::positionOverflowMenu()
+void TBCTabBarControl::_positionOverflowMenu()
 {
     auto style = tabStyle();
     if (!style) return;
@@ -613,7 +637,7 @@ void TBCTabBarControl::positionOverflowMenu()
     }
 }
 
-void TBCTabBarControl::checkWindowFrame()
+void TBCTabBarControl::_checkWindowFrame()
 {
     m_resizeAreaCompensation = 0;
     auto w = window();
@@ -626,7 +650,7 @@ void TBCTabBarControl::checkWindowFrame()
         const NSRect mine = convertRectToView(this->bounds(), content);
         if (NSIntersectsRect(mine, corner)) m_resizeAreaCompensation = (w->styleMask() & 256) ? 20 : 8;
     }
-    positionOverflowMenu();
+    _positionOverflowMenu();
 }
 
 void TBCTabBarControl::placeView(const NSRect& frame)
@@ -637,14 +661,14 @@ void TBCTabBarControl::placeView(const NSRect& frame)
 
 void TBCTabBarControl::frameDidChange(const Ref<NSNotification>&)
 {
-    checkWindowFrame();
+    _checkWindowFrame();
     update(false);
 }
 
 void TBCTabBarControl::viewDidMoveToWindow()
 {
     NSControl::viewDidMoveToWindow();
-    checkWindowFrame();
+    _checkWindowFrame();
     update(false);
 }
 
@@ -652,7 +676,7 @@ void TBCTabBarControl::viewWillStartLiveResize() { stopIndicators(); }
 
 void TBCTabBarControl::viewDidEndLiveResize()
 {
-    checkWindowFrame();
+    _checkWindowFrame();
     restartIndicators();
     update(false);
 }
@@ -670,69 +694,4 @@ void TBCTabBarControl::restartIndicators()
         if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
             cell && cell->indicator() && !cell->indicator()->isHidden())
             cell->indicator()->startAnimation(nullptr);
-}
-
-// --- Tab view delegate ---
-
-std::optional<bool> TBCTabBarControl::tabViewShouldSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
-{
-    if (auto delegate = tabBarDelegate())
-        if (auto answer = delegate->tabViewShouldSelectTabViewItem(tabView, item)) return *answer;
-    return true;
-}
-
-void TBCTabBarControl::tabViewWillSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
-{
-    if (auto delegate = tabBarDelegate()) delegate->tabViewWillSelectTabViewItem(tabView, item);
-}
-
-void TBCTabBarControl::tabViewDidSelectTabViewItem(NSTabView* tabView, NSTabViewItem* item)
-{
-    Ref<TBCTabBarCell> selected;
-    for (NSUInteger i = 0; i < m_cells->count(); ++i)
-        if (auto cell = dynamic_ref_cast<TBCTabBarCell>(m_cells->objectAtIndex(i));
-            cell && cell->representedObject().get() == item) {
-            selected = cell;
-            break;
-        }
-    if (selected && m_alwaysShowActiveTab && selected->isInOverflowMenu() && m_tabView) {
-        // Bring the tab to the front of both the tab view and the bar.
-        Ref<NSTabViewItem> moved(item);
-        auto last = lastVisibleTab();
-        m_tabView->setDelegate(nullptr);
-        m_tabView->removeTabViewItem(moved);
-        m_tabView->insertTabViewItem(moved, 0);
-        m_cells->removeObjectIdenticalTo(selected);
-        m_cells->insertObject(selected, 0);
-        selected->setIsInOverflowMenu(false);
-        if (last) last->setIsInOverflowMenu(true);
-        m_tabView->selectTabViewItem(moved);
-        m_tabView->setDelegate(Id(this));
-        update();
-    }
-    if (selected) m_controller->setSelectedCell(selected);
-    setNeedsDisplay(true);
-    if (auto delegate = tabBarDelegate()) delegate->tabViewDidSelectTabViewItem(tabView, item);
-}
-
-void TBCTabBarControl::tabViewDidChangeNumberOfTabViewItems(NSTabView* tabView)
-{
-    auto items = m_tabView ? m_tabView->tabViewItems() : NSArray::array();
-    // Cells of vanished items go first, so the counts can meet again.
-    auto cells = NSArray::arrayWithArray(m_cells);
-    for (NSUInteger i = 0; i < cells->count(); ++i) {
-        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
-        if (!cell || cell->isPlaceholder()) continue;
-        auto item = dynamic_ref_cast<NSTabViewItem>(cell->representedObject());
-        if (items->indexOfObjectIdenticalTo(item) != NSNotFound) continue;
-        if (auto delegate = tabBarDelegate()) delegate->tabViewDidCloseTabViewItem(tabView, item.get());
-        removeTabForCell(cell);
-    }
-    auto represented = representedTabViewItems();
-    for (NSUInteger i = 0; i < items->count(); ++i) {
-        auto item = dynamic_ref_cast<NSTabViewItem>(items->objectAtIndex(i));
-        if (represented->indexOfObjectIdenticalTo(item) == NSNotFound) addTabViewItem(item);
-    }
-    if (auto delegate = tabBarDelegate()) delegate->tabViewDidChangeNumberOfTabViewItems(tabView);
-    if (auto w = window()) w->invalidateCursorRectsForView(m_addTabButton);
 }

@@ -15,6 +15,7 @@
 // "TBCcurrentStep", "TBCisHidden", "TBCpartnerView", "TBCawakenedFromNib",
 // "TBClastMouseDownEvent", "TBCdelegate", "TBCuseOverflowMenu",
 // "TBCautomaticallyAnimates", "TBCalwaysShowActiveTab", in that order.
+#include <unordered_map>
 #include <vector>
 
 #include "AppKit/NSAccessibility.h"
@@ -152,9 +153,9 @@ public:
     // --- Layout ---
     void update();
     void update(bool animate);
-    void setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell);
-    void positionOverflowMenu();
-    void checkWindowFrame();
+    void _setupTrackingRectsForCell(const Ref<TBCTabBarCell>& cell);
+    void _positionOverflowMenu();
+    void _checkWindowFrame();
     void placeView(const NSRect& frame);
     NSSize minimumFrameSizeFromKnobPosition(NSPoint) const { return NSMakeSize(100, 22); }
     NSSize maximumFrameSizeFromKnobPosition(NSPoint) const { return NSMakeSize(10000, 22); }
@@ -208,7 +209,7 @@ public:
     Id accessibilityAttributeValue(const Ref<NSString>& attribute) const override;
     Id accessibilityHitTest(NSPoint point) const override;
 
-    // --- Tab drags and spring-loaded tabs (TBCTabBarControl+Dragging.cpp) ---
+    // --- Tab drags and spring-loaded tabs (TBCTabBarControlDragging.cpp) ---
     // Tabs move within the process only.
     std::optional<NSDragOperation> draggingSourceOperationMaskForLocal(bool local) override;
     std::optional<bool> ignoreModifierKeysWhileDragging() override { return true; }
@@ -247,12 +248,16 @@ private:
     void unbindPropertiesForCell(const Ref<TBCTabBarCell>& cell);
     void tabViewItemIdentifierDidChange(const Ref<NSTabViewItem>& item);
     void stopAnimationTimer();
-    void animateCells(const Ref<NSTimer>& timer);
+    void _animateCells(const Ref<NSTimer>& timer);
     void finishCellAnimation();
     void animateShowHide(const Ref<NSTimer>& timer);
     void showHideStep();
     void stopIndicators();
     void restartIndicators();
+    // Cells for tabs added after all the others, one each without looking
+    // any up; NO when the cells and the tab view's items part otherwise.
+    bool addCellsForItemsAddedLast();
+    void synchronizeCellsWithTabView(NSTabView* tabView);
     void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
                                                      const Ref<NSDictionary>& change, void* context) override;
 
@@ -314,12 +319,14 @@ private:
     Weak<NSWindow> m_observedWindow;
     // The subviews taken away while the bar is hidden.
     std::vector<Ref<NSView>> m_hiddenSubviews;
-    // What the bar observes for each cell, to undo it when the cell goes.
+    // What the bar observes for each cell, to undo it when the cell goes, by
+    // the cell's address: found at once however many cells the bar has.
     struct Observation {
         Weak<NSObject> cell;
         Id object;
         Ref<NSString> key;
         bool byBar;  // the bar observes (the item's identifier), else the cell
     };
-    std::vector<Observation> m_observations;
+    std::unordered_map<const NSObject*, std::vector<Observation>> m_observations;
+    void forgetObservations(std::vector<Observation>& observations);
 };

@@ -23,14 +23,6 @@ NSInteger integerSum(const std::vector<double>& widths)
     return sum;
 }
 
-// A cell's state is set only when it changes: setting it marks the whole bar
-// for display, which the bar does once itself after every layout, and a bar
-// of many tabs would otherwise do it once for each of them.
-void setStateOf(const Ref<TBCTabBarCell>& cell, NSInteger state)
-{
-    if (cell->state() != state) cell->setState(state);
-}
-
 }  // namespace
 
 Ref<TBCTabBarController> TBCTabBarController::initWithTabBarControl(const Ref<TBCTabBarControl>& control)
@@ -57,8 +49,8 @@ void TBCTabBarController::layoutCells()
     m_closeButtonTrackingRects.clear();
     m_cellFrames.clear();
 
-    const std::vector<double> widths = generateWidthsFromCells(cells);
-    setupCellsWithWidths(cells, widths);
+    const std::vector<double> widths = _generateWidthsFromCells(cells);
+    _setupCells(cells, widths);
 
     NSRect rect = bar->genericCellRect();
     auto button = bar->addTabButton();
@@ -82,8 +74,7 @@ void TBCTabBarController::spreadLeftover(std::vector<double>& widths, size_t n, 
     }
 }
 
-NSInteger TBCTabBarController::shrinkWidthsTowardMinimum(std::vector<double>& widths, NSInteger minimum,
-                                                         double available)
+NSInteger TBCTabBarController::_shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available)
 {
     const NSInteger start = integerSum(widths);
     NSInteger total = start;
@@ -101,7 +92,8 @@ NSInteger TBCTabBarController::shrinkWidthsTowardMinimum(std::vector<double>& wi
     return start - total;
 }
 
-std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArray>& cells)
+// Whole: one walk of the width rules over the cells, sharing its running totals.
+std::vector<double> TBCTabBarController::_generateWidthsFromCells(const Ref<NSArray>& cells)
 {
     auto bar = control();
     std::vector<double> widths;
@@ -181,11 +173,10 @@ std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArr
             widths.push_back(w);
             double sum = double(sumInt) + w;
             const NSInteger average = integerSum(widths) / NSInteger(widths.size());
-            sum -= double(shrinkWidthsTowardMinimum(widths, average, available));
+            sum -= double(_shrinkWidths(widths, average, available));
             NSInteger smallest = NSInteger(*std::min_element(widths.begin(), widths.end()));
-            if (sum > available && smallest > minWidth)
-                sum -= double(shrinkWidthsTowardMinimum(widths, smallest, available));
-            if (sum > available) sum -= double(shrinkWidthsTowardMinimum(widths, minWidth, available));
+            if (sum > available && smallest > minWidth) sum -= double(_shrinkWidths(widths, smallest, available));
+            if (sum > available) sum -= double(_shrinkWidths(widths, minWidth, available));
             if (sum > available) {
                 NSLog("**** -[TBCTabBarController generateWidthsFromCells:] This is a failure (available %f, total "
                       "%f, width is %f)",
@@ -234,67 +225,76 @@ std::vector<double> TBCTabBarController::generateWidthsFromCells(const Ref<NSArr
     return widths;
 }
 
-void TBCTabBarController::setupCellsWithWidths(const Ref<NSArray>& cells, const std::vector<double>& widths)
+void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vector<double>& widths)
 {
     auto bar = control();
     if (!bar) return;
-    m_overflowCells.clear();
     const bool vertical = bar->orientation() == TBCVerticalOrientation;
     TBCTabStyle* style = bar->tabStyle();
     NSRect rect = bar->genericCellRect();
     auto tabView = bar->tabView();
-    auto selected = tabView ? tabView->selectedTabViewItem() : nullptr;
+    NSObject* selected = tabView ? tabView->selectedTabViewItem().get() : nullptr;
     const NSRect barFrame = bar->frame();
-    Ref<TBCTabBarCell> previous;
+    const CGFloat overflowStep = (style ? style->rightMarginForTabBarControl() : 0) + 20;
+    const auto& entries = cells->objects();
+    m_cellFrames.reserve(entries.size());
+    // Raw pointers: the array holds the cells for the whole pass, and a bar
+    // of many tabs would otherwise pay a reference count for each of them.
+    // A cell's state is set only when it changes: setting it marks the bar
+    // for display, which the bar does once itself after the layout.
+    TBCTabBarCell* previous = nullptr;
+    bool overflows = false;
 
-    for (NSUInteger i = 0; i < cells->count(); ++i) {
-        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
-        if (!cell) continue;
-        if (i < widths.size()) {
-            if (vertical) rect = NSMakeRect(0, widths[i], barFrame.size.width, bar->genericCellRect().size.height);
-            else rect.size.width = widths[i];
-            m_cellFrames.push_back(rect);
-            m_closeButtonTrackingRects.push_back(cell->closeButtonRectForFrame(rect));
-            m_cellTrackingRects.push_back(rect);
-
-            NSInteger tabState = 0;
-            if (selected && cell->representedObject().get() == selected.get()) {
-                setStateOf(cell, NSOnState);
-                tabState = TBCTabSelected;
-                if (previous) previous->setTabState(previous->tabState() | TBCTabRightIsSelected);
-            } else {
-                setStateOf(cell, NSOffState);
-                tabState = previous && previous->state() == NSOnState ? NSInteger(TBCTabLeftIsSelected) : 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto* cell = static_cast<TBCTabBarCell*>(entries[i].get());
+        if (i >= widths.size()) {
+            if (cell->state() != NSOffState) cell->setState(NSOffState);
+            // Its indicator leaves the bar as the cell goes to the menu.
+            if (!cell->isInOverflowMenu()) {
+                cell->setIsInOverflowMenu(true);
+                if (auto indicator = cell->indicator()) indicator->removeFromSuperview();
             }
-            if (widths.size() == 1) tabState |= TBCTabOnlyOne;
-            else if (i == 0) tabState |= TBCTabFirstPosition;
-            else if (i == widths.size() - 1) tabState |= TBCTabLastPosition;
-            cell->setTabState(tabState);
-            cell->setIsInOverflowMenu(false);
-
-            auto indicator = cell->indicator();
-            if (indicator && !indicator->isHidden() && !bar->isTabBarHidden() &&
-                indicator->superview().get() != bar.get()) {
-                bar->addSubview(indicator);
-                indicator->startAnimation(nullptr);
-            }
-            rect.origin.x += widths[i];
-        } else {
-            setStateOf(cell, NSOffState);
-            cell->setIsInOverflowMenu(true);
-            if (auto indicator = cell->indicator()) indicator->removeFromSuperview();
             if (vertical) rect.origin.y = barFrame.size.height + 2;
-            else rect.origin.x += (style ? style->rightMarginForTabBarControl() : 0) + 20;
+            else rect.origin.x += overflowStep;
             m_cellFrames.push_back(rect);
-
-            m_overflowCells.push_back(cell);
+            overflows = true;
+            previous = cell;
+            continue;
         }
+        if (vertical) rect = NSMakeRect(0, widths[i], barFrame.size.width, bar->genericCellRect().size.height);
+        else rect.size.width = widths[i];
+        m_cellFrames.push_back(rect);
+        m_closeButtonTrackingRects.push_back(cell->closeButtonRectForFrame(rect));
+        m_cellTrackingRects.push_back(rect);
+
+        NSInteger tabState = 0;
+        if (selected && cell->representedObject().get() == selected) {
+            if (cell->state() != NSOnState) cell->setState(NSOnState);
+            tabState = TBCTabSelected;
+            if (previous) previous->setTabState(previous->tabState() | TBCTabRightIsSelected);
+        } else {
+            if (cell->state() != NSOffState) cell->setState(NSOffState);
+            tabState = previous && previous->state() == NSOnState ? NSInteger(TBCTabLeftIsSelected) : 0;
+        }
+        if (widths.size() == 1) tabState |= TBCTabOnlyOne;
+        else if (i == 0) tabState |= TBCTabFirstPosition;
+        else if (i == widths.size() - 1) tabState |= TBCTabLastPosition;
+        cell->setTabState(tabState);
+        cell->setIsInOverflowMenu(false);
+
+        auto indicator = cell->indicator();
+        if (indicator && !indicator->isHidden() && !bar->isTabBarHidden() &&
+            indicator->superview().get() != bar.get()) {
+            bar->addSubview(indicator);
+            indicator->startAnimation(nullptr);
+        }
+        rect.origin.x += widths[i];
         previous = cell;
     }
     // A bar of many tabs is laid out far more often than its menu is looked
-    // at, so the menu only remembers its cells here; the titles are made
-    // when it is asked for.
-    if (m_overflowCells.empty()) {
+    // at: the menu is made when it is asked for, from the cells the layout
+    // put in it.
+    if (!overflows) {
         m_overflowMenu = nullptr;
     } else if (!m_overflowMenu) {
         m_overflowMenu = NSObject::make<NSMenu>();
@@ -316,7 +316,10 @@ void TBCTabBarController::fillOverflowMenu()
     if (!m_overflowMenu || m_overflowMenuFilled || !bar) return;
     m_overflowMenuFilled = true;
     while (m_overflowMenu->numberOfItems() > 1) m_overflowMenu->removeItemAtIndex(m_overflowMenu->numberOfItems() - 1);
-    for (const auto& cell : m_overflowCells) {
+    const auto cells = bar->cells();
+    for (const auto& entry : cells->objects()) {
+        auto* cell = static_cast<TBCTabBarCell*>(entry.get());
+        if (!cell->isInOverflowMenu() || cell->isPlaceholder()) continue;
         auto text = cell->attributedStringValue();
         auto title = NSStringFoundationExt::stringWithEllipsisByTruncatingToLength(text ? text->string() : ""_ns,
                                                                                    kOverflowTitleLength);

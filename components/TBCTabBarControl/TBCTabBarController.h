@@ -35,6 +35,8 @@ public:
     NSRect closeButtonTrackingRectAtIndex(NSInteger index) const;
     NSRect cellFrameAtIndex(NSInteger index) const;
     NSUInteger numberOfCellFrames() const { return m_cellFrames.size(); }
+    // Every cell's frame, shown and hidden, in the cells' order.
+    const std::vector<NSRect>& cellFrames() const { return m_cellFrames; }
     // Moves the selection marks from the selected cell to this one.
     void setSelectedCell(const Ref<TBCTabBarCell>& cell);
 
@@ -44,17 +46,18 @@ public:
 
     // --- The steps of a layout, open for tests ---
     // One entry per visible cell: widths, or top edges in a vertical bar.
-    std::vector<double> generateWidthsFromCells(const Ref<NSArray>& cells);
+    std::vector<double> _generateWidthsFromCells(const Ref<NSArray>& cells);
     // Lowers entries one at a time, from the last, never below the minimum,
     // until the total fits or nothing moves; answers the amount removed.
-    static NSInteger shrinkWidthsTowardMinimum(std::vector<double>& widths, NSInteger minimum, double available);
-    void setupCellsWithWidths(const Ref<NSArray>& cells, const std::vector<double>& widths);
+    static NSInteger _shrinkWidths(std::vector<double>& widths, NSInteger minimum, double available);
+    void _setupCells(const Ref<NSArray>& cells, const std::vector<double>& widths);
 
 private:
     Ref<TBCTabBarControl> control() const;
     // Spreads a leftover over the first n entries, the floor shares at the end.
     static void spreadLeftover(std::vector<double>& widths, size_t n, NSInteger leftover);
-    // One item per overflowed cell of the last layout, after the title item.
+    // One item per cell the last layout put in the menu, after the title
+    // item.
     void fillOverflowMenu();
 
     Weak<NSObject> m_control;
@@ -63,6 +66,5 @@ private:
     std::vector<NSRect> m_cellFrames;
     NSRect m_addButtonRect{};
     Ref<NSMenu> m_overflowMenu;
-    std::vector<Ref<TBCTabBarCell>> m_overflowCells;
     bool m_overflowMenuFilled = false;
 };

@@ -47,7 +47,7 @@ void TBCTabDragAssistant::describeClass(NSClassMembers<TBCTabDragAssistant>& m)
     m.action("animateDrag:", &TBCTabDragAssistant::animateDrag);
     m.action("fadeInDragWindow:", &TBCTabDragAssistant::fadeInDragWindow);
     m.action("fadeOutDragWindow:", &TBCTabDragAssistant::fadeOutDragWindow);
-    m.action("_expandWindowTimerFired:", &TBCTabDragAssistant::expandWindowTimerFired);
+    m.action("_expandWindowTimerFired:", &TBCTabDragAssistant::_expandWindowTimerFired);
 }
 
 Ref<TBCTabDragAssistant> TBCTabDragAssistant::sharedDragAssistant()
@@ -227,10 +227,10 @@ void TBCTabDragAssistant::draggingExitedTabBar(const Ref<TBCTabBarControl>& bar)
     auto barWindow = bar->window();
     if (m_currentTearOffStyle == TBCTearOffMiniwindow) {
         if (!m_draggedTab->alternateImage()) {
-            auto image = barWindow ? miniwindowImageOfWindow(barWindow) : nullptr;
+            auto image = barWindow ? _miniwindowImageOfWindow(barWindow) : nullptr;
             if (!image) {
                 NSUInteger mask = 0;
-                auto viewImage = imageForViewOfCell(m_draggedCell, &mask);
+                auto viewImage = _imageForViewOfCell(m_draggedCell, &mask);
                 image = viewImage ? static_ref_cast<NSImage>(viewImage->copy()) : nullptr;
             }
             if (image && image->size().width > 0 && image->size().height > 0) {
@@ -244,7 +244,7 @@ void TBCTabDragAssistant::draggingExitedTabBar(const Ref<TBCTabBarControl>& bar)
     } else {
         if (!m_draggedView) {
             NSUInteger mask = 0;
-            auto image = imageForViewOfCell(m_draggedCell, &mask);
+            auto image = _imageForViewOfCell(m_draggedCell, &mask);
             if (image) {
                 m_draggedView =
                     NSObject::alloc<TBCTabDragWindowController>()->initWithImage(image, mask, TBCTearOffAlphaWindow);
@@ -379,10 +379,7 @@ void TBCTabDragAssistant::tearOff(const Ref<TBCTabBarControl>& bar)
     source->tabView()->removeTabViewItem(item);
     bar->tabView()->addTabViewItem(item);
     bar->update(false);
-    if (auto window = bar->window()) {
-        if (m_currentTearOffStyle == TBCTearOffAlphaWindow) window->makeKeyAndOrderFront(nullptr);
-        else expandWindow(window, NSEvent::mouseLocation());
-    }
+    if (auto window = bar->window()) showTornOffWindow(window, NSEvent::mouseLocation());
     if (auto* delegate = source->tabBarDelegate())
         delegate->tabViewDidDropTabViewItemInTabBar(source->tabView().get(), item.get(), bar.get());
 }

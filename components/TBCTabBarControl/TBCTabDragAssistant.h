@@ -99,10 +99,13 @@ private:
 
     // The picture of the dragged tab's whole view, with the tab drawn in;
     // the style mask of the window it stands for.
-    Ref<NSImage> imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask);
-    Ref<NSImage> miniwindowImageOfWindow(const Ref<NSWindow>& window);
-    void expandWindow(const Ref<NSWindow>& window, NSPoint point);
-    void expandWindowTimerFired(const Id& timer);
+    Ref<NSImage> _imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask);
+    Ref<NSImage> _miniwindowImageOfWindow(const Ref<NSWindow>& window);
+    // Shows the window of a torn-off tab on the screen: at once (alpha
+    // window style) or growing out of the pointer (miniwindow style).
+    void showTornOffWindow(const Ref<NSWindow>& window, NSPoint point);
+    void _expandWindow(const Ref<NSWindow>& window, NSPoint point);
+    void _expandWindowTimerFired(const Id& timer);
 
     Ref<TBCTabBarControl> m_sourceTabBar;
     Ref<TBCTabBarControl> m_destinationTabBar;

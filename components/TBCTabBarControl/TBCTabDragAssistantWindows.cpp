@@ -30,6 +30,24 @@ void addToBothModes(const Ref<NSTimer>& timer)
     loop->addTimer(timer, NSEventTrackingRunLoopMode);
 }
 
+// A torn-off window goes where its tab was dropped, moved as little as it
+// takes to lie within the visible frame of the screen under the drop point
+// (left and top edges first when it is larger than that frame).
+void keepOnScreen(const Ref<NSWindow>& window, NSPoint drop)
+{
+    Ref<NSScreen> screen;
+    const auto screens = NSScreen::screens();
+    for (const auto& s : screens->objects())
+        if (auto candidate = static_ref_cast<NSScreen>(s); NSPointInRect(drop, candidate->frame())) screen = candidate;
+    if (!screen) screen = NSScreen::mainScreen();
+    if (!screen) return;
+    const NSRect visible = screen->visibleFrame();
+    NSRect f = window->frame();
+    f.origin.x = std::max(std::min(f.origin.x, NSMaxX(visible) - f.size.width), visible.origin.x);
+    f.origin.y = std::min(std::max(f.origin.y, visible.origin.y), NSMaxY(visible) - f.size.height);
+    if (!NSEqualPoints(f.origin, window->frame().origin)) window->setFrameOrigin(f.origin);
+}
+
 }  // namespace
 
 void TBCTabDragAssistant::startFadeTimer(const SEL& selector)
@@ -72,7 +90,7 @@ void TBCTabDragAssistant::fadeOutDragWindow(const Id&)
     viewWindow->setAlphaValue(viewWindow->alphaValue() - kFadeStep);
 }
 
-Ref<NSImage> TBCTabDragAssistant::imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask)
+Ref<NSImage> TBCTabDragAssistant::_imageForViewOfCell(const Ref<TBCTabBarCell>& cell, NSUInteger* styleMask)
 {
     *styleMask = 0;
     auto source = m_sourceTabBar;
@@ -119,7 +137,7 @@ Ref<NSImage> TBCTabDragAssistant::imageForViewOfCell(const Ref<TBCTabBarCell>& c
     return viewImage;
 }
 
-Ref<NSImage> TBCTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& window)
+Ref<NSImage> TBCTabDragAssistant::_miniwindowImageOfWindow(const Ref<NSWindow>& window)
 {
     const NSRect frame = window->frame();
     if (frame.size.width <= 0 || frame.size.height <= 0) return nullptr;
@@ -133,10 +151,18 @@ Ref<NSImage> TBCTabDragAssistant::miniwindowImageOfWindow(const Ref<NSWindow>& w
     return copied ? image : nullptr;
 }
 
-void TBCTabDragAssistant::expandWindow(const Ref<NSWindow>& window, NSPoint point)
+void TBCTabDragAssistant::showTornOffWindow(const Ref<NSWindow>& window, NSPoint point)
+{
+    if (m_currentTearOffStyle != TBCTearOffAlphaWindow) return _expandWindow(window, point);
+    keepOnScreen(window, point);
+    window->makeKeyAndOrderFront(nullptr);
+}
+
+void TBCTabDragAssistant::_expandWindow(const Ref<NSWindow>& window, NSPoint point)
 {
     const NSSize size = window->frame().size;
     window->setFrameTopLeftPoint(NSMakePoint(point.x - size.width / 2, point.y + size.height / 2));
+    keepOnScreen(window, point);
     window->setAlphaValue(0);
     window->makeKeyAndOrderFront(nullptr);
     auto animation = NSObject::alloc<NSAnimation>()->initWithDuration(kExpandDuration, NSAnimationEaseInOut);
@@ -148,7 +174,7 @@ void TBCTabDragAssistant::expandWindow(const Ref<NSWindow>& window, NSPoint poin
     addToBothModes(timer);
 }
 
-void TBCTabDragAssistant::expandWindowTimerFired(const Id& sender)
+void TBCTabDragAssistant::_expandWindowTimerFired(const Id& sender)
 {
     auto timer = dynamic_ref_cast<NSTimer>(sender);
     auto info = timer ? dynamic_ref_cast<NSDictionary>(timer->userInfo()) : nullptr;

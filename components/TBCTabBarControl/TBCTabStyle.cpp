@@ -22,10 +22,10 @@ void TBCTabStyle::drawCellsOfTabBar(TBCTabBarControl* bar, const NSRect& rect)
     }
     auto cells = bar->cells();
     const bool animating = bar->isAnimating();
-    for (NSUInteger i = 0; i < cells->count(); ++i) {
-        auto cell = dynamic_ref_cast<TBCTabBarCell>(cells->objectAtIndex(i));
-        if (!cell) continue;
-        if (animating || (!cell->isInOverflowMenu() && NSIntersectsRect(cell->frame(), rect)))
-            cell->drawWithFrame(cell->frame(), bar);
+    for (const auto& entry : cells->objects()) {
+        auto* cell = static_cast<TBCTabBarCell*>(entry.get());
+        // The layout puts the cells of the overflow menu after the shown ones.
+        if (!animating && cell->isInOverflowMenu()) break;
+        if (animating || NSIntersectsRect(cell->frame(), rect)) cell->drawWithFrame(cell->frame(), bar);
     }
 }

@@ -31,6 +31,9 @@ public:
     static void describeClass(NSClassMembers<NSTabView>& m);
 
     Ref<NSArray> tabViewItems() const;
+    // The same items without the copy: for callers that walk them often. Not
+    // to be kept across a change of the items.
+    const std::vector<Ref<NSTabViewItem>>& items() const { return m_items; }
     NSInteger numberOfTabViewItems() const { return NSInteger(m_items.size()); }
     // NSNotFound for nil or an item of another tab view.
     NSInteger indexOfTabViewItem(const Ref<NSTabViewItem>& item) const;

@@ -1,7 +1,8 @@
 // The gallery's tab bar control under a real X server: xdotool drags a tab
 // to the front of its bar, one into the bar of the page's second window and
 // one off every bar into a window of its own; after each drop the page's
-// report of where the tabs are shows the tab views' new order.
+// report of where the tabs are shows the tab views' new order. A tab chosen
+// from the overflow pull-down comes to the front of its bar, drawn selected.
 #include <map>
 #include <regex>
 #include <sstream>
@@ -22,16 +23,33 @@ struct Tab {
 // One report of the page: each window's tabs in order, by window name.
 using Report = std::map<std::string, std::vector<Tab>>;
 
-// The complete report numbered n in the log, or an empty one.
-Report reportNumber(const std::string& log, int n)
+// The complete report of that kind ("tabs" after drags, "chosen" after
+// changes of selection) numbered n in the log, or an empty one. The
+// window's selected tab and the middle of its overflow pull-down, which the
+// report also tells, go to `selected` and `overflow` when asked for.
+Report reportNumber(const std::string& log, int n, const std::string& kind = "tabs",
+                    std::map<std::string, std::string>* selected = nullptr,
+                    std::map<std::string, std::pair<int, int>>* overflow = nullptr)
 {
     Report report;
-    const std::string prefix = "tabs " + std::to_string(n) + " ";
+    const std::string prefix = kind + " " + std::to_string(n) + " ";
     if (log.find(prefix + "end\n") == std::string::npos) return report;
     static const std::regex tab("([^ @]+)@(-|(-?[0-9]+),(-?[0-9]+))");
+    static const std::regex selectedLine("selected (.+): (.+)");
+    static const std::regex overflowLine("overflow (.+): (-?[0-9]+),(-?[0-9]+)");
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(prefix, 0) != 0 || line == prefix + "end") continue;
+        const std::string body = line.substr(prefix.size());
+        std::smatch m;
+        if (std::regex_match(body, m, selectedLine)) {
+            if (selected) (*selected)[m[1]] = m[2];
+            continue;
+        }
+        if (std::regex_match(body, m, overflowLine)) {
+            if (overflow) (*overflow)[m[1]] = {std::stoi(m[2]), std::stoi(m[3])};
+            continue;
+        }
         const auto colon = line.find(':');
         if (colon == std::string::npos) continue;
         auto& tabs = report[line.substr(prefix.size(), colon - prefix.size())];
@@ -60,6 +78,17 @@ const Tab* find(const Report& report, const std::string& window, const std::stri
         if (t.label == label && t.shown) return &t;
     return nullptr;
 }
+
+// Colours within a few levels of each other in every channel.
+bool sameColour(uint32_t a, uint32_t b)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 6) return false;
+    return true;
+}
+
+// A point of a tab's face right of its title, away from the close button.
+uint32_t faceOf(const Shot& shot, const Tab& tab) { return shot.pixel(tab.x + 40, tab.y); }
 
 }  // namespace
 
@@ -165,6 +194,73 @@ TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewO
     EXPECT_EQ(labels(report["torn1"]), (std::vector<std::string>{"Archive"})) << log();
     EXPECT_FALSE(
         session().waitForWindowNamed("Gallery: Tab bar control \\(torn1\\)", std::chrono::seconds(20)).empty());
+
+    // Inbox torn off at the screen's right edge: the new window stays on
+    // the screen, its right edge at the screen's.
+    const Tab* inboxNow = find(report, "first", "Inbox");
+    ASSERT_TRUE(inboxNow) << log();
+    drag(*inboxNow, kScreenWidth - 3, 400);
+    report = waitForReport(5);
+    EXPECT_EQ(labels(report["torn2"]), (std::vector<std::string>{"Inbox"})) << log();
+    const std::string edgeWindow =
+        session().waitForWindowNamed("Gallery: Tab bar control \\(torn2\\)", std::chrono::seconds(20));
+    ASSERT_FALSE(edgeWindow.empty());
+    const Geometry edge = geometry(edgeWindow);
+    EXPECT_EQ(edge.x + edge.width, kScreenWidth) << edge.x << " " << edge.width;
+    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
+}
+
+// Seven tabs, five shown: the pull-down lists Projects and Receipts.
+// Receipts, chosen there, moves to the front of the bar and is drawn as the
+// selected tab was; the tab that was selected looks like the others.
+TEST_F(TabBarControlEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnSelected)
+{
+    const pid_t gallery = session().spawn({E2E_GALLERY, "tab-bar-control"}, "gallery.log");
+    std::map<std::string, std::string> selected;
+    std::map<std::string, std::pair<int, int>> overflow;
+    Report report;
+    waitFor([&] { return !(report = reportNumber(log(), 1, "tabs", &selected, &overflow)).empty(); },
+            std::chrono::seconds(60));
+    std::vector<std::string> listed;
+    for (const auto& t : report["first"])
+        if (!t.shown) listed.push_back(t.label);
+    ASSERT_EQ(listed, (std::vector<std::string>{"Projects", "Receipts"})) << log();
+    ASSERT_EQ(selected["first"], "Drafts");
+    ASSERT_EQ(overflow.count("first"), 1u) << log();
+    const Tab drafts = *find(report, "first", "Drafts"), sent = *find(report, "first", "Sent");
+    uint32_t selectedFace = 0, otherFace = 0;
+    session().pollShot("before-choice", [&](const Shot& shot) {
+        selectedFace = faceOf(shot, drafts);
+        otherFace = faceOf(shot, sent);
+        return !sameColour(selectedFace, otherFace);
+    });
+    ASSERT_FALSE(sameColour(selectedFace, otherFace)) << "the selected tab looks like the others";
+
+    click(overflow["first"].first, overflow["first"].second);
+    std::vector<std::string> menus;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !(menus = session().findWindows({"--classname", "^menu$"})).empty();
+        },
+        std::chrono::seconds(20)))
+        << log();
+    const Geometry menu = geometry(menus.front());
+    // Rows of 20 pixels below a margin of 4: Receipts is the second.
+    click(menu.x + menu.width / 2, menu.y + 4 + 10 + 20 * 1);
+    selected.clear();
+    waitFor([&] { return !(report = reportNumber(log(), 1, "chosen", &selected)).empty(); }, std::chrono::seconds(30));
+    EXPECT_EQ(selected["first"], "Receipts") << log();
+    EXPECT_EQ(labels(report["first"]),
+              (std::vector<std::string>{"Receipts", "Inbox", "Drafts", "Sent", "Archive", "Notes", "Projects"}))
+        << log();
+    const Tab* receipts = find(report, "first", "Receipts");
+    const Tab* draftsAfter = find(report, "first", "Drafts");
+    ASSERT_TRUE(receipts && draftsAfter) << log();
+    const Shot shot = session().pollShot("after-choice", [&](const Shot& s) {
+        return sameColour(faceOf(s, *receipts), selectedFace) && sameColour(faceOf(s, *draftsAfter), otherFace);
+    });
+    EXPECT_TRUE(sameColour(faceOf(shot, *receipts), selectedFace)) << std::hex << faceOf(shot, *receipts);
+    EXPECT_TRUE(sameColour(faceOf(shot, *draftsAfter), otherFace));
     EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
 }
 

@@ -2,9 +2,11 @@
 // tab bars, and xdotool dragging tabs with the button held. A tab dragged
 // along its bar moves to the front, a tab dragged into the other window's
 // bar joins that tab view, and a tab dropped on the bare screen gets a
-// window of its own, which closes when its last tab is dragged back. The
-// gallery tells after every drag where each bar's buttons are and in which
-// order its tab view holds its items.
+// window of its own, which closes when its last tab is dragged back. A tab
+// chosen from the overflow pull-down comes into the bar, drawn selected.
+// The gallery tells after every drag and every change of selection where
+// each bar's buttons are and in which order its tab view holds its items.
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -29,6 +31,8 @@ struct Bar {
     Box frame;
     std::vector<std::pair<std::string, Box>> buttons;  // as shown, in order
     std::string tabs;                                  // the tab view's labels, "A|B|C"
+    std::string selected;
+    Box overflow;  // the overflow pull-down, while it shows
 
     Box button(const std::string& label) const
     {
@@ -44,22 +48,31 @@ struct Bar {
     }
 };
 
-// The lines between "state <n>" and "end state <n>" of the log, by bar name.
-std::map<std::string, Bar> parseState(const std::string& log, int n)
+// The lines between "<kind> <n>" and "end <kind> <n>" of the log (kind
+// "state" after drags, "selection" after changes of selection), by bar name.
+std::map<std::string, Bar> parseState(const std::string& log, const std::string& kind, int n)
 {
     std::map<std::string, Bar> bars;
-    const std::string begin = "state " + std::to_string(n) + "\n", end = "end state " + std::to_string(n) + "\n";
-    const size_t from = log.find(begin), to = log.find(end);
+    const std::string begin = "\n" + kind + " " + std::to_string(n) + "\n",
+                      end = "end " + kind + " " + std::to_string(n) + "\n";
+    const size_t from = ("\n" + log).find(begin), to = log.find(end);
     if (from == std::string::npos || to == std::string::npos) return bars;
     static const std::regex barLine("bar (.+): (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
+    static const std::regex overflowLine("overflow (.+): (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
     static const std::regex buttonsLine("buttons (.+?):(.*)");
     static const std::regex tabsLine("tabs (.+?): ?(.*)");
+    static const std::regex selectedLine("selected (.+?): (.*)");
     static const std::regex button(" ?(.+) (-?[0-9]+) (-?[0-9]+) ([0-9]+) ([0-9]+)");
-    std::istringstream lines(log.substr(from + begin.size(), to - from - begin.size()));
+    const size_t start = from + begin.size() - 1;
+    std::istringstream lines(log.substr(start, to - start));
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
         if (std::regex_match(line, m, barLine)) {
             bars[m[1]].frame = fromGlobal(std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]));
+        } else if (std::regex_match(line, m, overflowLine)) {
+            bars[m[1]].overflow = fromGlobal(std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]));
+        } else if (std::regex_match(line, m, selectedLine)) {
+            bars[m[1]].selected = m[2];
         } else if (std::regex_match(line, m, buttonsLine)) {
             auto& bar = bars[m[1]];
             std::istringstream entries(m[2].str());
@@ -76,18 +89,51 @@ std::map<std::string, Bar> parseState(const std::string& log, int n)
     return bars;
 }
 
+std::vector<std::string> split(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream parts(text);
+    for (std::string part; std::getline(parts, part, '|');) out.push_back(part);
+    return out;
+}
+
+// Colours within a few levels of each other in every channel.
+bool sameColour(uint32_t a, uint32_t b)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 6) return false;
+    return true;
+}
+
+// A point of a tab's face that no title, icon or close button covers.
+uint32_t faceOf(const Shot& shot, const Box& button) { return shot.pixel(button.x + button.width - 8, button.midY()); }
+
 }  // namespace
 
 class TabBarViewEndToEnd : public ProgramTest {
 protected:
     std::string galleryLog() { return session().readFile(session().folder() + "/gallery.log"); }
 
-    // Waits for the gallery to tell its n-th state.
-    std::map<std::string, Bar> state(int n)
+    // Waits for the gallery to tell its n-th state (or selection).
+    std::map<std::string, Bar> state(int n, const std::string& kind = "state")
     {
-        const std::string end = "end state " + std::to_string(n) + "\n";
+        const std::string end = "end " + kind + " " + std::to_string(n) + "\n";
         if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, std::chrono::seconds(60))) return {};
-        return parseState(galleryLog(), n);
+        return parseState(galleryLog(), kind, n);
+    }
+
+    // Presses the button and waits for the list its menu opens; answers the
+    // list's window on the screen.
+    Geometry openMenu(const Box& button)
+    {
+        click(button.midX(), button.midY());
+        std::vector<std::string> menus;
+        waitFor(
+            [&] {
+                return !(menus = session().findWindows({"--classname", "^menu$"})).empty();
+            },
+            std::chrono::seconds(20));
+        return menus.empty() ? Geometry{} : geometry(menus.front());
     }
 
     // Presses at the start, moves there in steps of about 20 pixels with
@@ -175,6 +221,61 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
             return session().findWindows({"--name", "^Gallery: Tab bar view \\(torn off\\)$"}).empty();
         },
         std::chrono::seconds(20)));
+
+    // Torn off at the screen's right edge: the new window stays on the
+    // screen, its right edge at the screen's.
+    const Box tasks = bars["second"].button("Tasks");
+    ASSERT_GT(tasks.width, 0) << galleryLog();
+    drag(tasks.midX(), tasks.midY(), kScreenWidth - 3, 400);
+    bars = state(6);
+    EXPECT_EQ(bars["torn off 2"].tabs, "Tasks") << galleryLog();
+    const std::string edgeWindow =
+        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", std::chrono::seconds(20));
+    ASSERT_FALSE(edgeWindow.empty());
+    const Geometry edge = geometry(edgeWindow);
+    EXPECT_EQ(edge.x + edge.width, kScreenWidth) << edge.x << " " << edge.width;
+
+    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
+}
+
+// The wide bar shows five of its eight tabs; its pull-down lists the last
+// shown tab, which stands in for it, and the three that do not fit. Units,
+// chosen there, takes the last shown tab's place and is drawn as the
+// selected tab was; the tab that was selected looks like the others.
+TEST_F(TabBarViewEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnSelected)
+{
+    const pid_t gallery = session().spawn({E2E_GALLERY, "tab-bar-view"}, "gallery.log");
+    const Bar before = state(1)["wide"];
+    ASSERT_EQ(before.shown(), "Overview|Rulers|Guides|Frames|Hot Keys") << galleryLog();
+    ASSERT_EQ(before.selected, "Guides");
+    ASSERT_GT(before.overflow.width, 0) << galleryLog();
+    std::vector<std::string> listed{before.buttons.back().first};
+    for (const auto& label : split(before.tabs))
+        if (before.button(label).width == 0) listed.push_back(label);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Hot Keys", "Colours", "Units", "Updates"}));
+    const int entry = int(std::find(listed.begin(), listed.end(), "Units") - listed.begin());
+    uint32_t selectedFace = 0, otherFace = 0;
+    session().pollShot("before-choice", [&](const Shot& shot) {
+        selectedFace = faceOf(shot, before.button("Guides"));
+        otherFace = faceOf(shot, before.button("Rulers"));
+        return !sameColour(selectedFace, otherFace);
+    });
+    ASSERT_FALSE(sameColour(selectedFace, otherFace)) << "the selected tab looks like the others";
+
+    const Geometry menu = openMenu(before.overflow);
+    ASSERT_GT(menu.height, 0) << galleryLog();
+    // Rows of 20 pixels below a margin of 4.
+    click(menu.x + menu.width / 2, menu.y + 4 + 10 + 20 * entry);
+    const Bar after = state(1, "selection")["wide"];
+    EXPECT_EQ(after.selected, "Units") << galleryLog();
+    EXPECT_EQ(after.shown(), "Overview|Rulers|Guides|Frames|Units") << galleryLog();
+    const Box units = after.button("Units");
+    ASSERT_GT(units.width, 0) << galleryLog();
+    const Shot shot = session().pollShot("after-choice", [&](const Shot& s) {
+        return sameColour(faceOf(s, units), selectedFace) && sameColour(faceOf(s, after.button("Guides")), otherFace);
+    });
+    EXPECT_TRUE(sameColour(faceOf(shot, units), selectedFace)) << std::hex << faceOf(shot, units);
+    EXPECT_TRUE(sameColour(faceOf(shot, after.button("Guides")), otherFace));
 
     EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
 }

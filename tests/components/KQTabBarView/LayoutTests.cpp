@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "AppKit/MenuWindow.h"
 #include "AppKit/NSMenuItem.h"
 #include "Foundation/NSClass.h"
@@ -297,6 +299,55 @@ TEST_F(LayoutTest, HiddenTabsKeepTheirButtonsUntilThereIsRoom)
     for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].get(), wide[i < 8 ? i : 9].get()) << i;
     EXPECT_EQ(std::string(shown[6]->title()->UTF8String()), "renamed");
     EXPECT_FALSE(bar->overflowMenu());
+}
+
+// The bar keeps the order of its buttons between updates; whatever happens
+// to the tab view, with the bar told or not, the next update shows the first
+// four tabs in the tab view's order and lists the others.
+TEST_F(LayoutTest, TheBarFollowsItsTabViewThroughAdditionsRemovalsAndMoves)
+{
+    auto bar = barWithTabs(10);
+    auto item = [&](const char* label) {
+        auto made = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(nullptr);
+        made->setLabel(NSString::stringWithUTF8String(label));
+        return made;
+    };
+    auto at = [&](NSInteger i) { return tabView->tabViewItemAtIndex(i); };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"appended", [&] { tabView->addTabViewItem(item("a")); }},
+        {"inserted first", [&] { tabView->insertTabViewItem(item("b"), 0); }},
+        {"shown one removed", [&] { tabView->removeTabViewItem(at(2)); }},
+        {"hidden one removed", [&] { tabView->removeTabViewItem(at(7)); }},
+        {"moved by the bar", [&] { bar->moveTabViewItem(at(8), 1); }},
+        {"moved unheard",
+         [&] {
+             Ref<NSTabViewItem> moved = at(5);
+             tabView->setDelegate(nullptr);
+             tabView->removeTabViewItem(moved);
+             tabView->insertTabViewItem(moved, 0);
+             tabView->setDelegate(bar);
+         }},
+        {"appended unheard",
+         [&] {
+             tabView->setDelegate(nullptr);
+             tabView->addTabViewItem(item("c"));
+             tabView->setDelegate(bar);
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        bar->update(false);
+        std::vector<std::string> tabs;
+        for (NSInteger i = 0; i < tabView->numberOfTabViewItems(); ++i) tabs.push_back(at(i)->label()->UTF8String());
+        EXPECT_EQ(labels(bar), std::vector<std::string>(tabs.begin(), tabs.begin() + 4)) << name;
+        EXPECT_EQ(bar->numberOfAttachedButtons(), 4u) << name;
+        auto menu = bar->overflowMenu();
+        ASSERT_TRUE(menu) << name;
+        std::vector<std::string> titles;
+        for (NSInteger i = 1; i < menu->numberOfItems(); ++i)
+            titles.push_back(menu->itemAtIndex(i)->title()->UTF8String());
+        EXPECT_EQ(titles, std::vector<std::string>(tabs.begin() + 3, tabs.end())) << name;
+    }
 }
 
 TEST(TabBarShrinking, LowersFromTheLastWhileAboveTheMinimum)

@@ -1,5 +1,6 @@
 #include "Foundation/NSOperationQueue.h"
 #include "Foundation/NSRunLoop.h"
+#include "KQTabBarView/KQMetalTabStyle.h"
 #include "KQTabBarView/KQTabBarController.h"
 #include "TabBarFixture.h"
 
@@ -50,6 +51,13 @@ TEST_F(TabBarViewTest, NewBarsHaveTheDocumentedOptions)
         EXPECT_EQ(f.value, f.expected) << f.name;
     EXPECT_EQ(bar->heightOfTabBarButtons(), 22);
     EXPECT_EQ(bar->indexOfTabViewItem(nullptr), NSUInteger(NSNotFound));
+}
+
+// Asked before any bar exists, the registry already knows the default
+// styles: nothing has made a bar in this test's process.
+TEST(TabBarViewStyles, TheDefaultStylesAreRegisteredBeforeTheFirstBarIsMade)
+{
+    EXPECT_EQ(KQTabBarView::registeredClassForStyleName("Metal"_ns), &KQMetalTabStyle::staticClass());
 }
 
 TEST_F(TabBarViewTest, StylesResolveByRegisteredNameOnly)

@@ -1,8 +1,7 @@
-#include <functional>
+#include <algorithm>
 
 #include "CoreGraphics/CGImage.h"
 #include "Foundation/Clock.h"
-#include "Foundation/NSAutoreleasePool.h"
 #include "Foundation/NSClass.h"
 #include "TabBarFixture.h"
 
@@ -242,63 +241,32 @@ TEST_F(TabBarBehaviourTest, TheAddTabButtonShowsItsRolloverImageWhileTheMouseIsO
 
 }  // namespace
 
-TEST_F(TabBarBehaviourTest, TheOverflowButtonAlternatesItsImageEveryFifteenthOfASecondWhileItShows)
+// The chevrons look the same from one frame to the next, and darker while
+// pressed.
+TEST_F(TabBarBehaviourTest, TheOverflowButtonKeepsItsFaceFromFrameToFrame)
 {
     auto bar = makeBar(334, {"A", "B", "C", "D", "E", "F"});
     show(bar);
     auto button = bar->overflowPopUpButton();
     ASSERT_FALSE(button->isHidden());
-    // The darkest pixel of the chevrons' square in the middle of the button.
-    auto ink = [&] {
+    // The chevrons' 12 x 12 square in the middle of the button, as grey levels.
+    auto face = [&] {
         const NSRect b = button->frame();
         const NSPoint corner =
             onScreen(bar, NSMakePoint(NSMidX(b) - 6, NSMidY(b) - 6));  // top left: the bar is flipped
         auto screen = server().screenImage();
-        int darkest = 255;
+        std::vector<int> levels;
         for (int x = int(corner.x); x < int(corner.x) + 12; ++x)
             for (int row = 1080 - int(corner.y); row < 1080 - int(corner.y) + 12; ++row)
-                darkest = std::min(darkest, grey(screen->pixel(size_t(x), size_t(row))));
-        return darkest;
+                levels.push_back(grey(screen->pixel(size_t(x), size_t(row))));
+        return levels;
     };
-    auto step = [&] {
-        Clock::advance(TBCOverflowPopUpButton::kAlternationInterval + 0.0001);
+    const auto first = face();
+    EXPECT_LT(*std::min_element(first.begin(), first.end()), 100) << "the chevrons show";
+    for (int frame = 0; frame < 4; ++frame) {
+        Clock::advance(1.0 / 30);
         pump();
         NSWindow::displayAllWindowsIfNeeded();  // as the event loop does before it waits
-        return ink();
-    };
-    const int first = ink();
-    const std::vector<int> faces = {step(), step(), step()};
-    EXPECT_LT(first, 100);
-    EXPECT_GT(faces[0], first + 40) << "the lighter image";
-    EXPECT_EQ(faces[1], first);
-    EXPECT_EQ(faces[2], faces[0]);
-
-    // It stops while hidden and out of a window, and starts again when shown.
-    for (auto hide :
-         std::vector<std::function<void()>>{[&] { button->setHidden(true); }, [&] { bar->removeFromSuperview(); }}) {
-        hide();
-        EXPECT_FALSE(button->isAlternating());
-        EXPECT_FALSE(button->isShowingAlternateImage());
-        button->setHidden(false);
-        window->contentView()->addSubview(bar);
-        EXPECT_TRUE(button->isAlternating());
+        EXPECT_EQ(face(), first) << "frame " << frame;
     }
-
-    // Out of a window it never starts; a button let go goes away.
-    Weak<TBCOverflowPopUpButton> gone;
-    {
-        NSAutoreleasePool pool;
-        auto loose = NSObject::alloc<TBCOverflowPopUpButton>()->initWithFrame(NSMakeRect(0, 0, 23, 22), true);
-        auto holder = NSObject::alloc<NSView>()->initWithFrame(NSMakeRect(0, 0, 50, 22));
-        holder->addSubview(loose);
-        EXPECT_FALSE(loose->isAlternating());
-        window->contentView()->addSubview(holder);
-        EXPECT_TRUE(loose->isAlternating());
-        holder->removeFromSuperview();
-        EXPECT_FALSE(loose->isAlternating());
-        gone = loose;
-    }
-    EXPECT_FALSE(gone.get());
-    Clock::advance(1);
-    pump();
 }

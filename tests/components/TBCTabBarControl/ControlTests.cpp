@@ -149,7 +149,7 @@ TEST_F(TabBarControlTest, ArchivesItsKeysInOrderAndReadsThemBack)
     EXPECT_EQ(cellAt(copy, 1)->stringValue()->UTF8String(), "B");
     EXPECT_EQ(copy->styleName()->UTF8String(), "Metal");
     ASSERT_TRUE(copy->overflowPopUpButton());
-    EXPECT_TRUE(copy->overflowPopUpButton()->image() && copy->overflowPopUpButton()->alternateImage());
+    EXPECT_TRUE(copy->overflowPopUpButton()->image());
 }
 
 TEST_F(TabBarControlTest, StyleNamesWithoutAStyleOfTheirOwnGiveMetal)

@@ -1,3 +1,6 @@
+#include <functional>
+#include <set>
+
 #include "AppKit/NSMenuItem.h"
 #include "Foundation/NSClass.h"
 #include "TabBarFixture.h"
@@ -71,7 +74,7 @@ TEST_F(TabBarLayoutTest, SizedCellsShrinkTowardTheMinimumAndShareTheLeftover)
     EXPECT_EQ(widthsOf(bar), (std::vector<double>{143, 91, 124, 100, 142}));
 
     std::vector<double> entries = {150, 120, 101};
-    EXPECT_EQ(TBCTabBarController::shrinkWidthsTowardMinimum(entries, 110, 0), 40 + 10);
+    EXPECT_EQ(TBCTabBarController::_shrinkWidths(entries, 110, 0), 40 + 10);
     EXPECT_EQ(entries, (std::vector<double>{110, 110, 101}));  // never below the minimum
 }
 
@@ -150,6 +153,50 @@ TEST_F(TabBarLayoutTest, NegativeCountsReadAsThemselves)
                   ->string()
                   ->UTF8String(),
               "-1");
+}
+
+// Tabs added last, inserted first, closed while shown or hidden, added with
+// the delegate away: the bar ends each time with one cell per tab and the
+// hidden ones in its menu.
+TEST_F(TabBarLayoutTest, TheBarKeepsOneCellPerTabAsTabsComeAndGo)
+{
+    auto bar = makeBar(534, letters(6));
+    auto item = [&](const char* label) {
+        auto made = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSString::stringWithUTF8String(label));
+        made->setLabel(NSString::stringWithUTF8String(label));
+        return made;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"added last", [&] { addItem("G"); }},
+        {"inserted first", [&] { tabView->insertTabViewItem(item("H"), 0); }},
+        {"shown one closed", [&] { tabView->removeTabViewItem(tabView->tabViewItemAtIndex(2)); }},
+        {"hidden one closed", [&] { tabView->removeTabViewItem(tabView->tabViewItemAtIndex(5)); }},
+        {"added unheard",
+         [&] {
+             tabView->setDelegate(nullptr);
+             tabView->addTabViewItem(item("I"));
+             tabView->removeTabViewItem(tabView->tabViewItemAtIndex(1));
+             tabView->setDelegate(bar);
+             addItem("J");
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        std::multiset<std::string> cells, hidden, listed;
+        for (NSUInteger i = 0; i < bar->cells()->count(); ++i) {
+            auto cell = cellAt(bar, i);
+            const std::string label = static_ref_cast<NSTabViewItem>(cell->representedObject())->label()->UTF8String();
+            cells.insert(label);
+            if (cell->isInOverflowMenu()) hidden.insert(label);
+        }
+        const auto tabs = labels(tabView);
+        EXPECT_EQ(cells, std::multiset<std::string>(tabs.begin(), tabs.end())) << name;
+        auto menu = bar->controller()->overflowMenu();
+        ASSERT_TRUE(menu) << name;
+        for (NSInteger i = 1; i < menu->numberOfItems(); ++i)
+            listed.insert(menu->itemAtIndex(i)->title()->UTF8String());
+        EXPECT_EQ(listed, hidden) << name;
+    }
 }
 
 TEST_F(TabBarLayoutTest, LayoutWaitsWhileCellsAndItemsDifferInNumber)

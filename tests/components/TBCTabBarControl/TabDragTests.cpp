@@ -140,6 +140,33 @@ TEST(TabDragEngine, ReordersWithinABar)
     });
 }
 
+// The program closes another tab while one is out of the bar: the dragged
+// tab keeps its one cell, and the bar ends with a cell per tab.
+TEST(TabDragEngine, ATabClosedByTheProgramDuringADragLeavesOneCellPerTab)
+{
+    runTabProgram([](AppDriver& d) {
+        Ref<TabDragDelegate> delegate;
+        TabWindow w;
+        DragNotifications notes;
+        NSPoint b{};
+        d.onMain([&] {
+            delegate = NSObject::make<TabDragDelegate>();
+            w = TabWindow::make(NSMakeRect(100, 500, 500, 200), {"A", "B", "C"}, delegate);
+            notes.observe();
+            b = w.cellCentre(1);
+        });
+        pickUp(d, b);
+        d.onMain([&] { w.tabView->removeTabViewItem(w.tabView->tabViewItemAtIndex(2)); });
+        ticks(d, 4);
+        d.mouseUp(NSMakePoint(b.x + 15, b.y));
+        const Outcome o = outcomeOf(d, w, delegate, notes);
+        EXPECT_FALSE(o.dragging);
+        EXPECT_EQ(o.source, (Labels{"A", "B"}));
+        EXPECT_EQ(o.sourceCells, (Labels{"A", "B"}));
+        d.onMain([&] { notes.stop(); });
+    });
+}
+
 TEST(TabDragEngine, MovesATabIntoTheBarOfAnotherWindow)
 {
     runTabProgram([](AppDriver& d) {

@@ -1,16 +1,22 @@
 // The tab bar control in its Metal style over a tab view: seven tabs in a
 // bar with room for five, so two wait in the overflow pull-down; the second
 // tab is selected, every tab has its close button, and one counts unread
-// items in a badge.
+// items in a badge. Every bar always shows its selected tab: one chosen
+// from the overflow pull-down moves to the front.
 //
 // Once shown, the page opens a second window with a bar of its own below
 // the first. Tabs can be dragged along a bar, from one bar into the other,
-// and torn off into windows of their own. The page tells on standard output
-// when a drag begins and, at the start and after every drag, where each
-// window's tabs are, for the end-to-end scenario:
+// and torn off into windows of their own, kept on the screen. The page
+// tells on standard output when a drag begins and, at the start and after
+// every drag ("tabs"), and after every change of a bar's selected tab
+// ("chosen", numbered apart), where each window's tabs are, for the
+// end-to-end scenarios:
 //   tabs <n> <window>: <label>@<x>,<y> ...   (the middle of each shown tab
 //                                             in X pixels; "@-" when the tab
 //                                             waits in the overflow menu)
+//   tabs <n> selected <window>: <label>
+//   tabs <n> overflow <window>: <x>,<y>      (the middle of the pull-down,
+//                                             while it shows)
 //   tabs <n> end
 #include <cstdio>
 #include <string>
@@ -108,6 +114,7 @@ public:
 
     void adopt(const std::string& name, const Ref<NSWindow>& window, const Ref<TBCTabBarControl>& bar)
     {
+        bar->setAlwaysShowActiveTab(true);
         bar->setDelegate(Id(this));
         windows.push_back({name, window, bar});
     }
@@ -129,13 +136,28 @@ public:
                                              });
     }
 
-    void report()
+    // Told once every bar has laid itself out for the new selection.
+    void tabViewDidSelectTabViewItem(NSTabView*, NSTabViewItem*) override
     {
+        if (!m_telling) return;
+        NSTimer::scheduledTimerWithTimeInterval(0, false,
+                                                [this](const Ref<NSTimer>&) { report("chosen", ++m_choices); });
+    }
+
+    void report() { report("tabs", ++m_reports); }
+
+    void report(const std::string& kind, int n)
+    {
+        m_telling = true;
         const double screenHeight = NSScreen::mainScreen()->frame().size.height;
-        ++m_reports;
+        const std::string prefix = kind + " " + std::to_string(n) + " ";
+        auto onScreen = [&](const PageWindow& w, NSPoint inBar) {
+            const NSPoint p = w.window->convertBaseToScreen(w.bar->convertPointToView(inBar, nullptr));
+            return std::to_string(int(p.x)) + "," + std::to_string(int(screenHeight - p.y));
+        };
         for (const auto& w : windows) {
             if (!w.window->isVisible()) continue;
-            std::string line = "tabs " + std::to_string(m_reports) + " " + w.name + ":";
+            std::string line = prefix + w.name + ":";
             const auto cells = w.bar->cells();
             for (const auto& entry : cells->objects()) {
                 auto* cell = static_cast<TBCTabBarCell*>(entry.get());
@@ -147,13 +169,19 @@ public:
                     continue;
                 }
                 const NSRect f = cell->frame();
-                const NSPoint p = w.window->convertBaseToScreen(
-                    w.bar->convertPointToView(NSMakePoint(NSMidX(f), NSMidY(f)), nullptr));
-                line += std::to_string(int(p.x)) + "," + std::to_string(int(screenHeight - p.y));
+                line += onScreen(w, NSMakePoint(NSMidX(f), NSMidY(f)));
             }
             std::printf("%s\n", line.c_str());
+            if (auto selected = w.bar->tabView()->selectedTabViewItem())
+                std::printf("%sselected %s: %s\n", prefix.c_str(), w.name.c_str(),
+                            selected->label()->UTF8String().c_str());
+            if (auto overflow = w.bar->overflowPopUpButton(); overflow && !overflow->isHidden()) {
+                const NSRect f = overflow->frame();
+                std::printf("%soverflow %s: %s\n", prefix.c_str(), w.name.c_str(),
+                            onScreen(w, NSMakePoint(NSMidX(f), NSMidY(f))).c_str());
+            }
         }
-        std::printf("tabs %d end\n", m_reports);
+        std::printf("%send\n", prefix.c_str());
         std::fflush(stdout);
     }
 
@@ -187,6 +215,8 @@ public:
 private:
     Id m_began, m_ended;
     int m_reports = 0;
+    int m_choices = 0;
+    bool m_telling = false;
     int m_tornOff = 0;
 };
 NS_CLASS_DEFINE(TabBarPageDelegate)

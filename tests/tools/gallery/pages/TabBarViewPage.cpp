@@ -1,20 +1,25 @@
 // The tab bar view in the Metal style: a horizontal bar over its tab view
 // with more tabs than fit (the last visible tab stands in for the overflow
 // pull-down beside it), the third tab selected, one tab edited and one with
-// a counter; beside it a vertical bar of four tabs. Once shown, the page
-// opens a second window with a bar of its own, below the first, so tabs can
-// be dragged from one window to the other; a tab dropped outside every bar
-// gets a window of its own, and such a window closes when its last tab
-// leaves.
+// a counter; beside it a vertical bar of four tabs. Every bar always shows
+// its selected tab: one chosen from the overflow pull-down takes the last
+// visible tab's place. Once shown, the page opens a second window with a
+// bar of its own, below the first, so tabs can be dragged from one window
+// to the other; a tab dropped outside every bar gets a window of its own,
+// kept on the screen, and such a window closes when its last tab leaves.
 //
-// For the end-to-end scenario the page tells on standard output, once the
-// second window is up and after every tab drag, where the buttons of each
-// bar on screen are (global, y up) and the order of its tab view:
+// For the end-to-end scenarios the page tells on standard output, once the
+// second window is up and after every tab drag ("state"), and after every
+// change of a bar's selected tab ("selection", numbered apart), where the
+// buttons of each bar on screen are (global, y up), the order of its tab
+// view, its selected tab and its overflow pull-down when it shows:
 //
 //   state <n>
 //   bar <name>: <x> <y> <w> <h>
 //   buttons <name>: <label> <x> <y> <w> <h>|...
 //   tabs <name>: <label>|<label>|...
+//   selected <name>: <label>
+//   overflow <name>: <x> <y> <w> <h>
 //   end state <n>
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +77,10 @@ std::vector<std::pair<std::string, Weak<KQTabBarView>>> g_bars;
 std::vector<Ref<NSWindow>> g_windows;
 Id g_dragEnded;
 int g_state = 0;
+int g_selection = 0;
+bool g_telling = false;
+
+void printState(const char* kind, int n);
 
 // Lets tabs leave their bars and gives a torn-off tab a window of its own
 // where it was dropped.
@@ -94,6 +103,12 @@ public:
         auto window = tabView ? tabView->window() : nullptr;
         if (window && std::find(g_windows.begin(), g_windows.end(), window) != g_windows.end()) window->close();
     }
+    // Told once the bar has laid itself out for the new selection.
+    void tabViewDidSelectTabViewItem(NSTabView*, NSTabViewItem*) override
+    {
+        if (!g_telling) return;
+        NSOperationQueue::mainQueue()->addOperationWithBlock([] { printState("selection", ++g_selection); });
+    }
 
 private:
     int m_tornOff = 0;
@@ -107,6 +122,7 @@ Ref<NSWindow> makeWindow(NSRect content, const char* title, const std::vector<co
 Ref<KQTabBarView> makeBar(const Ref<NSTabView>& tabView, NSRect frame, const std::string& name)
 {
     auto bar = static_ref_cast<KQTabBarView>(NSObject::alloc<KQTabBarView>()->initWithFrame(frame));
+    bar->setAlwaysShowActiveTab(true);
     bar->setTabView(tabView);
     bar->setDelegate(Id(pageDelegate()));
     g_bars.emplace_back(name, bar);
@@ -131,9 +147,9 @@ Ref<NSWindow> makeWindow(NSRect content, const char* title, const std::vector<co
     return window;
 }
 
-void printState()
+void printState(const char* kind, int n)
 {
-    std::printf("state %d\n", ++g_state);
+    std::printf("%s %d\n", kind, n);
     auto print = [](const NSRect& r) {
         std::printf(" %.0f %.0f %.0f %.0f", r.origin.x, r.origin.y, r.size.width, r.size.height);
     };
@@ -157,9 +173,15 @@ void printState()
             std::printf("%s%s", separator, static_ref_cast<NSTabViewItem>(item)->label()->UTF8String().c_str());
             separator = "|";
         }
+        if (auto selected = bar->selectedTabViewItem())
+            std::printf("\nselected %s: %s", name.c_str(), selected->label()->UTF8String().c_str());
+        if (auto overflow = bar->overflowPopUpButton(); overflow && !overflow->isHidden()) {
+            std::printf("\noverflow %s:", name.c_str());
+            print(window->convertRectToScreen(bar->convertRectToView(overflow->frame(), nullptr)));
+        }
         std::printf("\n");
     }
-    std::printf("end state %d\n", g_state);
+    std::printf("end %s %d\n", kind, n);
     std::fflush(stdout);
 }
 
@@ -212,9 +234,11 @@ void openSecondWindow(const Ref<NSWindow>& first)
     first->makeKeyAndOrderFront(nullptr);
     // After the drag is over, once the engine has forgotten it.
     g_dragEnded = NSNotificationCenter::defaultCenter()->addObserverForName(
-        NSString::stringWithUTF8String(KQTabDragDidEndNotification), nullptr, nullptr,
-        [](const Ref<NSNotification>&) { NSOperationQueue::mainQueue()->addOperationWithBlock([] { printState(); }); });
-    printState();
+        NSString::stringWithUTF8String(KQTabDragDidEndNotification), nullptr, nullptr, [](const Ref<NSNotification>&) {
+            NSOperationQueue::mainQueue()->addOperationWithBlock([] { printState("state", ++g_state); });
+        });
+    g_telling = true;
+    printState("state", ++g_state);
 }
 
 }  // namespace

@@ -126,4 +126,5 @@ void KQTabBarView::attachDraggedButton(const Ref<KQAttachedTabBarButton>& button
     keep->setStyle(m_style);
     if (auto item = keep->tabViewItem()) bindPropertiesOfAttachedButton(keep, item);
     addSubview(keep);
+    m_layoutOrderKnown = false;
 }
