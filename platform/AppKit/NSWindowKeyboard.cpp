@@ -128,12 +128,12 @@ void NSWindow::prepareKeyViewLoop()
     if (m_autorecalculatesKeyViewLoop || !anyKeyViewSetByHand(m_contentView)) recalculateKeyViewLoop();
 }
 
-Ref<NSView> NSWindow::firstValidKeyView()
+Ref<NSView> NSWindow::firstValidKeyView(KeyViewUse use)
 {
     if (!m_contentView || !(m_styleMask & NSTitledWindowMask)) return nullptr;
     prepareKeyViewLoop();
     for (auto& view : inReadingOrder(keyViewCandidates(m_contentView)))
-        if (view->canBecomeKeyView()) return view;
+        if (view->canBecomeKeyView() && (use == KeyViewUse::tab || view->takesInitialFocus())) return view;
     return nullptr;
 }
 
@@ -207,7 +207,7 @@ Ref<NSView> NSWindow::keyViewStart(const Id& sender) const
 void NSWindow::selectInitialKeyView()
 {
     if (auto initial = initialFirstResponder(); initial && makeFirstResponder(initial)) return;
-    auto first = firstValidKeyView();
+    auto first = firstValidKeyView(KeyViewUse::initialFocus);
     if (!first) return;
     m_keyViewSelectionDirection = NSSelectingNext;
     makeFirstResponder(first);
