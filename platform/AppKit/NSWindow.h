@@ -443,6 +443,8 @@ private:
     // The focus ring moved from the view that showed it: both areas redraw.
     void updateKeyboardFocusRing();
     void drawKeyboardFocusRing(const NSRect& area);
+    // Where a view's ring may show, in window coordinates.
+    NSRect focusRingArea(const Ref<NSView>& view) const;
     // Who takes the keyboard when the key window leaves the screen.
     static Ref<NSWindow> nextKeyWindowAfter(const Ref<NSWindow>& leaving);
     friend class NSApplication;
