@@ -111,7 +111,9 @@ void setShowsDockIcon(const Ref<NSWorkspace>& workspace, bool flag)
     auto alert = NSObject::make<NSAlert>();
     alert->setAlertStyle(NSWarningAlertStyle);
     alert->addButtonWithTitle(localized("ZAKLRelaunchNow"));
-    alert->addButtonWithTitle(localized("ZAKLLater"));
+    // Escape answers "Later", the choice that changes nothing, as it would
+    // a Cancel button.
+    alert->addButtonWithTitle(localized("ZAKLLater"))->setKeyEquivalent("\x1b"_ns);
     alert->setMessageText(NSString::stringWithFormat(localized("ZAKLRelaunchAlertTitle"),
                                                      NSString::stringWithUTF8String(applicationDisplayName())));
     alert->setInformativeText(localized("ZAKLRelaunchAlertText"));

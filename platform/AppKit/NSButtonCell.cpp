@@ -180,6 +180,21 @@ NSRect NSButtonCell::titleRectForBounds(const NSRect& bounds) const
     return NSInsetRect(bounds, 6, 2);
 }
 
+NSRect NSButtonCell::focusRingMaskBoundsForFrame(const NSRect& frame, const Ref<NSView>& controlView) const
+{
+    if (!isCheckOrRadio()) return NSActionCell::focusRingMaskBoundsForFrame(frame, controlView);
+    const NSRect mark = NSMakeRect(frame.origin.x, NSMidY(frame) - kMarkSize / 2, kMarkSize, kMarkSize);
+    const std::u16string text = title()->utf16();
+    if (text.empty()) return mark;
+    const NSRect room = titleRectForBounds(frame);
+    const CGFloat width = std::min(std::ceil(ControlText::width(text, m_textStyle)), room.size.width);
+    const CGFloat height = std::ceil(ControlText::lineHeight(m_textStyle));
+    CGFloat x = room.origin.x;
+    if (m_alignment == NSRightTextAlignment) x = NSMaxX(room) - width;
+    else if (m_alignment == NSCenterTextAlignment) x += (room.size.width - width) / 2;
+    return NSUnionRect(mark, NSMakeRect(x, NSMidY(frame) - height / 2, width, height));
+}
+
 void NSButtonCell::drawWithFrame(const NSRect& frame, const Ref<NSView>& controlView)
 {
     if (m_bordered && !isCheckOrRadio()) drawBezelWithFrame(frame, controlView);

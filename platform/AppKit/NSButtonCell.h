@@ -161,6 +161,9 @@ public:
 
     NSSize cellSizeForBounds(const NSRect& bounds) const override;
     NSRect titleRectForBounds(const NSRect& bounds) const override;
+    // A check box or radio button's ring goes round its mark and title, not
+    // round the whole frame it was given.
+    NSRect focusRingMaskBoundsForFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) const override;
     void drawWithFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) override;
     void drawInteriorWithFrame(const NSRect& cellFrame, const Ref<NSView>& controlView) override;
     // The title's attributes: the cell's font, its text colour for the

@@ -275,11 +275,13 @@ private:
         }
     }
 
-    // An outlet the class table names, else the key-value property.
+    // Only outlets the class table names: a property of the same name is not
+    // one, so a file cannot set what its class does not offer to files.
     static void setOutlet(const Id& source, const std::string& outlet, const Id& destination)
     {
-        if (const auto* setter = source->realClass().outletFor(outlet)) return (*setter)(source.get(), destination);
-        source->setValueForKey(destination, NSString::stringWithUTF8String(outlet));
+        const auto* setter = source->realClass().outletFor(outlet);
+        if (!setter) malformed("the class " + source->realClass().name() + " has no outlet \"" + outlet + "\"");
+        (*setter)(source.get(), destination);
     }
 
     static Id optionValue(const json& v)

@@ -52,6 +52,8 @@ public:
     // stands in for it.
     bool acceptsFirstResponder() const override;
     bool becomeFirstResponder() override;
+    // A read-only field is never where a window puts the keyboard first.
+    bool takesInitialFocus() const override { return isEditable(); }
     // A click that starts editing reaches the editor as a single click: the
     // clicks before it belonged to an edit that has ended.
     void mouseDown(const Ref<NSEvent>& event) override;

@@ -504,10 +504,11 @@ bool NSView::isHiddenOrHasHiddenAncestor() const
 
 void NSView::setKeyboardFocusRingNeedsDisplayInRect(const NSRect& rect)
 {
-    // The ring is drawn up to 3 points outside the rectangle.
-    NSRect outer = NSInsetRect(rect, -4, -4);
-    if (auto sup = superview()) sup->setNeedsDisplayInRect(convertRectToView(outer, sup));
-    else setNeedsDisplayInRect(outer);
+    // The ring is drawn up to 3 points outside the rectangle, and may reach
+    // past the superview: the window redraws the area itself.
+    auto w = window();
+    if (!w || isHiddenOrHasHiddenAncestor()) return;
+    w->invalidateRectInBase(NSIntegralRect(convertRectToView(NSInsetRect(rect, -4, -4), nullptr)));
 }
 
 void NSView::setAlphaValue(CGFloat alpha)

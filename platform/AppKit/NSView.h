@@ -293,6 +293,9 @@ public:
     // Whether a click gives the view the keyboard; buttons and the like
     // take it from Tab only, so a click leaves an edit where it is.
     virtual bool takesFocusFromClick() const { return true; }
+    // Whether a window that becomes key with nothing focused may give this
+    // view the keyboard; read-only text is reached by Tab and clicks only.
+    virtual bool takesInitialFocus() const { return true; }
 
     // --- Focus ring ---
     // Drawn outside the view, round focusRingMaskBounds, while the view (or

@@ -59,6 +59,7 @@ void NSWindow::describeClass(NSClassMembers<NSWindow>& m)
     m.property("alphaValue", &NSWindow::alphaValue, &NSWindow::setAlphaValue);
     // Outlets an interface file connects.
     m.outlet("delegate", &NSWindow::setDelegate);
+    m.outlet("initialFirstResponder", &NSWindow::setInitialFirstResponder);
     m.property("contentView", &NSWindow::contentView, &NSWindow::setContentView);
     m.property("toolbar", &NSWindow::toolbar, &NSWindow::setToolbar);
     m.property("initialFirstResponder", &NSWindow::initialFirstResponder, &NSWindow::setInitialFirstResponder);

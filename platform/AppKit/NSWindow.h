@@ -438,10 +438,13 @@ private:
     Ref<NSView> keyViewStart(const Id& sender) const;
     // The loop is in order for a move along it.
     void prepareKeyViewLoop();
-    // The first view of the loop that can take the keyboard, or nil.
-    Ref<NSView> firstValidKeyView();
+    // The first view of the loop that can take the keyboard, or nil; for
+    // the focus a window gives by itself, the first that takes it then.
+    enum class KeyViewUse { tab, initialFocus };
+    Ref<NSView> firstValidKeyView(KeyViewUse use = KeyViewUse::tab);
     // A window made key with nothing focused gives the keyboard to its
-    // initial first responder, else to the first view of its loop.
+    // initial first responder, else to the first view of its loop that
+    // takes the first focus.
     void selectInitialKeyView();
     // Keys the window itself answers once the focused views have declined
     // them: Tab and Shift-Tab move along the loop, Escape closes a dialog
@@ -456,6 +459,8 @@ private:
     // The focus ring moved from the view that showed it: both areas redraw.
     void updateKeyboardFocusRing();
     void drawKeyboardFocusRing(const NSRect& area);
+    // Where a view's ring may show, in window coordinates.
+    NSRect focusRingArea(const Ref<NSView>& view) const;
     // Who takes the keyboard when the key window leaves the screen.
     static Ref<NSWindow> nextKeyWindowAfter(const Ref<NSWindow>& leaving);
     friend class NSApplication;

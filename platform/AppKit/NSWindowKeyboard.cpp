@@ -2,6 +2,7 @@
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKit/NSButton.h"
+#include "AppKit/NSClipView.h"
 #include "AppKit/NSControl.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSGraphicsContext.h"
@@ -128,12 +129,12 @@ void NSWindow::prepareKeyViewLoop()
     if (m_autorecalculatesKeyViewLoop || !anyKeyViewSetByHand(m_contentView)) recalculateKeyViewLoop();
 }
 
-Ref<NSView> NSWindow::firstValidKeyView()
+Ref<NSView> NSWindow::firstValidKeyView(KeyViewUse use)
 {
     if (!m_contentView || !(m_styleMask & NSTitledWindowMask)) return nullptr;
     prepareKeyViewLoop();
     for (auto& view : inReadingOrder(keyViewCandidates(m_contentView)))
-        if (view->canBecomeKeyView()) return view;
+        if (view->canBecomeKeyView() && (use == KeyViewUse::tab || view->takesInitialFocus())) return view;
     return nullptr;
 }
 
@@ -207,7 +208,7 @@ Ref<NSView> NSWindow::keyViewStart(const Id& sender) const
 void NSWindow::selectInitialKeyView()
 {
     if (auto initial = initialFirstResponder(); initial && makeFirstResponder(initial)) return;
-    auto first = firstValidKeyView();
+    auto first = firstValidKeyView(KeyViewUse::initialFocus);
     if (!first) return;
     m_keyViewSelectionDirection = NSSelectingNext;
     makeFirstResponder(first);
@@ -284,18 +285,34 @@ void NSWindow::drawKeyboardFocusRing(const NSRect& area)
     auto context = NSGraphicsContext::currentContext();
     if (!context) return;
     CGContext* port = context->graphicsPort();
-    // The ring lies outside the view, within what holds it.
-    auto holder = view->superview();
-    NSRect clip = holder ? holder->convertRectToView(holder->visibleRect(), nullptr) : area;
-    clip = NSIntersectionRect(clip, area);
+    const NSRect shown = focusRingArea(view);
+    const NSRect clip = NSIntersectionRect(shown, area);
     if (NSIsEmptyRect(clip)) return;
     const CGAffineTransform base = baseToSurfaceTransform();
     port->saveGState();
     port->setCTM(base);
     port->clipToRect(clip);
     port->setCTM(CGAffineTransformConcat(view->transformToWindow(), base));
-    const NSRect mask = view->focusRingMaskBounds();
-    constexpr CGFloat kRingCornerRadius = 3;
-    DrawFocusRingForPath(*NSBezierPath::bezierPathWithRoundedRect(mask, kRingCornerRadius, kRingCornerRadius));
+    // The ring goes round the outside of the mask; where that would be cut
+    // (a button flush with the window's edge or with a bar's), it lies
+    // just inside the mask instead, whole.
+    constexpr CGFloat kRingWidth = 3, kRingCornerRadius = 3;
+    NSRect mask = view->focusRingMaskBounds();
+    const NSRect outer = view->convertRectToView(NSInsetRect(mask, -kRingWidth, -kRingWidth), nullptr);
+    if (!NSContainsRect(shown, outer)) mask = NSInsetRect(mask, kRingWidth, kRingWidth);
+    if (!NSIsEmptyRect(mask))
+        DrawFocusRingForPath(*NSBezierPath::bezierPathWithRoundedRect(mask, kRingCornerRadius, kRingCornerRadius));
     port->restoreGState();
+}
+
+NSRect NSWindow::focusRingArea(const Ref<NSView>& view) const
+{
+    // Rings are not cut by the views that hold the focused one, only by the
+    // clip views that scroll it and by the content area (or, outside the
+    // content view, by the window).
+    NSRect area = NSMakeRect(0, 0, m_frame.size.width, m_frame.size.height);
+    for (auto holder = view->superview(); holder; holder = holder->superview())
+        if (dynamic_ref_cast<NSClipView>(holder) || holder == m_contentView)
+            area = NSIntersectionRect(area, holder->convertRectToView(holder->visibleRect(), nullptr));
+    return area;
 }

@@ -1,9 +1,26 @@
 // Gallery pages driven with the mouse and keyboard under a real X server:
 // the left anchored button bar's grip moves its divider, and Backspace
-// removes the source list's selected item.
+// removes the source list's selected item; pages whose labels are read-only
+// text fields open with the keyboard on a control; Escape answers the
+// relaunch alert; under a window manager the window flip's back takes the
+// keyboard only when the turn is over.
+#include <cstdio>
+
 #include "E2EFixture.h"
 
 namespace e2e {
+
+namespace {
+// The focus ring's accent (90, 141, 211), not the default button's and the
+// progress bars' blue.
+bool isAccent(uint32_t rgb)
+{
+    const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xff), b = int(rgb & 0xff);
+    return std::abs(r - 90) < 20 && std::abs(g - 141) < 20 && std::abs(b - 211) < 20;
+}
+// The accent or the selected text's light blue, dimmed or not.
+bool isBluish(uint32_t rgb) { return int(rgb & 0xff) > int(rgb >> 16) + 30; }
+}  // namespace
 
 class GalleryBehaviourEndToEnd : public ProgramTest {
 protected:
@@ -67,6 +84,106 @@ TEST_F(GalleryBehaviourEndToEnd, BackspaceRemovesTheSelectedSourceListItem)
         EXPECT_TRUE(waitFor([&] { return galleryLog().find(removed) != std::string::npos; }, std::chrono::seconds(20)))
             << galleryLog();
     }
+    end();
+}
+
+// Each page that makes a label of a read-only text field opens with the
+// keyboard on a control: the control's focus ring shows, and the label is
+// neither selected nor ringed. The alert and the progress sheet hang over
+// the label "Empty" and hold the ring; the encoding page's list is closed
+// with Escape first.
+TEST_F(GalleryBehaviourEndToEnd, PagesOpenWithTheKeyboardOnAControlNotOnALabel)
+{
+    struct Rect {
+        int x, y, w, h;  // in the content, y down
+    };
+    struct Case {
+        const char* page;
+        const char* window;  // the preferences page shows a window of its own
+        int contentWidth, contentHeight;
+        Rect label;    // what shows of the label
+        Rect control;  // where the ring shows
+        bool closeList;
+    };
+    const Case cases[] = {
+        {"alerts", "Gallery: Alerts", 520, 260, {20, 22, 26, 18}, {60, 0, 400, 160}, false},
+        {"progress", "Gallery: Progress", 520, 260, {20, 22, 6, 18}, {40, 0, 440, 120}, false},
+        {"encoding-popup", "Gallery: Encoding Pop-up", 380, 340, {20, 20, 80, 20}, {106, 14, 258, 34}, true},
+        {"preferences-window", "Gallery: Preferences", 540, 170, {20, 23, 380, 22}, {16, 58, 160, 24}, false},
+    };
+    for (const Case& c : cases) {
+        m_gallery = session().spawn({E2E_GALLERY, c.page}, "gallery.log");
+        Geometry g;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (const auto& w : session().findWindows({"--name", std::string("^") + c.window + "$"}))
+                    if ((g = geometry(w)).width == c.contentWidth) return true;
+                return false;
+            },
+            std::chrono::seconds(60)))
+            << c.page << "\n"
+            << galleryLog();
+        const int left = g.x, top = g.y + g.height - c.contentHeight;
+        if (c.closeList) {
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return session().findWindows({"--classname", "^menu$"}).size() == 1;
+                },
+                std::chrono::seconds(30)))
+                << galleryLog();
+            key("Escape");
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return session().findWindows({"--classname", "^menu$"}).empty();
+                },
+                std::chrono::seconds(20)));
+        }
+        auto ringed = [&](const Shot& shot) {
+            return shot.count(left + c.control.x, top + c.control.y, c.control.w, c.control.h, isAccent) > 100;
+        };
+        const Shot shot = session().pollShot(c.page, ringed, std::chrono::seconds(30));
+        EXPECT_TRUE(ringed(shot)) << c.page << ": no control shows the ring";
+        EXPECT_EQ(shot.count(left + c.label.x - 3, top + c.label.y - 3, c.label.w + 6, c.label.h + 6, isBluish), 0)
+            << c.page << ": the label is selected or ringed";
+        end();
+    }
+}
+
+// The relaunch alert has no Cancel button; Escape answers it with "Later".
+TEST_F(GalleryBehaviourEndToEnd, EscapeAnswersTheRelaunchAlert)
+{
+    ASSERT_GT(show("relaunch-alert", "Dock icon").width, 0);
+    auto shown = [&] { return session().findWindows({"--pid", std::to_string(m_gallery)}).size(); };
+    ASSERT_TRUE(waitFor([&] { return shown() == 2; }, std::chrono::seconds(30))) << galleryLog();
+    key("Escape");
+    EXPECT_TRUE(waitFor([&] { return shown() == 1; }, std::chrono::seconds(20))) << "the alert is still up";
+    end();
+}
+
+// Under a window manager the flip's back window is ordered in, transparent,
+// when the turn starts; the manager must not give it the keyboard then, or
+// it would be key, and the turn told over, four seconds early.
+TEST_F(GalleryBehaviourEndToEnd, UnderAWindowManagerTheFlipsBackTakesTheKeyboardWhenTheTurnIsOver)
+{
+    if (session().run({"sh", "-c", "command -v openbox"}).status != 0)
+        GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    session().spawn({"openbox"}, "openbox.log");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return session().run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id #") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(20)));
+    m_gallery = session().spawn({E2E_GALLERY, "window-flip"}, "gallery.log");
+    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip ended") != std::string::npos; }, std::chrono::seconds(90)))
+        << galleryLog();
+    double seconds = 0;
+    ASSERT_EQ(
+        std::sscanf(galleryLog().substr(galleryLog().find("flip ended")).c_str(), "flip ended after %lf s", &seconds),
+        1)
+        << galleryLog();
+    // The turn takes four seconds of the clock however slowly it is drawn.
+    EXPECT_GT(seconds, 3.5) << galleryLog();
     end();
 }
 

@@ -2,7 +2,9 @@
 // progress sheet dims the window it hangs from, as the alert sheet does; the
 // date control's labels share the fields' baseline; the themed check boxes
 // share the buttons' centre line; the corner between two scrollers wears
-// their track's grey.
+// their track's grey; focus rings show whole, a check box's round its mark;
+// the inspector's labels all end in a colon; the anchored bar shows its
+// chosen button pressed; the attached window's text keeps off its edge.
 #include "E2EFixture.h"
 
 namespace e2e {
@@ -43,11 +45,15 @@ protected:
                 }
         return {first, last};
     }
+    // Ends the page's gallery, as a test that shows several pages does.
+    void endPage()
+    {
+        if (m_gallery > 0) EXPECT_EQ(session().terminate(m_gallery, std::chrono::seconds(20)), 0) << galleryLog();
+        m_gallery = 0;
+    }
     void TearDown() override
     {
-        if (m_gallery > 0) {
-            EXPECT_EQ(session().terminate(m_gallery, std::chrono::seconds(20)), 0) << galleryLog();
-        }
+        endPage();
         ProgramTest::TearDown();
     }
 
@@ -58,6 +64,14 @@ protected:
 namespace {
 bool isText(uint32_t rgb) { return (rgb >> 16) < 0x60 && ((rgb >> 8) & 0xff) < 0x60 && (rgb & 0xff) < 0x60; }
 bool isInk(uint32_t rgb) { return (rgb >> 16) < 0xc8; }
+// The focus ring's accent (90, 141, 211), not the selection's light blue nor
+// the default button's and the progress bars' blue.
+bool isAccent(uint32_t rgb)
+{
+    const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xff), b = int(rgb & 0xff);
+    return std::abs(r - 90) < 20 && std::abs(g - 141) < 20 && std::abs(b - 211) < 20;
+}
+bool isBlack(uint32_t rgb) { return (rgb >> 16) < 0x60 && ((rgb >> 8) & 0xff) < 0x60 && (rgb & 0xff) < 0x60; }
 }  // namespace
 
 TEST_F(GalleryLookEndToEnd, DateLabelsShareTheFieldsBaseline)
@@ -129,6 +143,157 @@ TEST_F(GalleryLookEndToEnd, TheCornerBetweenScrollersIsNotWhite)
     const uint32_t corner = m_shot.pixel(left + 312, top + 252);
     EXPECT_LT(corner >> 16, 0xfau) << std::hex << corner;
     EXPECT_GT(corner >> 16, 0xe0u) << std::hex << corner;
+}
+
+// A focused control's ring shows on all four sides, outside the control
+// or, where the window's edge would cut it, just inside: the accent fills
+// at least two of the six pixels across each edge along the middle half of
+// the side. The framework controls' "−" sits at the scroll view's edge,
+// the pane toolbar's "+" in the window's corner, the top bar's "Newest" at
+// the window's top; each has the keyboard when its page opens.
+TEST_F(GalleryLookEndToEnd, FocusRingsShowWhole)
+{
+    struct Case {
+        const char* page;
+        const char* title;
+        int contentHeight;
+        int x, y, w, h;  // the control in the content, y down
+    };
+    const Case cases[] = {
+        {"framework-controls", "Gallery: Framework controls", 280, 304, 212, 15, 16},
+        {"split-pane-toolbar", "Gallery: Split view pane toolbar", 320, 0, 297, 30, 23},
+        {"button-bar", "Gallery: Anchored button bar", 260, 221, 0, 70, 24},
+    };
+    for (const Case& c : cases) {
+        struct Strip {
+            const char* side;
+            int x, y, w, h, length;
+        };
+        const Strip strips[] = {
+            {"left", c.x - 3, c.y + c.h / 4, 6, c.h / 2, c.h / 2},
+            {"right", c.x + c.w - 3, c.y + c.h / 4, 6, c.h / 2, c.h / 2},
+            {"top", c.x + c.w / 4, c.y - 3, c.w / 2, 6, c.w / 2},
+            {"bottom", c.x + c.w / 4, c.y + c.h - 3, c.w / 2, 6, c.w / 2},
+        };
+        auto whole = [&](const Shot& shot, int left, int top) {
+            for (const Strip& s : strips)
+                if (shot.count(left + s.x, top + s.y, s.w, s.h, isAccent) < 2 * s.length) return false;
+            return true;
+        };
+        const auto [left, top] = showPage(c.page, c.title, c.contentHeight, whole);
+        ASSERT_TRUE(m_shot.valid()) << galleryLog();
+        for (const Strip& s : strips)
+            EXPECT_GE(m_shot.count(left + s.x, top + s.y, s.w, s.h, isAccent), 2 * s.length)
+                << c.page << ", " << s.side;
+        endPage();
+    }
+}
+
+// The inspector's check box, reached with Tab from the name and the notes,
+// shows its ring round its mark, not along the row it was given.
+TEST_F(GalleryLookEndToEnd, TheInspectorsCheckBoxRingGoesRoundItsMark)
+{
+    // Content 440 x 360; the name is being edited when the page opens, the
+    // check box's mark is 14 points square at (95, 66), y down.
+    const auto [left, top] = showPage("inspector", "Gallery: Inspector", 360, [](const Shot& shot, int l, int t) {
+        return shot.count(l + 94, t + 4, 80, 16, isBlack) > 0;
+    });
+    ASSERT_TRUE(m_shot.valid()) << galleryLog();
+    key("Tab");
+    key("Tab");
+    const Shot ringed = session().pollShot(
+        "check-box", [&](const Shot& shot) { return shot.count(left + 88, top + 59, 26, 26, isAccent) > 100; });
+    EXPECT_GT(ringed.count(left + 88, top + 59, 26, 26, isAccent), 100) << "round the mark";
+    EXPECT_EQ(ringed.count(left + 120, top + 59, 310, 26, isAccent), 0) << "along the row";
+}
+
+// Every label of the inspector ends in a colon, the text fields' as the
+// controls': the last piece of ink of each label, right-aligned at the
+// label column's edge, is a colon's two dots, at most two pixels wide, not
+// the end of a letter.
+TEST_F(GalleryLookEndToEnd, TheInspectorsLabelsEndInAColon)
+{
+    // Content 440 x 360; the label column ends left of x 86, where the
+    // raised editor and the values begin.
+    constexpr int kColumn = 86;
+    const auto [left, top] = showPage("inspector", "Gallery: Inspector", 360, [](const Shot& shot, int l, int t) {
+        return shot.count(l, t + 280, kColumn, 30, isBlack) > 0;
+    });
+    ASSERT_TRUE(m_shot.valid()) << galleryLog();
+    auto inkAt = [&](int x, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            if (isBlack(m_shot.pixel(left + x, top + y))) return true;
+        return false;
+    };
+    int labels = 0;
+    for (int y = 0; y < 330;) {
+        int y1 = y;
+        if (!m_shot.count(left, top + y, kColumn, 1, isBlack)) {
+            ++y;
+            continue;
+        }
+        while (y1 + 1 < 330 && m_shot.count(left, top + y1 + 1, kColumn, 1, isBlack)) ++y1;
+        int right = kColumn - 1;
+        while (right >= 0 && !inkAt(right, y, y1)) --right;
+        int piece = 0;
+        while (right - piece >= 0 && inkAt(right - piece, y, y1)) ++piece;
+        // A row of list buttons alone has no label.
+        if (right >= 50) {
+            ++labels;
+            EXPECT_LE(piece, 2) << "the label on rows " << y << " to " << y1 << " ends in a letter";
+        }
+        y = y1 + 1;
+    }
+    EXPECT_EQ(labels, 9);
+}
+
+// The top bar's chosen button, "Starred", is pressed: darker than its
+// neighbour, above their titles.
+TEST_F(GalleryLookEndToEnd, TheAnchoredBarShowsItsChosenButtonPressed)
+{
+    // Content 520 x 260; the top bar's buttons are 69 points apart from
+    // x 221, 24 high at the top.
+    auto brightness = [](const Shot& shot, int x, int y) {
+        int sum = 0;
+        for (int dx = 0; dx < 40; ++dx) sum += int(shot.pixel(x + dx, y) >> 16);
+        return sum / 40;
+    };
+    const auto [left, top] =
+        showPage("button-bar", "Gallery: Anchored button bar", 260,
+                 [&](const Shot& shot, int l, int t) { return brightness(shot, l + 221 + 69 + 15, t + 4) < 250; });
+    ASSERT_TRUE(m_shot.valid()) << galleryLog();
+    const int oldest = brightness(m_shot, left + 221 + 69 + 15, top + 4);
+    const int starred = brightness(m_shot, left + 221 + 138 + 15, top + 4);
+    EXPECT_LT(starred, oldest * 4 / 5) << "Oldest " << oldest << ", Starred " << starred;
+}
+
+// The attached window's text begins well inside its bubble: more than
+// eight pixels from the window's left edge, where its border runs.
+TEST_F(GalleryLookEndToEnd, TheAttachedWindowsTextKeepsOffItsEdge)
+{
+    m_gallery = session().spawn({E2E_GALLERY, "attached-window"}, "gallery.log");
+    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Attached window", std::chrono::seconds(60)).empty())
+        << galleryLog();
+    std::string bubble;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& w : session().findWindows({"--pid", std::to_string(m_gallery)}))
+                if (session().run({"xdotool", "getwindowname", w}).output.find("Gallery:") == std::string::npos)
+                    bubble = w;
+            return !bubble.empty();
+        },
+        std::chrono::seconds(20)))
+        << galleryLog();
+    const Geometry g = geometry(bubble);
+    // The text is black, the border a dark grey (89).
+    auto isText = [](uint32_t rgb) { return (rgb >> 16) < 0x30 && ((rgb >> 8) & 0xff) < 0x30 && (rgb & 0xff) < 0x30; };
+    auto firstText = [&](const Shot& shot) {
+        for (int x = g.x; x < g.x + g.width; ++x)
+            if (shot.count(x, g.y, 1, g.height, isText)) return x - g.x;
+        return -1;
+    };
+    const Shot shot = session().pollShot("bubble", [&](const Shot& s) { return firstText(s) >= 0; });
+    EXPECT_GT(firstText(shot), 8);
 }
 
 }  // namespace e2e

@@ -146,13 +146,14 @@ TEST_F(KeyboardFocusScenario, PreferencesShowsTheRingOnEachControlInTurnAndClose
         const char* name;
         int x, y, w, h;
     };
-    // Frames in the 440 x 284 content, in the order Tab visits them; the
-    // slider has the keyboard when the window opens.
+    // Where the rings go in the 440 x 284 content, in the order Tab visits
+    // them: each control's frame, the check box's mark and title; the slider
+    // has the keyboard when the window opens.
     const Control controls[] = {
         {"slider", 180, 242, 190, 22},
         {"left-right matrix", 20, 166, 200, 40},
         {"top-bottom matrix", 230, 166, 200, 40},
-        {"hot key check box", 20, 128, 400, 22},
+        {"hot key check box", 20, 131, 394, 16},
         {"recorder", 20, 94, 190, 24},
         {"guideline colour", 150, 56, 44, 28},
         {"frame colour", 350, 56, 44, 28},

@@ -401,6 +401,7 @@ void X11Window::remakeIfVisualChanged()
     releaseBuffer();
     if (!wasMapped) return;
     realize();
+    setFocusOnMap(info.windowID == m_server.m_key);
     xcb_map_window(m_conn, xid);
     mapped = true;
     m_server.flushWindow(info.windowID);
@@ -442,6 +443,21 @@ void X11Window::giveFocus()
     // the request answers the user.
     constexpr uint32_t kFromApplication = 1;
     sendToRoot(m_server.atom("_NET_ACTIVE_WINDOW"), kFromApplication, m_server.m_userTime, 0);
+}
+
+void X11Window::setFocusOnMap(bool focus)
+{
+    // A user time of 0 asks for a window that does not take the focus when
+    // it maps (one ordered front without being made key, which a manager
+    // would otherwise focus as a new window); the key window carries the
+    // time of the user's last press, or nothing before the first one.
+    const xcb_atom_t userTime = m_server.atom("_NET_WM_USER_TIME");
+    const uint32_t time = focus ? m_server.m_userTime : 0;
+    if (focus && !time) {
+        xcb_delete_property(m_conn, xid, userTime);
+        return;
+    }
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xid, userTime, XCB_ATOM_CARDINAL, 32, 1, &time);
 }
 
 void X11Window::allocateBuffer()

@@ -70,6 +70,9 @@ public:
     // front of it at its level.
     void restackUnderManager() const;
     void giveFocus();
+    // Before a map: whether a window manager should give the window the
+    // focus as it maps it (the key window) or leave the focus where it is.
+    void setFocusOnMap(bool focus);
 
     void allocateBuffer();
     void releaseBuffer();

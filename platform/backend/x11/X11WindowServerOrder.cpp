@@ -28,6 +28,7 @@ void X11WindowServer::orderWindow(WSWindowID window, int place, WSWindowID relat
         // states when it was withdrawn (an overlay would come back below
         // the other windows).
         w->applyStates();
+        w->setFocusOnMap(window == m_key);
         xcb_map_window(m_conn, w->xid);
         w->mapped = true;
         // What was drawn while hidden.

@@ -91,6 +91,24 @@ TEST_F(DockIcon, HidingAsksToRelaunchAndLaterChangesNothing)
     EXPECT_EQ(server().activationPolicy(), WSActivationPolicy::regular);
 }
 
+// Escape leaves the alert as "Later" does: nothing relaunches.
+TEST_F(DockIcon, EscapeAnswersLater)
+{
+    NSRunLoop::mainRunLoop()->performBlock({NSModalPanelRunLoopMode}, [] {
+        server().injectKey(kVK_Escape, 0, true);
+        server().injectKey(kVK_Escape, 0, false);
+        while (auto e = NSApp->nextEventMatchingMask(NSAnyEventMask, nullptr, NSModalPanelRunLoopMode, true))
+            NSApp->sendEvent(e);
+        // An alert that ignored the key ends here rather than never.
+        if (NSApp->modalWindow()) NSApp->abortModal();
+    });
+    NSWorkspaceAppKitExt::setShowsDockIcon(workspace, false);
+    auto log = AlertLog::all();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].result, NSAlertSecondButtonReturn);
+    EXPECT_FALSE(NSApp->hasTerminated());
+}
+
 TEST_F(DockIcon, TheDockIsNoApplicationHere)
 {
     EXPECT_FALSE(workspace->absolutePathForAppBundleWithIdentifier("com.apple.dock"_ns));

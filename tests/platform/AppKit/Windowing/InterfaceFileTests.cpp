@@ -110,9 +110,9 @@ protected:
     FixtureDelegate() = default;
 
 public:
-    Weak<NSWindow> window;  // set through the class table's outlet
-    Weak<NSView> view;      // set by key
-    Ref<NSMenu> menu;       // set by key
+    Weak<NSWindow> window;  // outlets: a back reference,
+    Weak<NSView> view;      // one through a setter
+    Ref<NSMenu> menu;       // and one held
     Ref<NSString> title = "Bound"_ns;
     static void initialize() { g_delegateClassInitialized = true; }
     Id init() override
@@ -125,18 +125,15 @@ public:
     {
         g_log.push_back(std::string("awake delegate ") + (connectionsComplete() ? "connected" : "early"));
     }
-    Ref<NSView> viewValue() const { return view.get(); }
     void setView(const Ref<NSView>& v) { view = v; }
-    Ref<NSMenu> menuValue() const { return menu; }
-    void setMenu(const Ref<NSMenu>& m) { menu = m; }
     Ref<NSString> titleValue() const { return title; }
     void setTitle(const Ref<NSString>& t) { title = t; }
     static void describeClass(NSClassMembers<FixtureDelegate>& m)
     {
         m.action("buttonPressed:", &FixtureDelegate::buttonPressed);
         m.outlet("window", &FixtureDelegate::window);
-        m.property("view", &FixtureDelegate::viewValue, &FixtureDelegate::setView);
-        m.property("menu", &FixtureDelegate::menuValue, &FixtureDelegate::setMenu);
+        m.outlet("view", &FixtureDelegate::setView);
+        m.outlet("menu", &FixtureDelegate::menu);
         m.property("title", &FixtureDelegate::titleValue, &FixtureDelegate::setTitle);
     }
 };
@@ -153,12 +150,7 @@ public:
     {
         g_log.push_back(std::string("awake owner ") + (connectionsComplete() ? "connected" : "early"));
     }
-    Id delegateValue() const { return delegate; }
-    void setDelegate(const Id& d) { delegate = dynamic_ref_cast<FixtureDelegate>(d); }
-    static void describeClass(NSClassMembers<FixtureOwner>& m)
-    {
-        m.property("delegate", &FixtureOwner::delegateValue, &FixtureOwner::setDelegate);
-    }
+    static void describeClass(NSClassMembers<FixtureOwner>& m) { m.outlet("delegate", &FixtureOwner::delegate); }
 };
 NS_CLASS_DEFINE(FixtureOwner)
 
@@ -280,21 +272,23 @@ TEST_F(InterfaceFileTest, BuildsEachKindOnceAndConnectsBeforeAwakeFromNib)
 
 // An outlet holds only its declared class; a subclass inherits the outlets
 // of its superclasses (a view's "menu" is the responder's, its
-// "nextKeyView" the view's).
+// "nextKeyView" the view's). A window's initial first responder is one.
 TEST_F(InterfaceFileTest, OutletsAreTypedAndInherited)
 {
     write("Outlets", R"({"objects": [
         {"id": 1, "class": "FixtureDelegate"},
         {"id": 2, "class": "FixtureView", "view": {"frame": {"$rect": [0, 0, 10, 10]}}},
         {"id": 3, "class": "NSMenu", "keys": {"NSTitle": "Context"}},
-        {"id": 4, "class": "FixtureView", "view": {"frame": {"$rect": [0, 20, 10, 10]}}}],
+        {"id": 4, "class": "FixtureView", "view": {"frame": {"$rect": [0, 20, 10, 10]}}},
+        {"id": 5, "class": "NSWindow", "window": {"contentRect": {"$rect": [0, 0, 100, 100]}, "styleMask": 1}}],
       "connections": [
         {"outlet": "window", "source": {"$ref": 1}, "destination": {"$ref": 2}},
         {"outlet": "view", "source": {"$ref": 1}, "destination": {"$ref": 2}},
         {"outlet": "menu", "source": {"$ref": 2}, "destination": {"$ref": 3}},
         {"outlet": "nextKeyView", "source": {"$ref": 2}, "destination": {"$ref": 4}},
-        {"outlet": "nextKeyView", "source": {"$ref": 4}, "destination": {"$ref": 2}}],
-      "topLevelObjects": [{"$ref": 1}, {"$ref": 2}, {"$ref": 4}]})");
+        {"outlet": "nextKeyView", "source": {"$ref": 4}, "destination": {"$ref": 2}},
+        {"outlet": "initialFirstResponder", "source": {"$ref": 5}, "destination": {"$ref": 4}}],
+      "topLevelObjects": [{"$ref": 1}, {"$ref": 2}, {"$ref": 4}, {"$ref": 5}]})");
     Ref<NSArray> top;
     ASSERT_TRUE(NSObject::alloc<NSNib>()->initWithNibNamed("Outlets"_ns, bundle)->instantiateWithOwner(nullptr, &top));
     auto delegate = dynamic_ref_cast<FixtureDelegate>(top->objectAtIndex(0));
@@ -309,6 +303,9 @@ TEST_F(InterfaceFileTest, OutletsAreTypedAndInherited)
     EXPECT_EQ(view->nextKeyView(), Ref<NSView>(other));
     EXPECT_EQ(view->previousKeyView(), Ref<NSView>(other));
     EXPECT_EQ(other->nextKeyView(), Ref<NSView>(view));
+    auto window = dynamic_ref_cast<NSWindow>(top->objectAtIndex(3));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->initialFirstResponder(), Ref<NSResponder>(other));
 }
 
 TEST_F(InterfaceFileTest, MissingAndMalformedFilesFailWithOneLogLine)
@@ -334,6 +331,11 @@ TEST_F(InterfaceFileTest, MissingAndMalformedFilesFailWithOneLogLine)
          R"({"objects": [{"id": 1, "class": "FixtureDelegate", "window": {"contentRect": {"$rect": [0,0,1,1]}}}]})"},
         {"UnknownOutlet", R"({"objects": [{"id": 1, "class": "FixtureDelegate"}, {"id": 2, "class": "FixtureDelegate"}],
                              "connections": [{"outlet": "noSuchOutlet", "source": {"$ref": 1}, "destination": {"$ref": 2}}]})"},
+        // A property is not an outlet: the file may not set it.
+        {"PropertyIsNoOutlet",
+         R"({"objects": [{"id": 1, "class": "NSWindow", "window": {"contentRect": {"$rect": [0, 0, 10, 10]}}},
+                         {"id": 2, "class": "FixtureView", "view": {"frame": {"$rect": [0, 0, 10, 10]}}}],
+             "connections": [{"outlet": "contentView", "source": {"$ref": 1}, "destination": {"$ref": 2}}]})"},
         {"BadKeys", R"({"objects": [{"id": 1, "class": "NSMenu", "keys": {"NSMenuItems": {"$ref": 5}}}]})"},
     };
     for (auto& c : cases) write(c.name, c.text);

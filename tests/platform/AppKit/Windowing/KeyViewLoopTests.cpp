@@ -99,6 +99,49 @@ TEST_F(KeyViewLoopTest, AWiredLoopAndTheInitialFirstResponderAreKept)
     EXPECT_EQ(top->nextKeyView(), Ref<NSView>(middle));
 }
 
+// Read-only text is never where a window puts the keyboard first. A field
+// made read-only but left selectable is a stop Tab reaches, with its text
+// selected; a label that is not even selectable is no stop. A window that
+// holds only labels focuses nothing when it becomes key.
+TEST_F(KeyViewLoopTest, LabelsNeverTakeTheFirstFocus)
+{
+    window->orderOut(nullptr);
+    auto selectable = add<NSTextField>(NSMakeRect(20, 250, 150, 22));
+    selectable->setStringValue("Empty"_ns);
+    selectable->setEditable(false);
+    selectable->setBezeled(false);
+    auto label = NSTextField::labelWithString("Not a stop"_ns);
+    label->setFrameOrigin(NSMakePoint(200, 250));
+    window->contentView()->addSubview(label);
+    auto push = button(NSMakeRect(20, 150, 90, 28), NSMomentaryPushInButton, "OK");
+
+    window->makeKeyAndOrderFront(nullptr);
+    pump();
+    EXPECT_EQ(focused(), Ref<NSView>(push));
+    EXPECT_FALSE(selectable->currentEditor());
+    key(kVK_Tab);
+    ASSERT_EQ(focused(), Ref<NSView>(selectable));
+    EXPECT_EQ(selectable->currentEditor()->selectedRange().length, 5u);
+    key(kVK_Tab);
+    EXPECT_EQ(focused(), Ref<NSView>(push));
+    clickAt(centreOf(label));
+    EXPECT_EQ(focused(), Ref<NSView>(push));
+
+    auto labels = NSObject::alloc<NSWindow>()->initWithContentRect(NSMakeRect(700, 200, 300, 100), NSTitledWindowMask,
+                                                                   NSBackingStoreBuffered, false);
+    for (const char* text : {"Empty", "Full"}) {
+        auto field = static_ref_cast<NSTextField>(
+            NSObject::alloc<NSTextField>()->initWithFrame(NSMakeRect(20, text[0] == 'E' ? 60 : 20, 120, 18)));
+        field->setStringValue(NSString::stringWithUTF8String(text));
+        field->setEditable(false);
+        labels->contentView()->addSubview(field);
+    }
+    labels->makeKeyAndOrderFront(nullptr);
+    pump();
+    ASSERT_TRUE(labels->isKeyWindow());
+    EXPECT_EQ(labels->firstResponder(), Ref<NSResponder>(labels));
+}
+
 // Space presses the focused push button and toggles the focused check box;
 // a click on a button leaves the keyboard where it was.
 TEST_F(KeyViewLoopTest, SpacePressesTheFocusedButtonAndClicksDoNotTakeTheFocus)

@@ -39,12 +39,11 @@ void attach(const Ref<NSWindow>& window)
 {
     auto page = dynamic_ref_cast<AttachedWindowPageView>(window->contentView());
     if (!page) return;
-    auto label = static_ref_cast<NSTextField>(NSObject::alloc<NSTextField>()->initWithFrame(NSMakeRect(0, 0, 170, 40)));
-    label->setStringValue("Points at the marker"_ns);
-    label->setBezeled(false);
-    label->setDrawsBackground(false);
-    label->setEditable(false);
+    auto label = NSTextField::labelWithString("Points at the marker"_ns);
     page->attached = NSObject::alloc<AWAttachedWindow>()->initWithView(label, kSpot, window, AWPositionBottom, 2);
+    // The window's own margin is as wide as its border: the text needs room
+    // inside that.
+    page->attached->setViewMargin(10);
     page->attached->setBackgroundColor(NSColor::colorWithCalibratedRed(1.0, 0.98, 0.86, 1));
     page->attached->setBorderColor(NSColor::colorWithCalibratedWhite(0.35, 1));
     // As a child window it follows the page's window when that is moved.

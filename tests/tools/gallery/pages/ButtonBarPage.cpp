@@ -2,7 +2,9 @@
 // small square buttons. The left bar holds add, remove and an action pop-up
 // with its handle at the right end; the right pane's bar drives the divider
 // from the handle at its left end. A top bar sits above the right pane's
-// content.
+// content, its "Starred" button chosen.
+#include <vector>
+
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
 #include "AppKit/NSImage.h"
@@ -28,6 +30,28 @@ public:
     }
 };
 NS_CLASS_DEFINE(ButtonBarPageFill)
+
+// The top bar's buttons choose one order: the chosen one stays pressed.
+class ButtonBarPageChoice : public NSObject {
+    NS_OBJECT(ButtonBarPageChoice, NSObject)
+protected:
+    ButtonBarPageChoice() = default;
+
+public:
+    std::vector<Ref<NSButton>> buttons;
+    void choose(const Id& sender)
+    {
+        for (auto& b : buttons) {
+            b->cell()->setHighlighted(Id(b) == sender);
+            b->setNeedsDisplay(true);
+        }
+    }
+    static void describeClass(NSClassMembers<ButtonBarPageChoice>& m)
+    {
+        m.action("choose:", &ButtonBarPageChoice::choose);
+    }
+};
+NS_CLASS_DEFINE(ButtonBarPageChoice)
 
 Ref<ZAKAnchoredButton> button(NSRect frame, const char* imageName, const char* title = "")
 {
@@ -93,13 +117,21 @@ Ref<NSView> makeButtonBars(NSRect bounds)
 
     auto topBar = dynamic_ref_cast<ZAKAnchoredButtonBar>(
         NSObject::alloc<ZAKAnchoredButtonBar>()->initWithFrame(NSMakeRect(0, h - 24, right->frame().size.width, 24)));
-    topBar->setSelectedIndex(2);
+    topBar->setSelectedIndex(2);  // the bar's style: at the top, without a handle
     topBar->setIsAtBottom(false);
     topBar->setAutoresizingMask(NSViewWidthSizable | NSViewMinYMargin);
     right->addSubview(topBar);
-    topBar->addSubview(button(NSMakeRect(0, 0, 70, 24), "", "Newest"));
-    topBar->addSubview(button(NSMakeRect(69, 0, 70, 24), "", "Oldest"));
-    topBar->addSubview(button(NSMakeRect(138, 0, 70, 24), "", "Starred"));
+    static Ref<ButtonBarPageChoice> choice = NSObject::make<ButtonBarPageChoice>();
+    CGFloat x = 0;
+    for (const char* title : {"Newest", "Oldest", "Starred"}) {
+        auto b = button(NSMakeRect(x, 0, 70, 24), "", title);
+        b->setTarget(choice);
+        b->setAction("choose:");
+        topBar->addSubview(b);
+        choice->buttons.push_back(b);
+        x += 69;
+    }
+    choice->choose(choice->buttons.back());
     return split;
 }
 

@@ -16,6 +16,7 @@ Ref<NSView> makeEncodingPopUp(NSRect bounds)
         NSObject::alloc<NSTextField>()->initWithFrame(NSMakeRect(20, bounds.size.height - 40, 90, 20)));
     label->setStringValue("Encoding:"_ns);
     label->setBezeled(false);
+    label->setDrawsBackground(false);
     label->setEditable(false);
     view->addSubview(label);
     g_popUp = static_ref_cast<ZAKEncodingPopUpButton>(

@@ -19,6 +19,9 @@ namespace {
 
 using Label = ZAKTextViewInspectorFieldLabel;
 
+// The inspector puts a colon after the label of a field it shows as a
+// control, but shows the labels of text, list and compound fields as they
+// are: those carry their own, so that every label of the page ends in one.
 Ref<Label> label(const char* text) { return Label::fieldLabelWithString(NSString::stringWithUTF8String(text)); }
 
 // The page's model and the fields bound to it, kept for the page's lifetime.
@@ -56,14 +59,14 @@ Ref<NSView> makeInspector(NSRect bounds)
         field->bind("value"_ns, m.person, NSString::stringWithUTF8String(key), nullptr);
         return field;
     };
-    m.name = bound(ZAKTextViewInspectorTextField::fieldWithIdentifier("name"_ns, "Name"_ns, label("Name")), "name");
-    auto notes =
-        bound(ZAKTextViewInspectorTextField::fieldWithIdentifier("notes"_ns, "Add a note"_ns, label("Notes")), "notes");
-    auto phones = ZAKTextViewInspectorTokenListField::fieldWithIdentifier("phones"_ns, "Phone"_ns, label("Phones"));
+    m.name = bound(ZAKTextViewInspectorTextField::fieldWithIdentifier("name"_ns, "Name"_ns, label("Name:")), "name");
+    auto notes = bound(ZAKTextViewInspectorTextField::fieldWithIdentifier("notes"_ns, "Add a note"_ns, label("Notes:")),
+                       "notes");
+    auto phones = ZAKTextViewInspectorTokenListField::fieldWithIdentifier("phones"_ns, "Phone"_ns, label("Phones:"));
     phones->bindToObject(m.phones, "arrangedObjects"_ns, "self"_ns, nullptr);
     // The compound's label heads its first part, the address.
     auto homepage = ZAKTextViewInspectorURLField::fieldWithPropertyName("homepage"_ns, nullptr);
-    homepage->setLabel(label("Homepage"));
+    homepage->setLabel(label("Homepage:"));
     homepage->textField()->setLabel(nullptr);
     homepage->bindURLFieldToObject(m.person, "homepage"_ns);
 
