@@ -1,6 +1,7 @@
 // Live links over a private session bus: publishing, a second process that
 // serves "Upper", edits both ways, closing, the search for the server's
 // application and the wait for it to publish.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "LogCapture.h"
 #include "PrivateSessionBus.h"
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "WindowingFixture.h"
 
 class RecordingLinkDelegate : public NSObject, public LiveLinkDelegate {
@@ -54,6 +56,7 @@ public:
 NS_CLASS_DEFINE(RecordingLinkDelegate)
 
 namespace {
+using namespace std::chrono_literals;
 
 constexpr const char* kUpperIdentifier = "org.plumbline.test.Upper";
 
@@ -232,6 +235,34 @@ TEST_F(LiveLinks, TheServerClosingOrEndingClosesTheClientsLink)
     kill(serverPids()[0], SIGKILL);
     EXPECT_TRUE(runUntil([&] { return delegate->closed == 2; }, 1.0)) << "no close within a second";
     EXPECT_FALSE(LiveLink::activeLiveLinkForItemKey(key));
+}
+
+// A program started from a folder that was removed since (a test's
+// temporary folder gone, an application uninstalled while it launched) has a
+// main bundle that holds nothing, and runs as usual.
+TEST_F(LiveLinks, AServerWhoseFolderIsGoneWhenItStartsStillServes)
+{
+    const std::string app = installApplication("", "Upper", kUpperIdentifier);
+    const int executable = open((app + "/server").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(executable, 0);
+    std::filesystem::remove_all(app);
+    char name[] = "server";
+    char* argv[] = {name, nullptr};
+    const pid_t server = fork();
+    if (server == 0) {
+        fexecve(executable, argv, environ);
+        _exit(127);
+    }
+    close(executable);
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] { return recordCount("pid ") > 0 || (ended = waitpid(server, &status, WNOHANG) == server); }, 60s))
+        << "the server neither published nor ended";
+    EXPECT_FALSE(ended) << "the server ended with status " << status;
+    EXPECT_EQ(recordLines(), std::vector<std::string>{"pid " + std::to_string(server)});
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
 }
 
 TEST_F(LiveLinks, WithoutServerOrApplicationTheNotFoundAlertAndNilAtOnce)
