@@ -71,7 +71,7 @@ protected:
     Report waitForReport(int n)
     {
         Report report;
-        waitFor([&] { return !(report = reportNumber(log(), n)).empty(); }, std::chrono::seconds(30));
+        waitFor([&] { return !(report = reportNumber(log(), n)).empty(); }, test_support::kHangLimit);
         return report;
     }
 
@@ -99,7 +99,7 @@ protected:
         xdo({"mousemove", std::to_string(tab.x), std::to_string(tab.y), "mousedown", "1"});
         xdo({"mousemove", std::to_string(tab.x + 5), std::to_string(tab.y)});
         xdo({"mousemove", std::to_string(tab.x + 15), std::to_string(tab.y)});
-        ASSERT_TRUE(waitFor([&] { return dragsBegun() > before; }, std::chrono::seconds(20))) << log();
+        ASSERT_TRUE(waitFor([&] { return dragsBegun() > before; }, test_support::kHangLimit)) << log();
         const int fromX = tab.x + 15, fromY = tab.y;
         for (int step = 1; step <= 6; ++step)
             xdo({"mousemove", std::to_string(fromX + (toX - fromX) * step / 6),
@@ -114,8 +114,7 @@ protected:
 TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewOne)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "tab-bar-control"}, "gallery.log");
-    ASSERT_FALSE(
-        session().waitForWindowNamed("Gallery: Tab bar control \\(second window\\)", std::chrono::seconds(60)).empty())
+    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Tab bar control \\(second window\\)", kLaunchLimit).empty())
         << log();
     Report report = waitForReport(1);
     ASSERT_EQ(labels(report["first"]),
@@ -164,8 +163,8 @@ TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewO
     EXPECT_EQ(labels(report["second"]), (std::vector<std::string>{"Drafts", "Music", "Photos", "Videos"})) << log();
     EXPECT_EQ(labels(report["torn1"]), (std::vector<std::string>{"Archive"})) << log();
     EXPECT_FALSE(
-        session().waitForWindowNamed("Gallery: Tab bar control \\(torn1\\)", std::chrono::seconds(20)).empty());
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
+        session().waitForWindowNamed("Gallery: Tab bar control \\(torn1\\)", test_support::kHangLimit).empty());
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 
 }  // namespace e2e

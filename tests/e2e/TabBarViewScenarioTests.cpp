@@ -86,7 +86,7 @@ protected:
     std::map<std::string, Bar> state(int n)
     {
         const std::string end = "end state " + std::to_string(n) + "\n";
-        if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, std::chrono::seconds(60))) return {};
+        if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, kLaunchLimit)) return {};
         return parseState(galleryLog(), n);
     }
 
@@ -116,7 +116,7 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
     EXPECT_EQ(bars["wide"].tabs, "Overview|Rulers|Guides|Frames|Hot Keys|Colours|Units|Updates");
     EXPECT_EQ(bars["side"].shown(), "Inbox|Drafts|Sent|Archive");
     EXPECT_EQ(bars["second"].tabs, "Notes|Tasks");
-    EXPECT_FALSE(session().waitForWindowNamed("Gallery: Tab bar view \\(second\\)", std::chrono::seconds(10)).empty());
+    EXPECT_FALSE(session().waitForWindowNamed("Gallery: Tab bar view \\(second\\)", test_support::kHangLimit).empty());
 
     // Along the bar: the second tab dropped left of the first.
     const Box rulers = bars["wide"].button("Rulers");
@@ -154,7 +154,7 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
     EXPECT_EQ(bars["second"].tabs, "Notes|Tasks|Inbox");
     EXPECT_EQ(bars["wide"].tabs, "Rulers|Overview|Guides|Frames|Hot Keys|Colours|Units|Updates");
     const std::string tornWindow =
-        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", std::chrono::seconds(20));
+        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", test_support::kHangLimit);
     EXPECT_FALSE(tornWindow.empty());
     // The new window's bar lies under the point of the drop.
     const Box torn = bars["torn off 1"].frame;
@@ -174,9 +174,9 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
         [&] {
             return session().findWindows({"--name", "^Gallery: Tab bar view \\(torn off\\)$"}).empty();
         },
-        std::chrono::seconds(20)));
+        test_support::kHangLimit));
 
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << galleryLog();
 }
 
 }  // namespace e2e

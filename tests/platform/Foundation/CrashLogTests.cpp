@@ -31,7 +31,7 @@ const std::string separator = "\n\n**********\n\n";
 const std::string executable = "plumbline";
 
 // Runs body in a child process and answers its wait status; a child that
-// has not ended within ten seconds is killed.
+// has not ended within the hang limit is killed.
 int runInChild(const std::function<void()>& body)
 {
     pid_t child = ::fork();
@@ -39,7 +39,7 @@ int runInChild(const std::function<void()>& body)
         body();
         ::_exit(0);
     }
-    const auto status = test_support::waitForExitOrKill(child, 10s);
+    const auto status = test_support::waitForExitOrKill(child, test_support::kHangLimit);
     if (!status) ADD_FAILURE() << "the child did not end";
     return status.value_or(0);
 }
@@ -255,7 +255,7 @@ TEST_F(CrashLog, LoggingFromAnyThreadWhileTheProcessEndsIsSafe)
                 "--gtest_filter=CrashLog.LoggingFromAnyThreadWhileTheProcessEndsIsSafe", static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const auto status = test_support::waitForExitOrKill(pid, 60s);
+    const auto status = test_support::waitForExitOrKill(pid, test_support::kHangLimit);
     ASSERT_TRUE(status) << "the child did not end";
     const std::string printed = readFile(output).value_or("");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n" << printed;
