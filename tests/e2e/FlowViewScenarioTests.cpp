@@ -101,7 +101,7 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
                std::abs(int(rgb & 0xff) - b) < 20;
     };
     const auto settled = [&](const Shot& s) { return near(s.pixel(centreX, itemY), 100, 90, 200); };
-    ASSERT_TRUE(settled(session().pollShot("settled", settled)));
+    ASSERT_TRUE(settled(session().pollShot("settled", settled))) << log();
     auto xdo = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         session().run(args);

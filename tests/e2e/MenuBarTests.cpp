@@ -165,6 +165,9 @@ TEST_F(MenuBarEndToEnd, MenuBarWorksByKeyboardOnceAPlumblineWindowHasTheFocus)
     EXPECT_GT(shown.count(g.x + 2, g.y + 2, g.width - 4, g.height - 4, isMenuPanel), g.width * g.height / 2);
     key("Down Return");
     EXPECT_TRUE(waitForMenus(0).empty());
+    // The item's action runs once its menu has closed: its guideline window
+    // shows that it ran before the program is told to quit.
+    EXPECT_FALSE(m_session->waitForWindowNamed("Guidelines", test_support::kHangLimit).empty()) << programOutput();
 
     const std::string stored = quitAndReadDefaults();
     EXPECT_NE(stored.find("GuidelinesVisible = YES"), std::string::npos) << stored;
@@ -208,6 +211,7 @@ TEST_F(MenuBarEndToEnd, DockMenuOpensFromItsMenuBarFallback)
     m_session->run(
         {"xdotool", "mousemove", std::to_string(sub.x + 60), std::to_string(itemCentreY(sub, 0)), "click", "1"});
     EXPECT_TRUE(waitForMenus(0).empty());
+    EXPECT_FALSE(m_session->waitForWindowNamed("Guidelines", test_support::kHangLimit).empty()) << programOutput();
 
     const std::string stored = quitAndReadDefaults();
     EXPECT_NE(stored.find("GuidelinesVisible = YES"), std::string::npos) << stored;
