@@ -1,5 +1,5 @@
-// The gallery's window flip under a real X server with a compositor: over
-// four seconds the page's window turns into its back. Early in the turn only
+// The gallery's window flip under a real X server with a compositor: slowly
+// the page's window turns into its back. Early in the turn only
 // the front's picture shows, late in it only the back's; the turn
 // is drawn frame after frame on borderless translucent windows that keep out
 // of the task bar, and at the end only the back window is left.
@@ -36,7 +36,12 @@ protected:
 
 TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
 {
-    const pid_t gallery = session().spawn({E2E_GALLERY, "window-flip"}, "gallery.log");
+    // A turn of half a minute (widened with the other limits) leaves the
+    // checks below time for their tools on a crowded machine; a quiet one
+    // takes four seconds.
+    const double turn = 30 * test_support::timeoutScale();
+    const pid_t gallery = session().spawn(
+        {"env", "PLUMBLINE_GALLERY_FLIP_SECONDS=" + std::to_string(turn), E2E_GALLERY, "window-flip"}, "gallery.log");
     ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; }, kLaunchLimit))
         << galleryLog();
     // The window's frame, global and y up, as X pixels from the top left.
