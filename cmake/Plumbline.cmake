@@ -16,6 +16,31 @@ function(plumbline_library target)
   endif()
 endfunction()
 
+# CTest's limits are guards against a hang, which CTest reports as
+# "Timeout"; the waits inside a test end well before, each with its own
+# message. They widen with the waits by PLUMBLINE_TEST_TIMEOUT_SCALE, read
+# from the environment when the tree is configured (scripts/test configures
+# on every run) as the tests read it when they run.
+set(_plumbline_scale "$ENV{PLUMBLINE_TEST_TIMEOUT_SCALE}")
+if(_plumbline_scale STREQUAL "")
+  set(_plumbline_scale 1)
+endif()
+if(NOT _plumbline_scale MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+  message(FATAL_ERROR "PLUMBLINE_TEST_TIMEOUT_SCALE=\"${_plumbline_scale}\" is not a positive number")
+endif()
+# CMake's arithmetic is whole numbers: the factor in hundredths.
+string(SUBSTRING "${CMAKE_MATCH_3}00" 0 2 _hundredths)
+math(EXPR PLUMBLINE_TEST_SCALE_PERCENT "${CMAKE_MATCH_1} * 100 + 1${_hundredths} - 100")
+if(PLUMBLINE_TEST_SCALE_PERCENT LESS 1)
+  message(FATAL_ERROR "PLUMBLINE_TEST_TIMEOUT_SCALE=\"${_plumbline_scale}\" is not a positive number")
+endif()
+
+# plumbline_scaled_seconds(<variable> <seconds>): the seconds times the scale.
+function(plumbline_scaled_seconds variable seconds)
+  math(EXPR scaled "${seconds} * ${PLUMBLINE_TEST_SCALE_PERCENT} / 100")
+  set(${variable} ${scaled} PARENT_SCOPE)
+endfunction()
+
 # plumbline_tests(<name> LABEL <label> LIBS <targets>... [GLOB <pattern>] [EXCLUDE <regex>])
 # One test program of the .cpp files of the folder matching GLOB (default
 # every .cpp, recursively) and not matching EXCLUDE; each GoogleTest case
@@ -39,10 +64,12 @@ function(plumbline_tests name)
   # time limit only catches a hang (every wait in a test has its own
   # deadline): end-to-end scenarios took up to 113 s and path tests 120 s
   # with six at once on a machine loaded to 60, so 120 s failed sound tests.
+  plumbline_scaled_seconds(discovery_limit 120)
+  plumbline_scaled_seconds(test_limit 300)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300
+    DISCOVERY_TIMEOUT ${discovery_limit}
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${test_limit}
     ENVIRONMENT "PLUMBLINE_RESOURCES=${PROJECT_SOURCE_DIR}/resources;LC_ALL=C.UTF-8;TZ=UTC;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
 endfunction()
 

@@ -99,12 +99,12 @@ void ConsoleLogAppend(std::string_view text)
         ~Reset() { appending = false; }
     } reset;
     try {
-        static std::mutex lock;
+        static auto* lock = new std::mutex;  // never destroyed: threads may log while the process ends
         NSUInteger cap = capacity.load();
         if (cap == 0) return;
         std::string line = lineFor(text, cap);
         std::string path = ConsoleLogPath()->UTF8String();
-        std::lock_guard guard(lock);
+        std::lock_guard guard(*lock);
         int fd = openLog(path);
         if (fd < 0) return;
         // Another instance of the program may write the same file.

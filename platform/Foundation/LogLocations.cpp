@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 #include "Foundation/FileSupport.h"
 #include "Foundation/NSBundle.h"
@@ -17,33 +16,32 @@ bool usableFileName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
-}
 
-Ref<NSString> ApplicationExecutableName()
+// Worked out once, as the main bundle is chosen once per process and the
+// console log asks for the name on every line. Never destroyed: threads may
+// log while the process ends, after the static objects are gone.
+const std::string& executableName()
 {
-    // Worked out once: the main bundle is chosen once per process, and the
-    // console log asks for the name on every line.
-    static std::once_flag once;
-    static std::string name;
-    std::call_once(once, [] {
+    static const std::string* name = [] {
         auto info = NSBundle::mainBundle()->infoDictionary();
         auto executable = dynamic_ref_cast<NSString>(info->objectForKey("CFBundleExecutable"_ns));
-        if (executable && usableFileName(executable->UTF8String())) {
-            name = executable->UTF8String();
-            return;
-        }
-        name = NSProcessInfo::processInfo()->processName()->UTF8String();
-        if (!usableFileName(name)) name = "unknown";
-    });
-    return NSString::stringWithUTF8String(name);
+        if (executable && usableFileName(executable->UTF8String())) return new std::string(executable->UTF8String());
+        std::string process = NSProcessInfo::processInfo()->processName()->UTF8String();
+        return new std::string(usableFileName(process) ? process : "unknown");
+    }();
+    return *name;
 }
+}
+
+Ref<NSString> ApplicationExecutableName() { return FileSupport::stringFromFileSystem(executableName()); }
 
 Ref<NSString> ApplicationStateDirectory()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
-    const std::string base = state && state[0] == '/' ? state : NSHomeDirectory()->UTF8String() + "/.local/state";
-    return NSString::stringWithUTF8String(std::string(FileSupport::withoutTrailingSlashes(base)) + "/" +
-                                          ApplicationExecutableName()->UTF8String());
+    const std::string base =
+        state && state[0] == '/' ? state : FileSupport::join(FileSupport::homeDirectory(), ".local/state");
+    return FileSupport::stringFromFileSystem(std::string(FileSupport::withoutTrailingSlashes(base)) + "/" +
+                                             executableName());
 }
 
 Ref<NSString> CrashReporterDirectory()

@@ -132,8 +132,13 @@ Ref<NSBundle> NSBundle::mainBundle()
         candidates.push_back(join(deletingLastComponent(exeDir), "resources"));
         for (const std::string& c : candidates)
             if (auto b = bundleWithPath(str(c))) return b.leak();
-        // A program without resources still has a main bundle: its own folder.
-        return bundleWithPath(str(exeDir)).leak();
+        // A program without resources still has a main bundle: its own folder,
+        // also when that folder was removed after the program started (it
+        // then holds nothing).
+        if (auto own = bundleWithPath(str(exeDir))) return own.leak();
+        auto gone = alloc<NSBundle>();
+        gone->m_path = exeDir;
+        return gone.leak();
     }();
     return main;
 }

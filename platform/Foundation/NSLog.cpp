@@ -7,15 +7,16 @@
 #include "Foundation/ConsoleLog.h"
 
 namespace {
+// Never destroyed: a thread may log while the process ends.
 std::mutex& sinkLock()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 LogSink& currentSink()
 {
-    static LogSink sink;
-    return sink;
+    static auto* sink = new LogSink;
+    return *sink;
 }
 }
 

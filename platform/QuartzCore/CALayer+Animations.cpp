@@ -191,15 +191,17 @@ void CALayer::collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer
     for (auto& s : std::vector<Ref<CALayer>>(m_sublayers)) s->collectEnded(now, ended);
 }
 
+void CALayer::redrawHost()
+{
+    // A copy: the handler may replace itself.
+    if (auto redraw = m_hostRedraw) redraw();
+}
+
 void CALayer::advanceAnimations(NSTimeInterval now)
 {
     Ref<CALayer> keep(this);
     std::vector<std::pair<Ref<CALayer>, Attached>> ended;
     collectEnded(now, ended);
-    auto root = rootLayer();
-    if (root->m_hostRedraw) {
-        auto redraw = root->m_hostRedraw;
-        redraw();
-    }
+    rootLayer()->redrawHost();
     for (auto& [layer, attached] : ended) layer->stopped(attached, true);
 }

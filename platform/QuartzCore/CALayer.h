@@ -288,6 +288,12 @@ public:
     // Called at each frame of a running animation in the tree (and when one
     // ends) on the root layer's host.
     void setHostRedrawHandler(std::function<void()> handler) { m_hostRedraw = std::move(handler); }
+    // Asks the host of this root layer, if any, to draw the tree again; a
+    // committed change to the tree does.
+    void redrawHost();
+    // The top of the tree the layer is in (the layer itself when it has no
+    // superlayer).
+    Ref<CALayer> rootLayer();
     // One frame: ends the animations whose time ran out (removing those
     // removed on completion and telling their delegates after the host
     // redrew) and asks the host to redraw. Run by the frame clock.
@@ -338,7 +344,6 @@ private:
     };
     void stopped(Attached& attached, bool finished);
     void collectEnded(NSTimeInterval now, std::vector<std::pair<Ref<CALayer>, Attached>>& ended);
-    Ref<CALayer> rootLayer();
     void attachSublayer(const Ref<CALayer>& layer, size_t index);
     void markLayoutAbove();
     void autoresizeSublayers(CGSize oldSize);

@@ -103,8 +103,18 @@ void CATransaction::commit()
     if (s.stack.empty()) {
         auto changed = std::move(s.changed);
         s.changed.clear();
-        for (const auto& w : changed)
-            if (auto layer = w.get()) layer->markCommitted();
+        // What the trees show changed: each host draws its tree again. An
+        // animation's frames ask the same, but a change without one (actions
+        // off, a picture that arrives later) would not be seen otherwise.
+        std::vector<Ref<CALayer>> roots;
+        for (const auto& w : changed) {
+            auto layer = w.get();
+            if (!layer) continue;
+            layer->markCommitted();
+            auto root = layer->rootLayer();
+            if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+        }
+        for (const auto& root : roots) root->redrawHost();
     }
     level.completion->committed = true;
     level.completion->fireIfDone();
@@ -189,8 +199,11 @@ void CATransaction::setValueForKey(const Id& value, const Ref<NSString>& key)
 void CATransaction::layerChanged(CALayer* layer)
 {
     top();
-    if (!layer || layer->hasBeenCommitted()) return;
-    state().changed.emplace_back(Ref<CALayer>(layer));
+    if (!layer) return;
+    auto& changed = state().changed;
+    // A layer changed several times in a row is noted once.
+    if (!changed.empty() && changed.back().get() == layer) return;
+    changed.emplace_back(Ref<CALayer>(layer));
 }
 
 void CATransaction::layerNeedsLayout(CALayer* layer)

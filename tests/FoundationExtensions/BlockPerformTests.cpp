@@ -58,7 +58,7 @@ public:
     {
         m_thread->cancel();
         m_thread->runLoop()->stop();
-        EXPECT_TRUE(NSRunLoop::currentRunLoop()->runUntil([&] { return m_thread->isFinished(); }, 5.0));
+        EXPECT_TRUE(runLoopUntil([&] { return m_thread->isFinished(); }, test_support::kHangLimit));
     }
     const Ref<NSThread>& thread() const { return m_thread; }
 
@@ -152,7 +152,7 @@ TEST(BlockPerform, RunsOnTheMainThreadAndOnANewThread)
         NSObjectFoundationExt::performBlockOnMainThread(
             receiver, [&](const Id&) { log.add(NSThread::isMainThread() ? "main" : "not main"); }, true);
     });
-    ASSERT_TRUE(NSRunLoop::currentRunLoop()->runUntil([&] { return log.size() == 2; }, 5.0));
+    ASSERT_TRUE(runLoopUntil([&] { return log.size() == 2; }, test_support::kHangLimit));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"background", "main"}));
 }
 

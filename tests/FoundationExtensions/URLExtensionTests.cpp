@@ -29,7 +29,7 @@ TEST(URLExtension, HttpIsValidAnswersNoWithoutAResponse)
     EXPECT_FALSE(NSURLFoundationExt::httpIsValid(nullptr));
 
     double previous = NSURLRequest::setDefaultTimeoutInterval(0.2);
-    LocalHttpServer slow({{200, {}, "", std::chrono::milliseconds(2000)}});
+    LocalHttpServer slow({{200, {}, "", std::chrono::seconds(10)}});  // long after the time-out
     EXPECT_FALSE(NSURLFoundationExt::httpIsValid(url(slow.url())));
     NSURLRequest::setDefaultTimeoutInterval(previous);
 }

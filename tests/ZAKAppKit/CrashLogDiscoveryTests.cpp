@@ -168,7 +168,7 @@ TEST_F(CrashLogDiscovery, AProgramThatDiesOfSIGSEGVHasItsLogPostedOnceSent)
         static_cast<volatile char*>(page)[16] = 1;
         ::_exit(0);
     }
-    const auto status = test_support::waitForExitOrKill(child, 10s);
+    const auto status = test_support::waitForExitOrKill(child, test_support::kHangLimit);
     ASSERT_TRUE(status && WIFSIGNALED(*status));
     EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
 

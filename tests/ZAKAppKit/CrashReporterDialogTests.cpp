@@ -95,7 +95,7 @@ TEST_F(CrashReporterDialog, AFailedPostKeepsTheDialogAndTheLogUntilCancelled)
     } cases[] = {
         {"500", {500, {}, "broken", {}}},
         // Answers well after the request has given up.
-        {"time-out", {200, {}, "late", std::chrono::milliseconds(2500)}},
+        {"time-out", {200, {}, "late", std::chrono::seconds(10)}},
     };
     crashAChild();
     for (const auto& c : cases) {

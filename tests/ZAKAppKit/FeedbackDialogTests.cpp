@@ -27,8 +27,8 @@ TEST_F(FeedbackDialog, EachOutcomeGivesItsAlertAndOnlySuccessClearsTheDialog)
     } cases[] = {
         {"200", LocalHttpServer::Reply{200, {}, "ok", {}}, "Thank you", true},
         {"500", LocalHttpServer::Reply{500, {}, "error page", {}}, "Your message was not sent", false},
-        {"time-out", LocalHttpServer::Reply{200, {}, "late", std::chrono::milliseconds(1500)},
-         "Your message was not sent", false},
+        {"time-out", LocalHttpServer::Reply{200, {}, "late", std::chrono::seconds(10)}, "Your message was not sent",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

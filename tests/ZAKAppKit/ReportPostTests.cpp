@@ -164,7 +164,7 @@ TEST(ReportForm, TheOutcomeOfAPostFollowsTheServersAnswer)
                   PostResult::Failed);
     }
     {
-        LocalHttpServer slow({{200, {}, "late", 2s}});
+        LocalHttpServer slow({{200, {}, "late", 10s}});
         NSTimeInterval previous = NSURLRequest::setDefaultTimeoutInterval(0.5);
         EXPECT_EQ(ZAKMultipartForm::post(NSString::stringWithUTF8String(slow.url("/form")), "T", fields, false),
                   PostResult::Failed);

@@ -219,31 +219,39 @@ TEST(Plumbline, ALineMovedStepByStepInTheMiddleOfItsListLeavesWhatAFullRedrawDra
     for (float v : {200.0f, 201.0f, 90.0f, 5.0f, 6.0f, 30.0f, 31.0f, 299.0f, 1e12f, 40.0f}) walk.push_back(v);
     const std::vector<Case> cases = {{101, 0, walk}, {3000, 0, walk}, {1200, 1, walk}};
     runPlumbline([&](AppDriver& d) {
-        d.onMain([&] {
-            if (!app()->guidelineController() || !app()->guidelineController()->window()->isVisible())
-                app()->hideOrShowGuidelines(nullptr);
-            auto view = app()->guidelineController()->getView();
-            auto window = view->window();
-            auto set = GuidelineStore::getSharedGuidelineStore()->getCurrentSet();
-            for (const Case& c : cases) {
+        Ref<GuidelineWindowView> view;
+        Ref<Guidelines> line;
+        for (const Case& c : cases) {
+            d.onMain([&] {
+                if (!app()->guidelineController() || !app()->guidelineController()->window()->isVisible())
+                    app()->hideOrShowGuidelines(nullptr);
+                view = app()->guidelineController()->getView();
+                auto set = GuidelineStore::getSharedGuidelineStore()->getCurrentSet();
                 set->removeAllGuidelines();
                 for (int i = 0; i < c.lines; ++i)
                     set->addGuideline(Guidelines::create(i % 2, 1.0f + static_cast<float>((i * 37) % 300)));
                 auto lines = set->getLinesArray();
                 size_t place = lines->count() / 2;
                 while (dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place))->type() != c.type) ++place;
-                auto line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place));
+                line = dynamic_ref_cast<Guidelines>(lines->objectAtIndex(place));
                 view->setNeedsDisplay(true);
-                window->displayIfNeeded();
-                for (float v : c.to) {
+                view->window()->displayIfNeeded();
+            });
+            // One call a step: each is a moment's work, however many steps.
+            for (float v : c.to)
+                d.onMain([&] {
                     view->setNeedsDisplayInRect(view->lineRect(line));
                     line->setValue(v);
                     view->setNeedsDisplayInRect(view->lineRect(line));
-                    window->displayIfNeeded();
+                    view->window()->displayIfNeeded();
                     EXPECT_EQ(bytesAFullRedrawChanges(view), 0u)
                         << c.lines << " lines, type " << int(c.type) << ", at " << v;
-                }
-            }
+                });
+        }
+        // Released on the main thread, as everything of the program's.
+        d.onMain([&] {
+            view = nullptr;
+            line = nullptr;
         });
     });
 }

@@ -11,13 +11,13 @@ namespace {
 
 class ClipboardScenario : public ProgramTest {
 protected:
-    std::string clipboard() { return session().run({"xclip", "-o", "-selection", "clipboard"}, 5s).output; }
+    std::string clipboard() { return session().run({"xclip", "-o", "-selection", "clipboard"}).output; }
     // Copies the whole field and waits until xclip reads the text.
     bool fieldReads(const std::string& text)
     {
         key("ctrl+a");
         key("ctrl+c");
-        return waitFor([&] { return clipboard() == text; }, 10s);
+        return waitFor([&] { return clipboard() == text; }, test_support::kHangLimit);
     }
     // The one open menu once exactly one is open and it lies right of the
     // given edge; its id is empty when that does not happen.
@@ -33,7 +33,7 @@ protected:
                 found = {menus[0], g};
                 return true;
             },
-            15s);
+            test_support::kHangLimit);
         return found;
     }
     // Opens "New Set…" from the Guidelines menu (the fourth title) and
@@ -60,7 +60,7 @@ protected:
         auto litRow = [&](const Shot& s) { return s.count(m.x + 4, m.y + 144, m.width - 8, 16, lit) > m.width * 8; };
         ASSERT_TRUE(litRow(session().pollShot("new-set-lit", litRow))) << programOutput();
         click(m.x + 40, m.y + 152);
-        const std::string dialog = session().waitForWindowNamed("New Guideline Set", 15s);
+        const std::string dialog = session().waitForWindowNamed("New Guideline Set", test_support::kHangLimit);
         ASSERT_FALSE(dialog.empty()) << programOutput();
         ASSERT_EQ(session().run({"xdotool", "windowfocus", "--sync", dialog}).status, 0);
         const Geometry g = geometry(dialog);
@@ -80,7 +80,7 @@ TEST_F(ClipboardScenario, TheNameFieldCopiesPastesAndUndoesThroughTheClipboard)
 
     // Another client's text comes in with Ctrl+V.
     session().spawn({"sh", "-c", "printf ' World' | xclip -quiet -selection clipboard"}, "xclip.log");
-    ASSERT_TRUE(waitFor([&] { return clipboard() == " World"; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return clipboard() == " World"; }, test_support::kHangLimit));
     key("End");
     key("ctrl+v");
     EXPECT_TRUE(fieldReads("Hello World")) << clipboard();
@@ -89,7 +89,11 @@ TEST_F(ClipboardScenario, TheNameFieldCopiesPastesAndUndoesThroughTheClipboard)
     key("ctrl+z");
     EXPECT_TRUE(fieldReads("Hello")) << clipboard();
     key("Return");
-    EXPECT_TRUE(waitFor([&] { return session().findWindows({"--name", "^New Guideline Set$"}).empty(); }, 10s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return session().findWindows({"--name", "^New Guideline Set$"}).empty();
+        },
+        test_support::kHangLimit));
     quit();
     const std::string stored = storedDefaults();
     EXPECT_NE(stored.find("\"Hello\""), std::string::npos) << stored;

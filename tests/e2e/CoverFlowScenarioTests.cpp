@@ -48,12 +48,12 @@ TEST_F(CoverFlowEndToEnd, KeysTheArrowAndTheWheelMoveTheSelectionAndTheLabelFoll
         writePNG(name, 0.2 + (i % 5) * 0.15, 0.3, 0.9 - (i % 3) * 0.2);
     }
     const pid_t gallery = session().spawn({E2E_GALLERY, "cover-flow"}, "gallery.log");
-    const std::string window = session().waitForWindowNamed("Gallery: Cover Flow", std::chrono::seconds(60));
+    const std::string window = session().waitForWindowNamed("Gallery: Cover Flow", kLaunchLimit);
     ASSERT_FALSE(window.empty()) << session().readFile(session().folder() + "/gallery.log");
     const auto log = [&] { return session().readFile(session().folder() + "/gallery.log"); };
     auto shows = [&](const std::string& selected, const std::string& label) {
         return waitFor([&] { return last(log(), "selected") == selected && last(log(), "label") == label; },
-                       std::chrono::seconds(20));
+                       test_support::kHangLimit);
     };
     ASSERT_TRUE(shows("3 cover 03", "cover 03")) << log();
 
@@ -83,8 +83,8 @@ TEST_F(CoverFlowEndToEnd, KeysTheArrowAndTheWheelMoveTheSelectionAndTheLabelFoll
     ASSERT_TRUE(shows("6 cover 06", "cover 06")) << log();
 
     xdo({"key", "Return"});
-    EXPECT_TRUE(waitFor([&] { return last(log(), "action") == "6"; }, std::chrono::seconds(20))) << log();
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
+    EXPECT_TRUE(waitFor([&] { return last(log(), "action") == "6"; }, test_support::kHangLimit)) << log();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 
 }  // namespace e2e

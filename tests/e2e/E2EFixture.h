@@ -54,7 +54,7 @@ protected:
     void TearDown() override
     {
         if (m_program > 0 && session().alive(m_program)) {
-            const int status = session().terminate(m_program, std::chrono::seconds(20));
+            const int status = session().terminate(m_program, kQuitLimit);
             EXPECT_EQ(status, 0) << "program output:\n" << programOutput();
         }
     }
@@ -68,7 +68,7 @@ protected:
     {
         m_programLog = log;
         m_program = session().launchProgram(log);
-        const std::string window = session().waitForWindowNamed(windowName, std::chrono::seconds(60));
+        const std::string window = session().waitForWindowNamed(windowName, kLaunchLimit);
         EXPECT_FALSE(window.empty()) << "no window \"" << windowName << "\" mapped; program output:\n"
                                      << programOutput();
         return window;
@@ -84,7 +84,7 @@ protected:
     // SIGTERM quits through the application, which stores the defaults.
     void quit()
     {
-        const int status = session().terminate(m_program, std::chrono::seconds(20));
+        const int status = session().terminate(m_program, kQuitLimit);
         m_program = -1;
         EXPECT_EQ(status, 0) << "program output:\n" << programOutput();
     }
@@ -116,19 +116,33 @@ protected:
 
     // The pointer moves through XTest, with a nudge either way so a motion
     // event is sent even when the target is where the pointer already is.
-    void movePointer(int x, int y)
+    void movePointer(int x, int y, Here where = Here::current())
     {
-        session().run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousemove_relative", "1", "0",
-                       "mousemove_relative", "--", "-1", "0"});
+        input({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousemove_relative", "1", "0",
+               "mousemove_relative", "--", "-1", "0"},
+              where);
     }
 
-    void click(int x, int y)
+    void click(int x, int y, Here where = Here::current())
     {
-        session().run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousemove_relative", "1", "0",
-                       "mousemove_relative", "--", "-1", "0", "click", "1"});
+        input({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousemove_relative", "1", "0",
+               "mousemove_relative", "--", "-1", "0", "click", "1"},
+              where);
     }
 
-    void key(const std::string& combination) { session().run({"xdotool", "key", combination}); }
+    void key(const std::string& combination, Here where = Here::current())
+    {
+        input({"xdotool", "key", combination}, where);
+    }
+
+    // Runs an input tool; input it failed to give fails the test, with its output.
+    void input(const std::vector<std::string>& argv, Here where)
+    {
+        const Result r = session().run(argv, kToolLimit, where);
+        if (r.status > 0)
+            ADD_FAILURE_AT(where.file_name(), int(where.line())) << argv[0] << " ended with " << r.status << ":\n"
+                                                                 << r.output;
+    }
 
     void writeDefaults(std::vector<std::string> entries)
     {
@@ -144,25 +158,27 @@ protected:
         m_helper = session().spawn({E2E_HELPER, "window", std::to_string(x), std::to_string(y), std::to_string(width),
                                     std::to_string(height), "2040c0", m_helperLog},
                                    "helper-output.log");
-        ASSERT_TRUE(waitForHelperLog("ready", std::chrono::seconds(20))) << helperLog();
+        ASSERT_TRUE(waitForHelperLog("ready", kLaunchLimit)) << helperLog();
     }
 
     std::string helperLog() { return session().readFile(m_helperLog); }
 
-    bool waitForHelperLog(const std::string& text, std::chrono::milliseconds limit)
+    bool waitForHelperLog(const std::string& text, std::chrono::milliseconds limit, Here where = Here::current())
     {
-        return waitFor([&] { return helperLog().find(text) != std::string::npos; }, limit);
+        return waitFor([&] { return helperLog().find(text) != std::string::npos; }, limit, where);
     }
 
-    bool waitForProgramOutput(const std::string& text, std::chrono::milliseconds limit)
+    bool waitForProgramOutput(const std::string& text, std::chrono::milliseconds limit, Here where = Here::current())
     {
-        return waitFor([&] { return programOutput().find(text) != std::string::npos; }, limit);
+        return waitFor([&] { return programOutput().find(text) != std::string::npos; }, limit, where);
     }
 
-    // Polls the condition every 50 ms until it holds or the time is up.
-    template <typename Condition> static bool waitFor(Condition condition, std::chrono::milliseconds limit)
+    // Polls the condition every 50 ms until it holds or the (scaled) limit
+    // has passed.
+    template <typename Condition>
+    static bool waitFor(Condition condition, std::chrono::milliseconds limit, Here where = Here::current())
     {
-        return test_support::waitUntil(condition, limit, std::chrono::milliseconds(50));
+        return test_support::waitUntil(condition, limit, std::chrono::milliseconds(50), where);
     }
 
     std::string programOutput() { return session().readFile(session().folder() + "/" + m_programLog); }

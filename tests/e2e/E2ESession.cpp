@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,7 +23,6 @@ namespace e2e {
 namespace fs = std::filesystem;
 using test_support::dieWithParent;
 using test_support::stopChild;
-using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,19 +32,31 @@ std::string env(const char* name)
     return value ? value : "";
 }
 
-// Waits for a child without blocking past the deadline; answers the exit
-// status, 128 + signal for a killed one, -1 if it is still running, or -2
-// if it is not a child of this process.
-int waitUntil(pid_t pid, SteadyClock::time_point deadline)
+// Reaps the child if it has ended: its exit status, 128 + signal for a
+// killed one, -1 while it runs, or -2 if it is not a child of this process
+// (any more).
+int reap(pid_t pid)
 {
-    for (;;) {
-        int status = 0;
-        const pid_t reaped = waitpid(pid, &status, WNOHANG);
-        if (reaped == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (reaped < 0) return -2;  // not a child (any more)
-        if (SteadyClock::now() >= deadline) return -1;
-        std::this_thread::sleep_for(20ms);
-    }
+    int status = 0;
+    const pid_t reaped = waitpid(pid, &status, WNOHANG);
+    if (reaped == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return reaped < 0 ? -2 : -1;
+}
+
+// Waits for the child's end as reap() answers it, -1 when it still runs at
+// the (scaled) limit.
+int awaitEnd(pid_t pid, std::chrono::milliseconds limit, const std::source_location& where)
+{
+    int status = -1;
+    test_support::waitUntil([&] { return (status = reap(pid)) != -1; }, limit, 20ms, where);
+    return status;
+}
+
+std::string commandLine(const std::vector<std::string>& argv)
+{
+    std::string line;
+    for (const auto& a : argv) line += (line.empty() ? "" : " ") + a;
+    return line;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings)
@@ -165,44 +177,51 @@ pid_t Session::spawn(const std::vector<std::string>& argv, const std::string& lo
     return pid;
 }
 
-Result Session::run(const std::vector<std::string>& argv, std::chrono::milliseconds limit)
+Result Session::run(const std::vector<std::string>& argv, std::chrono::milliseconds limit, std::source_location where)
 {
     static int serial = 0;
     const std::string log = "run-" + std::to_string(++serial) + ".log";
     const pid_t pid = spawn(argv, log);
     Result result;
-    result.status = waitUntil(pid, SteadyClock::now() + limit);
+    result.status = awaitEnd(pid, limit, where);
     if (result.status == -1) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     std::erase(m_started, pid);
     result.output = readFile(m_root + "/" + log);
+    // A tool that takes this long hangs: the test cannot go on as planned.
+    if (result.status == -1)
+        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+            << "\"" << commandLine(argv) << "\" did not end within " << test_support::scaled(limit).count() / 1000.0
+            << " s and was killed; its output:\n"
+            << result.output;
     return result;
 }
 
 pid_t Session::launchProgram(const std::string& log) { return spawn({E2E_PROGRAM}, log); }
 
-std::string Session::waitForWindow(const std::string& classPattern, std::chrono::milliseconds limit)
+std::string Session::waitForWindow(const std::string& classPattern, std::chrono::milliseconds limit,
+                                   std::source_location where)
 {
     std::string window;
     // The class, not the instance: the instance is the window's role once it
     // has one.
     test_support::waitUntil(
         [&] {
-            Result found = run({"xdotool", "search", "--onlyvisible", "--class", classPattern}, 5s);
+            Result found = run({"xdotool", "search", "--onlyvisible", "--class", classPattern}, kToolLimit, where);
             if (found.status == 0 && !found.output.empty()) window = found.output.substr(0, found.output.find('\n'));
             return !window.empty();
         },
-        limit, 100ms);
+        limit, 100ms, where);
     return window;
 }
 
-std::vector<std::string> Session::findWindows(const std::vector<std::string>& criteria)
+std::vector<std::string> Session::findWindows(const std::vector<std::string>& criteria, std::source_location where)
 {
     std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible"};
     argv.insert(argv.end(), criteria.begin(), criteria.end());
-    const Result found = run(argv, 5s);
+    const Result found = run(argv, kToolLimit, where);
     std::vector<std::string> windows;
     std::istringstream lines(found.output);
     for (std::string line; std::getline(lines, line);)
@@ -210,27 +229,32 @@ std::vector<std::string> Session::findWindows(const std::vector<std::string>& cr
     return windows;
 }
 
-std::string Session::waitForWindowNamed(const std::string& name, std::chrono::milliseconds limit)
+std::string Session::waitForWindowNamed(const std::string& name, std::chrono::milliseconds limit,
+                                        std::source_location where)
 {
     std::vector<std::string> found;
-    test_support::waitUntil([&] { return !(found = findWindows({"--name", "^" + name + "$"})).empty(); }, limit, 100ms);
+    test_support::waitUntil(
+        [&] {
+            return !(found = findWindows({"--name", "^" + name + "$"}, where)).empty();
+        },
+        limit, 100ms, where);
     return found.empty() ? "" : found.front();
 }
 
-bool Session::alive(pid_t pid) { return waitUntil(pid, SteadyClock::now()) == -1; }
+bool Session::alive(pid_t pid) { return reap(pid) == -1; }
 
-int Session::terminate(pid_t pid, std::chrono::milliseconds limit)
+int Session::terminate(pid_t pid, std::chrono::milliseconds limit, std::source_location where)
 {
     kill(pid, SIGTERM);
-    const int status = waitUntil(pid, SteadyClock::now() + limit);
+    const int status = awaitEnd(pid, limit, where);
     if (status != -1) std::erase(m_started, pid);
     return status;
 }
 
-Shot Session::takeShot(const std::string& path)
+Shot Session::takeShot(const std::string& path, const std::source_location& where)
 {
     Shot shot;
-    if (run({"import", "-window", "root", path}).status != 0) return shot;
+    if (run({"import", "-window", "root", path}, kToolLimit, where).status != 0) return shot;
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_flush(surface);
@@ -248,17 +272,17 @@ Shot Session::takeShot(const std::string& path)
 }
 
 Shot Session::pollShot(const std::string& label, const std::function<bool(const Shot&)>& test,
-                       std::chrono::milliseconds limit)
+                       std::chrono::milliseconds limit, std::source_location where)
 {
     fs::create_directories(E2E_SHOTS);
     const std::string path = std::string(E2E_SHOTS) + "/" + m_name + "-" + label + ".png";
     Shot shot;
     test_support::waitUntil(
         [&] {
-            shot = takeShot(path);
+            shot = takeShot(path, where);
             return shot.valid() && test(shot);
         },
-        limit, 100ms);
+        limit, 100ms, where);
     return shot;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,19 @@ struct Result {
     std::string output;
 };
 
+// How long a tool (xdotool, import, the defaults tools) may take, times
+// PLUMBLINE_TEST_TIMEOUT_SCALE, before it counts as hung: it ends in well
+// under a second on a quiet machine, but a sanitizer build of ours loads for
+// seconds on a crowded one.
+constexpr std::chrono::milliseconds kToolLimit = std::chrono::seconds(60);
+// The same for a program's first window, and for its end after SIGTERM
+// (LeakSanitizer's check at exit included).
+constexpr std::chrono::milliseconds kLaunchLimit = std::chrono::seconds(90);
+constexpr std::chrono::milliseconds kQuitLimit = std::chrono::seconds(60);
+
+// Where a wait was asked for: a wait that gives up names the test's line.
+using Here = std::source_location;
+
 class Session {
 public:
     // Extra arguments go to the X server ("-extension", "XInputExtension").
@@ -59,27 +73,31 @@ public:
     // Starts a process on the display with the session's environment; its
     // output goes to <folder>/<log>.
     pid_t spawn(const std::vector<std::string>& argv, const std::string& log);
-    // Runs a process to its end (bounded) and answers its status and output.
-    Result run(const std::vector<std::string>& argv, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Runs a process to its end and answers its status and output; one that
+    // runs past the limit is killed and fails the test, with its output.
+    Result run(const std::vector<std::string>& argv, std::chrono::milliseconds limit = kToolLimit,
+               Here where = Here::current());
 
     // Starts the program; its output goes to <folder>/<log>.
     pid_t launchProgram(const std::string& log = "plumbline.log");
     // Waits for a mapped window whose WM_CLASS class matches; answers its id
     // or "".
-    std::string waitForWindow(const std::string& classPattern, std::chrono::milliseconds limit);
+    std::string waitForWindow(const std::string& classPattern, std::chrono::milliseconds limit,
+                              Here where = Here::current());
     // The visible windows xdotool finds with these search options
     // ({"--name", "Preferences"}), in its order.
-    std::vector<std::string> findWindows(const std::vector<std::string>& criteria);
+    std::vector<std::string> findWindows(const std::vector<std::string>& criteria, Here where = Here::current());
     // Waits for a mapped window with this name (WM_NAME); answers its id or "".
-    std::string waitForWindowNamed(const std::string& name, std::chrono::milliseconds limit);
+    std::string waitForWindowNamed(const std::string& name, std::chrono::milliseconds limit,
+                                   Here where = Here::current());
     // Sends SIGTERM and waits for the end; answers the exit status or -1.
-    int terminate(pid_t pid, std::chrono::milliseconds limit);
+    int terminate(pid_t pid, std::chrono::milliseconds limit, Here where = Here::current());
     bool alive(pid_t pid);
 
     // Takes screenshots until one satisfies the test or the time is up; the
     // last one is kept as build-test/e2e-shots/<name>-<label>.png.
     Shot pollShot(const std::string& label, const std::function<bool(const Shot&)>& test,
-                  std::chrono::milliseconds limit = std::chrono::seconds(15));
+                  std::chrono::milliseconds limit = std::chrono::seconds(60), Here where = Here::current());
 
     std::string readFile(const std::string& path) const;
 
@@ -90,7 +108,7 @@ public:
 private:
     bool startServer();
     std::vector<std::string> environment() const;
-    Shot takeShot(const std::string& path);
+    Shot takeShot(const std::string& path, const Here& where);
 
     std::string m_name;
     std::string m_root, m_config, m_display, m_problem;

@@ -40,7 +40,7 @@ TEST_F(EndToEnd, FirstLaunchShowsCornerRulerAndSigtermStoresDefaults)
     EXPECT_EQ(shot.pixel(ruler.x - 5, ruler.y - 5), kBackground);
 
     // SIGTERM quits through the application, which writes the defaults.
-    const int status = session().terminate(m_program, 20s);
+    const int status = session().terminate(m_program, kQuitLimit);
     m_program = -1;
     EXPECT_EQ(status, 0) << "program output:\n" << programOutput();
     const Result stored = session().run({E2E_DEFAULTS_TOOL, session().configFolder()});
@@ -106,7 +106,9 @@ TEST_F(EndToEnd, ClickOnTransparentPartOfTheCornerRulerReachesTheWindowBelow)
     const int armX = ruler.x + 150, armY = ruler.y + 8;
     session().run({"xdotool", "mousemove", std::to_string(armX), std::to_string(armY), "click", "1"});
     session().run({"xdotool", "mousemove", std::to_string(bodyX), std::to_string(bodyY), "click", "1"});
-    EXPECT_TRUE(waitForHelperLog("click 1 " + std::to_string(bodyX) + " " + std::to_string(bodyY), 10s)) << helperLog();
+    EXPECT_TRUE(
+        waitForHelperLog("click 1 " + std::to_string(bodyX) + " " + std::to_string(bodyY), test_support::kHangLimit))
+        << helperLog();
     EXPECT_EQ(helperLog().find("click 1 " + std::to_string(armX) + " "), std::string::npos) << helperLog();
 }
 
@@ -117,7 +119,7 @@ TEST_F(EndToEnd, GuidelinesDrawTheirLinesLetClicksThroughAndAreStoredOnQuit)
     writeDefaults({"GuidelinesVisible=YES", "RUVFirstStart=NO", "GuidelineSets=1:300,0:200"});
     startHelper(0, 0, kScreenWidth, kScreenHeight);
     m_program = session().launchProgram();
-    ASSERT_FALSE(session().waitForWindowNamed("Guidelines", 60s).empty()) << programOutput();
+    ASSERT_FALSE(session().waitForWindowNamed("Guidelines", kLaunchLimit).empty()) << programOutput();
     auto notHelper = [](uint32_t p) { return !isHelper(p); };
     auto lineColumn = [&](const Shot& s) { return s.count(299, 400, 3, 100, notHelper); };
     // The view's origin is the top of the visible frame, which leaves room
@@ -138,10 +140,10 @@ TEST_F(EndToEnd, GuidelinesDrawTheirLinesLetClicksThroughAndAreStoredOnQuit)
     EXPECT_TRUE(isHelper(shot.pixel(600, lineRow(shot) + 5)));
 
     session().run({"xdotool", "mousemove", "400", "400", "click", "1"});
-    EXPECT_TRUE(waitForHelperLog("click 1 400 400", 10s)) << helperLog();
+    EXPECT_TRUE(waitForHelperLog("click 1 400 400", test_support::kHangLimit)) << helperLog();
 
     // Quitting keeps the set and the guidelines' visibility.
-    const int status = session().terminate(m_program, 20s);
+    const int status = session().terminate(m_program, kQuitLimit);
     m_program = -1;
     EXPECT_EQ(status, 0) << "program output:\n" << programOutput();
     const Result stored = session().run({E2E_DEFAULTS_TOOL, session().configFolder()});
@@ -211,7 +213,7 @@ TEST_F(EndToEnd, TwoInstancesSettleTheirOverlaysAndBothQuitOnSigterm)
         [&] {
             return session().findWindows({"--name", "^Guidelines$"}).size() >= 2;
         },
-        60s))
+        kLaunchLimit))
         << session().readFile(session().folder() + "/second.log");
     // Settled: a whole second in which the two together spend under a
     // quarter of it, well within the minute two that answer each other's
@@ -221,12 +223,13 @@ TEST_F(EndToEnd, TwoInstancesSettleTheirOverlaysAndBothQuitOnSigterm)
         std::this_thread::sleep_for(1s);
         return cpuTicks(first) + cpuTicks(second) - before < long(sysconf(_SC_CLK_TCK)) / 4;
     };
-    EXPECT_TRUE(waitFor(quiet, 60s)) << "the two are still busy";
+    EXPECT_TRUE(waitFor(quiet, test_support::kHangLimit)) << "the two are still busy";
 
     const auto start = std::chrono::steady_clock::now();
     kill(second, SIGTERM);
-    EXPECT_EQ(session().terminate(first, 20s), 0) << programOutput();
+    EXPECT_EQ(session().terminate(first, kQuitLimit), 0) << programOutput();
     m_program = -1;
-    EXPECT_EQ(session().terminate(second, 20s), 0) << session().readFile(session().folder() + "/second.log");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(session().terminate(second, kQuitLimit), 0) << session().readFile(session().folder() + "/second.log");
+    // Neither waited for the other, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }

@@ -79,11 +79,11 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
         else writePNG(name, 0.9, 0.2 + i * 0.07, 0.2);
     }
     const pid_t gallery = session().spawn({E2E_GALLERY, "flow-view"}, "gallery.log");
-    const std::string window = session().waitForWindowNamed("Gallery: Flow View", std::chrono::seconds(60));
+    const std::string window = session().waitForWindowNamed("Gallery: Flow View", kLaunchLimit);
     ASSERT_FALSE(window.empty()) << session().readFile(session().folder() + "/gallery.log");
     const auto log = [&] { return session().readFile(session().folder() + "/gallery.log"); };
     auto selectedBecomes = [&](const std::function<bool(int)>& ok) {
-        return waitFor([&] { return ok(lastSelection(log()).first); }, std::chrono::seconds(20));
+        return waitFor([&] { return ok(lastSelection(log()).first); }, test_support::kHangLimit);
     };
     ASSERT_TRUE(selectedBecomes([](int i) { return i == 3; })) << log();
     EXPECT_EQ(lastSelection(log()).second, "card 03");
@@ -101,7 +101,7 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
                std::abs(int(rgb & 0xff) - b) < 20;
     };
     const auto settled = [&](const Shot& s) { return near(s.pixel(centreX, itemY), 100, 90, 200); };
-    ASSERT_TRUE(settled(session().pollShot("settled", settled)));
+    ASSERT_TRUE(settled(session().pollShot("settled", settled))) << log();
     auto xdo = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
         session().run(args);
@@ -123,7 +123,7 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
     // One wheel notch moves by one item.
     xdo({"mousemove", std::to_string(centreX), std::to_string(itemY), "click", "5"});
     ASSERT_TRUE(selectedBecomes([&](int i) { return i == clicked + 1 || i == clicked - 1; })) << log();
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 
 }  // namespace e2e

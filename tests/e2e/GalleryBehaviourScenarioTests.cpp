@@ -29,11 +29,11 @@ protected:
     Geometry show(const std::string& page, const std::string& title)
     {
         m_gallery = session().spawn({E2E_GALLERY, page}, "gallery.log");
-        const std::string window = session().waitForWindowNamed("Gallery: " + title, std::chrono::seconds(60));
+        const std::string window = session().waitForWindowNamed("Gallery: " + title, kLaunchLimit);
         EXPECT_FALSE(window.empty()) << galleryLog();
         return window.empty() ? Geometry{} : geometry(window);
     }
-    void end() { EXPECT_EQ(session().terminate(m_gallery, std::chrono::seconds(20)), 0) << galleryLog(); }
+    void end() { EXPECT_EQ(session().terminate(m_gallery, kQuitLimit), 0) << galleryLog(); }
     pid_t m_gallery = -1;
 };
 
@@ -77,11 +77,11 @@ TEST_F(GalleryBehaviourEndToEnd, BackspaceRemovesTheSelectedSourceListItem)
     // Backspace (the list's delete key; forward delete is not one), and the
     // next item, now selected, on the next.
     ASSERT_TRUE(waitFor([&] { return galleryLog().find("The sidebar has the keyboard") != std::string::npos; },
-                        std::chrono::seconds(30)))
+                        test_support::kHangLimit))
         << galleryLog();
     for (const char* removed : {"Removed \"Movies\"", "Removed \"Podcasts\""}) {
         key("BackSpace");
-        EXPECT_TRUE(waitFor([&] { return galleryLog().find(removed) != std::string::npos; }, std::chrono::seconds(20)))
+        EXPECT_TRUE(waitFor([&] { return galleryLog().find(removed) != std::string::npos; }, test_support::kHangLimit))
             << galleryLog();
     }
     end();

@@ -19,7 +19,7 @@ protected:
                                  const std::function<bool(const Shot&, int left, int top)>& drawn)
     {
         m_gallery = session().spawn({E2E_GALLERY, page}, "gallery.log");
-        const std::string window = session().waitForWindowNamed(title, std::chrono::seconds(60));
+        const std::string window = session().waitForWindowNamed(title, kLaunchLimit);
         EXPECT_FALSE(window.empty()) << galleryLog();
         const Geometry g = geometry(window);
         const int left = g.x, top = g.y + g.height - contentHeight;
@@ -27,7 +27,7 @@ protected:
         m_shot = session().pollShot(
             "drawn",
             [&](const Shot& shot) { return (shot.pixel(left + 4, top + 4) >> 16) >= 0xd0 && drawn(shot, left, top); },
-            std::chrono::seconds(20));
+            test_support::kHangLimit);
         return {left, top};
     }
     // The first and last rows, from y0 to y1, with a pixel in the columns
@@ -48,7 +48,7 @@ protected:
     // Ends the page's gallery, as a test that shows several pages does.
     void endPage()
     {
-        if (m_gallery > 0) EXPECT_EQ(session().terminate(m_gallery, std::chrono::seconds(20)), 0) << galleryLog();
+        if (m_gallery > 0) EXPECT_EQ(session().terminate(m_gallery, kQuitLimit), 0) << galleryLog();
         m_gallery = 0;
     }
     void TearDown() override
@@ -120,14 +120,14 @@ TEST_F(GalleryLookEndToEnd, CheckBoxesShareTheButtonsCentreLine)
 TEST_F(GalleryLookEndToEnd, TheProgressSheetDimsItsWindow)
 {
     m_gallery = session().spawn({E2E_GALLERY, "progress"}, "gallery.log");
-    const std::string window = session().waitForWindowNamed("Gallery: Progress", std::chrono::seconds(60));
+    const std::string window = session().waitForWindowNamed("Gallery: Progress", kLaunchLimit);
     ASSERT_FALSE(window.empty()) << galleryLog();
     const Geometry g = geometry(window);
     // The window's light grey, below the sheet near its bottom-left corner,
     // turns darker once the dimming has faded in.
     const int x = g.x + 12, y = g.y + g.height - 12;
     const Shot dimmed = session().pollShot(
-        "dimmed", [&](const Shot& shot) { return (shot.pixel(x, y) >> 16) < 0xb0; }, std::chrono::seconds(20));
+        "dimmed", [&](const Shot& shot) { return (shot.pixel(x, y) >> 16) < 0xb0; }, test_support::kHangLimit);
     ASSERT_TRUE(dimmed.valid()) << galleryLog();
     EXPECT_LT(dimmed.pixel(x, y) >> 16, 0xb0u) << std::hex << dimmed.pixel(x, y);
 }
@@ -272,7 +272,7 @@ TEST_F(GalleryLookEndToEnd, TheAnchoredBarShowsItsChosenButtonPressed)
 TEST_F(GalleryLookEndToEnd, TheAttachedWindowsTextKeepsOffItsEdge)
 {
     m_gallery = session().spawn({E2E_GALLERY, "attached-window"}, "gallery.log");
-    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Attached window", std::chrono::seconds(60)).empty())
+    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Attached window", kLaunchLimit).empty())
         << galleryLog();
     std::string bubble;
     ASSERT_TRUE(waitFor(
@@ -282,7 +282,7 @@ TEST_F(GalleryLookEndToEnd, TheAttachedWindowsTextKeepsOffItsEdge)
                     bubble = w;
             return !bubble.empty();
         },
-        std::chrono::seconds(20)))
+        test_support::kHangLimit))
         << galleryLog();
     const Geometry g = geometry(bubble);
     // The text is black, the border a dark grey (89).

@@ -26,7 +26,7 @@ protected:
                 found = {menus[0], g};
                 return true;
             },
-            15s);
+            test_support::kHangLimit);
         return found;
     }
 
@@ -52,12 +52,16 @@ protected:
         };
         session().pollShot("menu-row-lit", litRow);
         click(m.x + 40, m.y + rowCentre);
-        return session().waitForWindowNamed(title, 15s);
+        return session().waitForWindowNamed(title, test_support::kHangLimit);
     }
 
     bool closed(const std::string& title)
     {
-        return waitFor([&] { return session().findWindows({"--name", "^" + title + "$"}).empty(); }, 10s);
+        return waitFor(
+            [&] {
+                return session().findWindows({"--name", "^" + title + "$"}).empty();
+            },
+            test_support::kHangLimit);
     }
 
     // Bluish pixels (the focus ring's accent) in the band three pixels wide
@@ -99,12 +103,12 @@ TEST_F(KeyboardFocusScenario, TheNewSeriesFieldsAreReachedWithTabAndShiftTab)
     const std::string dialog = openGuidelinesDialog(54, "New Series of Guidelines");
     ASSERT_FALSE(dialog.empty()) << programOutput();
     ASSERT_EQ(session().run({"xdotool", "windowfocus", "--sync", dialog}).status, 0);
-    auto clipboard = [&] { return session().run({"xclip", "-o", "-selection", "clipboard"}, 5s).output; };
+    auto clipboard = [&] { return session().run({"xclip", "-o", "-selection", "clipboard"}).output; };
     auto typeAndRead = [&](const std::string& text) {
         session().run({"xdotool", "type", "--delay", "30", text});
         key("ctrl+a");
         key("ctrl+c");
-        return waitFor([&] { return clipboard() == text; }, 10s);
+        return waitFor([&] { return clipboard() == text; }, test_support::kHangLimit);
     };
     EXPECT_TRUE(typeAndRead("120")) << clipboard();
     key("Tab");
@@ -135,7 +139,7 @@ TEST_F(KeyboardFocusScenario, PreferencesShowsTheRingOnEachControlInTurnAndClose
                 window = session().waitForWindowNamed("Preferences", 2s);
                 return !window.empty();
             },
-            15s);
+            test_support::kHangLimit);
         if (!window.empty()) session().run({"xdotool", "windowfocus", "--sync", window});
         return window;
     };

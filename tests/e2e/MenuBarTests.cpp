@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_program > 0 && m_session->alive(m_program)) m_session->terminate(m_program, 20s);
+        if (m_program > 0 && m_session->alive(m_program)) m_session->terminate(m_program, kQuitLimit);
     }
 
     std::string programOutput() { return m_session->readFile(m_session->folder() + "/plumbline.log"); }
@@ -42,12 +42,12 @@ protected:
     std::vector<Box> windows(const std::string& instancePattern)
     {
         std::vector<Box> found;
-        const Result ids = m_session->run({"xdotool", "search", "--onlyvisible", "--classname", instancePattern}, 5s);
+        const Result ids = m_session->run({"xdotool", "search", "--onlyvisible", "--classname", instancePattern});
         std::istringstream lines(ids.output);
         for (std::string id; std::getline(lines, id);) {
             if (id.empty()) continue;
             Box box{id};
-            const Result g = m_session->run({"xdotool", "getwindowgeometry", "--shell", id}, 5s);
+            const Result g = m_session->run({"xdotool", "getwindowgeometry", "--shell", id});
             std::istringstream values(g.output);
             for (std::string line; std::getline(values, line);) {
                 const auto eq = line.find('=');
@@ -64,7 +64,7 @@ protected:
         return found;
     }
     // Waits until `count` pop-up menus are open (WM_CLASS instance "menu").
-    std::vector<Box> waitForMenus(size_t count, std::chrono::milliseconds limit = 15s)
+    std::vector<Box> waitForMenus(size_t count, std::chrono::milliseconds limit = test_support::kHangLimit)
     {
         std::vector<Box> menus;
         test_support::waitUntil([&] { return (menus = windows("^menu$")).size() == count; }, limit, 100ms);
@@ -85,8 +85,8 @@ protected:
     }
     bool waitForText(const std::string& path, const std::string& text)
     {
-        return test_support::waitUntil([&] { return m_session->readFile(path).find(text) != std::string::npos; }, 15s,
-                                       50ms);
+        return test_support::waitUntil([&] { return m_session->readFile(path).find(text) != std::string::npos; },
+                                       test_support::kHangLimit, 50ms);
     }
     static int itemCentreY(const Box& menu, int index)
     {
@@ -96,7 +96,7 @@ protected:
     // Quits with SIGTERM and answers the stored defaults.
     std::string quitAndReadDefaults()
     {
-        const int status = m_session->terminate(m_program, 20s);
+        const int status = m_session->terminate(m_program, kQuitLimit);
         m_program = -1;
         EXPECT_EQ(status, 0) << "program output:\n" << programOutput();
         return m_session->run({E2E_DEFAULTS_TOOL, m_session->configFolder()}).output;
@@ -117,7 +117,7 @@ bool isMenuPanel(uint32_t rgb) { return rgb == 0xf7f7f7 || rgb == 0xf8f8f8; }
 TEST_F(MenuBarEndToEnd, MenuBarWorksByKeyboardOnceAPlumblineWindowHasTheFocus)
 {
     m_program = m_session->launchProgram();
-    const std::string ruler = m_session->waitForWindowNamed("Corner Ruler", 60s);
+    const std::string ruler = m_session->waitForWindowNamed("Corner Ruler", kLaunchLimit);
     ASSERT_FALSE(ruler.empty()) << programOutput();
     const auto bars = windows("^menubar$");
     ASSERT_EQ(bars.size(), 1u) << programOutput();
@@ -153,8 +153,8 @@ TEST_F(MenuBarEndToEnd, MenuBarWorksByKeyboardOnceAPlumblineWindowHasTheFocus)
     for (int step = 0; step < 3; ++step) {
         const int previous = open[0].x;
         key("Right");
-        test_support::waitUntil([&] { return (open = windows("^menu$")).size() == 1 && open[0].x > previous; }, 15s,
-                                100ms);
+        test_support::waitUntil([&] { return (open = windows("^menu$")).size() == 1 && open[0].x > previous; },
+                                test_support::kHangLimit, 100ms);
         ASSERT_EQ(open.size(), 1u) << "after Right " << step + 1;
         ASSERT_GT(open[0].x, previous) << "after Right " << step + 1;
     }
@@ -165,6 +165,9 @@ TEST_F(MenuBarEndToEnd, MenuBarWorksByKeyboardOnceAPlumblineWindowHasTheFocus)
     EXPECT_GT(shown.count(g.x + 2, g.y + 2, g.width - 4, g.height - 4, isMenuPanel), g.width * g.height / 2);
     key("Down Return");
     EXPECT_TRUE(waitForMenus(0).empty());
+    // The item's action runs once its menu has closed: its guideline window
+    // shows that it ran before the program is told to quit.
+    EXPECT_FALSE(m_session->waitForWindowNamed("Guidelines", test_support::kHangLimit).empty()) << programOutput();
 
     const std::string stored = quitAndReadDefaults();
     EXPECT_NE(stored.find("GuidelinesVisible = YES"), std::string::npos) << stored;
@@ -178,7 +181,7 @@ TEST_F(MenuBarEndToEnd, MenuBarWorksByKeyboardOnceAPlumblineWindowHasTheFocus)
 TEST_F(MenuBarEndToEnd, DockMenuOpensFromItsMenuBarFallback)
 {
     m_program = m_session->launchProgram();
-    ASSERT_FALSE(m_session->waitForWindowNamed("menubar", 60s).empty()) << programOutput();
+    ASSERT_FALSE(m_session->waitForWindowNamed("menubar", kLaunchLimit).empty()) << programOutput();
     // The last title ends where the bar's text ends.
     int textEnd = -1;
     const Shot bar = m_session->pollShot("dock-title", [&](const Shot& s) {
@@ -208,6 +211,7 @@ TEST_F(MenuBarEndToEnd, DockMenuOpensFromItsMenuBarFallback)
     m_session->run(
         {"xdotool", "mousemove", std::to_string(sub.x + 60), std::to_string(itemCentreY(sub, 0)), "click", "1"});
     EXPECT_TRUE(waitForMenus(0).empty());
+    EXPECT_FALSE(m_session->waitForWindowNamed("Guidelines", test_support::kHangLimit).empty()) << programOutput();
 
     const std::string stored = quitAndReadDefaults();
     EXPECT_NE(stored.find("GuidelinesVisible = YES"), std::string::npos) << stored;

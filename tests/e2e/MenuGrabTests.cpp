@@ -30,19 +30,19 @@ protected:
 TEST_F(MenuGrab, APressOverAnotherProgramClosesTheMenusAndStaysWithThem)
 {
     launch();
-    ASSERT_FALSE(session().waitForWindowNamed("menubar", 30s).empty()) << programOutput();
+    ASSERT_FALSE(session().waitForWindowNamed("menubar", test_support::kHangLimit).empty()) << programOutput();
     ASSERT_NO_FATAL_FAILURE(startHelper(600, 400, 300, 200));
 
     // The bar's first title starts at its left end.
     click(20, 12);
-    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, 15s)) << programOutput();
+    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, test_support::kHangLimit)) << programOutput();
     click(750, 500);
-    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, 15s)) << programOutput();
+    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, test_support::kHangLimit)) << programOutput();
     EXPECT_EQ(helperClicks(), 0u) << helperLog();
 
     // With the menus closed the pointer is the helper's again.
     click(760, 510);
-    EXPECT_TRUE(waitFor([&] { return helperClicks() == 1; }, 10s)) << helperLog();
+    EXPECT_TRUE(waitFor([&] { return helperClicks() == 1; }, test_support::kHangLimit)) << helperLog();
 }
 
 // Only the overlay is Plumbline's; the focus is the helper's. A menu opened
@@ -51,22 +51,22 @@ TEST_F(MenuGrab, APressOverAnotherProgramClosesTheMenusAndStaysWithThem)
 TEST_F(MenuGrab, AnOpenMenuAnswersKeysWhileAnotherProgramHasTheFocus)
 {
     launch();
-    ASSERT_FALSE(session().waitForWindowNamed("menubar", 30s).empty()) << programOutput();
+    ASSERT_FALSE(session().waitForWindowNamed("menubar", test_support::kHangLimit).empty()) << programOutput();
     ASSERT_NO_FATAL_FAILURE(startHelper(600, 400, 300, 200));
 
     click(20, 12);
-    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, 15s)) << programOutput();
+    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, test_support::kHangLimit)) << programOutput();
     key("Escape");
-    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, 15s)) << "Escape left the menu open";
+    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, test_support::kHangLimit)) << "Escape left the menu open";
 
     // The application menu: About, then Preferences.
     click(20, 12);
-    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, 15s)) << programOutput();
+    ASSERT_TRUE(waitFor([&] { return openMenus() == 1; }, test_support::kHangLimit)) << programOutput();
     key("Down");
     key("Down");
     key("Return");
-    EXPECT_FALSE(session().waitForWindowNamed("Preferences", 15s).empty()) << programOutput();
-    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, 15s));
+    EXPECT_FALSE(session().waitForWindowNamed("Preferences", test_support::kHangLimit).empty()) << programOutput();
+    EXPECT_TRUE(waitFor([&] { return openMenus() == 0; }, test_support::kHangLimit));
     EXPECT_EQ(helperKeys(), 0u) << helperLog();
 }
 

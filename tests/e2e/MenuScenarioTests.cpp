@@ -66,7 +66,11 @@ protected:
         if (runs.size() <= title) return {};
         click((runs[title].first + runs[title].second) / 2, kBarHeight / 2);
         std::vector<std::string> menus;
-        waitFor([&] { return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1; }, 15s);
+        waitFor(
+            [&] {
+                return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
+            },
+            test_support::kHangLimit);
         EXPECT_EQ(menus.size(), 1u) << programOutput();
         return menus.size() == 1 ? geometry(menus[0]) : Geometry{};
     }
@@ -108,9 +112,13 @@ TEST_F(MenuScenario, ResolutionFrameShowsTheChosenSize)
     EXPECT_TRUE(session().findWindows({"--name", "^Screen Frame$"}).empty());
 
     click(x, itemCentreY(menu, 3));
-    const std::string frameWindow = session().waitForWindowNamed("Screen Frame", 15s);
+    const std::string frameWindow = session().waitForWindowNamed("Screen Frame", test_support::kHangLimit);
     ASSERT_FALSE(frameWindow.empty()) << programOutput();
-    EXPECT_TRUE(waitFor([&] { return session().findWindows({"--classname", "^menu$"}).empty(); }, 15s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return session().findWindows({"--classname", "^menu$"}).empty();
+        },
+        test_support::kHangLimit));
     const Geometry frame = geometry(frameWindow);
     EXPECT_EQ(frame.x, 0);
     EXPECT_EQ(frame.y, 0);
@@ -159,7 +167,11 @@ TEST_F(MenuScenario, AboutBoxMailButtonCallsTheMailHandler)
     click(menu.x + 40, itemCentreY(menu, 0));  // "About Plumbline"
     // A titled window is named by its title; its WM_CLASS instance is the role.
     std::vector<std::string> found;
-    waitFor([&] { return !(found = session().findWindows({"--classname", "^About$"})).empty(); }, 15s);
+    waitFor(
+        [&] {
+            return !(found = session().findWindows({"--classname", "^About$"})).empty();
+        },
+        test_support::kHangLimit);
     ASSERT_EQ(found.size(), 1u) << programOutput();
     const std::string about = found[0];
     // The mail button: 150 x 28 points, 20 from the left and 14 from the
@@ -168,7 +180,8 @@ TEST_F(MenuScenario, AboutBoxMailButtonCallsTheMailHandler)
     ASSERT_GT(box.height, 60);
     click(box.x + 20 + 75, box.y + box.height - 14 - 14);
 
-    ASSERT_TRUE(waitFor([&] { return session().readFile(calls).find('\n') != std::string::npos; }, 15s))
+    ASSERT_TRUE(
+        waitFor([&] { return session().readFile(calls).find('\n') != std::string::npos; }, test_support::kHangLimit))
         << "the mail handler was not called; program output:\n"
         << programOutput();
     EXPECT_EQ(session().readFile(calls), "xdg-email mailto:support@plumbline.org\n");

@@ -54,7 +54,7 @@ protected:
                 }
                 return found.width > 0;
             },
-            10s);
+            test_support::kHangLimit);
         return found;
     }
 
@@ -79,7 +79,7 @@ protected:
                 window = session().waitForWindowNamed("Preferences", 2s);
                 return !window.empty();
             },
-            10s))
+            test_support::kHangLimit))
             << programOutput();
         m_preferences = geometry(window);
         // The recorder's frame in the 440 x 284 content, from its bottom left.
@@ -95,7 +95,7 @@ protected:
             [&] {
                 return session().findWindows({"--name", "^Preferences$"}).empty();
             },
-            10s))
+            test_support::kHangLimit))
             << programOutput();
     }
 
@@ -129,7 +129,7 @@ TEST_F(RecorderScenario, RecordedShortcutHidesAndShowsEverythingAndLeavesTheKeyb
     EXPECT_EQ(during.status, 3) << during.output;
     ASSERT_NO_FATAL_FAILURE(endRecordingWith(kCombination));
     // ...and lets it go once recording ends.
-    EXPECT_TRUE(waitFor([&] { return tryGrabKeyboard().status == 0; }, 5s)) << programOutput();
+    EXPECT_TRUE(waitFor([&] { return tryGrabKeyboard().status == 0; }, test_support::kHangLimit)) << programOutput();
 
     // The recorded combination works while another client has the focus.
     closePreferences();
@@ -158,20 +158,22 @@ TEST_F(RecorderScenario, CombinationHeldByAnotherClientIsRefusedButStoredAndWork
     const std::string holderLog = session().folder() + "/holder.log";
     const pid_t holder = session().spawn(
         {E2E_HELPER, "grabkey", std::to_string(kXKeycodeG), std::to_string(kXControlShift), holderLog}, "holder.out");
-    ASSERT_TRUE(waitFor([&] { return session().readFile(holderLog).find("holding") != std::string::npos; }, 10s))
+    ASSERT_TRUE(waitFor([&] { return session().readFile(holderLog).find("holding") != std::string::npos; },
+                        test_support::kHangLimit))
         << session().readFile(holderLog);
 
     ASSERT_NO_FATAL_FAILURE(openPreferences());
     ASSERT_NO_FATAL_FAILURE(startRecording());
     ASSERT_NO_FATAL_FAILURE(endRecordingWith(kCombination));
-    EXPECT_TRUE(waitForProgramOutput("was refused by the system; it is kept for the next launch", 10s))
+    EXPECT_TRUE(
+        waitForProgramOutput("was refused by the system; it is kept for the next launch", test_support::kHangLimit))
         << programOutput();
     quit();
     std::string stored = storedDefaults();
     EXPECT_NE(stored.find(kStoredCode), std::string::npos) << stored;
     EXPECT_NE(stored.find(kStoredFlags), std::string::npos) << stored;
 
-    EXPECT_EQ(session().terminate(holder, 5s), 128 + SIGTERM);
+    EXPECT_EQ(session().terminate(holder, kQuitLimit), 128 + SIGTERM);
     const std::string window = launch("relaunch.log", "Guidelines");
     ASSERT_FALSE(window.empty());
     const Geometry view = geometry(window);
@@ -203,18 +205,22 @@ TEST_F(RecorderScenario, UnderAFrenchLayoutTheRecorderNamesKeyCodeZeroQ)
         [&] {
             return session().findWindows({"--class", "plumbline"}).size() > before;
         },
-        10s))
+        test_support::kHangLimit))
         << "no alert; program output:\n"
         << programOutput();
     key("Return");
-    EXPECT_TRUE(waitFor([&] { return session().findWindows({"--class", "plumbline"}).size() == before; }, 10s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return session().findWindows({"--class", "plumbline"}).size() == before;
+        },
+        test_support::kHangLimit));
 
     // The recorder is still recording after the refusal, with the keyboard
     // back in Preferences and still held from other programs.
     const Result during = tryGrabKeyboard();
     EXPECT_EQ(during.status, 3) << during.output;
     ASSERT_NO_FATAL_FAILURE(endRecordingWith("ctrl+shift+q"));
-    EXPECT_TRUE(waitFor([&] { return tryGrabKeyboard().status == 0; }, 5s)) << programOutput();
+    EXPECT_TRUE(waitFor([&] { return tryGrabKeyboard().status == 0; }, test_support::kHangLimit)) << programOutput();
     quit();
     const std::string stored = storedDefaults();
     EXPECT_NE(stored.find("GuidelineKeyCode = 0\n"), std::string::npos) << stored;
@@ -227,7 +233,7 @@ TEST_F(RecorderScenario, UnderAFrenchLayoutTheRecorderNamesKeyCodeZeroQ)
 TEST_F(RecorderScenario, PreferencesMoveByTheirOwnTitleBarWithoutAWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(openPreferences());
-    const std::string window = session().waitForWindowNamed("Preferences", 5s);
+    const std::string window = session().waitForWindowNamed("Preferences", test_support::kHangLimit);
     const Geometry before = geometry(window);
     const int x = before.x + 200, y = before.y + 11;
     session().run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
@@ -239,7 +245,7 @@ TEST_F(RecorderScenario, PreferencesMoveByTheirOwnTitleBarWithoutAWindowManager)
             after = geometry(window);
             return after.x == before.x + 120 && after.y == before.y + 90;
         },
-        10s))
+        test_support::kHangLimit))
         << "from " << before.x << "," << before.y << " to " << after.x << "," << after.y << "\n"
         << programOutput();
     quit();

@@ -12,7 +12,7 @@ class SplitViewEndToEnd : public ProgramTest { };
 TEST_F(SplitViewEndToEnd, ADraggedDividerIsStoredAsTheNewLayout)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "split-views"}, "gallery.log");
-    const std::string window = session().waitForWindowNamed("Gallery: Split views", std::chrono::seconds(60));
+    const std::string window = session().waitForWindowNamed("Gallery: Split views", kLaunchLimit);
     ASSERT_FALSE(window.empty()) << session().readFile(session().folder() + "/gallery.log");
     const Geometry g = geometry(window);
     // The first pane is 170 points wide; its six-point divider runs the
@@ -40,9 +40,8 @@ TEST_F(SplitViewEndToEnd, ADraggedDividerIsStoredAsTheNewLayout)
     for (int step = 1; step <= 6; ++step)
         session().run({"xdotool", "mousemove", std::to_string(x + 10 * step), std::to_string(y)});
     session().run({"xdotool", "mouseup", "1"});
-    EXPECT_TRUE(waitFor([&] { return std::abs(firstPane() - 230) < 1; }, std::chrono::seconds(20))) << storedDefaults();
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0)
-        << session().readFile(session().folder() + "/gallery.log");
+    EXPECT_TRUE(waitFor([&] { return std::abs(firstPane() - 230) < 1; }, test_support::kHangLimit)) << storedDefaults();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << session().readFile(session().folder() + "/gallery.log");
 }
 
 }  // namespace e2e

@@ -100,7 +100,7 @@ protected:
     Report waitForReport(int n)
     {
         Report report;
-        waitFor([&] { return !(report = reportNumber(log(), n)).empty(); }, std::chrono::seconds(30));
+        waitFor([&] { return !(report = reportNumber(log(), n)).empty(); }, test_support::kHangLimit);
         return report;
     }
 
@@ -128,7 +128,7 @@ protected:
         xdo({"mousemove", std::to_string(tab.x), std::to_string(tab.y), "mousedown", "1"});
         xdo({"mousemove", std::to_string(tab.x + 5), std::to_string(tab.y)});
         xdo({"mousemove", std::to_string(tab.x + 15), std::to_string(tab.y)});
-        ASSERT_TRUE(waitFor([&] { return dragsBegun() > before; }, std::chrono::seconds(20))) << log();
+        ASSERT_TRUE(waitFor([&] { return dragsBegun() > before; }, test_support::kHangLimit)) << log();
         const int fromX = tab.x + 15, fromY = tab.y;
         for (int step = 1; step <= 6; ++step)
             xdo({"mousemove", std::to_string(fromX + (toX - fromX) * step / 6),
@@ -143,8 +143,7 @@ protected:
 TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewOne)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "tab-bar-control"}, "gallery.log");
-    ASSERT_FALSE(
-        session().waitForWindowNamed("Gallery: Tab bar control \\(second window\\)", std::chrono::seconds(60)).empty())
+    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Tab bar control \\(second window\\)", kLaunchLimit).empty())
         << log();
     Report report = waitForReport(1);
     ASSERT_EQ(labels(report["first"]),
@@ -193,7 +192,7 @@ TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewO
     EXPECT_EQ(labels(report["second"]), (std::vector<std::string>{"Drafts", "Music", "Photos", "Videos"})) << log();
     EXPECT_EQ(labels(report["torn1"]), (std::vector<std::string>{"Archive"})) << log();
     EXPECT_FALSE(
-        session().waitForWindowNamed("Gallery: Tab bar control \\(torn1\\)", std::chrono::seconds(20)).empty());
+        session().waitForWindowNamed("Gallery: Tab bar control \\(torn1\\)", test_support::kHangLimit).empty());
 
     // Inbox torn off at the screen's right edge: the new window stays on
     // the screen, its right edge at the screen's.
@@ -203,11 +202,11 @@ TEST_F(TabBarControlEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOffIntoANewO
     report = waitForReport(5);
     EXPECT_EQ(labels(report["torn2"]), (std::vector<std::string>{"Inbox"})) << log();
     const std::string edgeWindow =
-        session().waitForWindowNamed("Gallery: Tab bar control \\(torn2\\)", std::chrono::seconds(20));
+        session().waitForWindowNamed("Gallery: Tab bar control \\(torn2\\)", test_support::kHangLimit);
     ASSERT_FALSE(edgeWindow.empty());
     const Geometry edge = geometry(edgeWindow);
     EXPECT_EQ(edge.x + edge.width, kScreenWidth) << edge.x << " " << edge.width;
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 
 // Seven tabs, five shown: the pull-down lists Projects and Receipts.
@@ -220,7 +219,7 @@ TEST_F(TabBarControlEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnS
     std::map<std::string, std::pair<int, int>> overflow;
     Report report;
     waitFor([&] { return !(report = reportNumber(log(), 1, "tabs", &selected, &overflow)).empty(); },
-            std::chrono::seconds(60));
+            kLaunchLimit);
     std::vector<std::string> listed;
     for (const auto& t : report["first"])
         if (!t.shown) listed.push_back(t.label);
@@ -242,13 +241,13 @@ TEST_F(TabBarControlEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnS
         [&] {
             return !(menus = session().findWindows({"--classname", "^menu$"})).empty();
         },
-        std::chrono::seconds(20)))
+        test_support::kHangLimit))
         << log();
     const Geometry menu = geometry(menus.front());
     // Rows of 20 pixels below a margin of 4: Receipts is the second.
     click(menu.x + menu.width / 2, menu.y + 4 + 10 + 20 * 1);
     selected.clear();
-    waitFor([&] { return !(report = reportNumber(log(), 1, "chosen", &selected)).empty(); }, std::chrono::seconds(30));
+    waitFor([&] { return !(report = reportNumber(log(), 1, "chosen", &selected)).empty(); }, test_support::kHangLimit);
     EXPECT_EQ(selected["first"], "Receipts") << log();
     EXPECT_EQ(labels(report["first"]),
               (std::vector<std::string>{"Receipts", "Inbox", "Drafts", "Sent", "Archive", "Notes", "Projects"}))
@@ -261,7 +260,7 @@ TEST_F(TabBarControlEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnS
     });
     EXPECT_TRUE(sameColour(faceOf(shot, *receipts), selectedFace)) << std::hex << faceOf(shot, *receipts);
     EXPECT_TRUE(sameColour(faceOf(shot, *draftsAfter), otherFace));
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << log();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 
 }  // namespace e2e

@@ -118,7 +118,7 @@ protected:
     std::map<std::string, Bar> state(int n, const std::string& kind = "state")
     {
         const std::string end = "end " + kind + " " + std::to_string(n) + "\n";
-        if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, std::chrono::seconds(60))) return {};
+        if (!waitFor([&] { return galleryLog().find(end) != std::string::npos; }, kLaunchLimit)) return {};
         return parseState(galleryLog(), kind, n);
     }
 
@@ -132,7 +132,7 @@ protected:
             [&] {
                 return !(menus = session().findWindows({"--classname", "^menu$"})).empty();
             },
-            std::chrono::seconds(20));
+            test_support::kHangLimit);
         return menus.empty() ? Geometry{} : geometry(menus.front());
     }
 
@@ -162,7 +162,7 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
     EXPECT_EQ(bars["wide"].tabs, "Overview|Rulers|Guides|Frames|Hot Keys|Colours|Units|Updates");
     EXPECT_EQ(bars["side"].shown(), "Inbox|Drafts|Sent|Archive");
     EXPECT_EQ(bars["second"].tabs, "Notes|Tasks");
-    EXPECT_FALSE(session().waitForWindowNamed("Gallery: Tab bar view \\(second\\)", std::chrono::seconds(10)).empty());
+    EXPECT_FALSE(session().waitForWindowNamed("Gallery: Tab bar view \\(second\\)", test_support::kHangLimit).empty());
 
     // Along the bar: the second tab dropped left of the first.
     const Box rulers = bars["wide"].button("Rulers");
@@ -200,7 +200,7 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
     EXPECT_EQ(bars["second"].tabs, "Notes|Tasks|Inbox");
     EXPECT_EQ(bars["wide"].tabs, "Rulers|Overview|Guides|Frames|Hot Keys|Colours|Units|Updates");
     const std::string tornWindow =
-        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", std::chrono::seconds(20));
+        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", test_support::kHangLimit);
     EXPECT_FALSE(tornWindow.empty());
     // The new window's bar lies under the point of the drop.
     const Box torn = bars["torn off 1"].frame;
@@ -220,7 +220,7 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
         [&] {
             return session().findWindows({"--name", "^Gallery: Tab bar view \\(torn off\\)$"}).empty();
         },
-        std::chrono::seconds(20)));
+        test_support::kHangLimit));
 
     // Torn off at the screen's right edge: the new window stays on the
     // screen, its right edge at the screen's.
@@ -230,12 +230,12 @@ TEST_F(TabBarViewEndToEnd, TabsMoveAlongABarIntoTheOtherWindowAndOutIntoAWindowO
     bars = state(6);
     EXPECT_EQ(bars["torn off 2"].tabs, "Tasks") << galleryLog();
     const std::string edgeWindow =
-        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", std::chrono::seconds(20));
+        session().waitForWindowNamed("Gallery: Tab bar view \\(torn off\\)", test_support::kHangLimit);
     ASSERT_FALSE(edgeWindow.empty());
     const Geometry edge = geometry(edgeWindow);
     EXPECT_EQ(edge.x + edge.width, kScreenWidth) << edge.x << " " << edge.width;
 
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << galleryLog();
 }
 
 // The wide bar shows five of its eight tabs; its pull-down lists the last
@@ -277,7 +277,7 @@ TEST_F(TabBarViewEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnSele
     EXPECT_TRUE(sameColour(faceOf(shot, units), selectedFace)) << std::hex << faceOf(shot, units);
     EXPECT_TRUE(sameColour(faceOf(shot, after.button("Guides")), otherFace));
 
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << galleryLog();
 }
 
 }  // namespace e2e

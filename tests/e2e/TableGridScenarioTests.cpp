@@ -10,7 +10,7 @@ class TableGridEndToEnd : public ProgramTest { };
 TEST_F(TableGridEndToEnd, ADraggedColumnHeaderMovesTheColumn)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "table-grid"}, "gallery.log");
-    const std::string window = session().waitForWindowNamed("Gallery: Table grid", std::chrono::seconds(60));
+    const std::string window = session().waitForWindowNamed("Gallery: Table grid", kLaunchLimit);
     ASSERT_FALSE(window.empty()) << session().readFile(session().folder() + "/gallery.log");
     const Geometry g = geometry(window);
     // The page (560 x 300) fills the window below the title bar the
@@ -46,7 +46,7 @@ TEST_F(TableGridEndToEnd, ADraggedColumnHeaderMovesTheColumn)
         [&] {
             return session().readFile(session().folder() + "/gallery.log").find("moved columns") != std::string::npos;
         },
-        std::chrono::seconds(20)))
+        test_support::kHangLimit))
         << session().readFile(session().folder() + "/gallery.log");
     EXPECT_NE(session().readFile(session().folder() + "/gallery.log").find("indexes: (1)] to 4"), std::string::npos)
         << session().readFile(session().folder() + "/gallery.log");
@@ -56,8 +56,7 @@ TEST_F(TableGridEndToEnd, ADraggedColumnHeaderMovesTheColumn)
         return moved = red(shot.pixel(bX, rowY)) > 240 && red(shot.pixel(firstColumn + 60 + 90 + 60 + 30, rowY)) < 225;
     });
     EXPECT_TRUE(moved);
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0)
-        << session().readFile(session().folder() + "/gallery.log");
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << session().readFile(session().folder() + "/gallery.log");
 }
 
 }  // namespace e2e

@@ -1,5 +1,5 @@
-// The gallery's window flip under a real X server with a compositor: over
-// four seconds the page's window turns into its back. Early in the turn only
+// The gallery's window flip under a real X server with a compositor: slowly
+// the page's window turns into its back. Early in the turn only
 // the front's picture shows, late in it only the back's; the turn
 // is drawn frame after frame on borderless translucent windows that keep out
 // of the task bar, and at the end only the back window is left.
@@ -36,9 +36,13 @@ protected:
 
 TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
 {
-    const pid_t gallery = session().spawn({E2E_GALLERY, "window-flip"}, "gallery.log");
-    ASSERT_TRUE(
-        waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; }, std::chrono::seconds(60)))
+    // A turn of half a minute (widened with the other limits) leaves the
+    // checks below time for their tools on a crowded machine; a quiet one
+    // takes four seconds.
+    const double turn = 30 * test_support::timeoutScale();
+    const pid_t gallery = session().spawn(
+        {"env", "PLUMBLINE_GALLERY_FLIP_SECONDS=" + std::to_string(turn), E2E_GALLERY, "window-flip"}, "gallery.log");
+    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; }, kLaunchLimit))
         << galleryLog();
     // The window's frame, global and y up, as X pixels from the top left.
     double fx = 0, fy = 0, fw = 0, fh = 0;
@@ -56,7 +60,7 @@ TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
     auto turning = [&] { return galleryLog().find("flip ended") == std::string::npos; };
     const Shot early = session().pollShot(
         "front", [&](const Shot& shot) { return count(shot, isFront) > w * h / 4 && count(shot, isBack) < 20; },
-        std::chrono::seconds(10));
+        test_support::kHangLimit);
     ASSERT_TRUE(early.valid());
     EXPECT_GT(count(early, isFront), w * h / 4) << "the front's picture";
     EXPECT_LT(count(early, isBack), 20) << "none of the back's";
@@ -82,13 +86,13 @@ TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
             backWhileTurning = count(shot, isBack) > w * h / 4 && count(shot, isFront) < 20 && turning();
             return backWhileTurning;
         },
-        std::chrono::seconds(30));
+        test_support::kHangLimit);
     ASSERT_TRUE(late.valid());
     EXPECT_GT(count(late, isBack), w * h / 4) << "the back's picture";
     EXPECT_LT(count(late, isFront), 20) << "none of the front's";
     EXPECT_TRUE(backWhileTurning) << "the back shown while the flip still runs\n" << galleryLog();
 
-    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip ended") != std::string::npos; }, std::chrono::seconds(30)))
+    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip ended") != std::string::npos; }, test_support::kHangLimit))
         << galleryLog();
     unsigned long long frames = 0;
     double seconds = 0, rate = 0;
@@ -106,13 +110,13 @@ TEST_F(WindowFlipEndToEnd, TheFrontTurnsIntoTheBackFrameByFrame)
 
     // Only the back is left: no flip window, the back's picture where the
     // front was.
-    EXPECT_TRUE(waitFor([&] { return flipWindows().empty(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitFor([&] { return flipWindows().empty(); }, test_support::kHangLimit));
     EXPECT_EQ(session().findWindows({"--name", "^Gallery: Window Flip \\(back\\)$"}).size(), 1u);
     const Shot end = session().pollShot(
-        "end", [&](const Shot& shot) { return count(shot, isBack) > w * h / 2; }, std::chrono::seconds(10));
+        "end", [&](const Shot& shot) { return count(shot, isBack) > w * h / 2; }, test_support::kHangLimit);
     EXPECT_GT(count(end, isBack), w * h / 2);
     EXPECT_EQ(count(end, isFront), 0);
-    EXPECT_EQ(session().terminate(gallery, std::chrono::seconds(20)), 0) << galleryLog();
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << galleryLog();
 }
 
 }  // namespace e2e

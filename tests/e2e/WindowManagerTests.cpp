@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         if (m_program > 0 && session().alive(m_program)) {
-            const int status = session().terminate(m_program, 20s);
+            const int status = session().terminate(m_program, kQuitLimit);
             EXPECT_EQ(status, 0) << "program output:\n" << programOutput();
         }
     }
@@ -51,7 +51,7 @@ protected:
     // The manager names its check window on the root once it runs.
     bool waitForWindowManager()
     {
-        return waitForOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, "window id #", 20s);
+        return waitForOutput({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, "window id #", test_support::kHangLimit);
     }
 
     // Starts the program and answers its first-launch corner ruler.
@@ -63,7 +63,7 @@ protected:
                 [&] {
                     return !(found = session().findWindows({"--classname", "^Corner Ruler$"})).empty();
                 },
-                60s, 100ms))
+                kLaunchLimit, 100ms))
             return found.front();
         ADD_FAILURE() << "no corner ruler mapped; program output:\n" << programOutput();
         return "";
@@ -91,14 +91,14 @@ protected:
 
     // Polls a command until its output holds the text or the time is up.
     bool waitForOutput(const std::vector<std::string>& command, const std::string& text,
-                       std::chrono::milliseconds limit = 15s)
+                       std::chrono::milliseconds limit = test_support::kHangLimit)
     {
-        return test_support::waitUntil(
-            [&] { return session().run(command, 5s).output.find(text) != std::string::npos; }, limit, 100ms);
+        return test_support::waitUntil([&] { return session().run(command).output.find(text) != std::string::npos; },
+                                       limit, 100ms);
     }
 
     // A visible window of the program whose name is the title, or "".
-    std::string findNamed(const std::string& title, std::chrono::milliseconds limit = 15s)
+    std::string findNamed(const std::string& title, std::chrono::milliseconds limit = test_support::kHangLimit)
     {
         std::vector<std::string> found;
         test_support::waitUntil(
@@ -121,7 +121,7 @@ protected:
                 id = text.substr(at + 6, text.find('\n', at) - at - 6);
                 return true;
             },
-            20s, 50ms);
+            test_support::kHangLimit, 50ms);
         return id;
     }
 
@@ -129,14 +129,14 @@ protected:
     bool waitForText(const std::string& file, const std::string& text)
     {
         const std::string path = session().folder() + "/" + file;
-        return test_support::waitUntil([&] { return session().readFile(path).find(text) != std::string::npos; }, 15s,
-                                       50ms);
+        return test_support::waitUntil([&] { return session().readFile(path).find(text) != std::string::npos; },
+                                       test_support::kHangLimit, 50ms);
     }
 
     // The value part of an xprop line ("_NET_WM_WINDOW_TYPE(ATOM) = X"), or "".
     std::string property(const std::string& window, const std::string& name)
     {
-        const std::string out = session().run({"xprop", "-id", window, name}, 5s).output;
+        const std::string out = session().run({"xprop", "-id", window, name}).output;
         const auto eq = out.find(" = ");
         const auto hash = out.find(" # ");
         if (eq != std::string::npos) return out.substr(eq + 3, out.find('\n', eq) - eq - 3);
@@ -172,7 +172,7 @@ protected:
             [&] {
                 return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
             },
-            15s, 100ms);
+            test_support::kHangLimit, 100ms);
         return menus.size() == 1 ? geometry(menus.front()) : Box{};
     }
 
@@ -253,7 +253,7 @@ TEST_F(UnderWindowManager, TheCornerRulerShownAgainStaysAboveAWindowMappedLater)
             [&] {
                 return session().findWindows({"--classname", "^Corner Ruler$"}).empty() == hidden;
             },
-            15s, 100ms))
+            test_support::kHangLimit, 100ms))
             << (hidden ? "the ruler never hid" : "the ruler never came back");
     }
     EXPECT_TRUE(waitForOutput({"xprop", "-id", ruler, "_NET_WM_STATE"}, "_NET_WM_STATE_ABOVE"));
@@ -312,7 +312,7 @@ TEST_F(UnderWindowManager, PreferencesTakeTheFocusWearOneTitleBarAndCloseThrough
         [&] {
             return session().findWindows({"--name", "^Preferences$"}).empty();
         },
-        15s, 100ms))
+        test_support::kHangLimit, 100ms))
         << "the preferences window is still shown";
     EXPECT_TRUE(session().alive(m_program)) << programOutput();
 }
@@ -348,7 +348,7 @@ TEST_F(UnderWindowManager, ControlCommaOpensThePreferencesAndTheMenuShowsIt)
         [&] {
             return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
         },
-        15s, 100ms))
+        test_support::kHangLimit, 100ms))
         << programOutput();
     const Box m = geometry(menus.front());
     constexpr int kRightMargin = 14;
@@ -391,7 +391,7 @@ TEST_F(UnderWindowManager, ControlCommaOpensThePreferencesAndTheMenuShowsIt)
 TEST_F(UnderWindowManager, WindowsTellTheManagerWhatTheyAre)
 {
     m_program = session().spawn({E2E_GALLERY, "relaunch-alert"}, "plumbline.log");
-    const std::string document = findNamed("Gallery: Dock icon", 60s);
+    const std::string document = findNamed("Gallery: Dock icon", kLaunchLimit);
     ASSERT_FALSE(document.empty()) << programOutput();
     std::string alert;
     ASSERT_TRUE(test_support::waitUntil(
@@ -400,7 +400,7 @@ TEST_F(UnderWindowManager, WindowsTellTheManagerWhatTheyAre)
             if (!found.empty()) alert = found.front();
             return !alert.empty();
         },
-        30s, 100ms))
+        test_support::kHangLimit, 100ms))
         << programOutput();
 
     EXPECT_EQ(property(document, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_NORMAL");
@@ -430,7 +430,7 @@ TEST_F(UnderWindowManager, TheGuidelineWindowNeverTakesTheFocus)
         [&] {
             return !(found = session().findWindows({"--classname", "^Guidelines$"})).empty();
         },
-        60s, 100ms);
+        kLaunchLimit, 100ms);
     ASSERT_FALSE(found.empty()) << programOutput();
     const std::string guidelines = found.front();
     const std::string hints = session().run({"xprop", "-id", guidelines, "WM_HINTS", "_NET_WM_STATE"}).output;
@@ -461,7 +461,7 @@ TEST_F(UnderWindowManager, TheGuidelineWindowNeverTakesTheFocus)
 TEST_F(UnderWindowManager, AnAttachedWindowFollowsItsParentDraggedByTheManager)
 {
     const pid_t gallery = session().spawn({E2E_GALLERY, "attached-window"}, "gallery.log");
-    const std::string page = findNamed("Gallery: Attached window", 60s);
+    const std::string page = findNamed("Gallery: Attached window", kLaunchLimit);
     ASSERT_FALSE(page.empty()) << session().readFile(session().folder() + "/gallery.log");
     // The bubble's fill (1, 0.98, 0.86): its top-left pixel on the screen.
     auto isBubble = [](uint32_t p) {
@@ -479,7 +479,7 @@ TEST_F(UnderWindowManager, AnAttachedWindowFollowsItsParentDraggedByTheManager)
     };
     int bx = 0, by = 0;
     const Shot first = session().pollShot(
-        "before", [&](const Shot& s) { return bubbleAt(s, bx, by); }, 30s);
+        "before", [&](const Shot& s) { return bubbleAt(s, bx, by); }, test_support::kHangLimit);
     ASSERT_TRUE(bubbleAt(first, bx, by));
     const Box before = geometry(page);
     // The manager's title bar lies just above the client.
@@ -494,11 +494,11 @@ TEST_F(UnderWindowManager, AnAttachedWindowFollowsItsParentDraggedByTheManager)
             after = geometry(page);
             return after.x == before.x + 150 && after.y == before.y + 90;
         },
-        15s, 100ms))
+        test_support::kHangLimit, 100ms))
         << "the page's window did not move: " << after.x << ", " << after.y;
     int ax = 0, ay = 0;
     session().pollShot("after", [&](const Shot& s) { return bubbleAt(s, ax, ay) && ax == bx + 150 && ay == by + 90; });
     EXPECT_EQ(ax - bx, 150);
     EXPECT_EQ(ay - by, 90);
-    EXPECT_EQ(session().terminate(gallery, 20s), 0) << session().readFile(session().folder() + "/gallery.log");
+    EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << session().readFile(session().folder() + "/gallery.log");
 }

@@ -25,12 +25,10 @@ struct AppDriver::Shared {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-SteadyClock::time_point deadlineAfter(double seconds)
+// The limit in whole milliseconds; waitUntil widens it by the scale.
+std::chrono::milliseconds limitOf(double seconds)
 {
-    return SteadyClock::now() +
-           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
 }
 
 HeadlessWindowServer& server() { return *HeadlessWindowServer::current(); }
@@ -41,15 +39,12 @@ bool AppDriver::programEnded() const { return m_shared->ended.load(); }
 
 bool AppDriver::waitIdle(double timeout)
 {
-    const auto deadline = deadlineAfter(timeout);
     std::string pending;
-    for (;;) {
-        if (programEnded()) return true;
-        if (NSApplication::isIdle(&pending)) return true;
-        if (SteadyClock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ADD_FAILURE() << "The program did not become idle within " << timeout << " s: " << pending;
+    if (test_support::waitUntil([&] { return programEnded() || NSApplication::isIdle(&pending); }, limitOf(timeout),
+                                std::chrono::microseconds(200)))
+        return true;
+    ADD_FAILURE() << "The program did not become idle within " << test_support::scaledSeconds(timeout)
+                  << " s: " << pending;
     return false;
 }
 
@@ -78,13 +73,13 @@ bool AppDriver::onMain(const std::function<void()>& function, double timeout)
     {
         std::unique_lock guard(call->lock);
         // The end of the program notifies no one: look at it now and then.
-        const auto deadline = deadlineAfter(timeout);
         auto over = [&] { return call->finished || programEnded(); };
-        while (!over() && SteadyClock::now() < deadline) call->done.wait_for(guard, std::chrono::milliseconds(5), over);
-        if (!over()) {
+        if (!test_support::waitUntil([&] { return call->done.wait_for(guard, std::chrono::milliseconds(5), over); },
+                                     limitOf(timeout), std::chrono::microseconds(0))) {
             std::string pending;
             NSApplication::isIdle(&pending);
-            ADD_FAILURE() << "The main thread did not run a call within " << timeout << " s: " << pending;
+            ADD_FAILURE() << "The main thread did not run a call within " << test_support::scaledSeconds(timeout)
+                          << " s: " << pending;
             return false;
         }
         if (!call->finished) return false;
@@ -118,15 +113,16 @@ std::string AppDriver::defaultsFile()
 
 bool AppDriver::waitUntil(const std::function<bool()>& predicate, double timeout)
 {
-    const auto deadline = deadlineAfter(timeout);
-    for (;;) {
-        bool holds = false;
-        if (!onMain([&] { holds = predicate(); }, timeout)) return false;
-        if (holds) return true;
-        if (SteadyClock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "The condition did not hold within " << timeout << " s";
+    bool failed = false;
+    const bool held = test_support::waitUntil(
+        [&] {
+            bool holds = false;
+            failed = !onMain([&] { holds = predicate(); }, timeout);
+            return failed || holds;
+        },
+        limitOf(timeout), std::chrono::milliseconds(1));
+    if (held) return !failed;
+    ADD_FAILURE() << "The condition did not hold within " << test_support::scaledSeconds(timeout) << " s";
     return false;
 }
 
@@ -277,8 +273,7 @@ bool AppDriver::terminate(double timeout)
     NSApplication::postExternalWork([] {
         if (NSApp) NSApp->terminate(nullptr);
     });
-    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(timeout));
-    return test_support::waitUntil([this] { return programEnded(); }, limit, std::chrono::milliseconds(1));
+    return test_support::waitUntil([this] { return programEnded(); }, limitOf(timeout), std::chrono::milliseconds(1));
 }
 
 int AppHarness::run(const std::function<int()>& program, const std::function<void(AppDriver&)>& body)

@@ -22,9 +22,11 @@
 
 class AppDriver {
 public:
-    // Real seconds a wait may take before it fails the test: generous, as a
-    // loaded machine under the sanitizers may take seconds for one step.
-    static constexpr double kDefaultTimeout = 30;
+    // Real seconds a wait may take before it fails the test, times
+    // PLUMBLINE_TEST_TIMEOUT_SCALE: only a guard against a hang, as a wait
+    // ends once what it waits for has happened, and generous, as one step of
+    // a sanitizer build can take a minute on a crowded machine.
+    static constexpr double kDefaultTimeout = 120;
 
     // --- Waiting ---
     // Until the event loop waits with nothing to do; fails the test, listing

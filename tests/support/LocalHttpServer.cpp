@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "WaitUntil.h"
+
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 
@@ -158,7 +160,7 @@ std::optional<std::string> LocalHttpServer::Request::header(std::string_view nam
 }
 
 LocalHttpServer::LocalHttpServer(std::vector<Reply> script, std::chrono::milliseconds lifetime)
-    : m_deadline(SteadyClock::now() + lifetime)
+    : m_deadline(SteadyClock::now() + test_support::scaled(lifetime))
     , m_script(script.begin(), script.end())
 {
     m_listener = boundLoopbackSocket(m_port);
@@ -201,7 +203,7 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
 bool LocalHttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_lock);
-    return m_received.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
+    return m_received.wait_for(lock, test_support::scaled(timeout), [&] { return m_requests.size() >= count; });
 }
 
 LocalHttpServer::Reply LocalHttpServer::nextReply()
@@ -246,7 +248,7 @@ void LocalHttpServer::run()
 
 void LocalHttpServer::serve(int connection)
 {
-    auto until = SteadyClock::now() + requestPatience;
+    auto until = SteadyClock::now() + test_support::scaled(requestPatience);
     RequestReader reader(connection, [&](SteadyClock::time_point t) { return wait(connection, POLLIN, t); });
     Request request;
     auto head = reader.readThrough("\r\n\r\n", until);

@@ -3,7 +3,8 @@
 // on a free port chosen by the system, serves one connection at a time on its
 // own thread, records every request's bytes and answers from a script. It
 // stops when destroyed or, at the latest, when its lifetime is over, so a
-// test that forgets it cannot hang.
+// test that forgets it cannot hang. Its limits (not the delays of replies)
+// are widened by PLUMBLINE_TEST_TIMEOUT_SCALE.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -46,7 +47,7 @@ public:
     // Answers request k with script[k] and later requests with 200 and an
     // empty body.
     explicit LocalHttpServer(std::vector<Reply> script = {},
-                             std::chrono::milliseconds lifetime = std::chrono::seconds(30));
+                             std::chrono::milliseconds lifetime = std::chrono::seconds(120));
     ~LocalHttpServer();
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -57,7 +58,7 @@ public:
     void addReply(Reply reply);
     std::vector<Request> requests() const;
     // Waits until that many requests have been received; false on time-out.
-    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     void stop();
 
 private:

@@ -4,12 +4,29 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Foundation/Clock.h"
 #include "Foundation/NSRunLoop.h"
+#include "WaitUntil.h"
+
+// Serves this thread's run loop in the mode until the condition holds or the
+// limit, times PLUMBLINE_TEST_TIMEOUT_SCALE, has passed: how a test on the
+// thread of a run loop waits for what another thread or process sends it.
+// On the virtual clock, timers of the mode due within the limit fire on the
+// way. Says on stderr where it gave up.
+inline bool runLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                         const NSRunLoopMode& mode = NSDefaultRunLoopMode,
+                         const std::source_location& where = std::source_location::current())
+{
+    const auto widened = test_support::scaled(limit);
+    if (NSRunLoop::currentRunLoop()->runUntil(condition, double(widened.count()) / 1000, mode)) return true;
+    test_support::reportGivingUp(widened, where);
+    return false;
+}
 
 // A test on the virtual clock, starting at a fixed time; the real clock is
 // back afterwards.
@@ -34,7 +51,8 @@ protected:
     Ref<NSRunLoop> loop;
 };
 
-// A one-shot flag another thread can wait for, never for ever.
+// A one-shot flag another thread can wait for, never for ever: waitFor's
+// limit is widened by PLUMBLINE_TEST_TIMEOUT_SCALE.
 class Flag {
 public:
     void set()
@@ -48,10 +66,10 @@ public:
         std::lock_guard guard(m_lock);
         return m_set;
     }
-    bool waitFor(double seconds = 5.0)
+    bool waitFor(std::chrono::milliseconds limit = test_support::kHangLimit)
     {
         std::unique_lock lock(m_lock);
-        return m_cv.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_set; });
+        return m_cv.wait_for(lock, test_support::scaled(limit), [&] { return m_set; });
     }
 
 private:

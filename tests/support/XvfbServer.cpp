@@ -90,7 +90,7 @@ bool XvfbServer::start(int width, int height, const std::vector<std::string>& ex
             number.push_back(c);
             return false;
         },
-        std::chrono::seconds(20), std::chrono::milliseconds(0));
+        kHangLimit, std::chrono::milliseconds(0));
     close(fds[0]);
     if (number.empty()) {
         std::ostringstream text;

@@ -6,6 +6,8 @@
 //   pid <n>            once published
 //   edit <link> <main> per edit request (link identity, 1 on the main thread)
 //   closed <link>      when the client closed a link
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,6 +68,8 @@ NS_CLASS_DEFINE(UpperDelegate)
 
 int main()
 {
+    // Ends with the test that started it, also one that gave up waiting for it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     NSApplication::sharedApplication();
     auto delegate = NSObject::make<UpperDelegate>();
     if (!LiveLink::publishServerWithName("Upper"_ns, delegate)) {

@@ -133,7 +133,7 @@ TEST(DockIconRelaunch, RelaunchNowEndsTheProgramAndStartsItAgainWithItsArguments
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the first program did not terminate through the alert";
     std::optional<std::string> seen;
-    ASSERT_TRUE(test_support::waitUntil([&] { return bool(seen = readFile(record)); }, std::chrono::seconds(20)))
+    ASSERT_TRUE(test_support::waitUntil([&] { return bool(seen = readFile(record)); }, test_support::kHangLimit))
         << "the program was not started again";
     EXPECT_EQ(*seen, "relaunch\n" + record + "\ntwo words\nit's \"quoted\"\nended\n");
 }

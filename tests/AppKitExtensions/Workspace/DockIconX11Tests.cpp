@@ -40,9 +40,10 @@ std::string output(const std::string& command)
     return out;
 }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20))
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = test_support::kHangLimit,
+               const std::source_location& where = std::source_location::current())
 {
-    return test_support::waitUntil(condition, limit, std::chrono::milliseconds(100));
+    return test_support::waitUntil(condition, limit, std::chrono::milliseconds(100), where);
 }
 
 struct Child {

@@ -9,6 +9,7 @@
 #include "Foundation/NSException.h"
 #include "Foundation/NSOperationQueue.h"
 #include "LogCapture.h"
+#include "RunLoopTestSupport.h"
 #include "WaitUntil.h"
 #include "WindowingFixture.h"
 #include "ZAKAppKit/ZAKProgressWindowController/NSNotificationCenter+KQProgressWindowController.h"
@@ -18,7 +19,8 @@ namespace {
 
 namespace Post = NSNotificationCenterZAKAppKitExt;
 
-// A gate that worker operations wait at until the test opens it.
+// A gate that worker operations wait at until the test opens it (a gate
+// never opened fails the test after the hang limit).
 class Gate {
 public:
     void open()
@@ -30,7 +32,8 @@ public:
     void wait()
     {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [this] { return m_open; });
+        if (!m_changed.wait_for(lock, test_support::scaled(test_support::kHangLimit), [this] { return m_open; }))
+            ADD_FAILURE() << "a gate was never opened";
     }
 
 private:
@@ -53,9 +56,10 @@ protected:
     }
     static Ref<NSNotificationCenter> center() { return NSNotificationCenter::defaultCenter(); }
     // Runs the main loop until the condition holds (reports arrive through the main queue).
-    static bool runUntil(const std::function<bool()>& condition)
+    static bool runUntil(const std::function<bool()>& condition,
+                         const std::source_location& where = std::source_location::current())
     {
-        return NSRunLoop::currentRunLoop()->runUntil(condition, 30);
+        return runLoopUntil(condition, test_support::kHangLimit, NSDefaultRunLoopMode, where);
     }
     std::string shownInfoText() const { return controller->infoTextField()->stringValue()->UTF8String(); }
     std::string shownTitle() const
@@ -219,7 +223,9 @@ TEST_F(ProgressWindow, QuittingCancelsTheWorkWithoutWaitingForTheMainThread)
     controller->operationQueue()->addOperationWithBlock([&] {
         auto d = Post::postWillBeginProcessing(center(), "Writing"_ns, nullptr, true);
         started.open();
-        for (int i = 0; i < 600 && !d->isCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Works until cancelled, looking every 50 ms.
+        test_support::waitUntil([&] { return d->isCancelled(); }, test_support::kHangLimit,
+                                std::chrono::milliseconds(50));
         Post::postDidEndProcessingWithProgressDescriptor(center(), d);
     });
     controller->beginProgressSheetForWindow(parent, nullptr);
@@ -228,7 +234,7 @@ TEST_F(ProgressWindow, QuittingCancelsTheWorkWithoutWaitingForTheMainThread)
     center()->postNotification(NSNotification::notificationWithName(
         NSString::stringWithUTF8String(NSApplicationWillTerminateNotification), NSApp));
     EXPECT_TRUE(test_support::waitUntil([&] { return controller->operationQueue()->operationCount() == 0; },
-                                        std::chrono::seconds(10)));
+                                        test_support::kHangLimit));
 }
 
 TEST_F(ProgressWindow, ModalRunReturnsAtCompletionAndCancelReachesTheBlock)
@@ -265,15 +271,15 @@ TEST_F(ProgressWindow, ModalRunReturnsAtCompletionAndCancelReachesTheBlock)
         controller->removeProgressDescriptor(stacked);
         release.open();
         // The first operation's end brings the observers back.
-        NSRunLoop::currentRunLoop()->runUntil([&] { return controller->isObservingNotifications(); }, 30,
-                                              NSModalPanelRunLoopMode);
+        runLoopUntil([&] { return controller->isObservingNotifications(); }, test_support::kHangLimit,
+                     NSModalPanelRunLoopMode);
         firstDone.open();
-        NSRunLoop::currentRunLoop()->runUntil(
+        runLoopUntil(
             [&] {
                 stackWhenLate = controller->progressDescriptors()->count();
                 return shownTitle() == "Late" || calls > 0;
             },
-            30, NSModalPanelRunLoopMode);
+            test_support::kHangLimit, NSModalPanelRunLoopMode);
     });
     controller->showProgressWindowWithCompletionHandler([&](bool c) {
         ++calls;
@@ -302,7 +308,7 @@ TEST_F(ProgressWindow, CompletionLeavesAnotherModalSessionRunning)
             response = NSApp->runModalSession(session);
             return !controller->window()->isVisible() || response != NSModalResponseContinue;
         },
-        std::chrono::seconds(30)));
+        test_support::kHangLimit));
     EXPECT_FALSE(controller->window()->isVisible());
     EXPECT_EQ(response, NSModalResponseContinue);
     EXPECT_EQ(NSApp->runModalSession(session), NSModalResponseContinue);

@@ -162,7 +162,7 @@ TEST_F(SoundFolders, AnEntryPlaysItsFramesThroughTheDevice)
     auto sound = manager->sound();
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->name()->UTF8String(), "Tone");
-    ASSERT_TRUE(test_support::waitUntil([&] { return !sound->isPlaying(); }, 10s));
+    ASSERT_TRUE(test_support::waitUntil([&] { return !sound->isPlaying(); }, test_support::kHangLimit));
     auto bytes = readFile(recording);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), 4410u * 2);
@@ -176,7 +176,7 @@ TEST_F(SoundFolders, WithoutADeviceSoundsLastTheirDurationSilentlyAndTheFailureI
     auto sound = NSSound::soundNamed("Knock"_ns);
     ASSERT_NE(sound, nullptr);
     ASSERT_TRUE(sound->play());
-    ASSERT_TRUE(test_support::waitUntil([&] { return !sound->isPlaying(); }, 10s));
+    ASSERT_TRUE(test_support::waitUntil([&] { return !sound->isPlaying(); }, test_support::kHangLimit));
 
     // A sound plays once at a time, and stops at once.
     auto longSound = NSSound::soundNamed("Long"_ns);

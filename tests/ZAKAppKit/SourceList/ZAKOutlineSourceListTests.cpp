@@ -404,15 +404,17 @@ TEST_F(SourceListTest, BadgesFollowTheirRowsSelectionAndValueOnEveryPass)
     show(sidebar);
     window->makeMainWindow();
     const NSInteger music = rowOf("Music");
+    // Each from one picture of the screen.
     auto badgePixels = [&] {
         list->setNeedsDisplay(true);
         pump();
         const NSRect row = list->rectOfRow(music);
+        const auto screen = server().screenImage();
         std::vector<uint32_t> pixels;
         for (CGFloat x = NSMaxX(row) - 40; x < NSMaxX(row); ++x)
             for (int dy : {-3, 0, 3}) {
                 const NSPoint p = rowPoint(music, x);
-                pixels.push_back(screenPixel(int(p.x), 1080 - int(p.y) + dy) & 0xFFFFFFu);
+                pixels.push_back(screen->pixel(size_t(p.x), size_t(1080 - int(p.y) + dy)) & 0xFFFFFFu);
             }
         return pixels;
     };
@@ -420,9 +422,10 @@ TEST_F(SourceListTest, BadgesFollowTheirRowsSelectionAndValueOnEveryPass)
     // out of the fill (white on the default colour, coloured on white).
     auto labelShows = [&](uint32_t fill) {
         const NSRect row = list->rectOfRow(music);
+        const auto screen = server().screenImage();
         for (CGFloat x = NSMaxX(row) - 5 - 22 + 7; x < NSMaxX(row) - 5 - 7; ++x) {
             const NSPoint p = rowPoint(music, x);
-            if ((screenPixel(int(p.x), 1080 - int(p.y)) & 0xFFFFFFu) != fill) return true;
+            if ((screen->pixel(size_t(p.x), size_t(1080 - int(p.y))) & 0xFFFFFFu) != fill) return true;
         }
         return false;
     };

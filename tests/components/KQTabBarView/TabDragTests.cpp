@@ -311,8 +311,9 @@ TEST_F(TabDragTest, TheDraggedTabFollowsThePointerAndTheBarsShowAGapForIt)
     pump();
     const NSPoint middle = onScreen(dragged, 0, 0.5);
     NSPoint grab{-1, -1};
+    const auto screen = server().screenImage();
     for (int x = int(middle.x); x < int(middle.x + dragged->frame().size.width) && grab.x < 0; ++x)
-        if (screenPixel(x, int(1080 - middle.y)) == 0xFFFF0000u) grab = NSMakePoint(x + 2, middle.y);
+        if (screen->pixel(size_t(x), size_t(1080 - middle.y)) == 0xFFFF0000u) grab = NSMakePoint(x + 2, middle.y);
     ASSERT_GE(grab.x, 0);
     for (auto* side : {&first, &second}) {
         side->delegate->onSlide = [&, side] {

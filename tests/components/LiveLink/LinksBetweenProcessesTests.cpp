@@ -1,6 +1,7 @@
 // Live links over a private session bus: publishing, a second process that
 // serves "Upper", edits both ways, closing, the search for the server's
 // application and the wait for it to publish.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,7 +25,9 @@
 #include "LiveLink/NSDictionary+LiveLinkData.h"
 #include "LogCapture.h"
 #include "PrivateSessionBus.h"
+#include "RunLoopTestSupport.h"
 #include "TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "WindowingFixture.h"
 
 class RecordingLinkDelegate : public NSObject, public LiveLinkDelegate {
@@ -54,6 +57,7 @@ public:
 NS_CLASS_DEFINE(RecordingLinkDelegate)
 
 namespace {
+using namespace std::chrono_literals;
 
 constexpr const char* kUpperIdentifier = "org.plumbline.test.Upper";
 
@@ -117,15 +121,29 @@ protected:
         for (const auto& line : recordLines()) n += line.rfind(prefix, 0) == 0;
         return n;
     }
-    static bool runUntil(const std::function<bool()>& condition, NSTimeInterval seconds = 20)
+    // Asks for a link to "Upper", whose application the program finds and
+    // starts. The program gives a server it started ten seconds of its clock
+    // to publish, which a sanitizer build of the server can take on a crowded
+    // machine: the program's clock stands still until the server has
+    // published (its record says so), and then moves on.
+    Ref<LiveLink> editStartingTheServer(const std::string& text, const Ref<NSString>& key)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            NSRunLoop::mainRunLoop()->runModeBeforeDate(NSDefaultRunLoopMode,
-                                                        NSDate::dateWithTimeIntervalSinceNow(0.02));
-        }
-        return true;
+        Clock::useVirtualClock();
+        std::atomic<bool> answered{false};
+        std::thread clock([&] {
+            test_support::waitUntil([&] { return answered || !serverPids().empty(); }, 120s);
+            test_support::waitUntil(
+                [&] {
+                    if (!answered) Clock::advance(0.1);
+                    return answered.load();
+                },
+                120s);
+        });
+        auto link = LiveLink::editLiveLinkData(upperData(text), "Document"_ns, delegate, key);
+        answered = true;
+        clock.join();
+        Clock::useRealClock();
+        return link;
     }
     static Ref<NSDictionary> upperData(const std::string& text)
     {
@@ -166,7 +184,7 @@ TEST_F(LiveLinks, ASecondPublishOfANameAnswersNoAlsoFromAnotherProcess)
     // Another process with this program's identifier holds "Upper".
     const std::string app = installApplication("", "Twin", "org.plumbline.Plumbline");
     ASSERT_TRUE(NSWorkspace::sharedWorkspace()->launchApplicationAtPath(NSString::stringWithUTF8String(app)));
-    ASSERT_TRUE(runUntil([&] { return !serverPids().empty(); })) << "the server did not publish";
+    ASSERT_TRUE(runLoopUntil([&] { return !serverPids().empty(); }, 60s)) << "the server did not publish";
     EXPECT_FALSE(LiveLink::publishServerWithName("Upper"_ns, delegate));
     EXPECT_FALSE(LiveLink::publishServerWithName(NSString::stringWithUTF8String(std::string(300, 'x')), delegate));
 }
@@ -176,9 +194,11 @@ TEST_F(LiveLinks, WhenTheBusDiesTheServerSaysThatItsPublishedNameWentWithIt)
     ASSERT_TRUE(LiveLink::publishServerWithName("Here"_ns, delegate));
     LogCapture log;
     bus.stop();
-    EXPECT_TRUE(runUntil([&] { return !log.lines().empty(); }));
-    // Nothing more comes of the closed connection.
-    runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(runLoopUntil([&] { return !log.lines().empty(); }, 60s));
+    // Nothing more comes of the closed connection: the bus is gone from the
+    // run loop, and what was queued is served.
+    EXPECT_TRUE(LiveLinkBus::shared()->isGone());
+    NSRunLoop::mainRunLoop()->runUntilIdle();
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("the session bus is gone, and with it the published name"), std::string::npos)
         << log.lines()[0];
@@ -191,9 +211,9 @@ TEST_F(LiveLinks, EditsTravelBothWaysAndTheSameItemReusesItsLink)
 {
     installApplication("Tools", "Upper", kUpperIdentifier);
     auto key = LiveLinkNewItemKey();
-    auto link = LiveLink::editLiveLinkData(upperData("hello \xC3\xA9"), "Document"_ns, delegate, key);
+    auto link = editStartingTheServer("hello \xC3\xA9", key);
     ASSERT_TRUE(link) << "no link";
-    ASSERT_TRUE(runUntil([&] { return delegate->edits == 1; })) << "no edit came back";
+    ASSERT_TRUE(runLoopUntil([&] { return delegate->edits == 1; }, 60s)) << "no edit came back";
     EXPECT_EQ(delegate->lastLink.get(), link.get());
     EXPECT_EQ(appDataOn(link), "HELLO \xC3\x89");
     ASSERT_EQ(recordCount("edit "), 1u);
@@ -201,7 +221,7 @@ TEST_F(LiveLinks, EditsTravelBothWaysAndTheSameItemReusesItsLink)
 
     auto again = LiveLink::editLiveLinkData(upperData("again"), "Document"_ns, delegate, key);
     EXPECT_EQ(again.get(), link.get());
-    ASSERT_TRUE(runUntil([&] { return delegate->edits == 2; }));
+    ASSERT_TRUE(runLoopUntil([&] { return delegate->edits == 2; }, 60s));
     EXPECT_EQ(appDataOn(link), "AGAIN");
     auto lines = recordLines();
     ASSERT_EQ(recordCount("edit "), 2u);
@@ -210,7 +230,7 @@ TEST_F(LiveLinks, EditsTravelBothWaysAndTheSameItemReusesItsLink)
 
     link->closeLink();
     EXPECT_FALSE(LiveLink::activeLiveLinkForItemKey(key));
-    ASSERT_TRUE(runUntil([&] { return recordCount("closed ") == 1; })) << "the server was not told";
+    ASSERT_TRUE(runLoopUntil([&] { return recordCount("closed ") == 1; }, 60s)) << "the server was not told";
     link->requestEdit();  // a closed link does nothing
     EXPECT_EQ(delegate->closed, 0);
 }
@@ -218,20 +238,49 @@ TEST_F(LiveLinks, EditsTravelBothWaysAndTheSameItemReusesItsLink)
 TEST_F(LiveLinks, TheServerClosingOrEndingClosesTheClientsLink)
 {
     installApplication("", "Upper", kUpperIdentifier);
-    auto closing = LiveLink::editLiveLinkData(upperData("close"), "Document"_ns, delegate, LiveLinkNewItemKey());
-    ASSERT_TRUE(closing);
-    ASSERT_TRUE(runUntil([&] { return delegate->closed == 1; })) << "the server's close did not arrive";
+    auto closing = editStartingTheServer("close", LiveLinkNewItemKey());
+    ASSERT_TRUE(closing) << "no link";
+    ASSERT_TRUE(runLoopUntil([&] { return delegate->closed == 1; }, 60s)) << "the server's close did not arrive";
     EXPECT_EQ(delegate->lastLink.get(), closing.get());
     EXPECT_TRUE(closing->isClosed());
 
     auto key = LiveLinkNewItemKey();
     auto link = LiveLink::editLiveLinkData(upperData("x"), "Document"_ns, delegate, key);
     ASSERT_TRUE(link);
-    ASSERT_TRUE(runUntil([&] { return delegate->edits == 1; }));
+    ASSERT_TRUE(runLoopUntil([&] { return delegate->edits == 1; }, 60s));
     ASSERT_EQ(serverPids().size(), 1u);
     kill(serverPids()[0], SIGKILL);
-    EXPECT_TRUE(runUntil([&] { return delegate->closed == 2; }, 1.0)) << "no close within a second";
+    // The bus tells of the server's end: nothing is polled.
+    EXPECT_TRUE(runLoopUntil([&] { return delegate->closed == 2; }, 10s)) << "the client was not told";
     EXPECT_FALSE(LiveLink::activeLiveLinkForItemKey(key));
+}
+
+// A program started from a folder that was removed since (a test's
+// temporary folder gone, an application uninstalled while it launched) has a
+// main bundle that holds nothing, and runs as usual.
+TEST_F(LiveLinks, AServerWhoseFolderIsGoneWhenItStartsStillServes)
+{
+    const std::string app = installApplication("", "Upper", kUpperIdentifier);
+    const int executable = open((app + "/server").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(executable, 0);
+    std::filesystem::remove_all(app);
+    char name[] = "server";
+    char* argv[] = {name, nullptr};
+    const pid_t server = fork();
+    if (server == 0) {
+        fexecve(executable, argv, environ);
+        _exit(127);
+    }
+    close(executable);
+    int status = 0;
+    bool ended = false;
+    ASSERT_TRUE(test_support::waitUntil(
+        [&] { return recordCount("pid ") > 0 || (ended = waitpid(server, &status, WNOHANG) == server); }, 60s))
+        << "the server neither published nor ended";
+    EXPECT_FALSE(ended) << "the server ended with status " << status;
+    EXPECT_EQ(recordLines(), std::vector<std::string>{"pid " + std::to_string(server)});
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
 }
 
 TEST_F(LiveLinks, WithoutServerOrApplicationTheNotFoundAlertAndNilAtOnce)
@@ -250,9 +299,10 @@ TEST_F(LiveLinks, WithoutServerOrApplicationTheNotFoundAlertAndNilAtOnce)
             server().injectKey(kVK_Return, 0, true);
             server().injectKey(kVK_Return, 0, false);
         });
-        const auto start = std::chrono::steady_clock::now();
+        const size_t asksBefore = LiveLinkBus::shared()->ownerQueries();
         EXPECT_FALSE(LiveLink::editLiveLinkData(data, "Document"_ns, delegate, LiveLinkNewItemKey()));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "it waited";
+        // One look for a published server; a wait would ask every 0.1 s.
+        EXPECT_LE(LiveLinkBus::shared()->ownerQueries() - asksBefore, 1u) << "it waited for a server";
         auto alerts = AlertLog::all();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].style, NSUInteger(NSCriticalAlertStyle));
@@ -279,7 +329,7 @@ TEST_F(LiveLinks, AnApplicationThatNeverPublishesGivesNilAfterTenSecondsOfAsking
     EXPECT_GE(asks, 95u);
     EXPECT_LE(asks, 105u);
     Clock::setAdvancesWhenIdle(false);
-    ASSERT_TRUE(runUntil([&] { return readFile(started).has_value(); }, 10));
+    ASSERT_TRUE(runLoopUntil([&] { return readFile(started).has_value(); }, 60s));
     EXPECT_EQ(*readFile(started), app + "/server\n");
     EXPECT_TRUE(AlertLog::all().empty());
 }
@@ -335,7 +385,7 @@ TEST_F(LiveLinks, ARemoteRequestMayNameOnlyALinkPasteboard)
         sd_bus_error_free(&error);
         finished = true;
     });
-    runUntil([&] { return finished.load(); }, 15);
+    EXPECT_TRUE(runLoopUntil([&] { return finished.load(); }, 60s));
     caller.join();
     EXPECT_FALSE(linkPath.empty());
     EXPECT_TRUE(answered) << "the request was not refused";

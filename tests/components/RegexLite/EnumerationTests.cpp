@@ -5,6 +5,7 @@
 #include "RegexLite/RXLCacheTesting.h"
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
+#include "WaitUntil.h"
 
 using namespace NSStringRegexLiteExt;
 
@@ -152,7 +153,7 @@ TEST(RegexEnumeration, BlocksMayUseRegularExpressions)
             });
     };
     auto done = std::async(std::launch::async, run);
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(done.wait_for(test_support::scaled(test_support::kHangLimit)), std::future_status::ready);
     EXPECT_TRUE(done.get());
     EXPECT_EQ(inner, (std::vector<std::string>{"a|b", "c|d"}));
 }
@@ -191,6 +192,6 @@ TEST(RegexEnumeration, AnExceptionFromABlockReachesTheCaller)
     EXPECT_EQ(reason, "from the block");
     EXPECT_FALSE(RXLCacheTesting::lockIsHeld());
     auto other = std::async(std::launch::async, [] { return isMatchedByRegex(ns("abc"), ns("c")); });
-    ASSERT_EQ(other.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(test_support::scaled(test_support::kHangLimit)), std::future_status::ready);
     EXPECT_TRUE(other.get());
 }

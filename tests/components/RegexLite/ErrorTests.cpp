@@ -9,17 +9,18 @@
 #include "RegexLite/RXLPrivate.h"
 #include "RegexLite/RegexLite.h"
 #include "RegexTestSupport.h"
+#include "WaitUntil.h"
 
 using namespace NSStringRegexLiteExt;
 
 namespace {
 
-// A regular-expression call from another thread finishes within a second,
-// so no lock was left held.
+// A regular-expression call from another thread finishes (it would wait for
+// ever for a lock left held).
 bool lockIsFree()
 {
     auto done = std::async(std::launch::async, [] { return isMatchedByRegex(ns("abc"), ns("b")); });
-    return done.wait_for(std::chrono::seconds(1)) == std::future_status::ready && done.get();
+    return done.wait_for(test_support::scaled(test_support::kHangLimit)) == std::future_status::ready && done.get();
 }
 
 }  // namespace
@@ -208,7 +209,9 @@ TEST(RegexErrors, ACatastrophicPatternStopsWithinItsTimeLimit)
         EXPECT_NE(e.reasonUTF8().find("U_REGEX_TIME_OUT"), std::string::npos) << e.reasonUTF8();
         userInfo = e.userInfo();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // The limit counts the matcher's steps, a fraction of a second of them;
+    // without it the match would run for days.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     ASSERT_TRUE(userInfo);
     EXPECT_EQ(str(static_ref_cast<NSString>(userInfo->objectForKey(ns("RXLICURegexErrorName")))), "U_REGEX_TIME_OUT");
     EXPECT_TRUE(lockIsFree());

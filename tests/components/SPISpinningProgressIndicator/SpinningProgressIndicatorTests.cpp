@@ -209,7 +209,7 @@ TEST_F(SpinnerTest, SwitchingTheMechanismWhileAnimatingHandsOver)
     EXPECT_TRUE(s->hasAnimationThread());
     EXPECT_FALSE(s->animationTimer());
     // The thread turns the fins and the main thread redraws.
-    EXPECT_TRUE(test_support::waitUntil([&] { return s->position() != 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(test_support::waitUntil([&] { return s->position() != 0; }, test_support::kHangLimit));
     s->setUsesThreadedAnimation(false);
     EXPECT_FALSE(s->hasAnimationThread());
     EXPECT_TRUE(s->animationTimer());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -15,6 +16,7 @@
 #include "Foundation/CrashLogWriter.h"
 #include "Foundation/LogLocations.h"
 #include "Foundation/NSException.h"
+#include "Foundation/NSLog.h"
 #include "TemporaryFolder.h"
 #include "WaitUntil.h"
 
@@ -29,7 +31,7 @@ const std::string separator = "\n\n**********\n\n";
 const std::string executable = "plumbline";
 
 // Runs body in a child process and answers its wait status; a child that
-// has not ended within ten seconds is killed.
+// has not ended within the hang limit is killed.
 int runInChild(const std::function<void()>& body)
 {
     pid_t child = ::fork();
@@ -37,7 +39,7 @@ int runInChild(const std::function<void()>& body)
         body();
         ::_exit(0);
     }
-    const auto status = test_support::waitForExitOrKill(child, 10s);
+    const auto status = test_support::waitForExitOrKill(child, test_support::kHangLimit);
     if (!status) ADD_FAILURE() << "the child did not end";
     return status.value_or(0);
 }
@@ -220,6 +222,45 @@ TEST_F(CrashLog, TheConsoleLogDropsItsOldestLinesAtTheCap)
     ASSERT_GT(numbers.size(), 10u);
     EXPECT_EQ(numbers.back(), 299);
     for (size_t i = 1; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], numbers[i - 1] + 1);  // newest, in order
+}
+
+// Sixteen threads log while the process ends, and an exit handler logs after
+// the objects the first line made were destroyed. The test program runs
+// itself as the child, with freed memory filled by bytes that are no text,
+// so that a line which reads what is gone fails for certain.
+TEST_F(CrashLog, LoggingFromAnyThreadWhileTheProcessEndsIsSafe)
+{
+    if (std::getenv("PLUMBLINE_TEST_LOG_AT_EXIT")) {
+        // Registered before the first line, so it runs after what that
+        // line's work registered for the end of the process.
+        std::atexit([] { NSLog("from an exit handler"); });
+        NSLog("first");
+        for (int i = 0; i < 16; ++i)
+            std::thread([i] {
+                for (;;) NSLog("from worker %d", i);
+            }).detach();
+        std::exit(0);
+    }
+    const std::string output = state / "child-output";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ScopedEnvironment child("PLUMBLINE_TEST_LOG_AT_EXIT", "1");
+    ScopedEnvironment fill("ASAN_OPTIONS", std::string(asan ? asan : "") +
+                                               ":detect_leaks=0:max_free_fill_size=4096:free_fill_byte=255");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::execl("/proc/self/exe", "FoundationTests",
+                "--gtest_filter=CrashLog.LoggingFromAnyThreadWhileTheProcessEndsIsSafe", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const auto status = test_support::waitForExitOrKill(pid, test_support::kHangLimit);
+    ASSERT_TRUE(status) << "the child did not end";
+    const std::string printed = readFile(output).value_or("");
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status << "\n" << printed;
+    EXPECT_EQ(printed.find("runtime error"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("] from an exit handler\n"), std::string::npos);
 }
 
 TEST(LogLocations, PlatformLogPathsMapIntoTheStateFolder)

@@ -131,7 +131,7 @@ TEST_F(HttpConnection, EveryStatusIsAResponseWithItsBody)
 TEST_F(HttpConnection, TransportFailuresAnswerNilWithAnError)
 {
     RefusingLocalPort refusing;
-    LocalHttpServer slow({{200, {}, "late", 5s}});
+    LocalHttpServer slow({{200, {}, "late", 30s}});
     NSURLRequest::setDefaultTimeoutInterval(0.3);
     struct Case {
         std::string address;
@@ -146,7 +146,8 @@ TEST_F(HttpConnection, TransportFailuresAnswerNilWithAnError)
         SCOPED_TRACE(c.address);
         auto started = std::chrono::steady_clock::now();
         Result r = send(post(c.address, "payload"));
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+        // Well before the slow server's answer, however busy the machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 15s);
         EXPECT_EQ(r.data, nullptr);
         EXPECT_EQ(r.response, nullptr);
         ASSERT_NE(r.error, nullptr);

@@ -125,7 +125,7 @@ TEST(DispatchQueue, ConcurrentQueueRunsBlocksTogether)
         if (first.waitFor()) ++met;
     });
     auto loop = NSRunLoop::currentRunLoop();
-    EXPECT_TRUE(loop->runUntil([&] { return met.load() == 2; }, 5.0));
+    EXPECT_TRUE(runLoopUntil([&] { return met.load() == 2; }, test_support::kHangLimit));
     EXPECT_FALSE(DispatchQueue::global()->isSerial());
 }
 
@@ -143,7 +143,8 @@ TEST(DispatchQueue, MainQueueIsDrainedInEveryMode)
                 [&] { ranOnMain = NSThread::isMainThread() && DispatchQueue::currentIsMain(); });
             workerDone = true;
         });
-        ASSERT_TRUE(loop->runUntil([&] { return workerDone.load(); }, 5.0, mode)) << loop->describePending();
+        ASSERT_TRUE(runLoopUntil([&] { return workerDone.load(); }, test_support::kHangLimit, mode))
+            << loop->describePending();
         EXPECT_TRUE(ranOnMain.load());
     }
     // Asynchronous blocks run in order in the next pass.
@@ -293,7 +294,7 @@ TEST(OperationQueue, OperationCountIsObservedOnTheThreadThatChangedIt)
     EXPECT_EQ(observer->log.lines(), std::vector<std::string>{"1@test"});
     release.set();
     queue->waitUntilAllOperationsAreFinished();
-    test_support::waitUntil([&] { return observer->log.size() >= 2; }, std::chrono::seconds(5));
+    test_support::waitUntil([&] { return observer->log.size() >= 2; }, test_support::kHangLimit);
     EXPECT_EQ(observer->log.lines(), (std::vector<std::string>{"1@test", "0@worker"}));
     queue->removeObserver(observer, "operationCount"_ns);
 }

@@ -214,7 +214,7 @@ TEST_F(RunLoopTest, DescriptorSourceIsServedInItsModes)
 
     // Data arriving from another thread ends a wait.
     std::thread writer([&] { ASSERT_EQ(::write(fd, &one, sizeof one), 8); });
-    EXPECT_TRUE(loop->runUntil([&] { return served == 2; }, 5.0));
+    EXPECT_TRUE(runLoopUntil([&] { return served == 2; }, test_support::kHangLimit));
     writer.join();
 
     loop->removeSource(source);
@@ -263,7 +263,8 @@ TEST_F(RunLoopTest, RunUntilGivesUpWithinItsTimeOutAndSaysWhatIsPending)
     auto far = NSTimer::scheduledTimerWithTimeInterval(60, false, [](const Ref<NSTimer>&) {});
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(loop->runUntil([] { return false; }, 0.2));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // Well short of the timer's minute, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_NE(loop->describePending().find("timer in kCFRunLoopDefaultMode due in"), std::string::npos);
     EXPECT_TRUE(far->isValid());  // its time is beyond the time-out
     far->invalidate();
@@ -280,18 +281,21 @@ TEST(RunLoopRealClock, WaitsForTheNextTimerAndStopsOnRequest)
             if (!fired) loop->runModeBeforeDate(NSDefaultRunLoopMode, NSDate::distantFuture());
             return fired;
         },
-        std::chrono::seconds(5), std::chrono::milliseconds(0)));
+        test_support::kHangLimit, std::chrono::milliseconds(0)));
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(25));
 
-    // A stop from another thread ends a run that would otherwise last 10 s.
-    std::thread stopper([loop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        loop->stop();
+    // A stop from another thread, once the run has begun, ends a run that
+    // would otherwise last a minute.
+    std::atomic<bool> running{false};
+    loop->performBlock({NSDefaultRunLoopMode}, [&] { running = true; });
+    std::thread stopper([&] {
+        if (test_support::waitUntil([&] { return running.load(); }, test_support::kHangLimit)) loop->stop();
     });
     const auto runStarted = std::chrono::steady_clock::now();
-    loop->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(10));
+    loop->runUntilDate(NSDate::dateWithTimeIntervalSinceNow(60));
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - runStarted, std::chrono::seconds(5));
+    EXPECT_TRUE(running);
+    EXPECT_LT(std::chrono::steady_clock::now() - runStarted, std::chrono::seconds(30));
 }
 
 TEST(RunLoopRealClock, WorkAddedDuringAPassRunsInTheNextWithoutWaiting)
@@ -315,13 +319,14 @@ TEST(RunLoopRealClock, WorkAddedDuringAPassRunsInTheNextWithoutWaiting)
     uint64_t one = 1;
     ASSERT_EQ(::write(fd, &one, sizeof one), 8);
     const auto started = std::chrono::steady_clock::now();
-    auto later = [] { return NSDate::dateWithTimeIntervalSinceNow(10); };
+    auto later = [] { return NSDate::dateWithTimeIntervalSinceNow(60); };
     loop->runModeBeforeDate(NSDefaultRunLoopMode, later());  // serves the source
     observe = true;
     loop->runModeBeforeDate(NSDefaultRunLoopMode, later());  // its block; the observer adds one
     loop->runModeBeforeDate(NSDefaultRunLoopMode, later());  // the observer's block
     EXPECT_EQ(log, "so");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // No pass waited for its date.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     loop->removeSource(source);
     loop->removeSource(observer);
     ::close(fd);

@@ -84,8 +84,8 @@ TEST(Thread, PerformOnMainThreadFromAWorkerWaitsUntilDone)
         workerDone.set();
     });
     // The worker's calls are served in a modal run too (the common modes).
-    ASSERT_TRUE(
-        loop->runUntil([&] { return workerDone.isSet() && target->log.size() == 2; }, 5.0, NSModalPanelRunLoopMode))
+    ASSERT_TRUE(runLoopUntil([&] { return workerDone.isSet() && target->log.size() == 2; }, test_support::kHangLimit,
+                             NSModalPanelRunLoopMode))
         << loop->describePending();
     EXPECT_EQ(seenByWorker, std::vector<std::string>{"waited on main"});
     EXPECT_EQ(target->log.lines(), (std::vector<std::string>{"waited on main", "posted on main"}));
@@ -129,7 +129,7 @@ TEST(Thread, ThreadRetainsTargetAndArgumentWhileItRuns)
     thread->cancel();
     EXPECT_TRUE(thread->isCancelled());
     weakTarget.get()->proceed.set();
-    ASSERT_TRUE(NSRunLoop::currentRunLoop()->runUntil([&] { return thread->isFinished(); }, 5.0));
+    ASSERT_TRUE(runLoopUntil([&] { return thread->isFinished(); }, test_support::kHangLimit));
     EXPECT_FALSE(thread->isExecuting());
     EXPECT_FALSE(weakTarget.get());
     EXPECT_FALSE(weakArgument.get());
@@ -159,13 +159,13 @@ TEST(Thread, PerformOnAWorkerIsServedByItsRunLoop)
 
     worker->cancel();
     worker->runLoop()->stop();
-    ASSERT_TRUE(NSRunLoop::currentRunLoop()->runUntil([&] { return worker->isFinished(); }, 5.0));
+    ASSERT_TRUE(runLoopUntil([&] { return worker->isFinished(); }, test_support::kHangLimit));
 }
 
 TEST(Thread, PerformInBackgroundRunsOnANewThread)
 {
     auto target = NSObject::make<ThreadTarget>();
     target->performSelectorInBackground("record:", text("background"));
-    ASSERT_TRUE(NSRunLoop::currentRunLoop()->runUntil([&] { return target->log.size() == 1; }, 5.0));
+    ASSERT_TRUE(runLoopUntil([&] { return target->log.size() == 1; }, test_support::kHangLimit));
     EXPECT_EQ(target->log.lines(), std::vector<std::string>{"background on worker"});
 }

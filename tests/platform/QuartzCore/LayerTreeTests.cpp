@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CoreGraphics/CGImage.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSKeyedArchiver.h"
@@ -309,6 +310,46 @@ TEST(Transaction, ActionsCanBeSwitchedOff)
     fresh->setPosition(CGPointMake(3, 3));
     CATransaction::flush();
     EXPECT_TRUE(fresh->animationKeys().empty());
+}
+
+// What a shown layer shows changes without an animation (actions off, a
+// picture loaded later): its host is asked to draw the tree again when the
+// change commits, as it is at every frame of an animation.
+TEST(Transaction, ACommittedChangeAsksTheHostToRedraw)
+{
+    ShownLayer shown;
+    int redraws = 0;
+    shown.root->setHostRedrawHandler([&] { ++redraws; });
+    const struct {
+        const char* what;
+        std::function<void(CALayer&)> change;
+    } cases[] = {
+        {"contents", [](CALayer& l) { l.setContents(CGImage::create(4, 4)); }},
+        {"position", [](CALayer& l) { l.setPosition(CGPointMake(120, 80)); }},
+        {"a new sublayer", [](CALayer& l) { l.addSublayer(layerWithFrame(CGRectMake(1, 1, 2, 2))); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = redraws;
+        CATransaction::begin();
+        CATransaction::setDisableActions(true);
+        c.change(*shown.layer);
+        EXPECT_EQ(redraws, before) << "asked before the commit";
+        CATransaction::commit();
+        EXPECT_EQ(redraws, before + 1);
+    }
+    // A change made outside any transaction is committed at the end of the
+    // run loop's turn.
+    const int before = redraws;
+    shown.layer->setOpacity(0.5);
+    CATransaction::flush();
+    EXPECT_EQ(redraws, before + 1);
+    // A tree that is not hosted asks no one.
+    shown.root->setHostRedrawHandler(nullptr);
+    CATransaction::begin();
+    shown.layer->setContents(CGImage::create(2, 2));
+    CATransaction::commit();
+    EXPECT_EQ(redraws, before + 1);
 }
 
 TEST(Transaction, TheCompletionBlockRunsAfterTheLastAnimation)

@@ -220,7 +220,7 @@ TEST(AppHarness, TerminationSignalEndsTheRunThroughTerminate)
         },
         [&](AppDriver& d) {
             raise(SIGTERM);
-            EXPECT_TRUE(test_support::waitUntil([&] { return d.programEnded(); }, std::chrono::seconds(5)));
+            EXPECT_TRUE(test_support::waitUntil([&] { return d.programEnded(); }, test_support::kHangLimit));
         });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(log.entries(), (std::vector<std::string>{"launched", "shouldTerminate"}));

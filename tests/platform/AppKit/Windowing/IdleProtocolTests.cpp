@@ -13,10 +13,11 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Until the condition holds, for at most five seconds.
-bool eventually(const std::function<bool()>& condition)
+// Until the condition holds (false only after the hang limit).
+bool eventually(const std::function<bool()>& condition,
+                const std::source_location& where = std::source_location::current())
 {
-    return test_support::waitUntil(condition, std::chrono::seconds(5), std::chrono::milliseconds(1));
+    return test_support::waitUntil(condition, test_support::kHangLimit, std::chrono::milliseconds(1), where);
 }
 
 // Whether the event loop is waiting, idle or not.

@@ -178,12 +178,14 @@ TEST_F(KeyViewLoopTest, TheFocusedControlShowsARingOutsideItsFrame)
     third->setFocusRingType(NSFocusRingTypeNone);
     window->makeFirstResponder(nullptr);
     pump();
-    // A row of pixels a point below each button, across its width.
+    // A row of pixels a point below each button, across its width, from one
+    // picture of the screen.
     auto below = [&](const Ref<NSButton>& b) {
         std::vector<uint32_t> row;
         const NSRect r = window->convertRectToScreen(b->convertRectToView(b->bounds(), nullptr));
+        const auto screen = server().screenImage();
         for (int x = int(NSMinX(r)) + 4; x < int(NSMaxX(r)) - 4; ++x)
-            row.push_back(screenPixel(x, int(1080 - NSMinY(r)) + 1));
+            row.push_back(screen->pixel(size_t(x), size_t(1080 - NSMinY(r)) + 1));
         return row;
     };
     const auto firstPlain = below(first), secondPlain = below(second), thirdPlain = below(third);

@@ -655,7 +655,7 @@ TEST_F(X11BackendTest, MenuTrackingTakesPressesOverOtherClientsWindows)
                     downs.emplace_back(e->windowNumber(), e->locationInWindow());
                 return downs.size() == count;
             },
-            std::chrono::seconds(5), std::chrono::milliseconds(0));
+            test_support::kHangLimit, std::chrono::milliseconds(0));
     };
 
     server().beginMenuTracking(menu->windowNumber());
@@ -1217,13 +1217,13 @@ TEST_F(X11BackendTest, ASheetHangsUndecoratedFromItsParentUnderOpenbox)
         {
             if (pid <= 0) return;
             kill(pid, SIGTERM);
-            test_support::waitForExitOrKill(pid, std::chrono::seconds(5));
+            test_support::waitForExitOrKill(pid, test_support::kHangLimit);
         }
     } openbox;
     ASSERT_GT(openbox.pid, 0);
-    // Openbox takes a while to start on a loaded machine.
-    const auto waitLong = [](const std::function<bool()>& condition) {
-        return test_support::waitUntil([&] { return waitFor(condition); }, std::chrono::seconds(30));
+    const auto waitLong = [](const std::function<bool()>& condition,
+                             const std::source_location& where = std::source_location::current()) {
+        return waitFor(condition, where);
     };
     ASSERT_TRUE(waitLong([&] { return server().hasWindowManager(); })) << "openbox did not start";
     auto atom = [&](const char* name) {

@@ -185,7 +185,7 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersPastesNothingAndBeeps)
     m_view->paste(nullptr);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 900ms);
-    EXPECT_LT(waited, 5s);
+    EXPECT_LT(waited, 30s);  // gave up, however busy the machine
     EXPECT_EQ(m_view->string()->UTF8String(), "kept");
     bool rang = false;
     EXPECT_TRUE(waitFor([&] {

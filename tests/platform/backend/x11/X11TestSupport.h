@@ -15,9 +15,10 @@
 
 extern char** environ;
 
-// Dispatches events and runs the loop until the condition holds (five
-// seconds at most); answers the condition.
-inline bool waitFor(const std::function<bool()>& condition)
+// Dispatches events and runs the loop until the condition holds (false only
+// after the hang limit); answers the condition.
+inline bool waitFor(const std::function<bool()>& condition,
+                    const std::source_location& where = std::source_location::current())
 {
     return test_support::waitUntil(
         [&] {
@@ -27,7 +28,7 @@ inline bool waitFor(const std::function<bool()>& condition)
                 NSApp->sendEvent(e);
             return condition();
         },
-        std::chrono::seconds(5), std::chrono::milliseconds(0));
+        test_support::kHangLimit, std::chrono::milliseconds(0), where);
 }
 
 // Starts a tool on the test's display; -1 when it cannot start.
@@ -41,11 +42,12 @@ inline pid_t spawnTool(std::vector<std::string> args)
     return pid;
 }
 
-// Runs a tool to its end, at most five seconds; answers whether it succeeded.
+// Runs a tool to its end (killed after the hang limit); answers whether it
+// succeeded.
 inline bool runTool(std::vector<std::string> args)
 {
     const pid_t pid = spawnTool(std::move(args));
     if (pid < 0) return false;
-    const auto status = test_support::waitForExitOrKill(pid, std::chrono::seconds(5));
+    const auto status = test_support::waitForExitOrKill(pid, test_support::kHangLimit);
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }

@@ -1,9 +1,11 @@
 // The window flip: the page turns into a second window with shadows over
-// four seconds, slowly enough for a screenshot to catch it mid-turn. It
+// four seconds (PLUMBLINE_GALLERY_FLIP_SECONDS, if set, says how many), slowly
+// enough for a screenshot to catch it mid-turn. It
 // tells on standard output when the turn starts (with the window's frame,
 // global and y up) and when it ends (with the frames it took and their
 // rate), for the end-to-end scenario.
 #include <cstdio>
+#include <cstdlib>
 
 #include "AppKit/NSColor.h"
 #include "AppKit/NSGraphics.h"
@@ -48,6 +50,15 @@ Ref<NSView> makeFront(NSRect bounds)
     return face(bounds, NSColor::colorWithCalibratedRed(0.85, 0.9, 1, 1), "The front of the card");
 }
 
+// A test on a crowded machine asks for a slower turn, so that its checks
+// still find the turn running.
+double flipSeconds()
+{
+    const char* text = std::getenv("PLUMBLINE_GALLERY_FLIP_SECONDS");
+    const double seconds = text ? std::atof(text) : 0;
+    return seconds > 0 && seconds <= 600 ? seconds : 4;
+}
+
 Ref<NSWindow> g_back;
 Id g_ended;
 NSTimeInterval g_started = 0;
@@ -72,7 +83,7 @@ void flip(const Ref<NSWindow>& front)
             std::fflush(stdout);
         });
     const NSRect f = front->frame();
-    NSWindowZAKAppKitExt::flipToWindow(front, g_back, true, 4, true);
+    NSWindowZAKAppKitExt::flipToWindow(front, g_back, true, flipSeconds(), true);
     // The turn's clock starts once the pictures are taken and the flip
     // windows are up, which takes a while in a slow build: told only now,
     // so the moments a reader checks are the turn's own.
