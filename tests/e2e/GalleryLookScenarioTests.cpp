@@ -272,8 +272,7 @@ TEST_F(GalleryLookEndToEnd, TheAnchoredBarShowsItsChosenButtonPressed)
 TEST_F(GalleryLookEndToEnd, TheAttachedWindowsTextKeepsOffItsEdge)
 {
     m_gallery = session().spawn({E2E_GALLERY, "attached-window"}, "gallery.log");
-    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Attached window", kLaunchLimit).empty())
-        << galleryLog();
+    ASSERT_FALSE(session().waitForWindowNamed("Gallery: Attached window", kLaunchLimit).empty()) << galleryLog();
     std::string bubble;
     ASSERT_TRUE(waitFor(
         [&] {

@@ -218,8 +218,7 @@ TEST_F(TabBarControlEndToEnd, ATabChosenFromTheOverflowMenuComesIntoTheBarDrawnS
     std::map<std::string, std::string> selected;
     std::map<std::string, std::pair<int, int>> overflow;
     Report report;
-    waitFor([&] { return !(report = reportNumber(log(), 1, "tabs", &selected, &overflow)).empty(); },
-            kLaunchLimit);
+    waitFor([&] { return !(report = reportNumber(log(), 1, "tabs", &selected, &overflow)).empty(); }, kLaunchLimit);
     std::vector<std::string> listed;
     for (const auto& t : report["first"])
         if (!t.shown) listed.push_back(t.label);
