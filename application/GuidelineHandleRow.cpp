@@ -12,14 +12,16 @@ using PixelRowBits::spanInWord;
 int GuidelineHandleRow::piecesOf(int8_t type, int value, Piece pieces[2]) const
 {
     const Layout& l = m_layout;
+    const bool horizontal = type == Guidelines::kHorizontal;
+    const int handle = value - Guidelines::kHandleReach;
     struct Box {
         int x, y, width, height;
         const Picture* picture;
     };
     const Box boxes[2] = {
-        type == 0 ? Box{0, value, l.rowWidth, 1, nullptr} : Box{value, 0, 1, l.columnHeight, nullptr},
-        type == 0 ? Box{l.horController, value - 7, l.horHandle.width, l.horHandle.height, &l.horHandle}
-                  : Box{value - 7, l.verController, l.verHandle.width, l.verHandle.height, &l.verHandle},
+        horizontal ? Box{0, value, l.rowWidth, 1, nullptr} : Box{value, 0, 1, l.columnHeight, nullptr},
+        horizontal ? Box{l.horController, handle, l.horHandle.width, l.horHandle.height, &l.horHandle}
+                   : Box{handle, l.verController, l.verHandle.width, l.verHandle.height, &l.verHandle},
     };
     int count = 0;
     for (const Box& b : boxes) {
@@ -79,7 +81,8 @@ bool GuidelineHandleRow::walk(const std::vector<Id>& lines, size_t from, size_t 
         const float v = line->value();
         if (v != std::floor(v)) return false;
         Piece pieces[2];
-        const int count = piecesOf(line->type() != 0 ? 1 : 0, pixelOf(v), pieces);
+        const int count =
+            piecesOf(line->isHorizontal() ? Guidelines::kHorizontal : Guidelines::kVertical, pixelOf(v), pieces);
         // The handle is drawn after the stroke, so it comes first going backwards.
         for (int k = count; k-- > 0;) {
             const Piece& p = pieces[k];
@@ -104,7 +107,7 @@ bool GuidelineHandleRow::build(const std::vector<Id>& lines, size_t place, const
     const auto* moving = place < lines.size() ? dynamic_cast<const Guidelines*>(lines[place].get()) : nullptr;
     if (!moving || layout.width <= 0 || layout.height <= 0 || layout.stroke >> 24 != 255) return false;
     m_layout = layout;
-    m_type = moving->type() != 0 ? 1 : 0;
+    m_type = moving->isHorizontal() ? Guidelines::kHorizontal : Guidelines::kVertical;
     m_words = static_cast<size_t>(layout.width + 63) / 64;
     const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
     const size_t words = m_words * static_cast<size_t>(layout.height);
