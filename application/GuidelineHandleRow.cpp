@@ -1,5 +1,6 @@
 #include "GuidelineHandleRow.h"
 
+#include "CoreGraphics/CGPixelBlend.h"
 #include "Guidelines.h"
 #include "PixelRowBits.h"
 
@@ -50,7 +51,7 @@ void GuidelineHandleRow::Walk::start(size_t pixels, size_t words)
 uint32_t GuidelineHandleRow::Walk::apply(size_t pixel, uint32_t under) const
 {
     for (int32_t n = first[pixel]; n >= 0; n = nodes[static_cast<size_t>(n)].next)
-        under = over(nodes[static_cast<size_t>(n)].pixel, under);
+        under = CGPixelBlendSourceOver(nodes[static_cast<size_t>(n)].pixel, under);
     return under;
 }
 
@@ -145,7 +146,8 @@ void GuidelineHandleRow::compose(int x0, int x1, int y0, int y1, int value, uint
             if (y < p.y0 || y >= p.y1) continue;
             const int from = std::max(x0, p.x0), to = std::min(x1, p.x1);
             for (int x = from; x < to; ++x)
-                out[x - x0] = p.picture ? over(p.picture->at(x - p.left, y - p.top), out[x - x0]) : m_layout.stroke;
+                out[x - x0] = p.picture ? CGPixelBlendSourceOver(p.picture->at(x - p.left, y - p.top), out[x - x0])
+                                        : m_layout.stroke;
         }
         // Then what the lines after it do.
         for (size_t i = 0; i < n; ++i) {

@@ -6,7 +6,7 @@
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSWindow.h"
-#include "CoreGraphics/CGCairoContext.h"
+#include "CoreGraphics/CGWholePixelFill.h"
 
 #include "AppKitExtensions/NSImage+ZAKNSImage_Extension.h"
 #include "AppNotifications.h"
@@ -133,56 +133,9 @@ void GuidelineWindowView::fillTiles(const Ref<NSColor>& pattern, const NSRect& t
     auto context = NSGraphicsContext::currentContext();
     CGContext* port = context ? context->graphicsPort() : nullptr;
     if (!port || port->gstate().focusRingOnly) return NSBezierPath::fillRect(r);
-    fillOnWholePixels(*port, r);
-}
-
-// Cairo works out how much of a pixel a shape between pixels covers one way
-// under a clip of one rectangle and another (a finer grid) under a clip of
-// several, such as a window's dirty region of two strips; a line between
-// pixels would then come out a shade different in a strip drawn again than
-// in a full drawing. Filled as boxes of whole device pixels, each at the
-// part of it the rectangle covers as its opacity, it comes out the same
-// under any clip.
-void GuidelineWindowView::fillOnWholePixels(CGContext& port, const NSRect& rect)
-{
-    const CGAffineTransform m = port.getCTM();
-    const CGRect device = CGRectStandardize(CGRectApplyAffineTransform(rect, m));
-    if (m.b != 0 || m.c != 0 || NSIntegralRect(device) == device) return port.fillRect(rect);
-    struct Span {
-        CGFloat from, to, cover;
-    };
-    // [a, b) as up to three spans of whole pixels: a partly covered first
-    // pixel, the wholly covered ones, a partly covered last pixel.
-    const auto spans = [](CGFloat a, CGFloat b, Span* out) {
-        const CGFloat first = std::floor(a), end = std::ceil(b);
-        if (end - first <= 1) {
-            out[0] = {first, end, b - a};
-            return 1;
-        }
-        int n = 0;
-        CGFloat from = first, to = end;
-        if (a != first) {
-            out[n++] = {first, first + 1, first + 1 - a};
-            from = first + 1;
-        }
-        if (b != end) to = end - 1;
-        if (to > from) out[n++] = {from, to, 1};
-        if (b != end) out[n++] = {end - 1, end, b - (end - 1)};
-        return n;
-    };
-    Span xs[3], ys[3];
-    const int nx = spans(NSMinX(device), NSMaxX(device), xs), ny = spans(NSMinY(device), NSMaxY(device), ys);
-    const CGAffineTransform toUser = CGAffineTransformInvert(m);
-    const CGFloat alpha = port.gstate().alpha;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const CGFloat cover = xs[i].cover * ys[j].cover;
-            if (cover <= 0) continue;
-            port.setAlpha(alpha * cover);
-            port.fillRect(CGRectApplyAffineTransform(
-                CGRectMake(xs[i].from, ys[j].from, xs[i].to - xs[i].from, ys[j].to - ys[j].from), toUser));
-        }
-    port.setAlpha(alpha);
+    // Filled on whole pixels, a line between pixels comes out alike in a
+    // strip drawn again under a clip of several rectangles and in a full drawing.
+    CGContextFillRectOnWholePixels(port, r);
 }
 
 // The tiles hold one colour, so their pattern is that colour: a plain fill

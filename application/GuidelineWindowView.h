@@ -59,7 +59,6 @@ private:
     void drawLine(const Guidelines& line, const GuidelineGeometry& geometry, const NSRect& strokeRect,
                   const NSRect& dirtyRect, bool stroke, bool handle);
     static void fillTiles(const Ref<NSColor>& pattern, const NSRect& tiles, const NSRect& dirtyRect);
-    static void fillOnWholePixels(CGContext& port, const NSRect& rect);
     void drawHandle(bool horRow, NSPoint at);
 
     Ref<NSImage> m_horImage, m_verImage, m_horMoverImage, m_verMoverImage;
