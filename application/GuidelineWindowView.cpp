@@ -15,6 +15,7 @@
 #include "GuidelineStore.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 NS_CLASS_DEFINE(GuidelineWindowView)
 
@@ -316,6 +317,8 @@ void GuidelineWindowView::mouseDown(const Ref<NSEvent>& event)
             const CGFloat v = line->value();
             const CGFloat edge = v - Guidelines::kHandleReach;
             const bool vertical = !line->isHorizontal();
+            // Two boxes along the handle: delete then drag on a vertical
+            // line's, drag then delete, sharing a column, on a horizontal one's.
             const NSPoint del =
                 vertical ? NSMakePoint(edge, m_verControllerPos + 1) : NSMakePoint(m_horControllerPos + 13, edge);
             const NSPoint drag =

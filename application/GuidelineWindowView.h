@@ -4,14 +4,11 @@
 #include "AppKit/NSColor.h"
 #include "AppKit/NSImage.h"
 #include "AppKit/NSView.h"
-#include "CoreGraphics/CGImage.h"
 #include "GuidelineCuller.h"
 #include "GuidelineDragStep.h"
 #include "GuidelineGeometry.h"
 #include "GuidelineSet.h"
 #include "GuidelineStrokes.h"
-
-#include <vector>
 
 class NSNotification;
 
