@@ -60,8 +60,8 @@ TEST(WholePixelFill, EdgesBetweenPixelsComeOutAlikeUnderOneAndTwoRectangleClips)
                 const uint32_t p = whole->pixel(x, y);
                 ASSERT_EQ(strips->pixel(x, y), inTwoStrips(y) ? p : 0u) << "at " << x << "," << y;
                 // Each pixel at the part of it the rectangle covers.
-                const CGFloat expected = 255 * c.alpha * cover(x, NSMinX(c.rect), NSMaxX(c.rect)) *
-                                         cover(y, NSMinY(c.rect), NSMaxY(c.rect));
+                const CGFloat expected =
+                    255 * c.alpha * cover(x, NSMinX(c.rect), NSMaxX(c.rect)) * cover(y, NSMinY(c.rect), NSMaxY(c.rect));
                 ASSERT_NEAR(p >> 24, expected, 1) << "at " << x << "," << y;
                 ASSERT_EQ(p & 0xff, p >> 24) << "at " << x << "," << y;
             }
