@@ -1,5 +1,6 @@
 #include "GuidelineHandleRow.h"
 
+#include "CoreGraphics/CGPixelBlend.h"
 #include "Guidelines.h"
 #include "PixelRowBits.h"
 
@@ -12,14 +13,16 @@ using PixelRowBits::spanInWord;
 int GuidelineHandleRow::piecesOf(int8_t type, int value, Piece pieces[2]) const
 {
     const Layout& l = m_layout;
+    const bool horizontal = type == Guidelines::kHorizontal;
+    const int handle = value - Guidelines::kHandleReach;
     struct Box {
         int x, y, width, height;
         const Picture* picture;
     };
     const Box boxes[2] = {
-        type == 0 ? Box{0, value, l.rowWidth, 1, nullptr} : Box{value, 0, 1, l.columnHeight, nullptr},
-        type == 0 ? Box{l.horController, value - 7, l.horHandle.width, l.horHandle.height, &l.horHandle}
-                  : Box{value - 7, l.verController, l.verHandle.width, l.verHandle.height, &l.verHandle},
+        horizontal ? Box{0, value, l.rowWidth, 1, nullptr} : Box{value, 0, 1, l.columnHeight, nullptr},
+        horizontal ? Box{l.horController, handle, l.horHandle.width, l.horHandle.height, &l.horHandle}
+                   : Box{handle, l.verController, l.verHandle.width, l.verHandle.height, &l.verHandle},
     };
     int count = 0;
     for (const Box& b : boxes) {
@@ -48,7 +51,7 @@ void GuidelineHandleRow::Walk::start(size_t pixels, size_t words)
 uint32_t GuidelineHandleRow::Walk::apply(size_t pixel, uint32_t under) const
 {
     for (int32_t n = first[pixel]; n >= 0; n = nodes[static_cast<size_t>(n)].next)
-        under = over(nodes[static_cast<size_t>(n)].pixel, under);
+        under = CGPixelBlendSourceOver(nodes[static_cast<size_t>(n)].pixel, under);
     return under;
 }
 
@@ -79,7 +82,8 @@ bool GuidelineHandleRow::walk(const std::vector<Id>& lines, size_t from, size_t 
         const float v = line->value();
         if (v != std::floor(v)) return false;
         Piece pieces[2];
-        const int count = piecesOf(line->type() != 0 ? 1 : 0, pixelOf(v), pieces);
+        const int count =
+            piecesOf(line->isHorizontal() ? Guidelines::kHorizontal : Guidelines::kVertical, pixelOf(v), pieces);
         // The handle is drawn after the stroke, so it comes first going backwards.
         for (int k = count; k-- > 0;) {
             const Piece& p = pieces[k];
@@ -104,7 +108,7 @@ bool GuidelineHandleRow::build(const std::vector<Id>& lines, size_t place, const
     const auto* moving = place < lines.size() ? dynamic_cast<const Guidelines*>(lines[place].get()) : nullptr;
     if (!moving || layout.width <= 0 || layout.height <= 0 || layout.stroke >> 24 != 255) return false;
     m_layout = layout;
-    m_type = moving->type() != 0 ? 1 : 0;
+    m_type = moving->isHorizontal() ? Guidelines::kHorizontal : Guidelines::kVertical;
     m_words = static_cast<size_t>(layout.width + 63) / 64;
     const size_t pixels = static_cast<size_t>(layout.width) * static_cast<size_t>(layout.height);
     const size_t words = m_words * static_cast<size_t>(layout.height);
@@ -142,7 +146,8 @@ void GuidelineHandleRow::compose(int x0, int x1, int y0, int y1, int value, uint
             if (y < p.y0 || y >= p.y1) continue;
             const int from = std::max(x0, p.x0), to = std::min(x1, p.x1);
             for (int x = from; x < to; ++x)
-                out[x - x0] = p.picture ? over(p.picture->at(x - p.left, y - p.top), out[x - x0]) : m_layout.stroke;
+                out[x - x0] = p.picture ? CGPixelBlendSourceOver(p.picture->at(x - p.left, y - p.top), out[x - x0])
+                                        : m_layout.stroke;
         }
         // Then what the lines after it do.
         for (size_t i = 0; i < n; ++i) {

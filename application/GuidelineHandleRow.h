@@ -7,8 +7,8 @@
 //
 // Pixels are premultiplied ARGB words; the lines stand on whole pixels of
 // the view (y down), strokes opaque, handles drawn over what lies beneath.
-// The blending is the 8-bit "over" of the drawing library, rounding and
-// all, so the pixels are those a full drawing gives.
+// The blending is the drawing context's own (CGPixelBlendSourceOver), so
+// the pixels are those a full drawing gives.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,23 +50,6 @@ public:
     // A whole position as a pixel: one far off any view stands for all
     // those farther off, which reach none of its pixels either.
     static int pixelOf(float value) { return static_cast<int>(value < -1e7f ? -1e7f : value > 1e7f ? 1e7f : value); }
-
-    // Two channels at a time, each rounded as one channel alone would be.
-    static uint32_t over(uint32_t source, uint32_t destination)
-    {
-        const uint32_t inverse = 255 - (source >> 24);
-        if (inverse == 0) return source;
-        const auto blend = [inverse](uint32_t under, uint32_t above) {
-            uint32_t t = under * inverse + 0x800080;
-            t = ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
-            t += above;
-            // A channel past 255 saturates.
-            t |= 0x1000100 - ((t >> 8) & 0x10001);
-            return t & 0xff00ff;
-        };
-        return blend(destination & 0xff00ff, source & 0xff00ff) |
-               blend((destination >> 8) & 0xff00ff, (source >> 8) & 0xff00ff) << 8;
-    }
 
 private:
     // Lines walked from the last to the first: a pixel closes at the first

@@ -81,7 +81,7 @@ void GuidelineSet::buildIndex() const
     for (const Id& object : *m_lines) {
         // A line at no number is drawn nowhere and has no place in the order.
         if (auto line = dynamic_ref_cast<Guidelines>(object); line && !std::isnan(line->value()))
-            m_sorted[line->type() != 0 ? 1 : 0].push_back({line->value(), place, line.get()});
+            m_sorted[line->isHorizontal() ? 0 : 1].push_back({line->value(), place, line.get()});
         ++place;
     }
     for (int type : {0, 1}) {
@@ -101,7 +101,7 @@ void GuidelineSet::buildIndex() const
 void GuidelineSet::lineMoved(Guidelines* line, float oldValue)
 {
     if (!m_indexValid) return;
-    const int type = line->type() != 0 ? 1 : 0;
+    const int type = line->isHorizontal() ? 0 : 1;
     auto& sorted = m_sorted[type];
     auto it =
         std::lower_bound(sorted.begin(), sorted.end(), oldValue, [](const Entry& e, float v) { return e.value < v; });
@@ -183,7 +183,8 @@ float GuidelineSet::freePosForType(int32_t type) const
         auto line = dynamic_ref_cast<Guidelines>(object);
         if (!line || line->type() != static_cast<int8_t>(type & 0xFF)) continue;
         const float v = line->value();
-        if (v - 7.0f < p && p < v + 7.0f) p = v + 14.0f;
+        // Clear of each other's handles.
+        if (v - Guidelines::kHandleReach < p && p < v + Guidelines::kHandleReach) p = v + 2 * Guidelines::kHandleReach;
     }
     return p;
 }
