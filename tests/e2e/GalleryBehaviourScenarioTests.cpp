@@ -3,7 +3,8 @@
 // removes the source list's selected item; pages whose labels are read-only
 // text fields open with the keyboard on a control; Escape answers the
 // relaunch alert; under a window manager the window flip's back takes the
-// keyboard only when the turn is over.
+// keyboard only when the turn is over, and a click mid-turn does not end the
+// turn's log early.
 #include <cstdio>
 
 #include "E2EFixture.h"
@@ -34,6 +35,29 @@ protected:
         return window.empty() ? Geometry{} : geometry(window);
     }
     void end() { EXPECT_EQ(session().terminate(m_gallery, kQuitLimit), 0) << galleryLog(); }
+    bool hasOpenbox() { return session().run({"sh", "-c", "command -v openbox"}).status == 0; }
+    // Starts openbox and answers whether it came to manage the screen.
+    bool startOpenbox()
+    {
+        session().spawn({"openbox"}, "openbox.log");
+        return waitFor(
+            [&] {
+                return session().run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id #") !=
+                       std::string::npos;
+            },
+            std::chrono::seconds(20));
+    }
+    // The seconds the gallery's log gives after the first line that starts
+    // with the words, or a negative number while there is none.
+    double loggedSeconds(const std::string& words)
+    {
+        const std::string log = galleryLog();
+        const size_t at = log.find(words + " after ");
+        double seconds = -1;
+        if (at == std::string::npos || std::sscanf(log.c_str() + at + words.size(), " after %lf s", &seconds) != 1)
+            return -1;
+        return seconds;
+    }
     pid_t m_gallery = -1;
 };
 
@@ -162,28 +186,40 @@ TEST_F(GalleryBehaviourEndToEnd, EscapeAnswersTheRelaunchAlert)
 
 // Under a window manager the flip's back window is ordered in, transparent,
 // when the turn starts; the manager must not give it the keyboard then, or
-// it would be key, and the turn told over, four seconds early.
+// it would be key four seconds early.
 TEST_F(GalleryBehaviourEndToEnd, UnderAWindowManagerTheFlipsBackTakesTheKeyboardWhenTheTurnIsOver)
 {
-    if (session().run({"sh", "-c", "command -v openbox"}).status != 0)
-        GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
-    session().spawn({"openbox"}, "openbox.log");
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return session().run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id #") !=
-                   std::string::npos;
-        },
-        std::chrono::seconds(20)));
+    if (!hasOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(startOpenbox());
     m_gallery = session().spawn({E2E_GALLERY, "window-flip"}, "gallery.log");
-    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip ended") != std::string::npos; }, std::chrono::seconds(90)))
-        << galleryLog();
-    double seconds = 0;
-    ASSERT_EQ(
-        std::sscanf(galleryLog().substr(galleryLog().find("flip ended")).c_str(), "flip ended after %lf s", &seconds),
-        1)
-        << galleryLog();
+    ASSERT_TRUE(waitFor([&] { return loggedSeconds("back key") >= 0; }, std::chrono::seconds(90))) << galleryLog();
     // The turn takes four seconds of the clock however slowly it is drawn.
-    EXPECT_GT(seconds, 3.5) << galleryLog();
+    EXPECT_GT(loggedSeconds("back key"), 3.5) << galleryLog();
+    EXPECT_GT(loggedSeconds("flip ended"), 3.5) << galleryLog();
+    end();
+}
+
+// The log tells the turn's end when the turn is over, however the keyboard
+// moves: a click on the card mid-turn, which the manager answers by focusing
+// the transparent back window on top, leaves the turn running.
+TEST_F(GalleryBehaviourEndToEnd, AClickMidTurnLeavesTheFlipsLogTellingTheWholeTurn)
+{
+    if (!hasOpenbox()) GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+    ASSERT_TRUE(startOpenbox());
+    // Long enough for the click to land while the card turns on a crowded
+    // machine.
+    const double turn = 10 * test_support::timeoutScale();
+    m_gallery = session().spawn(
+        {"env", "PLUMBLINE_GALLERY_FLIP_SECONDS=" + std::to_string(turn), E2E_GALLERY, "window-flip"}, "gallery.log");
+    ASSERT_TRUE(waitFor([&] { return galleryLog().find("flip started:") != std::string::npos; }, kLaunchLimit))
+        << galleryLog();
+    double fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_EQ(std::sscanf(galleryLog().substr(galleryLog().find("flip started:")).c_str(),
+                          "flip started: %lf %lf %lf %lf", &fx, &fy, &fw, &fh),
+              4);
+    click(int(fx + fw / 2), kScreenHeight - int(fy + fh / 2));
+    ASSERT_TRUE(waitFor([&] { return loggedSeconds("flip ended") >= 0; }, test_support::kHangLimit)) << galleryLog();
+    EXPECT_GE(loggedSeconds("flip ended"), turn * 0.95) << galleryLog();
     end();
 }
 
