@@ -1,11 +1,11 @@
 // Combo boxes, colour wells with the colour panel, and alerts.
+#include "../ControlsFixture.h"
 #include "AppKit/AlertLog.h"
 #include "AppKit/NSAlert.h"
 #include "AppKit/NSApplicationSheets.h"
 #include "AppKit/NSColorPanel.h"
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSComboBox.h"
-#include "ControlsFixture.h"
 
 // --- Combo boxes ---
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "../ControlsFixture.h"
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSLevelIndicator.h"
-#include "ControlsFixture.h"
 #include "Foundation/NSKeyedArchiver.h"
 #include "Foundation/NSKeyedUnarchiver.h"
 

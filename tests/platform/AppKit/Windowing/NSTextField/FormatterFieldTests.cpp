@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../ControlsFixture.h"
 #include "AppKit/NSNib.h"
 #include "AppKit/NSTextField.h"
-#include "ControlsFixture.h"
 #include "Foundation/NSBundle.h"
 #include "Foundation/NSNumberFormatter.h"
 

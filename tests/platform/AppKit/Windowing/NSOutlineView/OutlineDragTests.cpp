@@ -204,9 +204,10 @@ TEST_F(OutlineDragTest, TheDataSourceMovesOrRefusesTheDrop)
 TEST_F(OutlineDragTest, TheProposedDropShowsWhileTheDragLastsOnly)
 {
     outline->registerForDraggedTypes(NSArray::arrayWithObject(kDragTestType));
-    // One point into row B's frame: the drop colour (blue) while the pointer
-    // stays over B, the row's white again afterwards.
-    const int x = 101, screenRow = 1080 - int(rowPoint(1).y);
+    // On the top edge of the frame round row B, in the middle of the row (the
+    // outline's focus ring lines the window's edges): the drop colour (blue)
+    // while the pointer stays over B, the row's white again afterwards.
+    const int x = int(rowPoint(1).x), screenRow = 1080 - int(rowPoint(1).y + 9.5) + 1;
     std::vector<uint32_t> seen;
     textSource->onMove = [&] { seen.push_back(screenPixel(x, screenRow)); };
     drag({NSMakePoint(700, 200), rowPoint(1), NSMakePoint(rowPoint(1).x + 5, rowPoint(1).y),

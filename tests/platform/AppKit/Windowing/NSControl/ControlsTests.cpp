@@ -1,5 +1,6 @@
 // Buttons, text fields, sliders, radio matrices and pop-up buttons driven by
 // injected clicks and keys.
+#include "../ControlsFixture.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSMatrix.h"
 #include "AppKit/NSPopUpButton.h"
@@ -7,7 +8,6 @@
 #include "AppKit/NSSlider.h"
 #include "AppKit/NSTextField.h"
 #include "AppKit/NSTextView.h"
-#include "ControlsFixture.h"
 
 NS_CLASS_DEFINE(ActionRecorder)
 

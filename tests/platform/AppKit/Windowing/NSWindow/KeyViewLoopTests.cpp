@@ -1,6 +1,7 @@
 // Keyboard focus in a window: the view a window focuses when it becomes key,
 // Tab and Shift-Tab along the key-view loop, Space on buttons, the focus
 // ring, and Return, Escape and Control-W.
+#include "../ControlsFixture.h"
 #include "AppKit/NSButton.h"
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSPanel.h"
@@ -9,7 +10,6 @@
 #include "AppKit/NSSlider.h"
 #include "AppKit/NSText.h"
 #include "AppKit/NSTextField.h"
-#include "ControlsFixture.h"
 
 namespace {
 

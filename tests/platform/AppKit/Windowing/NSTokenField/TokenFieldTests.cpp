@@ -2,9 +2,9 @@
 // tokenizing characters, edited through the field editor, drawn as capsules.
 #include <gtest/gtest.h>
 
+#include "../ControlsFixture.h"
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSTokenField.h"
-#include "ControlsFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the window's edge would cut it, round a check box's mark and title rather
 // than its whole frame, and gone again, wherever it reached, once the focus
 // moves on.
+#include "../ControlsFixture.h"
 #include "AppKit/NSButton.h"
-#include "ControlsFixture.h"
 
 namespace {
 

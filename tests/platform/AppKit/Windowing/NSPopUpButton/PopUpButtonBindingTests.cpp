@@ -3,9 +3,9 @@
 // "selectedIndex" both ways, and the multiple-values placeholder.
 #include <gtest/gtest.h>
 
+#include "../ControlsFixture.h"
 #include "AppKit/NSArrayController.h"
 #include "AppKit/NSPopUpButton.h"
-#include "ControlsFixture.h"
 #include "Foundation/NSKeyValueBinding.h"
 #include "Foundation/NSNumber.h"
 

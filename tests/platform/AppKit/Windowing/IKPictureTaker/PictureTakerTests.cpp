@@ -3,10 +3,10 @@
 // (code 0) leaves the output image as it was.
 #include <gtest/gtest.h>
 
+#include "../ControlsFixture.h"
 #include "AppKit/IKPictureTaker.h"
 #include "AppKit/NSApplicationSheets.h"
 #include "AppKit/NSGraphics.h"
-#include "ControlsFixture.h"
 #include "Foundation/NSNumber.h"
 #include "TemporaryFolder.h"
 

@@ -4,10 +4,10 @@
 
 #include <ctime>
 
+#include "../ControlsFixture.h"
 #include "AppKit/ControlText.h"
 #include "AppKit/NSDatePicker.h"
 #include "AppKit/NSTextField.h"
-#include "ControlsFixture.h"
 #include "Foundation/NSLocale.h"
 #include "Foundation/NSTimeZone.h"
 
