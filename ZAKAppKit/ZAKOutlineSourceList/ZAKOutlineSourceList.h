@@ -67,6 +67,7 @@ public:
     NSRect frameOfOutlineCellAtRow(NSInteger row) const override;
     NSRect frameOfCellAtColumnRow(NSInteger column, NSInteger row) const override;
     void drawRow(NSInteger row, const NSRect& clipRect) override;
+    void drawRect(const NSRect& dirtyRect) override;
     Ref<NSCell> preparedCellAtColumnRow(NSInteger column, NSInteger row) override;
     void keyDown(const Ref<NSEvent>& event) override;
     Id menuForEvent(const Ref<NSEvent>& event) override;
@@ -117,6 +118,9 @@ public:
     void outlineViewItemDidCollapse(const Ref<NSNotification>& note) override;
 
 private:
+    // Holds the clients for the length of a pass over many rows, which then
+    // asks them without a weak look-up each time.
+    class ClientsHeld;
     void wireToItself();
     // The client data source when it adopts the protocol; logs otherwise.
     ZAKOutlineSourceListDataSource* conformingDataSource(bool logRefusal = false) const;
@@ -142,6 +146,11 @@ private:
     // do not): the list asks them several times for every row.
     ZAKOutlineSourceListDelegate* m_delegateProtocol = nullptr;
     ZAKOutlineSourceListDataSource* m_dataSourceProtocol = nullptr;
+    // While a pass holds the clients (nested passes count).
+    int m_clientsHeld = 0;
+    Id m_heldDelegate, m_heldDataSource;
+    // Clients replaced during the pass, which may still be answering.
+    std::vector<Id> m_replacedClients;
     NSSize m_iconSize = NSZeroSize;
     // The delegate's subscriptions.
     std::vector<Id> m_delegateTokens;
