@@ -338,8 +338,7 @@ NSSize ZAKOutlineSourceList::sizeOfBadgeAtRow(NSInteger row)
 void ZAKOutlineSourceList::drawBadgeForRow(NSInteger row, const NSRect& rect)
 {
     const Id item = itemAtRow(row);
-    auto mainWindow = NSApp ? NSApp->mainWindow() : nullptr;
-    const bool active = mainWindow && mainWindow->isVisible();
+    const bool active = m_activeThisPass ? *m_activeThisPass : mainWindowShowing();
     // The fixed colours are made once: a pass draws a badge on many rows.
     static const Ref<NSColor> white = NSColor::whiteColor();
     static const Ref<NSColor> inactiveSelectedText = NSColor::colorWithCalibratedWhite(170.0 / 255, 1);
@@ -465,7 +464,19 @@ CGFloat ZAKOutlineSourceList::cellHeight(NSCell& cell, const NSRect& own) const
 void ZAKOutlineSourceList::drawRect(const NSRect& dirtyRect)
 {
     ClientsHeld held(*this);
+    struct Restored {
+        std::optional<bool>& active;
+        const std::optional<bool> outer = active;
+        ~Restored() { active = outer; }
+    } restored{m_activeThisPass};
+    m_activeThisPass = mainWindowShowing();
     NSOutlineView::drawRect(dirtyRect);
+}
+
+bool ZAKOutlineSourceList::mainWindowShowing()
+{
+    auto mainWindow = NSApp ? NSApp->mainWindow() : nullptr;
+    return mainWindow && mainWindow->isVisible();
 }
 
 void ZAKOutlineSourceList::drawRow(NSInteger row, const NSRect& clipRect)

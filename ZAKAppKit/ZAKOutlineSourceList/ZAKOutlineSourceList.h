@@ -12,6 +12,7 @@
 //
 // Created in code or loaded from an interface file, it is wired the same
 // way: its own outline data source and delegate, icons 16 x 16.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -130,6 +131,7 @@ private:
     void unregisterDelegate();
     // The text of a badge value ("" for NSNotFound).
     static Ref<NSString> badgeText(NSInteger value);
+    static bool mainWindowShowing();
     // The size of a badge value's text. Every row drawn measures its badge
     // several times, in a font that never changes: each value is measured once.
     NSSize badgeTextSize(NSInteger value);
@@ -151,6 +153,9 @@ private:
     Id m_heldDelegate, m_heldDataSource;
     // Clients replaced during the pass, which may still be answering.
     std::vector<Id> m_replacedClients;
+    // While a drawing pass runs, whether the application's main window is
+    // showing (badges take their colours from it), asked once per pass.
+    std::optional<bool> m_activeThisPass;
     NSSize m_iconSize = NSZeroSize;
     // The delegate's subscriptions.
     std::vector<Id> m_delegateTokens;
