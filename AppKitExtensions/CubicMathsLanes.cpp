@@ -289,223 +289,299 @@ void cubicLengthsInLanes(std::span<const Cubic> curves, CGFloat error, std::span
     for (size_t i = 0; i < curves.size(); ++i) lengths[i] = measured(measured, i);
 }
 
-void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
-                                 std::span<Cubic> lefts, std::span<Cubic> rights)
-{
-    constexpr int K = kNearLanes;
-    const size_t count = curves.size();
-    // Each lane's split, in columns: the curve moved to its first point and
-    // the node's left part while a step narrows, in single precision; the
-    // bisection; the bound on how far the lane's points lie from the exact
-    // arithmetic's after one split (and a second, narrowing one).
-    alignas(32) float curve[8][K] = {}, part[8][K] = {};
-    alignas(32) float t[K], length[K], magnitude[K], scale[K], nodeError[K], halvesError[K], narrowing[K], busy[K];
-    alignas(32) double exactT[K], exactLower[K], exactUpper[K];
-    alignas(32) int32_t steps[K] = {};
-    size_t query[K] = {};
-    size_t next = 0;
-    const float set = std::bit_cast<float>(~uint32_t(0));
-    const double halfError = error / 2;
+namespace {
 
-    // The whole split made by the scalar code, for what single precision
-    // cannot follow.
-    auto exactly = [&](size_t i) { splitCubicAtLength(curves[i], lengths[i], error, lefts[i], rights[i]); };
+// The splits of many curves at lengths, eight lanes at a time. Each round of
+// the bisection takes, for every busy lane, one step: halve the lane's node
+// (or, while it narrows, its left part's halves) in single precision, take
+// the range the exact measure lies in, and turn where the range tells;
+// lanes whose range cannot tell take the turn from the exact arithmetic.
+// A lane whose split ends takes the next query.
+class SplitLanes {
+public:
+    SplitLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error, std::span<Cubic> lefts,
+               std::span<Cubic> rights)
+        : m_curves(curves)
+        , m_lengths(lengths)
+        , m_lefts(lefts)
+        , m_rights(rights)
+        , m_error(error)
+        , m_halfError(error / 2)
+        , m_errors(_mm256_set1_ps(float(error)))
+        , m_tolerance(_mm256_set1_ps(float(error / 2)))
+    { }
+
+    void run()
+    {
+        for (int k = 0; k < K; ++k) fill(k);
+        while (round()) { }
+    }
+
+private:
+    static constexpr int K = kNearLanes;
+
     // What a lane needs of a curve, taken once for a run of lengths on it.
     struct Prepared {
         size_t query = SIZE_MAX;
         bool near = false;
         float points[8];
         float magnitude, scale, nodeError, halvesError;
-    } prepared;
-    auto prepare = [&](size_t i) {
-        const Cubic& c = curves[i];
-        if (prepared.query != SIZE_MAX && std::memcmp(&curves[prepared.query], &c, sizeof(Cubic)) == 0) return;
-        prepared.query = i;
+    };
+
+    // One round's nodes: the parts halved, their pieces and the ranges
+    // their measures lie in.
+    struct Nodes {
+        Floats active, halves;
+        bool anyHalves;
+        Floats first[8], second[8];
+        Floats chordA, polygonA, chordB, polygonB;
+        Floats low, high, stopsA, unsureA, leafOrUnsure;
+    };
+
+    // The turns the ranges tell, lane by lane.
+    struct Turns {
+        Floats longer, shorter, stop, decided, undecided, startsNarrowing;
+    };
+
+    // The whole split made by the scalar code, for what single precision
+    // cannot follow.
+    void exactly(size_t i) { splitCubicAtLength(m_curves[i], m_lengths[i], m_error, m_lefts[i], m_rights[i]); }
+
+    void prepare(size_t i)
+    {
+        const Cubic& c = m_curves[i];
+        if (m_prepared.query != SIZE_MAX && std::memcmp(&m_curves[m_prepared.query], &c, sizeof(Cubic)) == 0) return;
+        m_prepared.query = i;
         const CurveFacts facts = curveFacts(c);
         CGFloat size = 0;
         for (const NSPoint& p : c.p) size = std::max({size, std::fabs(p.x - c.p[0].x), std::fabs(p.y - c.p[0].y)});
         // Single precision holds the curve and the measure's floor on the
         // error (error / 2 beyond doubt).
-        prepared.near = facts.plain && size < 1e15 && size > 1e-15 && error < 1e30 &&
-                        (4 * size + 1) * 4 * kRelativeErrorFloor < halfError;
-        if (!prepared.near) return;
+        m_prepared.near = facts.plain && size < 1e15 && size > 1e-15 && m_error < 1e30 &&
+                          (4 * size + 1) * 4 * kRelativeErrorFloor < m_halfError;
+        if (!m_prepared.near) return;
         for (int j = 0; j < 4; ++j) {
-            prepared.points[j] = float(c.p[j].x - c.p[0].x);
-            prepared.points[4 + j] = float(c.p[j].y - c.p[0].y);
+            m_prepared.points[j] = float(c.p[j].x - c.p[0].x);
+            m_prepared.points[4 + j] = float(c.p[j].y - c.p[0].y);
         }
-        prepared.magnitude = float(facts.magnitude);
-        prepared.scale = float(size);
+        m_prepared.magnitude = float(facts.magnitude);
+        m_prepared.scale = float(size);
         // Moving to the first point and rounding (1 unit), three levels of
         // splitting at t (2 units each) and, for the halves, three more at
         // 1/2 (1 unit each), with room; and the exact arithmetic's own
         // rounding of the points.
         const double exactPoints = 32 * 0x1p-53 * facts.magnitude;
-        prepared.nodeError = float((10 * kUnit) * size + exactPoints);
-        prepared.halvesError = float((14 * kUnit) * size + 2 * exactPoints);
-    };
-    auto fill = [&](int k) {
-        for (; next < count; ++next) {
-            prepare(next);
-            const CGFloat l = lengths[next];
-            if (!prepared.near || !(std::fabs(l) < 1e30)) {
-                exactly(next);
+        m_prepared.nodeError = float((10 * kUnit) * size + exactPoints);
+        m_prepared.halvesError = float((14 * kUnit) * size + 2 * exactPoints);
+    }
+
+    // Gives lane k the next query single precision can follow, splitting
+    // the others on the way exactly; idles the lane when none is left.
+    void fill(int k)
+    {
+        for (; m_next < m_curves.size(); ++m_next) {
+            prepare(m_next);
+            const CGFloat l = m_lengths[m_next];
+            if (!m_prepared.near || !(std::fabs(l) < 1e30)) {
+                exactly(m_next);
                 continue;
             }
-            for (int j = 0; j < 8; ++j) curve[j][k] = prepared.points[j];
-            t[k] = 0.5f;
-            exactT[k] = 0.5;
-            exactLower[k] = 0;
-            exactUpper[k] = 1;
-            length[k] = float(l);
-            magnitude[k] = prepared.magnitude;
-            scale[k] = prepared.scale;
-            nodeError[k] = prepared.nodeError;
-            halvesError[k] = prepared.halvesError;
-            steps[k] = 0;
-            narrowing[k] = 0;
-            busy[k] = set;
-            query[k] = next++;
+            for (int j = 0; j < 8; ++j) m_curve[j][k] = m_prepared.points[j];
+            m_t[k] = 0.5f;
+            m_exactT[k] = 0.5;
+            m_exactLower[k] = 0;
+            m_exactUpper[k] = 1;
+            m_length[k] = float(l);
+            m_magnitude[k] = m_prepared.magnitude;
+            m_scale[k] = m_prepared.scale;
+            m_nodeError[k] = m_prepared.nodeError;
+            m_halvesError[k] = m_prepared.halvesError;
+            m_steps[k] = 0;
+            m_narrowing[k] = 0;
+            m_busy[k] = kSet;
+            m_query[k] = m_next++;
             return;
         }
-        busy[k] = 0;
-        narrowing[k] = 0;
-        t[k] = 0.5f;
-        length[k] = magnitude[k] = nodeError[k] = halvesError[k] = 0;
-    };
-    for (int k = 0; k < K; ++k) fill(k);
+        m_busy[k] = 0;
+        m_narrowing[k] = 0;
+        m_t[k] = 0.5f;
+        m_length[k] = m_magnitude[k] = m_nodeError[k] = m_halvesError[k] = 0;
+    }
 
-    const Floats errors = _mm256_set1_ps(float(error)), tolerance = _mm256_set1_ps(float(halfError));
-    for (;;) {
-        const Floats active = _mm256_load_ps(busy);
-        if (_mm256_movemask_ps(active) == 0) break;
-        const Floats halves = _mm256_load_ps(narrowing);
-        const bool anyHalves = _mm256_movemask_ps(_mm256_and_ps(halves, active)) != 0;
-        Floats in[8];
-        for (int j = 0; j < 8; ++j)
-            in[j] = anyHalves ? selectNear(halves, _mm256_load_ps(part[j]), _mm256_load_ps(curve[j]))
-                              : _mm256_load_ps(curve[j]);
-        const Floats at = selectNear(halves, _mm256_set1_ps(0.5f), _mm256_load_ps(t));
-        Floats first[8], second[8];
-        halveNear(&in[0], at, &first[0], &second[0]);
-        halveNear(&in[4], at, &first[4], &second[4]);
-        Floats chordA, polygonA, chordB = _mm256_setzero_ps(), polygonB = _mm256_setzero_ps();
-        piecesNear(&first[0], &first[4], chordA, polygonA);
-        if (anyHalves) piecesNear(&second[0], &second[4], chordB, polygonB);
-
-        const Floats lengthV = _mm256_load_ps(length), magnitudeV = _mm256_load_ps(magnitude);
-        const Floats pointError = selectNear(halves, _mm256_load_ps(halvesError), _mm256_load_ps(nodeError));
-        Floats low, high, stopsA, unsureA;
-        rangeNear(chordA, polygonA, pointError, tolerance, magnitudeV, low, high, stopsA, unsureA);
-        Floats leafOrUnsure = _mm256_andnot_ps(halves, _mm256_or_ps(stopsA, unsureA));
-        if (anyHalves) {
-            Floats lowB, highB, stopsB, unsureB;
-            rangeNear(chordB, polygonB, pointError, tolerance, magnitudeV, lowB, highB, stopsB, unsureB);
-            low = selectNear(halves, _mm256_add_ps(low, lowB), low);
-            high = selectNear(halves, _mm256_add_ps(high, highB), high);
-            // A narrowed step whose halves' stops are unsure goes exact
-            // when it cannot tell.
-            leafOrUnsure = _mm256_or_ps(leafOrUnsure, _mm256_and_ps(halves, _mm256_or_ps(unsureA, unsureB)));
-        }
-        // Comparisons in single precision, with room for their rounding and
-        // for the length's and the error's.
-        const Floats room =
-            _mm256_mul_ps(_mm256_set1_ps(8 * kUnit),
-                          _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), lengthV),
-                                                      _mm256_andnot_ps(_mm256_set1_ps(-0.f), high)),
-                                        _mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), low), errors)));
-        low = _mm256_sub_ps(low, room);
-        high = _mm256_add_ps(high, room);
-        const Floats longer = greaterThanNear(_mm256_sub_ps(lengthV, high), errors);
-        const Floats shorter = _mm256_andnot_ps(longer, greaterThanNear(_mm256_sub_ps(low, lengthV), errors));
-        const Floats stop = _mm256_andnot_ps(_mm256_or_ps(longer, shorter),
-                                             _mm256_and_ps(lessThanNear(_mm256_sub_ps(lengthV, low), errors),
-                                                           lessThanNear(_mm256_sub_ps(high, lengthV), errors)));
-        const Floats decided = _mm256_and_ps(_mm256_or_ps(_mm256_or_ps(longer, shorter), stop), active);
-        const Floats undecided = _mm256_andnot_ps(decided, active);
-        // A node that cannot tell narrows when its left part surely halves;
-        // otherwise, and for a narrowed step that cannot tell, the exact
-        // arithmetic takes the turn.
-        const Floats startsNarrowing = _mm256_andnot_ps(_mm256_or_ps(halves, leafOrUnsure), undecided);
-        const int exactLanes = _mm256_movemask_ps(_mm256_andnot_ps(startsNarrowing, undecided));
+    // One step of every busy lane; false when none is busy.
+    bool round()
+    {
+        Nodes n;
+        n.active = _mm256_load_ps(m_busy);
+        if (_mm256_movemask_ps(n.active) == 0) return false;
+        measureNodes(n);
+        const Turns turns = turnsOf(n);
         // Turns lane by lane: 1 longer, -1 shorter, 0 stop; the exact
         // arithmetic's where the ranges could not tell.
         alignas(32) int32_t turn[K], taken[K];
         _mm256_store_si256(
             reinterpret_cast<__m256i*>(turn),
-            _mm256_castps_si256(selectNear(longer, _mm256_castsi256_ps(_mm256_set1_epi32(1)),
-                                           _mm256_and_ps(shorter, _mm256_castsi256_ps(_mm256_set1_epi32(-1))))));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(taken), _mm256_castps_si256(decided));
-        if (exactLanes) {
-            // A narrowed step that cannot tell takes the whole measure, in
-            // single precision first: its halves' halves and so on, with
-            // the bound on all of them.
-            const int measuring = exactLanes & _mm256_movemask_ps(halves);
-            alignas(32) float halvesOut[2][8][K], chords[2][K], polygons[2][K];
-            if (measuring) {
-                for (int j = 0; j < 8; ++j) {
-                    _mm256_store_ps(halvesOut[0][j], first[j]);
-                    _mm256_store_ps(halvesOut[1][j], second[j]);
-                }
-                _mm256_store_ps(chords[0], chordA);
-                _mm256_store_ps(polygons[0], polygonA);
-                _mm256_store_ps(chords[1], chordB);
-                _mm256_store_ps(polygons[1], polygonB);
-            }
-            for (int k = 0; k < K; ++k) {
-                if (!(exactLanes & (1 << k))) continue;
-                const size_t i = query[k];
-                taken[k] = -1;
-                if (measuring & (1 << k)) {
-                    const float halfErrorNear = float(halfError);
-                    NearMeasure m{halfErrorNear * (1 - 4 * kUnit), halfErrorNear * (1 + 4 * kUnit), scale[k]};
-                    float ax[4], ay[4], bx[4], by[4];
-                    for (int j = 0; j < 4; ++j) {
-                        ax[j] = halvesOut[0][j][k], ay[j] = halvesOut[0][4 + j][k];
-                        bx[j] = halvesOut[1][j][k], by[j] = halvesOut[1][4 + j][k];
-                    }
-                    if (m.add(ax, ay, chords[0][k], polygons[0][k], 1, halvesError[k]) &&
-                        m.add(bx, by, chords[1][k], polygons[1][k], 1, halvesError[k])) {
-                        // The sums' own rounding, and the comparisons'.
-                        const float bound = m.bound + (m.pieces + 4) * kUnit * m.value +
-                                            8 * kUnit * (std::fabs(length[k]) + m.value + float(error));
-                        const float l = length[k], e = float(error);
-                        if (l - (m.value + bound) > e) {
-                            turn[k] = 1;
-                            continue;
-                        }
-                        if ((m.value - bound) - l > e) {
-                            turn[k] = -1;
-                            continue;
-                        }
-                        if (l - (m.value - bound) < e && (m.value + bound) - l < e) {
-                            turn[k] = 0;
-                            continue;
-                        }
-                    }
-                }
-                turn[k] = exactTurnAt(curves[i], exactT[k], lengths[i], error);
-            }
-        }
-        if (_mm256_movemask_ps(startsNarrowing)) {
+            _mm256_castps_si256(selectNear(turns.longer, _mm256_castsi256_ps(_mm256_set1_epi32(1)),
+                                           _mm256_and_ps(turns.shorter, _mm256_castsi256_ps(_mm256_set1_epi32(-1))))));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(taken), _mm256_castps_si256(turns.decided));
+        const int exactLanes = _mm256_movemask_ps(_mm256_andnot_ps(turns.startsNarrowing, turns.undecided));
+        if (exactLanes) takeUndecidedTurns(n, exactLanes, turn, taken);
+        if (_mm256_movemask_ps(turns.startsNarrowing)) {
             for (int j = 0; j < 8; ++j)
-                _mm256_store_ps(part[j], selectNear(startsNarrowing, first[j], _mm256_load_ps(part[j])));
+                _mm256_store_ps(m_part[j], selectNear(turns.startsNarrowing, n.first[j], _mm256_load_ps(m_part[j])));
         }
-        _mm256_store_ps(narrowing, startsNarrowing);
-        // The bisection's step in double, four lanes at a time, so that the
-        // split is made at the exact t; single precision's t follows it.
+        _mm256_store_ps(m_narrowing, turns.startsNarrowing);
+        int deep = 0;
+        const int ending = stepBisection(turn, taken, deep);
+        deep &= ~ending & _mm256_movemask_ps(n.active);
+        if (ending | deep) finishLanes(ending, deep);
+        return true;
+    }
+
+    // Halves each lane's node at its t (a narrowing lane its left part's
+    // halves at 1/2) and takes the range the node's measure lies in.
+    void measureNodes(Nodes& n)
+    {
+        n.halves = _mm256_load_ps(m_narrowing);
+        n.anyHalves = _mm256_movemask_ps(_mm256_and_ps(n.halves, n.active)) != 0;
+        Floats in[8];
+        for (int j = 0; j < 8; ++j)
+            in[j] = n.anyHalves ? selectNear(n.halves, _mm256_load_ps(m_part[j]), _mm256_load_ps(m_curve[j]))
+                                : _mm256_load_ps(m_curve[j]);
+        const Floats at = selectNear(n.halves, _mm256_set1_ps(0.5f), _mm256_load_ps(m_t));
+        halveNear(&in[0], at, &n.first[0], &n.second[0]);
+        halveNear(&in[4], at, &n.first[4], &n.second[4]);
+        n.chordB = _mm256_setzero_ps(), n.polygonB = _mm256_setzero_ps();
+        piecesNear(&n.first[0], &n.first[4], n.chordA, n.polygonA);
+        if (n.anyHalves) piecesNear(&n.second[0], &n.second[4], n.chordB, n.polygonB);
+
+        const Floats magnitudeV = _mm256_load_ps(m_magnitude);
+        const Floats pointError = selectNear(n.halves, _mm256_load_ps(m_halvesError), _mm256_load_ps(m_nodeError));
+        rangeNear(n.chordA, n.polygonA, pointError, m_tolerance, magnitudeV, n.low, n.high, n.stopsA, n.unsureA);
+        n.leafOrUnsure = _mm256_andnot_ps(n.halves, _mm256_or_ps(n.stopsA, n.unsureA));
+        if (n.anyHalves) {
+            Floats lowB, highB, stopsB, unsureB;
+            rangeNear(n.chordB, n.polygonB, pointError, m_tolerance, magnitudeV, lowB, highB, stopsB, unsureB);
+            n.low = selectNear(n.halves, _mm256_add_ps(n.low, lowB), n.low);
+            n.high = selectNear(n.halves, _mm256_add_ps(n.high, highB), n.high);
+            // A narrowed step whose halves' stops are unsure goes exact
+            // when it cannot tell.
+            n.leafOrUnsure = _mm256_or_ps(n.leafOrUnsure, _mm256_and_ps(n.halves, _mm256_or_ps(n.unsureA, unsureB)));
+        }
+    }
+
+    // The turns the nodes' ranges tell against the lanes' lengths.
+    Turns turnsOf(const Nodes& n) const
+    {
+        const Floats lengthV = _mm256_load_ps(m_length);
+        // Comparisons in single precision, with room for their rounding and
+        // for the length's and the error's.
+        const Floats room =
+            _mm256_mul_ps(_mm256_set1_ps(8 * kUnit),
+                          _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), lengthV),
+                                                      _mm256_andnot_ps(_mm256_set1_ps(-0.f), n.high)),
+                                        _mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), n.low), m_errors)));
+        const Floats low = _mm256_sub_ps(n.low, room);
+        const Floats high = _mm256_add_ps(n.high, room);
+        Turns t;
+        t.longer = greaterThanNear(_mm256_sub_ps(lengthV, high), m_errors);
+        t.shorter = _mm256_andnot_ps(t.longer, greaterThanNear(_mm256_sub_ps(low, lengthV), m_errors));
+        t.stop = _mm256_andnot_ps(_mm256_or_ps(t.longer, t.shorter),
+                                  _mm256_and_ps(lessThanNear(_mm256_sub_ps(lengthV, low), m_errors),
+                                                lessThanNear(_mm256_sub_ps(high, lengthV), m_errors)));
+        t.decided = _mm256_and_ps(_mm256_or_ps(_mm256_or_ps(t.longer, t.shorter), t.stop), n.active);
+        t.undecided = _mm256_andnot_ps(t.decided, n.active);
+        // A node that cannot tell narrows when its left part surely halves;
+        // otherwise, and for a narrowed step that cannot tell, the exact
+        // arithmetic takes the turn.
+        t.startsNarrowing = _mm256_andnot_ps(_mm256_or_ps(n.halves, n.leafOrUnsure), t.undecided);
+        return t;
+    }
+
+    // The turns of the lanes whose ranges could not tell. A narrowed step
+    // takes the whole measure in single precision first: its halves' halves
+    // and so on, with the bound on all of them; what that cannot tell
+    // either, the exact arithmetic does.
+    void takeUndecidedTurns(const Nodes& n, int exactLanes, int32_t turn[K], int32_t taken[K])
+    {
+        const int measuring = exactLanes & _mm256_movemask_ps(n.halves);
+        alignas(32) float halvesOut[2][8][K], chords[2][K], polygons[2][K];
+        if (measuring) {
+            for (int j = 0; j < 8; ++j) {
+                _mm256_store_ps(halvesOut[0][j], n.first[j]);
+                _mm256_store_ps(halvesOut[1][j], n.second[j]);
+            }
+            _mm256_store_ps(chords[0], n.chordA);
+            _mm256_store_ps(polygons[0], n.polygonA);
+            _mm256_store_ps(chords[1], n.chordB);
+            _mm256_store_ps(polygons[1], n.polygonB);
+        }
+        for (int k = 0; k < K; ++k) {
+            if (!(exactLanes & (1 << k))) continue;
+            taken[k] = -1;
+            if (measuring & (1 << k)) {
+                float ax[4], ay[4], bx[4], by[4];
+                for (int j = 0; j < 4; ++j) {
+                    ax[j] = halvesOut[0][j][k], ay[j] = halvesOut[0][4 + j][k];
+                    bx[j] = halvesOut[1][j][k], by[j] = halvesOut[1][4 + j][k];
+                }
+                if (nearMeasureTurn(k, ax, ay, bx, by, chords[0][k], polygons[0][k], chords[1][k], polygons[1][k],
+                                    turn[k]))
+                    continue;
+            }
+            const size_t i = m_query[k];
+            turn[k] = exactTurnAt(m_curves[i], m_exactT[k], m_lengths[i], m_error);
+        }
+    }
+
+    // Lane k's turn from its left part's whole measure in single precision,
+    // from its two halves; false when the measure cannot tell.
+    bool nearMeasureTurn(int k, const float ax[4], const float ay[4], const float bx[4], const float by[4],
+                         float chordA, float polygonA, float chordB, float polygonB, int32_t& turn) const
+    {
+        const float halfErrorNear = float(m_halfError);
+        NearMeasure m{halfErrorNear * (1 - 4 * kUnit), halfErrorNear * (1 + 4 * kUnit), m_scale[k]};
+        if (!m.add(ax, ay, chordA, polygonA, 1, m_halvesError[k]) ||
+            !m.add(bx, by, chordB, polygonB, 1, m_halvesError[k]))
+            return false;
+        // The sums' own rounding, and the comparisons'.
+        const float bound = m.bound + (m.pieces + 4) * kUnit * m.value +
+                            8 * kUnit * (std::fabs(m_length[k]) + m.value + float(m_error));
+        const float l = m_length[k], e = float(m_error);
+        if (l - (m.value + bound) > e) {
+            turn = 1;
+            return true;
+        }
+        if ((m.value - bound) - l > e) {
+            turn = -1;
+            return true;
+        }
+        if (l - (m.value - bound) < e && (m.value + bound) - l < e) {
+            turn = 0;
+            return true;
+        }
+        return false;
+    }
+
+    // The bisection's step in double, four lanes at a time, so that the
+    // split is made at the exact t; single precision's t follows it. Answers
+    // the lanes whose split ends, and in deep those whose steps went deeper
+    // than single precision's t.
+    int stepBisection(const int32_t turn[K], const int32_t taken[K], int& deep)
+    {
         const __m256i turns = _mm256_load_si256(reinterpret_cast<const __m256i*>(turn));
         const __m256i takenLanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(taken));
-        __m256i stepsV = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(steps)), takenLanes);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(steps), stepsV);
+        __m256i stepsV = _mm256_sub_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(m_steps)), takenLanes);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(m_steps), stepsV);
         const __m256i longerI = _mm256_and_si256(takenLanes, _mm256_cmpgt_epi32(turns, _mm256_setzero_si256()));
         const __m256i shorterI = _mm256_and_si256(takenLanes, _mm256_cmpgt_epi32(_mm256_setzero_si256(), turns));
         const __m256i stopI = _mm256_andnot_si256(_mm256_or_si256(longerI, shorterI), takenLanes);
         int ending = 0;
         __m128 nearT[2];
         for (int h = 0; h < 2; ++h) {
-            double* tH = exactT + 4 * h;
-            double* lowerH = exactLower + 4 * h;
-            double* upperH = exactUpper + 4 * h;
+            double* tH = m_exactT + 4 * h;
+            double* lowerH = m_exactLower + 4 * h;
+            double* upperH = m_exactUpper + 4 * h;
             const __m256d tD = _mm256_load_pd(tH), lowerD = _mm256_load_pd(lowerH), upperD = _mm256_load_pd(upperH);
             const __m256d longerD = widened(longerI, h), shorterD = widened(shorterI, h), stopD = widened(stopI, h);
             const __m256d takenD = widened(takenLanes, h);
@@ -521,23 +597,54 @@ void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const 
             nearT[h] = _mm256_cvtpd_ps(newT);
             ending |= _mm256_movemask_pd(done) << (4 * h);
         }
-        _mm256_store_ps(t, _mm256_set_m128(nearT[1], nearT[0]));
-        // Deeper than single precision's t: the scalar split.
-        const int deep =
-            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(stepsV, _mm256_set1_epi32(kNearSteps - 1)))) &
-            ~ending & _mm256_movemask_ps(active);
-        if (ending | deep)
-            for (int k = 0; k < K; ++k) {
-                const size_t i = query[k];
-                if (ending & (1 << k)) {
-                    halveOne(curves[i], exactT[k], lefts[i], rights[i]);
-                    fill(k);
-                } else if (deep & (1 << k)) {
-                    exactly(i);
-                    fill(k);
-                }
-            }
+        _mm256_store_ps(m_t, _mm256_set_m128(nearT[1], nearT[0]));
+        deep = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(stepsV, _mm256_set1_epi32(kNearSteps - 1))));
+        return ending;
     }
+
+    // Splits what the ending lanes found at their exact t, and what went
+    // too deep by the scalar code, and gives those lanes their next queries.
+    void finishLanes(int ending, int deep)
+    {
+        for (int k = 0; k < K; ++k) {
+            const size_t i = m_query[k];
+            if (ending & (1 << k)) {
+                halveOne(m_curves[i], m_exactT[k], m_lefts[i], m_rights[i]);
+                fill(k);
+            } else if (deep & (1 << k)) {
+                exactly(i);
+                fill(k);
+            }
+        }
+    }
+
+    static constexpr float kSet = std::bit_cast<float>(~uint32_t(0));
+
+    std::span<const Cubic> m_curves;
+    std::span<const CGFloat> m_lengths;
+    std::span<Cubic> m_lefts, m_rights;
+    const CGFloat m_error, m_halfError;
+    const Floats m_errors, m_tolerance;
+    // Each lane's split, in columns: the curve moved to its first point and
+    // the node's left part while a step narrows, in single precision; the
+    // bisection; the bound on how far the lane's points lie from the exact
+    // arithmetic's after one split (and a second, narrowing one).
+    alignas(32) float m_curve[8][K] = {}, m_part[8][K] = {};
+    alignas(32) float m_t[K], m_length[K], m_magnitude[K], m_scale[K], m_nodeError[K], m_halvesError[K],
+        m_narrowing[K], m_busy[K];
+    alignas(32) double m_exactT[K], m_exactLower[K], m_exactUpper[K];
+    alignas(32) int32_t m_steps[K] = {};
+    size_t m_query[K] = {};
+    size_t m_next = 0;
+    Prepared m_prepared;
+};
+
+}
+
+void splitCubicsAtLengthsInLanes(std::span<const Cubic> curves, std::span<const CGFloat> lengths, CGFloat error,
+                                 std::span<Cubic> lefts, std::span<Cubic> rights)
+{
+    SplitLanes(curves, lengths, error, lefts, rights).run();
 }
 
 }

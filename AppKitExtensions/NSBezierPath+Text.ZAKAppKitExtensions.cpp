@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "AppKit/NSAttributedStringKeys.h"
@@ -173,6 +174,111 @@ void kernText(const Ref<NSBezierPath>&, const Ref<NSTextStorage>& storage, CGFlo
 
 // --- Placing the glyphs ---
 
+namespace {
+
+// One line only: what does not fit is clipped, not wrapped by words.
+void clipToOneLine(const Ref<NSTextStorage>& storage)
+{
+    auto style =
+        dynamic_ref_cast<NSParagraphStyle>(storage->attributeAtIndex(NSParagraphStyleAttributeName, 0, nullptr));
+    if (!style) return;
+    auto clipped = static_ref_cast<NSMutableParagraphStyle>(style->mutableCopy());
+    clipped->setLineBreakMode(NSLineBreakByClipping);
+    storage->addAttribute(NSParagraphStyleAttributeName, clipped, NSMakeRange(0, storage->length()));
+}
+
+// Places the glyphs a cache recorded; nullopt when the cache holds none.
+std::optional<bool> replayCachedPlacements(const Ref<NSMutableDictionary>& cache, TextOnPathPlacement& placement,
+                                           const Ref<NSLayoutManager>& layoutManager, CGFloat yOffset)
+{
+    auto stored = cache ? dynamic_ref_cast<NSArray>(cache->objectForKey(kPositionsKey)) : nullptr;
+    if (!stored) return std::nullopt;
+    for (NSUInteger i = 0; i < stored->count(); ++i) {
+        auto info = static_ref_cast<HSKPathGlyphInfo>(stored->objectAtIndex(i));
+        placement.layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(layoutManager, info->glyphIndex(),
+                                                                               info->point(), info->slope(), yOffset);
+    }
+    auto fitted = dynamic_ref_cast<NSNumber>(cache->objectForKey(kFittedKey));
+    return fitted && fitted->boolValue();
+}
+
+// The glyphs of one line fragment share its rectangle and baseline, and
+// their locations and advances are read together.
+struct FragmentBoxes {
+    NSRange glyphs = NSMakeRange(0, 0), read = NSMakeRange(0, 0);
+    NSRect fragment = NSZeroRect;
+    CGFloat baselineOffset = 0;
+    std::vector<NSPoint> locations;
+    std::vector<CGFloat> advances;
+
+    // Reads the fragment of glyph i, unless it is the one read; all is the
+    // range of glyphs being placed.
+    void enter(NSLayoutManager& layoutManager, const Ref<NSTextContainer>& container, NSUInteger i, NSRange all)
+    {
+        if (NSLocationInRange(i, glyphs)) return;
+        fragment = layoutManager.lineFragmentRectForGlyphAtIndex(i, &glyphs);
+        baselineOffset = layoutManager.baselineOffsetForGlyphAtIndex(i);
+        // A glyph outside the container, or without a fragment, has no box.
+        read = NSMakeRange(i, 0);
+        if (glyphs.location != NSNotFound && layoutManager.textContainerForGlyphAtIndex(i, nullptr) == container)
+            read.length = std::min(NSMaxRange(glyphs), NSMaxRange(all)) - i;
+        locations.resize(read.length);
+        advances.resize(read.length);
+        layoutManager.getGlyphLocations(read, locations.data(), advances.data());
+    }
+
+    // The glyph's box starts where it stands on the line: the fragment's
+    // origin plus the glyph's location.
+    NSRect boxOf(NSUInteger i) const
+    {
+        return NSLocationInRange(i, read)
+                   ? NSMakeRect(fragment.origin.x + locations[i - read.location].x, fragment.origin.y,
+                                advances[i - read.location], fragment.size.height)
+                   : NSZeroRect;
+    }
+};
+
+// The glyphs with a box whose starts on the path are found together, from
+// the fragment's glyphs in order, and the next of them to place.
+struct StartRun {
+    static constexpr size_t kRun = 256;
+    std::vector<NSUInteger> glyphs;
+    std::vector<CGFloat> distances;
+    std::vector<PathTrimCursor::Start> starts;
+    size_t next = 0;
+
+    // Glyph i's start: the run's next one, or the first of a new run.
+    const PathTrimCursor::Start& startOf(NSUInteger i, const FragmentBoxes& boxes, PathTrimCursor& cursor)
+    {
+        if (next == glyphs.size() || glyphs[next] != i) {
+            glyphs.clear();
+            distances.clear();
+            for (NSUInteger g = i; g < NSMaxRange(boxes.read) && glyphs.size() < kRun; ++g) {
+                const NSRect box = boxes.boxOf(g);
+                const CGFloat half = box.size.width * 0.5;
+                if (!(half > 0)) continue;
+                glyphs.push_back(g);
+                distances.push_back(box.origin.x + half);
+            }
+            starts.resize(glyphs.size());
+            cursor.startAtEach(distances, starts);
+            next = 0;
+        }
+        return starts[next++];
+    }
+};
+
+// Where a glyph's origin goes for its centre to stand at onPath, lifted by
+// height along the normal.
+NSPoint glyphOrigin(NSPoint onPath, CGFloat slope, CGFloat half, CGFloat height)
+{
+    float angle = float(slope), normal = float(double(angle) + std::numbers::pi / 2);
+    return NSMakePoint(onPath.x - height * double(std::cos(normal)) - half * double(std::cos(angle)),
+                       onPath.y - height * double(std::sin(normal)) - half * double(std::sin(angle)));
+}
+
+}
+
 bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>& storage, CGFloat yOffset,
                         const Id& helper, const Ref<NSLayoutManager>& layoutManager,
                         const Ref<NSMutableDictionary>& cache)
@@ -185,28 +291,12 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
     if (!placement)
         NSException::raise(NSInternalInconsistencyException,
                            "The helper object does not implement the TextOnPathPlacement informal protocol");
-    // One line only: what does not fit is clipped, not wrapped by words.
-    if (auto style =
-            dynamic_ref_cast<NSParagraphStyle>(storage->attributeAtIndex(NSParagraphStyleAttributeName, 0, nullptr))) {
-        auto clipped = static_ref_cast<NSMutableParagraphStyle>(style->mutableCopy());
-        clipped->setLineBreakMode(NSLineBreakByClipping);
-        storage->addAttribute(NSParagraphStyleAttributeName, clipped, NSMakeRange(0, storage->length()));
-    }
+    clipToOneLine(storage);
     auto container = lastContainer(layoutManager);
     if (!container) return false;
     NSSize size = container->containerSize();
     NSRange glyphs = layoutManager->glyphRangeForBoundingRect(NSMakeRect(0, 0, size.width, size.height), container);
-
-    if (cache)
-        if (auto stored = dynamic_ref_cast<NSArray>(cache->objectForKey(kPositionsKey))) {
-            for (NSUInteger i = 0; i < stored->count(); ++i) {
-                auto info = static_ref_cast<HSKPathGlyphInfo>(stored->objectAtIndex(i));
-                placement->layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(
-                    layoutManager, info->glyphIndex(), info->point(), info->slope(), yOffset);
-            }
-            auto fitted = dynamic_ref_cast<NSNumber>(cache->objectForKey(kFittedKey));
-            return fitted && fitted->boolValue();
-        }
+    if (auto replayed = replayCachedPlacements(cache, *placement, layoutManager, yOffset)) return *replayed;
 
     bool fitted = true;
     // Placements are recorded only for a cache to replay.
@@ -216,66 +306,19 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
     // the path at its centre would put it; the starts of a run of glyphs
     // are found together.
     PathTrimCursor cursor(path);
-    // The glyphs of one line fragment share its rectangle and baseline, and
-    // their locations and advances are read together.
-    NSRange fragmentGlyphs = NSMakeRange(0, 0), read = NSMakeRange(0, 0);
-    NSRect fragment = NSZeroRect;
-    CGFloat baselineOffset = 0;
-    std::vector<NSPoint> locations;
-    std::vector<CGFloat> advances;
-    // The glyphs with a box whose starts are found together, from the
-    // fragment's glyphs in order, and the next of them to place.
-    constexpr size_t kRun = 256;
-    std::vector<NSUInteger> runGlyphs;
-    std::vector<CGFloat> runDistances;
-    std::vector<PathTrimCursor::Start> runStarts;
-    size_t runNext = 0;
-    auto boxOf = [&](NSUInteger i) {
-        // The glyph's box starts where it stands on the line: the
-        // fragment's origin plus the glyph's location.
-        return NSLocationInRange(i, read)
-                   ? NSMakeRect(fragment.origin.x + locations[i - read.location].x, fragment.origin.y,
-                                advances[i - read.location], fragment.size.height)
-                   : NSZeroRect;
-    };
+    FragmentBoxes boxes;
+    StartRun run;
     for (NSUInteger i = glyphs.location; i < NSMaxRange(glyphs); ++i) {
-        if (!NSLocationInRange(i, fragmentGlyphs)) {
-            fragment = layoutManager->lineFragmentRectForGlyphAtIndex(i, &fragmentGlyphs);
-            baselineOffset = layoutManager->baselineOffsetForGlyphAtIndex(i);
-            // A glyph outside the container, or without a fragment, has no box.
-            read = NSMakeRange(i, 0);
-            if (fragmentGlyphs.location != NSNotFound &&
-                layoutManager->textContainerForGlyphAtIndex(i, nullptr) == container)
-                read.length = std::min(NSMaxRange(fragmentGlyphs), NSMaxRange(glyphs)) - i;
-            locations.resize(read.length);
-            advances.resize(read.length);
-            layoutManager->getGlyphLocations(read, locations.data(), advances.data());
-        }
-        if (fragment.origin.y > 0) {
+        boxes.enter(*layoutManager, container, i, glyphs);
+        if (boxes.fragment.origin.y > 0) {
             fitted = false;
             break;
         }
-        NSRect box = boxOf(i);
+        NSRect box = boxes.boxOf(i);
         CGFloat half = box.size.width * 0.5;
         if (!(half > 0)) continue;
         CGFloat distance = box.origin.x + half;
-        if (runNext == runGlyphs.size() || runGlyphs[runNext] != i) {
-            runGlyphs.clear();
-            runDistances.clear();
-            for (NSUInteger g = i; g < NSMaxRange(read) && runGlyphs.size() < kRun; ++g) {
-                const NSRect glyphBox = boxOf(g);
-                const CGFloat glyphHalf = glyphBox.size.width * 0.5;
-                if (!(glyphHalf > 0)) continue;
-                runGlyphs.push_back(g);
-                runDistances.push_back(glyphBox.origin.x + glyphHalf);
-            }
-            runStarts.resize(runGlyphs.size());
-            cursor.startAtEach(runDistances, runStarts);
-            runNext = 0;
-        }
-        const PathTrimCursor::Start& start = runStarts[runNext++];
-        NSPoint onPath = start.point;
-        CGFloat slope = start.slope;
+        const PathTrimCursor::Start& start = run.startOf(i, boxes, cursor);
         bool rest = start.onPath;
         // Near the end the rest of the path is measured as the trim would,
         // which is only within its error: the last glyph of a text that
@@ -287,12 +330,9 @@ bool layoutStringOnPath(const Ref<NSBezierPath>& path, const Ref<NSTextStorage>&
             fitted = false;
             break;
         }
-        CGFloat h = box.size.height - baselineOffset;
-        float angle = float(slope), normal = float(double(angle) + std::numbers::pi / 2);
-        NSPoint point = NSMakePoint(onPath.x - h * double(std::cos(normal)) - half * double(std::cos(angle)),
-                                    onPath.y - h * double(std::sin(normal)) - half * double(std::sin(angle)));
-        if (records) records->addObject(HSKPathGlyphInfo::initWithGlyphIndex(i, point, slope));
-        placement->layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(layoutManager, i, point, slope,
+        NSPoint point = glyphOrigin(start.point, start.slope, half, box.size.height - boxes.baselineOffset);
+        if (records) records->addObject(HSKPathGlyphInfo::initWithGlyphIndex(i, point, start.slope));
+        placement->layoutManagerWillPlaceGlyphAtIndexAtLocationPathAngleYOffset(layoutManager, i, point, start.slope,
                                                                                 yOffset);
     }
     if (cache) {

@@ -3,8 +3,8 @@
 // expanded, in a 600-point-high headless window.
 //   Reload:    reloadData and the display that follows.
 //   DownArrow: one down-arrow key from a selected item, and the display.
-//   Select:    selecting 1,000 items (every tenth of each group) by item on the
-//              source list, by selectRowIndexes on the plain outline view.
+//   Select:    selecting 1,000 items (every tenth of each group) by item, on
+//              both views alike.
 // Run with
 //   bench_SourceListBench --benchmark_repetitions=9
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -210,26 +210,17 @@ std::vector<NSInteger> selectedRows()
     return rows;
 }
 
-void BM_SelectItems_SourceList(benchmark::State& state)
+// Both views select the same items through the same category, which finds
+// each item's row: what the source list adds is its own (leaving out group
+// rows, its notifications).
+template <class View> void BM_SelectItems(benchmark::State& state)
 {
-    auto scene = makeScene<ZAKOutlineSourceList>();
+    auto scene = makeScene<View>();
     std::vector<Id> items;
     for (NSInteger row : selectedRows()) items.push_back(scene.view->itemAtRow(row));
     auto array = NSArray::arrayWithVector(items);
     for (auto _ : state) {
         NSOutlineViewAppKitExt::selectItems(scene.view.get(), array, false);
-        scene.view->deselectAll(nullptr);
-    }
-    scene.window->orderOut(nullptr);
-}
-
-void BM_SelectRows_Outline(benchmark::State& state)
-{
-    auto scene = makeScene<NSOutlineView>();
-    auto rows = NSMutableIndexSet::indexSet();
-    for (NSInteger row : selectedRows()) rows->addIndex(NSUInteger(row));
-    for (auto _ : state) {
-        scene.view->selectRowIndexes(rows, false);
         scene.view->deselectAll(nullptr);
     }
     scene.window->orderOut(nullptr);
@@ -241,5 +232,5 @@ BENCHMARK(BM_Reload<NSOutlineView>)->Name("Reload/Outline")->Unit(benchmark::kMi
 BENCHMARK(BM_Reload<ZAKOutlineSourceList>)->Name("Reload/SourceList")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownArrow<NSOutlineView>)->Name("DownArrow/Outline")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DownArrow<ZAKOutlineSourceList>)->Name("DownArrow/SourceList")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SelectRows_Outline)->Name("Select/Outline")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SelectItems_SourceList)->Name("Select/SourceList")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectItems<NSOutlineView>)->Name("Select/Outline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectItems<ZAKOutlineSourceList>)->Name("Select/SourceList")->Unit(benchmark::kMicrosecond);

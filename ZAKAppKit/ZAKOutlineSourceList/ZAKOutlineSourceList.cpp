@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSAttributedStringKeys.h"
@@ -77,6 +78,29 @@ constexpr Subscription kSubscriptions[] = {
 
 }
 
+class ZAKOutlineSourceList::ClientsHeld {
+public:
+    explicit ClientsHeld(ZAKOutlineSourceList& list)
+        : m_list(list)
+    {
+        if (m_list.m_clientsHeld++ > 0) return;
+        m_list.m_heldDelegate = m_list.m_secondaryDelegate.get();
+        m_list.m_heldDataSource = m_list.m_secondaryDataSource.get();
+    }
+    ~ClientsHeld()
+    {
+        if (--m_list.m_clientsHeld > 0) return;
+        m_list.m_heldDelegate = nullptr;
+        m_list.m_heldDataSource = nullptr;
+        m_list.m_replacedClients.clear();
+    }
+    ClientsHeld(const ClientsHeld&) = delete;
+    ClientsHeld& operator=(const ClientsHeld&) = delete;
+
+private:
+    ZAKOutlineSourceList& m_list;
+};
+
 // --- Creation ---
 
 Ref<NSView> ZAKOutlineSourceList::initWithFrame(const NSRect& frame)
@@ -114,6 +138,7 @@ void ZAKOutlineSourceList::setDelegate(const Id& delegate)
     unregisterDelegate();
     m_secondaryDelegate = delegate;
     m_delegateProtocol = dynamic_cast<ZAKOutlineSourceListDelegate*>(delegate.get());
+    if (m_clientsHeld) m_replacedClients.push_back(std::exchange(m_heldDelegate, delegate));
     if (!delegate) return;
     for (const auto& s : kSubscriptions) registerDelegateToReceiveNotification(s.name, s.selector);
 }
@@ -122,6 +147,7 @@ void ZAKOutlineSourceList::setDataSource(const Id& dataSource)
 {
     m_secondaryDataSource = dataSource;
     m_dataSourceProtocol = dynamic_cast<ZAKOutlineSourceListDataSource*>(dataSource.get());
+    if (m_clientsHeld) m_replacedClients.push_back(std::exchange(m_heldDataSource, dataSource));
     reloadData();
 }
 
@@ -154,7 +180,8 @@ void ZAKOutlineSourceList::unregisterDelegate()
 
 ZAKOutlineSourceListDataSource* ZAKOutlineSourceList::conformingDataSource(bool logRefusal) const
 {
-    const Id source = m_secondaryDataSource.get();
+    if (m_clientsHeld && !logRefusal) return m_heldDataSource ? m_dataSourceProtocol : nullptr;
+    const Id source = m_clientsHeld ? m_heldDataSource : m_secondaryDataSource.get();
     if (!source) return nullptr;
     if (!m_dataSourceProtocol && logRefusal)
         NSLog("ZAKOutlineSourceList: Datasource %@ is not conform to protocol <ZAKOutlineSourceListDataSource>",
@@ -164,6 +191,7 @@ ZAKOutlineSourceListDataSource* ZAKOutlineSourceList::conformingDataSource(bool 
 
 ZAKOutlineSourceListDelegate* ZAKOutlineSourceList::clientDelegate() const
 {
+    if (m_clientsHeld) return m_heldDelegate ? m_delegateProtocol : nullptr;
     return m_secondaryDelegate ? m_delegateProtocol : nullptr;
 }
 
@@ -205,6 +233,7 @@ bool ZAKOutlineSourceList::isGroupAlwaysExpanded(const Id& group)
 void ZAKOutlineSourceList::reloadData()
 {
     Ref<ZAKOutlineSourceList> self(this);
+    ClientsHeld held(*this);
     NSOutlineView::reloadData();
     auto* source = conformingDataSource();
     auto* d = clientDelegate();
@@ -244,6 +273,7 @@ void ZAKOutlineSourceList::repairSelection()
 void ZAKOutlineSourceList::selectRowIndexes(const Ref<NSIndexSet>& indexes, bool extend)
 {
     if (!indexes || (indexes->ranges().empty() && !allowsEmptySelection())) return;
+    ClientsHeld held(*this);
     // The rows' levels say which hold groups; a set without any (most of
     // them) is passed on as it is.
     auto isGroupRow = [this](NSUInteger row) {
@@ -308,8 +338,7 @@ NSSize ZAKOutlineSourceList::sizeOfBadgeAtRow(NSInteger row)
 void ZAKOutlineSourceList::drawBadgeForRow(NSInteger row, const NSRect& rect)
 {
     const Id item = itemAtRow(row);
-    auto mainWindow = NSApp ? NSApp->mainWindow() : nullptr;
-    const bool active = mainWindow && mainWindow->isVisible();
+    const bool active = m_activeThisPass ? *m_activeThisPass : mainWindowShowing();
     // The fixed colours are made once: a pass draws a badge on many rows.
     static const Ref<NSColor> white = NSColor::whiteColor();
     static const Ref<NSColor> inactiveSelectedText = NSColor::colorWithCalibratedWhite(170.0 / 255, 1);
@@ -432,6 +461,24 @@ CGFloat ZAKOutlineSourceList::cellHeight(NSCell& cell, const NSRect& own) const
     return height;
 }
 
+void ZAKOutlineSourceList::drawRect(const NSRect& dirtyRect)
+{
+    ClientsHeld held(*this);
+    struct Restored {
+        std::optional<bool>& active;
+        const std::optional<bool> outer = active;
+        ~Restored() { active = outer; }
+    } restored{m_activeThisPass};
+    m_activeThisPass = mainWindowShowing();
+    NSOutlineView::drawRect(dirtyRect);
+}
+
+bool ZAKOutlineSourceList::mainWindowShowing()
+{
+    auto mainWindow = NSApp ? NSApp->mainWindow() : nullptr;
+    return mainWindow && mainWindow->isVisible();
+}
+
 void ZAKOutlineSourceList::drawRow(NSInteger row, const NSRect& clipRect)
 {
     m_rowBeingDrawn = row;
@@ -476,6 +523,7 @@ void ZAKOutlineSourceList::drawRow(NSInteger row, const NSRect& clipRect)
 void ZAKOutlineSourceList::keyDown(const Ref<NSEvent>& event)
 {
     Ref<ZAKOutlineSourceList> self(this);
+    ClientsHeld held(*this);
     auto characters = event->characters();
     if (numberOfSelectedRows() == 0 || !characters || characters->length() == 0) return NSOutlineView::keyDown(event);
     const unichar key = characters->characterAtIndex(0);

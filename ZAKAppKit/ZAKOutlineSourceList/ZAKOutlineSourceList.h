@@ -12,6 +12,7 @@
 //
 // Created in code or loaded from an interface file, it is wired the same
 // way: its own outline data source and delegate, icons 16 x 16.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,7 @@ public:
     NSRect frameOfOutlineCellAtRow(NSInteger row) const override;
     NSRect frameOfCellAtColumnRow(NSInteger column, NSInteger row) const override;
     void drawRow(NSInteger row, const NSRect& clipRect) override;
+    void drawRect(const NSRect& dirtyRect) override;
     Ref<NSCell> preparedCellAtColumnRow(NSInteger column, NSInteger row) override;
     void keyDown(const Ref<NSEvent>& event) override;
     Id menuForEvent(const Ref<NSEvent>& event) override;
@@ -117,6 +119,9 @@ public:
     void outlineViewItemDidCollapse(const Ref<NSNotification>& note) override;
 
 private:
+    // Holds the clients for the length of a pass over many rows, which then
+    // asks them without a weak look-up each time.
+    class ClientsHeld;
     void wireToItself();
     // The client data source when it adopts the protocol; logs otherwise.
     ZAKOutlineSourceListDataSource* conformingDataSource(bool logRefusal = false) const;
@@ -126,6 +131,7 @@ private:
     void unregisterDelegate();
     // The text of a badge value ("" for NSNotFound).
     static Ref<NSString> badgeText(NSInteger value);
+    static bool mainWindowShowing();
     // The size of a badge value's text. Every row drawn measures its badge
     // several times, in a font that never changes: each value is measured once.
     NSSize badgeTextSize(NSInteger value);
@@ -142,6 +148,14 @@ private:
     // do not): the list asks them several times for every row.
     ZAKOutlineSourceListDelegate* m_delegateProtocol = nullptr;
     ZAKOutlineSourceListDataSource* m_dataSourceProtocol = nullptr;
+    // While a pass holds the clients (nested passes count).
+    int m_clientsHeld = 0;
+    Id m_heldDelegate, m_heldDataSource;
+    // Clients replaced during the pass, which may still be answering.
+    std::vector<Id> m_replacedClients;
+    // While a drawing pass runs, whether the application's main window is
+    // showing (badges take their colours from it), asked once per pass.
+    std::optional<bool> m_activeThisPass;
     NSSize m_iconSize = NSZeroSize;
     // The delegate's subscriptions.
     std::vector<Id> m_delegateTokens;

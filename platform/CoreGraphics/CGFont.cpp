@@ -428,7 +428,19 @@ std::vector<CGShapedGlyph> CGFont::shape(const std::u16string& text, CGFloat siz
 {
     std::vector<CGShapedGlyph> out(text.size());
     if (!m_native || text.empty()) return out;
-    hb_buffer_t* buffer = hb_buffer_create();
+    // Each thread keeps one buffer for texts up to kKeptUnits: made afresh
+    // for every paragraph, HarfBuzz grew it by reallocation, copying, and on
+    // fresh pages whose faults depended on what the process freed before.
+    constexpr size_t kKeptUnits = 1 << 16;
+    struct KeptBuffer {
+        hb_buffer_t* buffer = hb_buffer_create();
+        ~KeptBuffer() { hb_buffer_destroy(buffer); }
+    };
+    thread_local KeptBuffer kept;
+    const bool keep = text.size() <= kKeptUnits;
+    hb_buffer_t* buffer = keep ? kept.buffer : hb_buffer_create();
+    hb_buffer_reset(buffer);
+    hb_buffer_pre_allocate(buffer, static_cast<unsigned>(text.size()));
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
                         static_cast<int>(text.size()));
     hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
@@ -452,7 +464,8 @@ std::vector<CGShapedGlyph> CGFont::shape(const std::u16string& text, CGFloat siz
         if (!filled[at]) out[at].glyph = info[i].codepoint, filled[at] = true;
         out[at].advance += pos[i].x_advance * scale;
     }
-    hb_buffer_destroy(buffer);
+    if (keep) hb_buffer_reset(buffer);
+    else hb_buffer_destroy(buffer);
     // Characters the face lacks come from fallback faces, one glyph each;
     // units merged into a cluster (marks, trailing surrogates) stay empty.
     for (size_t i = 0; i < text.size(); ++i) {

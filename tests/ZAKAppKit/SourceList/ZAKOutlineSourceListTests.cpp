@@ -447,3 +447,57 @@ TEST_F(SourceListTest, BadgesFollowTheirRowsSelectionAndValueOnEveryPass)
     item->setBadgeValue(5);
     EXPECT_EQ(badgePixels(), plain);
 }
+
+namespace {
+
+// A sidebar that, while the list draws its icons, gives the list another
+// data source and lets itself go.
+class LeavingSidebar : public SidebarSource {
+    NS_OBJECT(LeavingSidebar, SidebarSource)
+protected:
+    LeavingSidebar() = default;
+
+public:
+    Ref<SidebarSource> successor;
+    Ref<LeavingSidebar>* owner = nullptr;
+    std::optional<Ref<NSImage>> sourceListIconForItem(ZAKOutlineSourceList* sender, const Id& item) override
+    {
+        if (owner) {
+            heard.push_back("leaving");
+            sender->setDataSource(successor);
+            *std::exchange(owner, nullptr) = nullptr;
+        }
+        return SidebarSource::sourceListIconForItem(sender, item);
+    }
+};
+
+NS_CLASS_DEFINE(LeavingSidebar)
+
+}
+
+// A pass over the rows keeps the clients it started with alive to its end,
+// and asks a data source set meanwhile from then on.
+TEST_F(SourceListTest, ADataSourceReplacedWhileRowsDrawIsAskedFromThenOn)
+{
+    auto plain = SidebarSource::sample();
+    auto leaving = NSObject::make<LeavingSidebar>();
+    leaving->root = plain->root;
+    leaving->withIcon = plain->withIcon;
+    show(leaving);
+    list->setDelegate(nullptr);
+    Weak<LeavingSidebar> gone = leaving;
+    auto successor = SidebarSource::sample();
+    leaving->successor = successor;
+    leaving->owner = &leaving;
+    source = nullptr;
+    list->setNeedsDisplay(true);
+    pump();
+    EXPECT_FALSE(gone.get());
+    EXPECT_EQ(list->dataSource(), Id(successor));
+    // The successor's groups, new items, collapsed.
+    EXPECT_EQ(list->numberOfRows(), 3);
+    EXPECT_EQ(list->itemAtRow(0), Id(successor->item("LIBRARY")));
+    list->setNeedsDisplay(true);
+    pump();
+    EXPECT_EQ(list->dataSource(), Id(successor));
+}

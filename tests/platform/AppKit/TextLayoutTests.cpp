@@ -127,6 +127,32 @@ TEST(TextLayout, LinesWrapWhereICUAllowsAndNowhereElse)
     }
 }
 
+// Shaping reuses its buffer: a text shapes alike whatever was shaped before
+// it on the thread, right-to-left texts and texts too long to keep included.
+TEST(TextLayout, ATextShapesAlikeWhateverWasShapedBefore)
+{
+    auto font = dejaVu()->cgFont();
+    auto same = [](const std::vector<CGShapedGlyph>& a, const std::vector<CGShapedGlyph>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].glyph != b[i].glyph || a[i].advance != b[i].advance) return false;
+        return true;
+    };
+    const std::u16string latin = u"AVAWay To office", hebrew = u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    std::u16string longText;
+    while (longText.size() <= 70000) longText += u"Lorem ipsum \u05E9\u05DC\u05D5\u05DD dolor ";
+    const auto latinFirst = font->shape(latin, 12), hebrewFirst = font->shape(hebrew, 12);
+    const auto longFirst = font->shape(longText, 12);
+    const std::u16string* befores[] = {&hebrew, &longText, &latin};
+    for (const std::u16string* before : befores) {
+        font->shape(*before, 30);
+        EXPECT_TRUE(same(font->shape(latin, 12), latinFirst));
+        font->shape(*before, 30);
+        EXPECT_TRUE(same(font->shape(hebrew, 12), hebrewFirst));
+    }
+    EXPECT_TRUE(same(font->shape(longText, 12), longFirst));
+}
+
 TEST(TextLayout, GlyphLocationsAdvanceByShapedAdvances)
 {
     auto font = dejaVu();
