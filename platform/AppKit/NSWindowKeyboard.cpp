@@ -298,6 +298,10 @@ void NSWindow::drawKeyboardFocusRing(const NSRect& area)
     // just inside the mask instead, whole.
     constexpr CGFloat kRingWidth = 3, kRingCornerRadius = 3;
     NSRect mask = view->focusRingMaskBounds();
+    // A view larger than its clip view shows (a table wider than its scroll
+    // view) is ringed round the part that shows.
+    if (const NSRect seen = NSIntersectionRect(mask, view->convertRectFromView(shown, nullptr)); !NSIsEmptyRect(seen))
+        mask = seen;
     const NSRect outer = view->convertRectToView(NSInsetRect(mask, -kRingWidth, -kRingWidth), nullptr);
     if (!NSContainsRect(shown, outer)) mask = NSInsetRect(mask, kRingWidth, kRingWidth);
     if (!NSIsEmptyRect(mask))

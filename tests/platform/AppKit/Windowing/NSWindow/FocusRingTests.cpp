@@ -1,12 +1,26 @@
 // The focus ring as the user sees it: whole outside the focused control even
 // where the control fills the view that holds it, inside the control where
-// the window's edge would cut it, round a check box's mark and title rather
+// the window's edge would cut it, round the part a scroll view shows of a
+// larger view, round a check box's mark and title rather
 // than its whole frame, and gone again, wherever it reached, once the focus
 // moves on.
 #include "../ControlsFixture.h"
 #include "AppKit/NSButton.h"
+#include "AppKit/NSScrollView.h"
 
 namespace {
+
+// A focusable view ringed round its whole bounds, as a table is.
+class RingedView : public NSView {
+    NS_OBJECT(RingedView, NSView)
+protected:
+    RingedView() = default;
+
+public:
+    bool acceptsFirstResponder() const override { return true; }
+    NSRect focusRingMaskBounds() const override { return bounds(); }
+};
+NS_CLASS_DEFINE(RingedView)
 
 class FocusRingTest : public ControlsTest {
 protected:
@@ -86,4 +100,23 @@ TEST_F(FocusRingTest, ACheckBoxsRingGoesRoundItsMarkAndTitle)
     EXPECT_FALSE(ringAt(200, 223.5)) << "above the empty end of the row";
     EXPECT_FALSE(ringAt(381.5, 211)) << "right of the row";
     EXPECT_FALSE(ringAt(200, 211)) << "in the row's empty end";
+}
+
+// A view larger than the scroll view that shows it (a table wider than its
+// window) is ringed round the part that shows, whole, inside the clip view.
+TEST_F(FocusRingTest, AViewLargerThanItsScrollViewIsRingedRoundThePartThatShows)
+{
+    auto scroll =
+        static_ref_cast<NSScrollView>(NSObject::alloc<NSScrollView>()->initWithFrame(NSMakeRect(40, 60, 200, 150)));
+    scroll->setBorderType(NSNoBorder);
+    window->contentView()->addSubview(scroll);
+    auto big = NSObject::alloc<RingedView>()->initWithFrame(NSMakeRect(0, 0, 500, 400));
+    scroll->setDocumentView(big);
+    window->makeFirstResponder(big);
+    pump();
+    EXPECT_TRUE(ringAt(41.5, 135)) << "left";
+    EXPECT_TRUE(ringAt(238.5, 135)) << "right";
+    EXPECT_TRUE(ringAt(140, 61.5)) << "bottom";
+    EXPECT_TRUE(ringAt(140, 208.5)) << "top";
+    EXPECT_FALSE(ringAt(140, 135)) << "the middle";
 }
