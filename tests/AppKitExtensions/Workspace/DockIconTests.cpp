@@ -97,10 +97,6 @@ TEST_F(DockIcon, EscapeAnswersLater)
     NSRunLoop::mainRunLoop()->performBlock({NSModalPanelRunLoopMode}, [] {
         server().injectKey(kVK_Escape, 0, true);
         server().injectKey(kVK_Escape, 0, false);
-        while (auto e = NSApp->nextEventMatchingMask(NSAnyEventMask, nullptr, NSModalPanelRunLoopMode, true))
-            NSApp->sendEvent(e);
-        // An alert that ignored the key ends here rather than never.
-        if (NSApp->modalWindow()) NSApp->abortModal();
     });
     NSWorkspaceAppKitExt::setShowsDockIcon(workspace, false);
     auto log = AlertLog::all();
