@@ -196,7 +196,7 @@ TEST_F(GalleryLookEndToEnd, TheInspectorsCheckBoxRingGoesRoundItsMark)
     // Content 440 x 360; the name is being edited when the page opens, the
     // check box's mark is 14 points square at (95, 66), y down.
     const auto [left, top] = showPage("inspector", "Gallery: Inspector", 360, [](const Shot& shot, int l, int t) {
-        return shot.count(l + 94, t + 4, 80, 16, isBlack) > 0;
+        return shot.count(l + 94, t + 20, 80, 16, isBlack) > 0;
     });
     ASSERT_TRUE(m_shot.valid()) << galleryLog();
     key("Tab");
