@@ -5,20 +5,6 @@
 
 #include <cmath>
 
-namespace {
-// Every outline runs the same way: under non-zero, overlaps stay filled.
-CGPathElements rectPathOf(const NSRect& r)
-{
-    CGPathElements path;
-    path.moveTo(r.origin);
-    path.lineTo({NSMaxX(r), NSMinY(r)});
-    path.lineTo({NSMaxX(r), NSMaxY(r)});
-    path.lineTo({NSMinX(r), NSMaxY(r)});
-    path.close();
-    return path;
-}
-}  // namespace
-
 // With an opaque colour and strokes that fill whole pixels, a stroke covers
 // its pixels the same however often and in whatever order it is drawn, so
 // the strokes of all lines go down as one fill of merged runs: a drag step
@@ -51,7 +37,7 @@ bool GuidelineStrokes::drawTogether(const GuidelineSet& set, const NSRect& dirty
         const CGFloat columnHeight = geometry.columnHeight();
         for (auto [start, end] : m_runs) {
             const NSRect r = NSIntersectionRect(NSMakeRect(start, 0, end - start, columnHeight), dirtyRect);
-            if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+            if (r.size.width > 0 && r.size.height > 0) path.appendRect(r);
         }
     }
     if (!drawFromBand(Guidelines::kHorizontal, set, dirtyRect, *port, geometry, horColour)) {
@@ -61,9 +47,10 @@ bool GuidelineStrokes::drawTogether(const GuidelineSet& set, const NSRect& dirty
         const CGFloat rowWidth = geometry.rowWidth();
         for (auto [start, end] : m_runs) {
             const NSRect r = NSIntersectionRect(NSMakeRect(0, start, rowWidth, end - start), dirtyRect);
-            if (r.size.width > 0 && r.size.height > 0) path.append(rectPathOf(r));
+            if (r.size.width > 0 && r.size.height > 0) path.appendRect(r);
         }
     }
+    // Every outline runs the same way: under non-zero, overlaps stay filled.
     if (!path.empty()) port->fillPath(path, CGPathFillRule::NonZero);
     return true;
 }

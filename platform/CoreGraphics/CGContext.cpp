@@ -46,12 +46,7 @@ namespace {
 CGPathElements rectPath(const CGRect& rect)
 {
     CGPathElements path;
-    CGRect r = CGRectStandardize(rect);
-    path.moveTo(r.origin);
-    path.lineTo({NSMaxX(r), NSMinY(r)});
-    path.lineTo({NSMaxX(r), NSMaxY(r)});
-    path.lineTo({NSMinX(r), NSMaxY(r)});
-    path.close();
+    path.appendRect(rect);
     return path;
 }
 }

@@ -141,6 +141,16 @@ void CGPathElements::appendArc(CGPoint center, CGFloat rx, CGFloat ry, CGFloat s
     }
 }
 
+void CGPathElements::appendRect(const CGRect& rect)
+{
+    const CGRect r = CGRectStandardize(rect);
+    moveTo(r.origin);
+    lineTo({CGRectGetMaxX(r), CGRectGetMinY(r)});
+    lineTo({CGRectGetMaxX(r), CGRectGetMaxY(r)});
+    lineTo({CGRectGetMinX(r), CGRectGetMaxY(r)});
+    close();
+}
+
 CGRect CGPathElements::bounds() const
 {
     Box box;

@@ -42,6 +42,10 @@ struct CGPathElements {
         elements.insert(elements.end(), other.elements.begin(), other.elements.end());
     }
 
+    // A closed subpath round the rectangle (standardized), counterclockwise
+    // in y-up space from its origin.
+    void appendRect(const CGRect& rect);
+
     // The current point: the last end point, or the start of the subpath after
     // a close. False on an empty path.
     bool currentPoint(CGPoint& out) const;
