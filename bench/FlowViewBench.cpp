@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "CoreGraphics/CGImageSurface.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSRunLoop.h"
@@ -63,7 +64,7 @@ Ref<CGImage> picture(int n)
 {
     auto image = CGImage::create(kSide, kSide);
     auto* data = reinterpret_cast<uint32_t*>(image->data());
-    const int stride = cairo_image_surface_get_stride(image->surface()) / 4;
+    const int stride = int(image->bytesPerRow()) / 4;
     const uint32_t tint = 0xff000000u | (uint32_t(n * 2654435761u) & 0x00ffffffu);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) data[y * stride + x] = ((x / 32 + y / 32) % 2) ? tint : 0xffffffffu;
@@ -147,7 +148,7 @@ Copy copyOf(const Ref<CGImage>& source, int w, int h, double offset)
     cairo_t* cr = cairo_create(dst);
     cairo_translate(cr, 2, 2);
     cairo_scale(cr, double(w) / double(source->width()), double(h) / double(source->height()));
-    cairo_set_source_surface(cr, source->surface(), 0, 0);
+    cairo_set_source_surface(cr, CGImageSurface::of(*source), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -189,7 +190,7 @@ struct Baseline {
         auto& view = *flow.view;
         pixman_image_t* target =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(flow.target->data()),
-                                     cairo_image_surface_get_stride(flow.target->surface()));
+                                     int(flow.target->bytesPerRow()));
         pixman_image_composite32(PIXMAN_OP_SRC, gradient, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
         // The scroll layer's space on the device, from the layer tree.
         CATransform3D scrollToDevice = base();
