@@ -23,6 +23,7 @@
 
 #include "AppKit/NSEvent.h"
 #include "AppKit/NSWindow.h"
+#include "CoreGraphics/CGImageSurface.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSNumber.h"
 #include "Foundation/NSRunLoop.h"
@@ -42,7 +43,7 @@ Ref<NSImage> picture(int n)
 {
     auto image = CGImage::create(kSide, kSide);
     auto* data = reinterpret_cast<uint32_t*>(image->data());
-    const int stride = cairo_image_surface_get_stride(image->surface()) / 4;
+    const int stride = int(image->bytesPerRow()) / 4;
     const uint32_t tint = 0xff000000u | (uint32_t(n * 2654435761u) & 0x00ffffffu);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) data[y * stride + x] = ((x / 32 + y / 32) % 2) ? tint : 0xffffffffu;
@@ -141,7 +142,7 @@ struct Baseline {
         cairo_t* cr = cairo_create(dst);
         cairo_translate(cr, 2, 2);
         cairo_scale(cr, double(w) / double(source->width()), double(h) / double(source->height()));
-        cairo_set_source_surface(cr, source->surface(), 0, 0);
+        cairo_set_source_surface(cr, CGImageSurface::of(*source), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_destroy(cr);
@@ -167,7 +168,7 @@ struct Baseline {
         auto& view = *cover.view;
         pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight,
                                                           reinterpret_cast<uint32_t*>(cover.target->data()),
-                                                          cairo_image_surface_get_stride(cover.target->surface()));
+                                                          int(cover.target->bytesPerRow()));
         pixman_color_t black{0, 0, 0, 0xffff};
         pixman_image_t* fill = pixman_image_create_solid_fill(&black);
         pixman_image_composite32(PIXMAN_OP_SRC, fill, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth, kHeight);

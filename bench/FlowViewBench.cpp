@@ -1,10 +1,15 @@
-// Frames of a flow view stepping right: a 1280 x 480 view of distinct
-// 512 x 512 images (decoded and cached, reflections on); one step is
-// moveRight: and every frame of its 0.4 s animation at 1/60 s of the virtual
-// clock, each rendered. Measured per frame, with 20 and with 1,000 items,
-// against a baseline that draws the same visible quads straight with pixman:
-// the background gradient, then each item and its darkened reflection from
-// the same resampled copies through the homographies the layer tree gives.
+// Frames of a flow view stepping about its middle: a 1280 x 480 view of
+// distinct 512 x 512 images (decoded and cached, reflections on); one step
+// is moveRight: or moveLeft: and every frame of its 0.4 s animation at
+// 1/60 s of the virtual clock, each rendered. Measured per frame, with 20
+// and with 1,000 items, against a baseline that draws the same visible quads
+// straight with pixman: the background gradient, then each item and its
+// darkened reflection from the same resampled copies through the
+// homographies the layer tree gives.
+// And loading: 1,000 and 10,000 items of small pictures loaded into a view
+// in a headless window until it has settled (FlowViewLoad), against making
+// the same layers with the same pictures, placing them and drawing the tree
+// once (FlowViewLoadBaseline).
 // Run with --benchmark_enable_random_interleaving=true
 // --benchmark_repetitions=9 for interleaved medians.
 #include <benchmark/benchmark.h>
@@ -16,9 +21,12 @@
 #include <map>
 #include <vector>
 
+#include "AppKit/NSWindow.h"
+#include "CoreGraphics/CGImageSurface.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSRunLoop.h"
+#include "HeadlessApplication.h"
 #include "KQFlowView/KQFlowView.h"
 #include "ProjectedQuad.h"
 #include "QuartzCore/CARenderer.h"
@@ -63,7 +71,7 @@ Ref<CGImage> picture(int n)
 {
     auto image = CGImage::create(kSide, kSide);
     auto* data = reinterpret_cast<uint32_t*>(image->data());
-    const int stride = cairo_image_surface_get_stride(image->surface()) / 4;
+    const int stride = int(image->bytesPerRow()) / 4;
     const uint32_t tint = 0xff000000u | (uint32_t(n * 2654435761u) & 0x00ffffffu);
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) data[y * stride + x] = ((x / 32 + y / 32) % 2) ? tint : 0xffffffffu;
@@ -102,8 +110,9 @@ struct Flow {
         CATransaction::flush();
         render();  // the tree is shown once: its changes animate from now on
         NSRunLoop::currentRunLoop()->advance(1);
-        // Start in the middle, where both stacks are full.
-        view->setSelectedIndex(NSUInteger(items / 2));
+        // Start two before the middle: the steps go three to the right and
+        // back, where both stacks stay full at every size.
+        view->setSelectedIndex(NSUInteger(items / 2 - 2));
         settle();
     }
     void settle()
@@ -116,12 +125,16 @@ struct Flow {
     {
         CARenderer::render(view->backgroundLayer(), target, base(), Clock::now(), CGRectMake(0, 0, kWidth, kHeight));
     }
-    // The next frame: a step begins every 25 frames (0.4 s and one more).
+    // The next frame: a step begins every 25 frames (0.4 s and one more),
+    // three to the right and three back about the middle, so that every size
+    // shows the same scenes with both stacks full. (Stepping on to the end
+    // and starting again at item 0 put 20 items' frames at the ends, where a
+    // stack is empty, when rows ran long: 24 layers a frame against 26.)
     void step()
     {
         if (frame % 25 == 0) {
-            if (view->selectedIndex() + 1 >= view->numberOfItems()) view->setSelectedIndex(0);
-            view->moveRight(nullptr);
+            if ((frame / 25) % 6 < 3) view->moveRight(nullptr);
+            else view->moveLeft(nullptr);
             CATransaction::flush();
         } else {
             Clock::advance(kFrame);
@@ -147,7 +160,7 @@ Copy copyOf(const Ref<CGImage>& source, int w, int h, double offset)
     cairo_t* cr = cairo_create(dst);
     cairo_translate(cr, 2, 2);
     cairo_scale(cr, double(w) / double(source->width()), double(h) / double(source->height()));
-    cairo_set_source_surface(cr, source->surface(), 0, 0);
+    cairo_set_source_surface(cr, CGImageSurface::of(*source), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -189,7 +202,7 @@ struct Baseline {
         auto& view = *flow.view;
         pixman_image_t* target =
             pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(flow.target->data()),
-                                     cairo_image_surface_get_stride(flow.target->surface()));
+                                     int(flow.target->bytesPerRow()));
         pixman_image_composite32(PIXMAN_OP_SRC, gradient, nullptr, target, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
         // The scroll layer's space on the device, from the layer tree.
         CATransform3D scrollToDevice = base();
@@ -245,13 +258,17 @@ Flow& flowOf(int items)
 void BM_FlowViewFrame(benchmark::State& state)
 {
     Flow& flow = flowOf(int(state.range(0)));
+    double drawn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         flow.step();
         state.ResumeTiming();
         flow.render();
+        drawn += double(CARenderer::lastDrawnPictureCount());
     }
-    state.counters["layers drawn"] = double(CARenderer::lastDrawnPictureCount());
+    // Over every frame of the row, not its last one: both sizes show the
+    // same scenes, so the counts agree.
+    state.counters["layers drawn"] = drawn / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_FlowViewFrame)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
 
@@ -267,6 +284,116 @@ void BM_FlowViewFrameBaseline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
+
+// --- Loading ---
+
+// Small pictures of four shapes, so that arriving pictures change the
+// items' proportions; every item has an identifier of its own.
+Ref<BenchSource> loadingSource(int items)
+{
+    static const std::vector<Ref<CGImage>> shapes = [] {
+        std::vector<Ref<CGImage>> out;
+        for (auto [w, h] : {std::pair{96, 64}, {64, 96}, {80, 80}, {120, 60}}) {
+            auto image = CGImage::create(size_t(w), size_t(h));
+            auto* data = reinterpret_cast<uint32_t*>(image->data());
+            for (size_t i = 0; i < image->bytesPerRow() / 4 * size_t(h); ++i) data[i] = 0xff3366cc;
+            image->markDirty();
+            out.push_back(image);
+        }
+        return out;
+    }();
+    auto source = NSObject::make<BenchSource>();
+    for (int i = 0; i < items; ++i) {
+        auto item = NSObject::make<BenchItem>();
+        item->uid = NSString::stringWithFormat("item %d", i);
+        item->image = shapes[size_t(i) % shapes.size()];
+        source->items.push_back(item);
+    }
+    return source;
+}
+
+// A flow view in a headless window loads its items and settles: the
+// pictures made on its queue reach their layers, the layout and its
+// animations end, and the window is drawn.
+void BM_FlowViewLoad(benchmark::State& state)
+{
+    bench::useHeadlessApplication();
+    Clock::useVirtualClock();
+    auto source = loadingSource(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = NSObject::alloc<NSWindow>()->initWithContentRect(
+            NSMakeRect(0, 0, kWidth, kHeight), NSBorderlessWindowMask, NSBackingStoreBuffered, false);
+        auto view = static_ref_cast<KQFlowView>(
+            NSObject::alloc<KQFlowView>()->initWithFrame(NSMakeRect(0, 0, kWidth, kHeight)));
+        window->setContentView(view);
+        window->orderFront(nullptr);
+        view->setDataSource(source);
+        auto& loop = *NSRunLoop::currentRunLoop();
+        loop.runUntilIdle();
+        state.ResumeTiming();
+
+        view->reloadContent();
+        loop.runUntil([&] { return view->operationQueue()->operationCount() == 0; }, 600);
+        loop.runUntilIdle();
+        loop.advance(1);
+        window->displayIfNeeded();
+
+        state.PauseTiming();
+        const auto last = view->imageLayerAtIndex(view->numberOfItems() - 1);
+        if (view->numberOfItems() != source->items.size() || !last || !last->contents())
+            state.SkipWithError("the items did not load");
+        window->orderOut(nullptr);
+        window->setContentView(nullptr);
+        loop.runUntilIdle();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FlowViewLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
+
+// The least that showing as many items takes: their item and content
+// layers made with the pictures on them, placed about the first item, and
+// the tree committed and drawn once.
+void BM_FlowViewLoadBaseline(benchmark::State& state)
+{
+    auto source = loadingSource(int(state.range(0)));
+    auto target = CGImage::create(kWidth, kHeight);
+    const double side = kHeight - 50;
+    for (auto _ : state) {
+        auto root = CALayer::layer();
+        root->setFrame(CGRectMake(0, 0, kWidth, kHeight));
+        auto scroll = CAScrollLayer::layer();
+        scroll->setFrame(root->bounds());
+        root->addSublayer(scroll);
+        for (size_t i = 0; i < source->items.size(); ++i) {
+            const auto& image = source->items[i]->image;
+            auto item = CAReplicatorLayer::layer();
+            item->setInstanceCount(2);
+            item->setInstanceRedOffset(-0.4f);
+            item->setInstanceGreenOffset(-0.4f);
+            item->setInstanceBlueOffset(-0.4f);
+            item->setInstanceTransform(
+                CATransform3DConcat(CATransform3DMakeScale(1, -1, 1), CATransform3DMakeTranslation(0, -side, 0)));
+            auto content = CALayer::layer();
+            content->setContents(image);
+            const double ratio = double(image->width()) / double(image->height());
+            content->setFrame(KQFlowView::boundsFromContentWithAspectRatio(ratio, CGRectMake(0, 0, side, side)));
+            item->addSublayer(content);
+            item->setFrame(CGRectMake(KQFlowView::horizontalOffsetForItem(i, side, 70, 50, 0), 25, side, side));
+            scroll->addSublayer(item);
+        }
+        CATransaction::flush();
+        CARenderer::render(root, target, base(), Clock::now(), CGRectMake(0, 0, kWidth, kHeight));
+        state.PauseTiming();
+        root = nullptr;
+        scroll = nullptr;
+        CATransaction::flush();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FlowViewLoadBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly();
 
 }
 
@@ -289,3 +416,8 @@ BENCHMARK(BM_FlowViewFrameBaseline)->Arg(20)->Arg(1000)->Unit(benchmark::kMillis
 // interleaved repetitions, wall time: 1,000 against 20 items 1.15 / 1.12 /
 // 1.14 x (5.31 / 5.04 / 5.17 ms against 4.60 / 4.50 / 4.55 ms), where the
 // same runs of the tree before gave 1.26 / 1.25 / 1.23 x.
+// Stepping three to the right and three back about the middle (both sizes
+// drawing 26.1 layers a frame), one interleaved run of 9 repetitions at load
+// average 15-19, medians, wall time: 20 items 6.85 ms, 1,000 items 8.09 ms
+// (1.18 x; the baseline's 1.39 x). Loading 1,000 items 268 ms, 10,000
+// items 1,299 ms (4.8 x), against baselines of 4.7 and 54.5 ms.

@@ -3,7 +3,6 @@
 // away), against pixman's projective composite of the same photograph called
 // directly with the same transform. The shadowed frame is reported beside.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 #include <pixman.h>
 
 #include <cmath>
@@ -19,7 +18,7 @@ Ref<CGImage> photograph(uint32_t tint)
 {
     auto image = CGImage::create(kWidth, kHeight);
     auto* data = reinterpret_cast<uint32_t*>(image->data());
-    const int stride = cairo_image_surface_get_stride(image->surface()) / 4;
+    const int stride = int(image->bytesPerRow()) / 4;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) data[y * stride + x] = ((x / 20 + y / 20) % 2) ? tint : 0xffffffff;
     image->markDirty();
@@ -109,15 +108,14 @@ void BM_PixmanProjectiveComposite(benchmark::State& state)
     pixman_transform_t t;
     pixman_transform_from_pixman_f_transform(&t, &inverse);
     auto picture = layer->contents();
-    pixman_image_t* source =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(picture->data()),
-                                 cairo_image_surface_get_stride(picture->surface()));
+    pixman_image_t* source = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, kWidth, kHeight, reinterpret_cast<uint32_t*>(picture->data()), int(picture->bytesPerRow()));
     pixman_image_set_transform(source, &t);
     pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     auto surface = flip.surface;
-    pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(surface->width()), int(surface->height()),
-                                                      reinterpret_cast<uint32_t*>(surface->data()),
-                                                      cairo_image_surface_get_stride(surface->surface()));
+    pixman_image_t* target =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, int(surface->width()), int(surface->height()),
+                                 reinterpret_cast<uint32_t*>(surface->data()), int(surface->bytesPerRow()));
     CAProjectedPoint quad[4];
     CARenderer::projectedContentQuad(layer, m, quad);
     double x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;

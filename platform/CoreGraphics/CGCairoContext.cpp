@@ -10,6 +10,7 @@
 #include "CoreGraphics/CGCairoBounds.h"
 #include "CoreGraphics/CGCairoPath.h"
 #include "CoreGraphics/CGCoverageCache.h"
+#include "CoreGraphics/CGImageSurface.h"
 #include "CoreGraphics/CGShadowBlur.h"
 #include "CoreGraphics/CGStrokeOutline.h"
 #include "Foundation/NSClass.h"
@@ -751,7 +752,7 @@ Ref<CGContext> CGBitmapContextCreate(void* data, size_t width, size_t height, si
         int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width));
         if (bytesPerRow == 0) bytesPerRow = static_cast<size_t>(stride);
         if (width == 0 || height == 0 || bytesPerRow < width * 4 || bytesPerRow % 4 != 0) return nullptr;
-        image = CGImage::adoptSurface(cairo_image_surface_create_for_data(
+        image = CGImageSurface::adopt(cairo_image_surface_create_for_data(
             static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height),
             static_cast<int>(bytesPerRow)));
     }

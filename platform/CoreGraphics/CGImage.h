@@ -1,7 +1,8 @@
 #pragma once
 // Bitmap images: premultiplied ARGB, 32 bits per pixel in native byte order
 // (bitmap info 8194 on a little-endian machine), rows from the top. Backed
-// by a Cairo image surface, which drawing uses directly.
+// by a Cairo image surface, which only the drawing layers reach
+// (CoreGraphics/CGImageSurface.h); everything else draws through a CGContext.
 #include "CoreGraphics/CGGeometry.h"
 #include "Foundation/NSData.h"
 #include "Foundation/NSObject.h"
@@ -18,8 +19,6 @@ public:
 
     // A transparent image; nil for a size that is not positive or too large.
     static Ref<CGImage> create(size_t width, size_t height);
-    // Takes over one reference to an ARGB32 image surface.
-    static Ref<CGImage> adoptSurface(cairo_surface_t* surface);
     // nil for data that is not a PNG image.
     static Ref<CGImage> createWithPNGData(const Ref<NSData>& data);
     static Ref<CGImage> createWithPNGFile(const Ref<NSString>& path);
@@ -30,9 +29,7 @@ public:
     // Pixels as premultiplied 0xAARRGGBB words, rows from the top.
     uint8_t* data() const;
     uint32_t pixel(size_t x, size_t y) const;
-    // The image surface, flushed; callers that write through data() call
-    // markDirty() afterwards.
-    cairo_surface_t* surface() const { return m_surface; }
+    // Callers that write through data() call this afterwards.
     void markDirty() const;
 
     Ref<NSData> PNGRepresentation() const;
@@ -41,6 +38,13 @@ public:
     Ref<CGImage> createWithImageInRect(const CGRect& rect) const;
 
 private:
+    friend class CGCairoContext;
+    friend class CGPDFDocument;
+    friend struct CGImageSurface;
+    // Takes over one reference to an ARGB32 image surface.
+    static Ref<CGImage> adoptSurface(cairo_surface_t* surface);
+    cairo_surface_t* surface() const { return m_surface; }
+
     cairo_surface_t* m_surface = nullptr;
 };
 using CGImageRef = Ref<CGImage>;

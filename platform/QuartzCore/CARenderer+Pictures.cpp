@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CoreGraphics/CGCairoContext.h"
+#include "CoreGraphics/CGImageSurface.h"
 #include "QuartzCore/CARenderer.h"
 #include "QuartzCore/CARendererInternals.h"
 #include "QuartzCore/Homographies.h"
@@ -274,7 +275,7 @@ std::shared_ptr<SampledCopy> sampledCopy(const Picture& picture, const double of
     if (!copy->image) return nullptr;
     const double none[4] = {0, 0, 0, 0};
     const auto plain = shifted ? kept.find(source, w, h, none) : nullptr;
-    cairo_surface_t* surface = picture.image->surface();
+    cairo_surface_t* surface = CGImageSurface::of(*picture.image);
     cairo_surface_flush(surface);
     uint32_t* copyPixels = pixman_image_get_data(copy->image);
     const int copyStride = pixman_image_get_stride(copy->image) / 4;

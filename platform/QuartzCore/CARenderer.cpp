@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CoreGraphics/CGImageSurface.h"
 #include "CoreGraphics/CGShadowBlur.h"
 #include "Foundation/NSLog.h"
 #include "QuartzCore/CARendererInternals.h"
@@ -29,7 +30,7 @@ size_t g_drawn = 0;
 
 pixman_image_t* wrap(const Ref<CGImage>& image)
 {
-    cairo_surface_t* s = image->surface();
+    cairo_surface_t* s = CGImageSurface::of(*image);
     cairo_surface_flush(s);
     return pixman_image_create_bits(PIXMAN_a8r8g8b8, int(image->width()), int(image->height()),
                                     reinterpret_cast<uint32_t*>(image->data()), cairo_image_surface_get_stride(s));

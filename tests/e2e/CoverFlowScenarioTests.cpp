@@ -1,7 +1,7 @@
 // The gallery's cover-flow view under a real X server, showing thirty PNG
 // files the test writes: two Right keys, a click on the scroller's increment
-// arrow and the wheel move the selection, the accessory label follows, and
-// Return sends the action.
+// arrow, the wheel, End and Home move the selection, the accessory label
+// follows, and Return sends the action.
 #include <cairo.h>
 
 #include <cstdio>
@@ -84,6 +84,12 @@ TEST_F(CoverFlowEndToEnd, KeysTheArrowAndTheWheelMoveTheSelectionAndTheLabelFoll
 
     xdo({"key", "Return"});
     EXPECT_TRUE(waitFor([&] { return last(log(), "action") == "6"; }, test_support::kHangLimit)) << log();
+
+    // End and Home: the last and the first object.
+    xdo({"key", "End"});
+    ASSERT_TRUE(shows("29 cover 29", "cover 29")) << log();
+    xdo({"key", "Home"});
+    ASSERT_TRUE(shows("0 cover 00", "cover 00")) << log();
     EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 

@@ -1,6 +1,7 @@
 // The gallery's flow view under a real X server, showing PNG and JPEG files
 // the test writes: the Right key three times, a click on an item to the
-// left, and the wheel move the selection, and the title follows each time.
+// left, the wheel, End and Home and clicks on the bar move the selection,
+// and the title follows each time. The pictures stand upright.
 #include <cairo.h>
 #include <cstddef>
 #include <cstdio>
@@ -17,12 +18,16 @@ namespace e2e {
 
 namespace {
 
+// The colour over a white bottom half, so that it shows which way is up.
 void writePNG(const std::string& path, double r, double g, double b)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
     cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r, g, b);
+    cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_rectangle(cr, 0, 0, 200, 100);
+    cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_write_to_png(s, path.c_str());
     cairo_surface_destroy(s);
@@ -111,6 +116,11 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
     xdo({"key", "Right", "Right", "Right"});
     ASSERT_TRUE(selectedBecomes([](int i) { return i == 6; })) << log();
     EXPECT_EQ(lastSelection(log()).second, "card 06");
+    // Card 06, orange over white, stands upright in the middle.
+    const auto upright = [&](const Shot& s) {
+        return near(s.pixel(centreX, itemY - 60), 230, 158, 51) && near(s.pixel(centreX, itemY + 60), 255, 255, 255);
+    };
+    EXPECT_TRUE(upright(session().pollShot("upright", upright)));
 
     // An item stacked on the left.
     xdo({"mousemove", std::to_string(centreX - 230), std::to_string(itemY), "click", "1"});
@@ -123,6 +133,22 @@ TEST_F(FlowViewEndToEnd, KeysClicksAndTheWheelMoveTheSelection)
     // One wheel notch moves by one item.
     xdo({"mousemove", std::to_string(centreX), std::to_string(itemY), "click", "5"});
     ASSERT_TRUE(selectedBecomes([&](int i) { return i == clicked + 1 || i == clicked - 1; })) << log();
+
+    // End and Home go to the last and the first card.
+    xdo({"key", "End"});
+    ASSERT_TRUE(selectedBecomes([](int i) { return i == 9; })) << log();
+    xdo({"key", "Home"});
+    ASSERT_TRUE(selectedBecomes([](int i) { return i == 0; })) << log();
+    EXPECT_EQ(lastSelection(log()).second, "card 00");
+    // The bar (three quarters of the width, 10 points above the bottom, 20
+    // high): a click near its right end pages toward it by more than one
+    // card, one near its left end pages back.
+    const int barY = top + 360 - 20;
+    xdo({"mousemove", std::to_string(left + 360 + 260), std::to_string(barY), "click", "1"});
+    ASSERT_TRUE(selectedBecomes([](int i) { return i > 1; })) << log();
+    const int paged = lastSelection(log()).first;
+    xdo({"mousemove", std::to_string(left + 360 - 260), std::to_string(barY), "click", "1"});
+    ASSERT_TRUE(selectedBecomes([&](int i) { return i < paged; })) << log();
     EXPECT_EQ(session().terminate(gallery, kQuitLimit), 0) << log();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CoreGraphics/CGImageSurface.h"
 #include "Foundation/Clock.h"
 #include "Foundation/NSString.h"
 #include "WindowServer/USKeyboardLayout.h"
@@ -295,7 +296,7 @@ Ref<CGImage> HeadlessWindowServer::screenImage(size_t screenIndex) const
     const NSRect s = m_screens[screenIndex].frame;
     auto image = CGImage::create(pixels(s.size.width), pixels(s.size.height));
     if (!image) return nullptr;
-    cairo_t* cr = cairo_create(image->surface());
+    cairo_t* cr = cairo_create(CGImageSurface::of(*image));
     cairo_set_source_rgba(cr, ((m_desktop >> 16) & 0xFF) / 255.0, ((m_desktop >> 8) & 0xFF) / 255.0,
                           (m_desktop & 0xFF) / 255.0, (m_desktop >> 24) / 255.0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -304,8 +305,7 @@ Ref<CGImage> HeadlessWindowServer::screenImage(size_t screenIndex) const
     for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
         const Window* w = find(*it);
         const NSRect f = w->info.frame;
-        w->surface->surface();  // flushed
-        cairo_set_source_surface(cr, w->surface->surface(), f.origin.x - s.origin.x, NSMaxY(s) - NSMaxY(f));
+        cairo_set_source_surface(cr, CGImageSurface::of(*w->surface), f.origin.x - s.origin.x, NSMaxY(s) - NSMaxY(f));
         cairo_paint_with_alpha(cr, w->info.alpha);
     }
     cairo_destroy(cr);
@@ -317,7 +317,7 @@ bool HeadlessWindowServer::saveScreenImage(const std::string& pngPath, size_t sc
 {
     auto image = screenImage(screenIndex);
     if (!image) return false;
-    return cairo_surface_write_to_png(image->surface(), pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(CGImageSurface::of(*image), pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 // --- Input ---

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGraphics/CGImageSurface.h"
 #include "Foundation/NSRunLoop.h"
 #include "backend/x11/X11Window.h"
 #include "backend/x11/X11WindowServer.h"
@@ -122,7 +123,7 @@ void X11TrayIcon::draw()
         cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_width, m_height);
         cairo_t* cr = cairo_create(pixels);
         cairo_scale(cr, double(m_width) / double(m_picture->width()), double(m_height) / double(m_picture->height()));
-        cairo_set_source_surface(cr, m_picture->surface(), 0, 0);
+        cairo_set_source_surface(cr, CGImageSurface::of(*m_picture), 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_destroy(cr);

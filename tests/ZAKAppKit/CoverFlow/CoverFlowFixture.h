@@ -3,8 +3,6 @@
 // or model objects that carry their image under a key.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include "AppKit/NSBitmapImageRep.h"
 #include "AppKit/NSViewLayer.h"
 #include "Foundation/NSData.h"
@@ -59,7 +57,7 @@ public:
     {
         auto image = CGImage::create(size_t(size.width), size_t(size.height));
         auto* data = reinterpret_cast<uint32_t*>(image->data());
-        const size_t stride = size_t(cairo_image_surface_get_stride(image->surface())) / 4;
+        const size_t stride = image->bytesPerRow() / 4;
         for (size_t y = 0; y < size_t(size.height); ++y)
             for (size_t x = 0; x < size_t(size.width); ++x) data[y * stride + x] = argb;
         image->markDirty();

@@ -113,7 +113,7 @@ protected:
     NSPoint itemOnScreen(NSUInteger index)
     {
         const NSRect r = view->rectInViewForLayer(view->imageLayerAtIndex(index));
-        return NSMakePoint(window->frame().origin.x + NSMidX(r), window->frame().origin.y + NSMidY(r));
+        return window->convertBaseToScreen(view->convertPointToView(NSMakePoint(NSMidX(r), NSMidY(r)), nullptr));
     }
     // Presses at `from`, moves by way of a nearby point, releases at `to`.
     void drag(NSPoint from, NSPoint to)

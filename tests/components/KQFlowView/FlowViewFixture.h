@@ -3,8 +3,6 @@
 // size, or files and bytes), in or out of a headless window.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <vector>
 
 #include "Foundation/NSNumber.h"
@@ -45,7 +43,7 @@ public:
     {
         auto image = CGImage::create(w, h);
         auto* data = reinterpret_cast<uint32_t*>(image->data());
-        const size_t stride = size_t(cairo_image_surface_get_stride(image->surface())) / 4;
+        const size_t stride = image->bytesPerRow() / 4;
         for (size_t y = 0; y < h; ++y)
             for (size_t x = 0; x < w; ++x) data[y * stride + x] = argb;
         image->markDirty();

@@ -12,6 +12,7 @@
 #include "CoreGraphics/CGCairoContext.h"
 #include "CoreGraphics/CGCairoPath.h"
 #include "CoreGraphics/CGFont.h"
+#include "CoreGraphics/CGImageSurface.h"
 #include "CoreGraphics/CGStrokeOutline.h"
 
 namespace {
@@ -224,7 +225,7 @@ TEST(HostileGeometry, OutlinedStrokesMatchCairosOwn)
         style.dash = c.dash;
         style.dashPhase = c.phase;
         auto cairoImage = CGImage::create(64, 64), ours = CGImage::create(64, 64);
-        cairo_t* cr = cairo_create(cairoImage->surface());
+        cairo_t* cr = cairo_create(CGImageSurface::of(*cairoImage));
         cairo_matrix_t m{c.ctm.a, c.ctm.b, c.ctm.c, c.ctm.d, c.ctm.tx, c.ctm.ty};
         cairo_set_matrix(cr, &m);
         cairo_set_line_width(cr, style.lineWidth);
@@ -234,7 +235,7 @@ TEST(HostileGeometry, OutlinedStrokesMatchCairosOwn)
         CGCairoSetPath(cr, c.path->elements);
         cairo_stroke(cr);
         cairo_destroy(cr);
-        cr = cairo_create(ours->surface());
+        cr = cairo_create(CGImageSurface::of(*ours));
         CGCairoSetPath(cr, CGStrokeOutline(*c.path, style, c.ctm, CGRectMake(-2, -2, 68, 68)).elements);
         cairo_fill(cr);
         cairo_destroy(cr);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <cmath>
 #include <vector>
 
@@ -19,7 +17,7 @@ Ref<CGImage> imageOf(size_t w, size_t h, const std::function<uint32_t(size_t, si
 {
     auto image = CGImage::create(w, h);
     auto* data = reinterpret_cast<uint32_t*>(image->data());
-    const size_t stride = size_t(cairo_image_surface_get_stride(image->surface())) / 4;
+    const size_t stride = image->bytesPerRow() / 4;
     for (size_t y = 0; y < h; ++y)
         for (size_t x = 0; x < w; ++x) data[y * stride + x] = argb(x, y);
     image->markDirty();

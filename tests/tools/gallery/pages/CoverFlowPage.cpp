@@ -5,9 +5,8 @@
 // end-to-end scenario each change of selection is told on standard output
 // ("selected <index> <name>"), so is each new text of the label ("label
 // <text>") and the action of Return or a double click ("action <index>").
-#include <cairo.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "AppKit/NSParagraphStyle.h"
 #include "AppKit/NSTextField.h"
+#include "CoreGraphics/CGCairoContext.h"
 #include "Foundation/NSClass.h"
 #include "Foundation/NSData.h"
 #include "GalleryPage.h"
@@ -85,30 +85,21 @@ Ref<NSData> card(int n)
     static const double palette[][3] = {{0.85, 0.3, 0.25}, {0.25, 0.55, 0.85}, {0.35, 0.7, 0.35},
                                         {0.9, 0.7, 0.2},   {0.6, 0.35, 0.75},  {0.2, 0.7, 0.7}};
     const auto& c = palette[n % 6];
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, n % 4 == 0 ? 150 : 200);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
-    cairo_paint(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_rectangle(cr, 0, 24, 200, 32);
-    cairo_fill(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
+    const double height = n % 4 == 0 ? 150 : 200;
+    auto context = CGBitmapContextCreate(nullptr, 200, size_t(height), 8, 0, CGColorSpace::genericRGB(),
+                                         kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGContextSetRGBFillColor(context.get(), c[0], c[1], c[2], 1);
+    CGContextFillRect(context.get(), CGRectMake(0, 0, 200, height));
+    CGContextSetRGBFillColor(context.get(), 1, 1, 1, 0.35);
+    CGContextFillRect(context.get(), CGRectMake(0, height - 56, 200, 32));
+    CGContextSetRGBFillColor(context.get(), 1, 1, 1, 0.8);
     for (int d = 0; d <= n % 5; ++d) {
-        cairo_arc(cr, 30 + d * 34, 110, 10, 0, 6.3);
-        cairo_fill(cr);
+        CGPathElements dot;
+        dot.appendArc(CGPointMake(30 + d * 34, height - 110), 10, 10, 0, 2 * M_PI);
+        dot.close();
+        context->fillPath(dot, CGPathFillRule::NonZero);
     }
-    cairo_destroy(cr);
-    std::vector<uint8_t> bytes;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            auto* out = static_cast<std::vector<uint8_t>*>(closure);
-            out->insert(out->end(), data, data + length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &bytes);
-    cairo_surface_destroy(s);
-    return NSData::dataWithVector(std::move(bytes));
+    return CGBitmapContextCreateImage(context)->PNGRepresentation();
 }
 
 Ref<CoverPageItem> makeItem(const std::string& name, const Ref<NSData>& data)

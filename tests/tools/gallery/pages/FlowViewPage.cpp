@@ -3,8 +3,6 @@
 // name, titled by their names) when that folder exists, else twelve pictures
 // of the page's own. Each change of selection is told on standard
 // output ("selected <index> <title>") for the end-to-end scenario.
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGraphics/CGCairoContext.h"
 #include "Foundation/NSClass.h"
 #include "GalleryPage.h"
 #include "KQFlowView/KQFlowView.h"
@@ -57,22 +56,21 @@ NS_CLASS_DEFINE(PageSource)
 
 Ref<PageSource> g_source;
 
-// A card of its own: a colour from a small palette with a lighter band.
+// A card of its own: a colour from a small palette with a lighter band
+// near its top.
 Ref<CGImage> card(int n)
 {
     static const double palette[][3] = {{0.85, 0.3, 0.25}, {0.25, 0.55, 0.85}, {0.35, 0.7, 0.35},
                                         {0.9, 0.7, 0.2},   {0.6, 0.35, 0.75},  {0.2, 0.7, 0.7}};
     const auto& c = palette[n % 6];
-    auto image = CGImage::create(240, n % 3 == 0 ? 180 : 240);
-    cairo_t* cr = cairo_create(image->surface());
-    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
-    cairo_paint(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_rectangle(cr, 0, 30, 240, 40);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    image->markDirty();
-    return image;
+    const double height = n % 3 == 0 ? 180 : 240;
+    auto context = CGBitmapContextCreate(nullptr, 240, size_t(height), 8, 0, CGColorSpace::genericRGB(),
+                                         kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little);
+    CGContextSetRGBFillColor(context.get(), c[0], c[1], c[2], 1);
+    CGContextFillRect(context.get(), CGRectMake(0, 0, 240, height));
+    CGContextSetRGBFillColor(context.get(), 1, 1, 1, 0.35);
+    CGContextFillRect(context.get(), CGRectMake(0, height - 70, 240, 40));
+    return CGBitmapContextCreateImage(context);
 }
 
 void addItem(const Id& representation, const Ref<NSString>& type, const std::string& title)
