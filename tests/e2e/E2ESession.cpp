@@ -217,6 +217,24 @@ std::string Session::waitForWindow(const std::string& classPattern, std::chrono:
     return window;
 }
 
+WindowBox Session::clientBox(const std::string& window)
+{
+    const Result r = run({"xwininfo", "-id", window});
+    WindowBox box;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        const int value = std::atoi(line.c_str() + colon + 1);
+        if (key.find("Absolute upper-left X") != std::string::npos) box.x = value;
+        if (key.find("Absolute upper-left Y") != std::string::npos) box.y = value;
+        if (key == "  Width") box.width = value;
+        if (key == "  Height") box.height = value;
+    }
+    return box;
+}
+
 std::vector<std::string> Session::findWindows(const std::vector<std::string>& criteria, std::source_location where)
 {
     std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible"};

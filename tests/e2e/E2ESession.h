@@ -39,6 +39,11 @@ private:
 
 bool isReddish(uint32_t rgb);
 
+// A window's place and size on the root, in pixels, y down.
+struct WindowBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct Result {
     int status = -1;  // exit status, -1 when it did not end in time
     std::string output;
@@ -87,6 +92,9 @@ public:
     // The visible windows xdotool finds with these search options
     // ({"--name", "Preferences"}), in its order.
     std::vector<std::string> findWindows(const std::vector<std::string>& criteria, Here where = Here::current());
+    // Where the client window itself is on the root (xwininfo's absolute
+    // corner: a framed window's parent is the manager's frame).
+    WindowBox clientBox(const std::string& window);
     // Waits for a mapped window with this name (WM_NAME); answers its id or "".
     std::string waitForWindowNamed(const std::string& name, std::chrono::milliseconds limit,
                                    Here where = Here::current());

@@ -12,9 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Box = WindowBox;
 
 bool meet(const Box& a, const Box& b)
 {
@@ -56,25 +54,7 @@ protected:
         return "";
     }
 
-    // Where the client window is on the root (a framed window's parent is
-    // the manager's frame, so xwininfo's absolute corner).
-    Box clientBox(const std::string& window)
-    {
-        const Result r = session().run({"xwininfo", "-id", window});
-        Box box;
-        std::istringstream lines(r.output);
-        for (std::string line; std::getline(lines, line);) {
-            const auto colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            const std::string key = line.substr(0, colon);
-            const int value = std::atoi(line.c_str() + colon + 1);
-            if (key.find("Absolute upper-left X") != std::string::npos) box.x = value;
-            if (key.find("Absolute upper-left Y") != std::string::npos) box.y = value;
-            if (key == "  Width") box.width = value;
-            if (key == "  Height") box.height = value;
-        }
-        return box;
-    }
+    Box clientBox(const std::string& window) { return session().clientBox(window); }
 
     // The client with the manager's frame around it.
     Box framedBox(const std::string& window)

@@ -19,9 +19,7 @@ constexpr int kRulerArm = 40;
 
 bool isBright(uint32_t rgb) { return (rgb >> 16) >= 200 && ((rgb >> 8) & 0xff) >= 200 && (rgb & 0xff) >= 200; }
 
-struct Box {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Box = WindowBox;
 
 class UnderWindowManager : public testing::Test {
 protected:
@@ -69,25 +67,7 @@ protected:
         return "";
     }
 
-    // Where the client window itself is on the root (xwininfo's absolute
-    // corner: a framed window's parent is the manager's frame).
-    Box geometry(const std::string& window)
-    {
-        const Result r = session().run({"xwininfo", "-id", window});
-        Box box;
-        std::istringstream lines(r.output);
-        for (std::string line; std::getline(lines, line);) {
-            const auto colon = line.find(':');
-            if (colon == std::string::npos) continue;
-            const std::string key = line.substr(0, colon);
-            const int value = std::atoi(line.c_str() + colon + 1);
-            if (key.find("Absolute upper-left X") != std::string::npos) box.x = value;
-            if (key.find("Absolute upper-left Y") != std::string::npos) box.y = value;
-            if (key == "  Width") box.width = value;
-            if (key == "  Height") box.height = value;
-        }
-        return box;
-    }
+    Box geometry(const std::string& window) { return session().clientBox(window); }
 
     // Polls a command until its output holds the text or the time is up.
     bool waitForOutput(const std::vector<std::string>& command, const std::string& text,
