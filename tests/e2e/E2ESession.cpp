@@ -217,6 +217,24 @@ std::string Session::waitForWindow(const std::string& classPattern, std::chrono:
     return window;
 }
 
+std::vector<std::pair<int, int>> menuBarTitles(const Shot& shot)
+{
+    auto isText = [](uint32_t rgb) { return (rgb & 0xff) < 0x80; };
+    std::vector<std::pair<int, int>> runs;
+    int gap = 100;
+    for (int x = 0; x < shot.width(); ++x) {
+        if (shot.count(x, 4, 1, 16, isText) == 0) {
+            ++gap;
+            continue;
+        }
+        // The words of one title are a space apart; titles are further.
+        if (gap > 10) runs.push_back({x, x});
+        runs.back().second = x;
+        gap = 0;
+    }
+    return runs;
+}
+
 WindowBox Session::clientBox(const std::string& window)
 {
     const Result r = run({"xwininfo", "-id", window});

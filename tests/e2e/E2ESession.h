@@ -7,6 +7,7 @@
 #include <functional>
 #include <source_location>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -61,6 +62,10 @@ constexpr std::chrono::milliseconds kQuitLimit = std::chrono::seconds(60);
 
 // Where a wait was asked for: a wait that gives up names the test's line.
 using Here = std::source_location;
+
+// Where each title of the menu bar along the screen's top shows its text,
+// [left, right] in pixels, left to right.
+std::vector<std::pair<int, int>> menuBarTitles(const Shot& shot);
 
 class Session {
 public:

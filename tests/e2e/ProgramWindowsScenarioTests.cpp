@@ -79,21 +79,9 @@ protected:
     // ...) with a click and answers where the menu is.
     Box openMenu(size_t title)
     {
-        auto isText = [](uint32_t rgb) { return (rgb & 0xff) < 0x80; };
-        std::vector<std::pair<int, int>> runs;  // each title's text, [left, right]
+        std::vector<std::pair<int, int>> runs;
         session().pollShot("menu-bar", [&](const Shot& s) {
-            runs.clear();
-            int gap = 100;
-            for (int x = 0; x < s.width(); ++x) {
-                if (s.count(x, 4, 1, 16, isText) == 0) {
-                    ++gap;
-                    continue;
-                }
-                // The words of one title are a space apart; titles are further.
-                if (gap > 10) runs.push_back({x, x});
-                runs.back().second = x;
-                gap = 0;
-            }
+            runs = menuBarTitles(s);
             return runs.size() > title;
         });
         if (runs.size() <= title) return {};
