@@ -14,19 +14,26 @@ protected:
     std::string galleryLog() { return session().readFile(session().folder() + "/gallery.log"); }
 
     // Shows a page and answers where its content's top left is on the
-    // screen; m_shot is the first shot the drawn test passes on.
+    // screen; m_shot is the first shot the drawn test passes on. The window
+    // is measured again with every shot: a page may change its window once
+    // shown (the framework controls' toolbar comes a moment later and moves
+    // the content down).
     std::pair<int, int> showPage(const std::string& page, const std::string& title, int contentHeight,
                                  const std::function<bool(const Shot&, int left, int top)>& drawn)
     {
         m_gallery = session().spawn({E2E_GALLERY, page}, "gallery.log");
         const std::string window = session().waitForWindowNamed(title, kLaunchLimit);
         EXPECT_FALSE(window.empty()) << galleryLog();
-        const Geometry g = geometry(window);
-        const int left = g.x, top = g.y + g.height - contentHeight;
+        int left = 0, top = 0;
         // The page's own light grey shows at its top left corner first.
         m_shot = session().pollShot(
-            "drawn",
-            [&](const Shot& shot) { return (shot.pixel(left + 4, top + 4) >> 16) >= 0xd0 && drawn(shot, left, top); },
+            std::string("drawn-") + page,
+            [&](const Shot& shot) {
+                const Geometry g = geometry(window);
+                left = g.x;
+                top = g.y + g.height - contentHeight;
+                return (shot.pixel(left + 4, top + 4) >> 16) >= 0xd0 && drawn(shot, left, top);
+            },
             test_support::kHangLimit);
         return {left, top};
     }
@@ -184,7 +191,8 @@ TEST_F(GalleryLookEndToEnd, FocusRingsShowWhole)
         ASSERT_TRUE(m_shot.valid()) << galleryLog();
         for (const Strip& s : strips)
             EXPECT_GE(m_shot.count(left + s.x, top + s.y, s.w, s.h, isAccent), 2 * s.length)
-                << c.page << ", " << s.side;
+                << c.page << ", " << s.side << "\n"
+                << galleryLog();
         endPage();
     }
 }
