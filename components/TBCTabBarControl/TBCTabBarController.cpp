@@ -45,6 +45,9 @@ void TBCTabBarController::layoutCells()
     const NSInteger items = tabView ? tabView->numberOfTabViewItems() : 0;
     if (NSInteger(cells->count()) != items) return;
 
+    // Cleared, not remade: their storage serves the next layout. Reserving
+    // the exact count each time would allocate afresh for every tab added,
+    // at a cost that grows with the tabs the bar holds.
     m_cellTrackingRects.clear();
     m_closeButtonTrackingRects.clear();
     m_cellFrames.clear();
@@ -237,7 +240,6 @@ void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vect
     const NSRect barFrame = bar->frame();
     const CGFloat overflowStep = (style ? style->rightMarginForTabBarControl() : 0) + 20;
     const auto& entries = cells->objects();
-    m_cellFrames.reserve(entries.size());
     // Raw pointers: the array holds the cells for the whole pass, and a bar
     // of many tabs would otherwise pay a reference count for each of them.
     // A cell's state is set only when it changes: setting it marks the bar
