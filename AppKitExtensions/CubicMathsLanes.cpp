@@ -14,6 +14,10 @@
 // made whole by splitCubicAtLength. The split returned is always the exact
 // one at the t the steps arrive at, so each is the one splitCubicAtLength
 // gives.
+//
+// The lengths on one curve (a text's glyphs on it) share the bisection's
+// first levels: their nodes' ranges are taken once, side by side, and every
+// length walks them before its lane takes over where they cannot tell.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -320,12 +324,27 @@ public:
 private:
     static constexpr int K = kNearLanes;
 
-    // What a lane needs of a curve, taken once for a run of lengths on it.
+    // The first levels of a curve's bisection tree (node n's halves at 2n
+    // and 2n + 1, as in SplitMemo), at most this many.
+    static constexpr int kTableLevels = 4;
+
+    // Where a length's walk down the first levels ended: at the node where
+    // its split ends, or where its lane goes on.
+    struct Walk {
+        int32_t node;
+        bool stops;
+    };
+    // What a lane needs of a curve, taken once for a run of lengths on it:
+    // with the ranges of the first levels' nodes, in single precision, which
+    // the run's lengths walk before their lanes take the rest.
     struct Prepared {
-        size_t query = SIZE_MAX;
+        size_t query = SIZE_MAX;  // the first of the run
+        std::vector<Walk> walks;  // the run's lengths walked down the table
         bool near = false;
+        int levels = 0;
         float points[8];
         float magnitude, scale, nodeError, halvesError;
+        alignas(32) float low[1 << kTableLevels] = {}, high[1 << kTableLevels] = {};
     };
 
     // One round's nodes: the parts halved, their pieces and the ranges
@@ -373,6 +392,89 @@ private:
         const double exactPoints = 32 * 0x1p-53 * facts.magnitude;
         m_prepared.nodeError = float((10 * kUnit) * size + exactPoints);
         m_prepared.halvesError = float((14 * kUnit) * size + 2 * exactPoints);
+        tabulate(i);
+    }
+
+    // The ranges of the first levels' nodes of the curve of query i, eight
+    // nodes to a vector: unlike a lane's steps they do not wait on one
+    // another. Then every length of the run on the curve walks them, eight
+    // at a time. A curve with few lengths on it gets fewer levels, as its
+    // lanes would visit fewer of the nodes.
+    void tabulate(size_t i)
+    {
+        size_t run = 1;
+        while (i + run < m_curves.size() && std::memcmp(&m_curves[i + run], &m_curves[i], sizeof(Cubic)) == 0) ++run;
+        m_prepared.levels = run >= 4 ? kTableLevels : kTableLevels - 1;
+        Floats points[8];
+        for (int j = 0; j < 8; ++j) points[j] = _mm256_set1_ps(m_prepared.points[j]);
+        const Floats magnitude = _mm256_set1_ps(m_prepared.magnitude);
+        const Floats pointError = _mm256_set1_ps(m_prepared.nodeError);
+        for (int first = 0; first < (1 << m_prepared.levels); first += K) {
+            // Node 0 is no node; it measures at 1/2 all the same.
+            alignas(32) float t[K];
+            for (int k = 0; k < K; ++k) t[k] = float(nodeT(std::max(first + k, 1)));
+            Floats left[8], right[8], chord, polygon, low, high, stops, unsure;
+            halveNear(&points[0], _mm256_load_ps(t), &left[0], &right[0]);
+            halveNear(&points[4], _mm256_load_ps(t), &left[4], &right[4]);
+            piecesNear(&left[0], &left[4], chord, polygon);
+            rangeNear(chord, polygon, pointError, m_tolerance, magnitude, low, high, stops, unsure);
+            _mm256_store_ps(&m_prepared.low[first], low);
+            _mm256_store_ps(&m_prepared.high[first], high);
+        }
+        m_prepared.walks.resize(run);
+        for (size_t q = 0; q < run; q += K) walkTable(i + q, std::min<size_t>(K, run - q), &m_prepared.walks[q]);
+    }
+
+    // Where the bisection stands at node n of depth d: t = (2 (n - 2^d) + 1)
+    // / 2^(d + 1), in a bracket 2^-d wide, as its halvings reach it.
+    static CGFloat nodeT(int node)
+    {
+        const int depth = std::bit_width(unsigned(node)) - 1;
+        return CGFloat(2 * (node - (1 << depth)) + 1) / CGFloat(2 << depth);
+    }
+    static CGFloat nodeHalfWidth(int node) { return 1 / CGFloat(2 << (std::bit_width(unsigned(node)) - 1)); }
+
+    // Walks the lengths of queries first to first + count down the prepared
+    // table, side by side, while its ranges tell the turns, as the lanes
+    // would take them: each ends at the node where its split ends (stops)
+    // or where its lane goes on.
+    void walkTable(size_t first, size_t count, Walk* walks) const
+    {
+        alignas(32) float lengths[K] = {};
+        for (size_t q = 0; q < count; ++q) lengths[q] = float(m_lengths[first + q]);
+        const Floats l = _mm256_load_ps(lengths);
+        const Floats lowA = _mm256_load_ps(&m_prepared.low[0]), highA = _mm256_load_ps(&m_prepared.high[0]);
+        const Floats lowB = _mm256_load_ps(&m_prepared.low[K]), highB = _mm256_load_ps(&m_prepared.high[K]);
+        const Floats absolute = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+        __m256i node = _mm256_set1_epi32(1);
+        Floats walking = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), stops = _mm256_setzero_ps();
+        for (int level = 0; level < m_prepared.levels; ++level) {
+            const Floats inB = _mm256_castsi256_ps(_mm256_cmpgt_epi32(node, _mm256_set1_epi32(K - 1)));
+            const Floats low =
+                selectNear(inB, _mm256_permutevar8x32_ps(lowB, node), _mm256_permutevar8x32_ps(lowA, node));
+            const Floats high =
+                selectNear(inB, _mm256_permutevar8x32_ps(highB, node), _mm256_permutevar8x32_ps(highA, node));
+            // turnsOf's comparisons, with its room for their rounding.
+            const Floats room =
+                _mm256_mul_ps(_mm256_set1_ps(8 * kUnit),
+                              _mm256_add_ps(_mm256_add_ps(_mm256_and_ps(absolute, l), _mm256_and_ps(absolute, high)),
+                                            _mm256_add_ps(_mm256_and_ps(absolute, low), m_errors)));
+            const Floats below = _mm256_sub_ps(low, room), above = _mm256_add_ps(high, room);
+            const Floats longer = greaterThanNear(_mm256_sub_ps(l, above), m_errors);
+            const Floats shorter = _mm256_andnot_ps(longer, greaterThanNear(_mm256_sub_ps(below, l), m_errors));
+            const Floats stop = _mm256_andnot_ps(_mm256_or_ps(longer, shorter),
+                                                 _mm256_and_ps(lessThanNear(_mm256_sub_ps(l, below), m_errors),
+                                                               lessThanNear(_mm256_sub_ps(above, l), m_errors)));
+            stops = _mm256_or_ps(stops, _mm256_and_ps(walking, stop));
+            walking = _mm256_and_ps(walking, _mm256_or_ps(longer, shorter));
+            // Down to 2n, or 2n + 1 when longer.
+            const __m256i down = _mm256_sub_epi32(_mm256_add_epi32(node, node), _mm256_castps_si256(longer));
+            node = _mm256_castps_si256(selectNear(walking, _mm256_castsi256_ps(down), _mm256_castsi256_ps(node)));
+        }
+        alignas(32) int32_t nodes[K];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(nodes), node);
+        const int stopped = _mm256_movemask_ps(stops);
+        for (size_t q = 0; q < count; ++q) walks[q] = {nodes[q], (stopped >> q & 1) != 0};
     }
 
     // Gives lane k the next query single precision can follow, splitting
@@ -386,17 +488,23 @@ private:
                 exactly(m_next);
                 continue;
             }
+            const Walk walk = m_prepared.walks[m_next - m_prepared.query];
+            const CGFloat t = nodeT(walk.node), half = nodeHalfWidth(walk.node);
+            if (walk.stops) {
+                halveOne(m_curves[m_next], t, m_lefts[m_next], m_rights[m_next]);
+                continue;
+            }
             for (int j = 0; j < 8; ++j) m_curve[j][k] = m_prepared.points[j];
-            m_t[k] = 0.5f;
-            m_exactT[k] = 0.5;
-            m_exactLower[k] = 0;
-            m_exactUpper[k] = 1;
+            m_t[k] = float(t);
+            m_exactT[k] = t;
+            m_exactLower[k] = t - half;
+            m_exactUpper[k] = t + half;
             m_length[k] = float(l);
             m_magnitude[k] = m_prepared.magnitude;
             m_scale[k] = m_prepared.scale;
             m_nodeError[k] = m_prepared.nodeError;
             m_halvesError[k] = m_prepared.halvesError;
-            m_steps[k] = 0;
+            m_steps[k] = std::bit_width(unsigned(walk.node)) - 1;
             m_narrowing[k] = 0;
             m_busy[k] = kSet;
             m_query[k] = m_next++;
