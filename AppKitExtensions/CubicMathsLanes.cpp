@@ -197,7 +197,8 @@ struct NearMeasure {
     float value = 0, bound = 0;
     int pieces = 0;
 
-    bool add(const float x[4], const float y[4], float chord, float polygon, int depth, float pointError)
+    // A piece's points along one axis, p0 to p3 in the vector's lanes.
+    bool add(__m128 x, __m128 y, float chord, float polygon, int depth, float pointError)
     {
         const float pieceBound = 9 * pointError + 16 * kUnit * (chord + polygon);
         const float gap = polygon - chord;
@@ -208,31 +209,32 @@ struct NearMeasure {
             return true;
         }
         if (!(gap - 2 * pieceBound > above)) return false;
-        // Both halves at once: their eight distances in one vector.
-        float hx[2][4], hy[2][4];
-        auto mix = [](float a, float b) { return a * (1 - 0.5f) + b * 0.5f; };
-        for (int axis = 0; axis < 2; ++axis) {
-            const float* p = axis ? y : x;
-            float(*h)[4] = axis ? hy : hx;
-            const float q0 = mix(p[0], p[1]), q1 = mix(p[1], p[2]), q2 = mix(p[2], p[3]);
-            const float r0 = mix(q0, q1), r1 = mix(q1, q2), s = mix(r0, r1);
-            h[0][0] = p[0], h[0][1] = q0, h[0][2] = r0, h[0][3] = s;
-            h[1][0] = s, h[1][1] = r1, h[1][2] = q2, h[1][3] = p[3];
-        }
+        // Both halves at once, each axis in one vector, and their eight
+        // distances in another.
+        __m128 leftX, rightX, leftY, rightY;
+        halve(x, leftX, rightX);
+        halve(y, leftY, rightY);
+        const __m256 px = _mm256_set_m128(rightX, leftX), py = _mm256_set_m128(rightY, leftY);
         // From p0, p0, p1, p2 to p3, p1, p2, p3 of each half.
-        const __m256 ax =
-            _mm256_setr_ps(hx[0][0], hx[0][0], hx[0][1], hx[0][2], hx[1][0], hx[1][0], hx[1][1], hx[1][2]);
-        const __m256 ay =
-            _mm256_setr_ps(hy[0][0], hy[0][0], hy[0][1], hy[0][2], hy[1][0], hy[1][0], hy[1][1], hy[1][2]);
-        const __m256 bx =
-            _mm256_setr_ps(hx[0][3], hx[0][1], hx[0][2], hx[0][3], hx[1][3], hx[1][1], hx[1][2], hx[1][3]);
-        const __m256 by =
-            _mm256_setr_ps(hy[0][3], hy[0][1], hy[0][2], hy[0][3], hy[1][3], hy[1][1], hy[1][2], hy[1][3]);
+        const __m256i from = _mm256_setr_epi32(0, 0, 1, 2, 4, 4, 5, 6), to = _mm256_setr_epi32(3, 1, 2, 3, 7, 5, 6, 7);
         alignas(32) float d[8];
-        _mm256_store_ps(d, distanceNear(ax, ay, bx, by));
+        _mm256_store_ps(d, distanceNear(_mm256_permutevar8x32_ps(px, from), _mm256_permutevar8x32_ps(py, from),
+                                        _mm256_permutevar8x32_ps(px, to), _mm256_permutevar8x32_ps(py, to)));
         const float halvedError = pointError + 4 * kUnit * scale;
-        return add(hx[0], hy[0], d[0], d[1] + d[2] + d[3], depth + 1, halvedError) &&
-               add(hx[1], hy[1], d[4], d[5] + d[6] + d[7], depth + 1, halvedError);
+        return add(leftX, leftY, d[0], d[1] + d[2] + d[3], depth + 1, halvedError) &&
+               add(rightX, rightY, d[4], d[5] + d[6] + d[7], depth + 1, halvedError);
+    }
+
+    // De Casteljau at 1/2 along one axis: left p0 q0 r0 s, right s r1 q2 p3.
+    static void halve(__m128 p, __m128& left, __m128& right)
+    {
+        const __m128 half = _mm_set1_ps(0.5f);
+        auto mix = [half](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, half), _mm_mul_ps(b, half)); };
+        const __m128 q = mix(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 2, 1)));  // q0 q1 q2
+        const __m128 r = mix(q, _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 2, 1)));  // r0 r1
+        const __m128 s = mix(r, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 1, 1)));  // s
+        left = _mm_movelh_ps(_mm_unpacklo_ps(p, q), _mm_unpacklo_ps(r, s));
+        right = _mm_blend_ps(_mm_blend_ps(_mm_blend_ps(p, q, 0b0100), r, 0b0010), s, 0b0001);
     }
 };
 }
@@ -295,6 +297,30 @@ void cubicLengthsInLanes(std::span<const Cubic> curves, CGFloat error, std::span
 
 namespace {
 
+// The first levels of a curve's bisection tree (node n's halves at 2n and
+// 2n + 1, as in SplitMemo), at most this many, taken once for all lengths on
+// the curve.
+constexpr int kTableLevels = 4;
+
+// Where the bisection stands at node n of depth d: t = (2 (n - 2^d) + 1)
+// / 2^(d + 1), in a bracket 2^-d wide, as its halvings reach it. A walk
+// ends at most one level below the table.
+struct NodePlaces {
+    double t[2 << kTableLevels], half[2 << kTableLevels];
+    constexpr NodePlaces()
+        : t()
+        , half()
+    {
+        for (int node = 1; node < (2 << kTableLevels); ++node) {
+            const int depth = std::bit_width(unsigned(node)) - 1;
+            t[node] = double(2 * (node - (1 << depth)) + 1) / double(2 << depth);
+            half[node] = 1 / double(2 << depth);
+        }
+        t[0] = 0.5;  // no node; measured as the root all the same
+    }
+};
+constexpr NodePlaces kNodePlaces{};
+
 // The splits of many curves at lengths, eight lanes at a time. Each round of
 // the bisection takes, for every busy lane, one step: halve the lane's node
 // (or, while it narrows, its left part's halves) in single precision, take
@@ -324,10 +350,6 @@ public:
 private:
     static constexpr int K = kNearLanes;
 
-    // The first levels of a curve's bisection tree (node n's halves at 2n
-    // and 2n + 1, as in SplitMemo), at most this many.
-    static constexpr int kTableLevels = 4;
-
     // Where a length's walk down the first levels ended: at the node where
     // its split ends, or where its lane goes on.
     struct Walk {
@@ -338,8 +360,8 @@ private:
     // with the ranges of the first levels' nodes, in single precision, which
     // the run's lengths walk before their lanes take the rest.
     struct Prepared {
-        size_t query = SIZE_MAX;  // the first of the run
-        std::vector<Walk> walks;  // the run's lengths walked down the table
+        size_t query = 0, end = 0;  // the run's first query and the one after its last
+        std::vector<Walk> walks;    // the run's lengths walked down the table
         bool near = false;
         int levels = 0;
         float points[8];
@@ -368,9 +390,13 @@ private:
 
     void prepare(size_t i)
     {
+        // Queries come in order: the run on the prepared curve goes on to its end.
+        if (i < m_prepared.end) return;
         const Cubic& c = m_curves[i];
-        if (m_prepared.query != SIZE_MAX && std::memcmp(&m_curves[m_prepared.query], &c, sizeof(Cubic)) == 0) return;
+        size_t run = 1;
+        while (i + run < m_curves.size() && std::memcmp(&m_curves[i + run], &c, sizeof(Cubic)) == 0) ++run;
         m_prepared.query = i;
+        m_prepared.end = i + run;
         const CurveFacts facts = curveFacts(c);
         CGFloat size = 0;
         for (const NSPoint& p : c.p) size = std::max({size, std::fabs(p.x - c.p[0].x), std::fabs(p.y - c.p[0].y)});
@@ -402,17 +428,15 @@ private:
     // lanes would visit fewer of the nodes.
     void tabulate(size_t i)
     {
-        size_t run = 1;
-        while (i + run < m_curves.size() && std::memcmp(&m_curves[i + run], &m_curves[i], sizeof(Cubic)) == 0) ++run;
+        const size_t run = m_prepared.end - i;
         m_prepared.levels = run >= 4 ? kTableLevels : kTableLevels - 1;
         Floats points[8];
         for (int j = 0; j < 8; ++j) points[j] = _mm256_set1_ps(m_prepared.points[j]);
         const Floats magnitude = _mm256_set1_ps(m_prepared.magnitude);
         const Floats pointError = _mm256_set1_ps(m_prepared.nodeError);
         for (int first = 0; first < (1 << m_prepared.levels); first += K) {
-            // Node 0 is no node; it measures at 1/2 all the same.
             alignas(32) float t[K];
-            for (int k = 0; k < K; ++k) t[k] = float(nodeT(std::max(first + k, 1)));
+            for (int k = 0; k < K; ++k) t[k] = float(kNodePlaces.t[first + k]);
             Floats left[8], right[8], chord, polygon, low, high, stops, unsure;
             halveNear(&points[0], _mm256_load_ps(t), &left[0], &right[0]);
             halveNear(&points[4], _mm256_load_ps(t), &left[4], &right[4]);
@@ -424,15 +448,6 @@ private:
         m_prepared.walks.resize(run);
         for (size_t q = 0; q < run; q += K) walkTable(i + q, std::min<size_t>(K, run - q), &m_prepared.walks[q]);
     }
-
-    // Where the bisection stands at node n of depth d: t = (2 (n - 2^d) + 1)
-    // / 2^(d + 1), in a bracket 2^-d wide, as its halvings reach it.
-    static CGFloat nodeT(int node)
-    {
-        const int depth = std::bit_width(unsigned(node)) - 1;
-        return CGFloat(2 * (node - (1 << depth)) + 1) / CGFloat(2 << depth);
-    }
-    static CGFloat nodeHalfWidth(int node) { return 1 / CGFloat(2 << (std::bit_width(unsigned(node)) - 1)); }
 
     // Walks the lengths of queries first to first + count down the prepared
     // table, side by side, while its ranges tell the turns, as the lanes
@@ -489,7 +504,7 @@ private:
                 continue;
             }
             const Walk walk = m_prepared.walks[m_next - m_prepared.query];
-            const CGFloat t = nodeT(walk.node), half = nodeHalfWidth(walk.node);
+            const CGFloat t = kNodePlaces.t[walk.node], half = kNodePlaces.half[walk.node];
             if (walk.stops) {
                 halveOne(m_curves[m_next], t, m_lefts[m_next], m_rights[m_next]);
                 continue;
@@ -628,11 +643,11 @@ private:
             if (!(exactLanes & (1 << k))) continue;
             taken[k] = -1;
             if (measuring & (1 << k)) {
-                float ax[4], ay[4], bx[4], by[4];
-                for (int j = 0; j < 4; ++j) {
-                    ax[j] = halvesOut[0][j][k], ay[j] = halvesOut[0][4 + j][k];
-                    bx[j] = halvesOut[1][j][k], by[j] = halvesOut[1][4 + j][k];
-                }
+                auto axis = [&](int half, int first) {
+                    return _mm_setr_ps(halvesOut[half][first][k], halvesOut[half][first + 1][k],
+                                       halvesOut[half][first + 2][k], halvesOut[half][first + 3][k]);
+                };
+                const __m128 ax = axis(0, 0), ay = axis(0, 4), bx = axis(1, 0), by = axis(1, 4);
                 if (nearMeasureTurn(k, ax, ay, bx, by, chords[0][k], polygons[0][k], chords[1][k], polygons[1][k],
                                     turn[k]))
                     continue;
@@ -644,8 +659,8 @@ private:
 
     // Lane k's turn from its left part's whole measure in single precision,
     // from its two halves; false when the measure cannot tell.
-    bool nearMeasureTurn(int k, const float ax[4], const float ay[4], const float bx[4], const float by[4],
-                         float chordA, float polygonA, float chordB, float polygonB, int32_t& turn) const
+    bool nearMeasureTurn(int k, __m128 ax, __m128 ay, __m128 bx, __m128 by, float chordA, float polygonA, float chordB,
+                         float polygonB, int32_t& turn) const
     {
         const float halfErrorNear = float(m_halfError);
         NearMeasure m{halfErrorNear * (1 - 4 * kUnit), halfErrorNear * (1 + 4 * kUnit), m_scale[k]};
@@ -714,15 +729,12 @@ private:
     // too deep by the scalar code, and gives those lanes their next queries.
     void finishLanes(int ending, int deep)
     {
-        for (int k = 0; k < K; ++k) {
+        for (unsigned lanes = unsigned(ending | deep); lanes; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
             const size_t i = m_query[k];
-            if (ending & (1 << k)) {
-                halveOne(m_curves[i], m_exactT[k], m_lefts[i], m_rights[i]);
-                fill(k);
-            } else if (deep & (1 << k)) {
-                exactly(i);
-                fill(k);
-            }
+            if (ending & (1 << k)) halveOne(m_curves[i], m_exactT[k], m_lefts[i], m_rights[i]);
+            else exactly(i);
+            fill(k);
         }
     }
 
