@@ -158,6 +158,34 @@ inline __m256d widened(__m256i mask, int half)
         _mm256_cvtepi32_epi64(half ? _mm256_extracti128_si256(mask, 1) : _mm256_castsi256_si128(mask)));
 }
 
+// Lane k of a column of eight, written with a whole-vector store: a vector
+// load soon after narrow stores into it would wait for them to complete.
+struct LaneOf {
+    __m256 floats;
+    __m256d doubles;
+    int quarter;  // which four of eight doubles hold the lane
+    explicit LaneOf(int k)
+        : floats(
+              _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k))))
+        , doubles(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(k & 3))))
+        , quarter(k & ~3)
+    { }
+    void set(float* column, float value) const
+    {
+        _mm256_store_ps(column, _mm256_blendv_ps(_mm256_load_ps(column), _mm256_set1_ps(value), floats));
+    }
+    void set(int32_t* column, int32_t value) const
+    {
+        float* f = reinterpret_cast<float*>(column);
+        _mm256_store_ps(f, _mm256_blendv_ps(_mm256_load_ps(f), _mm256_castsi256_ps(_mm256_set1_epi32(value)), floats));
+    }
+    void set(double* column, double value) const
+    {
+        double* four = column + quarter;
+        _mm256_store_pd(four, _mm256_blendv_pd(_mm256_load_pd(four), _mm256_set1_pd(value), doubles));
+    }
+};
+
 inline Floats lessThanNear(Floats a, Floats b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
 inline Floats greaterThanNear(Floats a, Floats b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
 inline Floats selectNear(Floats mask, Floats yes, Floats no) { return _mm256_blendv_ps(no, yes, mask); }
@@ -307,9 +335,11 @@ constexpr int kTableLevels = 4;
 // ends at most one level below the table.
 struct NodePlaces {
     double t[2 << kTableLevels], half[2 << kTableLevels];
+    alignas(32) float nearT[2 << kTableLevels];
     constexpr NodePlaces()
         : t()
         , half()
+        , nearT()
     {
         for (int node = 1; node < (2 << kTableLevels); ++node) {
             const int depth = std::bit_width(unsigned(node)) - 1;
@@ -317,6 +347,7 @@ struct NodePlaces {
             half[node] = 1 / double(2 << depth);
         }
         t[0] = 0.5;  // no node; measured as the root all the same
+        for (int node = 0; node < (2 << kTableLevels); ++node) nearT[node] = float(t[node]);
     }
 };
 constexpr NodePlaces kNodePlaces{};
@@ -435,11 +466,10 @@ private:
         const Floats magnitude = _mm256_set1_ps(m_prepared.magnitude);
         const Floats pointError = _mm256_set1_ps(m_prepared.nodeError);
         for (int first = 0; first < (1 << m_prepared.levels); first += K) {
-            alignas(32) float t[K];
-            for (int k = 0; k < K; ++k) t[k] = float(kNodePlaces.t[first + k]);
+            const Floats t = _mm256_load_ps(&kNodePlaces.nearT[first]);
             Floats left[8], right[8], chord, polygon, low, high, stops, unsure;
-            halveNear(&points[0], _mm256_load_ps(t), &left[0], &right[0]);
-            halveNear(&points[4], _mm256_load_ps(t), &left[4], &right[4]);
+            halveNear(&points[0], t, &left[0], &right[0]);
+            halveNear(&points[4], t, &left[4], &right[4]);
             piecesNear(&left[0], &left[4], chord, polygon);
             rangeNear(chord, polygon, pointError, m_tolerance, magnitude, low, high, stops, unsure);
             _mm256_store_ps(&m_prepared.low[first], low);
@@ -455,9 +485,13 @@ private:
     // or where its lane goes on.
     void walkTable(size_t first, size_t count, Walk* walks) const
     {
-        alignas(32) float lengths[K] = {};
-        for (size_t q = 0; q < count; ++q) lengths[q] = float(m_lengths[first + q]);
-        const Floats l = _mm256_load_ps(lengths);
+        // The lengths rounded to single precision, the lanes past count 0.
+        const __m256i counted = _mm256_set1_epi64x(int64_t(count));
+        const __m256i low = _mm256_cmpgt_epi64(counted, _mm256_setr_epi64x(0, 1, 2, 3));
+        const __m256i high = _mm256_cmpgt_epi64(counted, _mm256_setr_epi64x(4, 5, 6, 7));
+        const double* lengths = m_lengths.data() + first;
+        const __m256d upper = count > 4 ? _mm256_maskload_pd(lengths + 4, high) : _mm256_setzero_pd();
+        const Floats l = _mm256_set_m128(_mm256_cvtpd_ps(upper), _mm256_cvtpd_ps(_mm256_maskload_pd(lengths, low)));
         const Floats lowA = _mm256_load_ps(&m_prepared.low[0]), highA = _mm256_load_ps(&m_prepared.high[0]);
         const Floats lowB = _mm256_load_ps(&m_prepared.low[K]), highB = _mm256_load_ps(&m_prepared.high[K]);
         const Floats absolute = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
@@ -509,26 +543,27 @@ private:
                 halveOne(m_curves[m_next], t, m_lefts[m_next], m_rights[m_next]);
                 continue;
             }
-            for (int j = 0; j < 8; ++j) m_curve[j][k] = m_prepared.points[j];
-            m_t[k] = float(t);
-            m_exactT[k] = t;
-            m_exactLower[k] = t - half;
-            m_exactUpper[k] = t + half;
-            m_length[k] = float(l);
-            m_magnitude[k] = m_prepared.magnitude;
-            m_scale[k] = m_prepared.scale;
-            m_nodeError[k] = m_prepared.nodeError;
-            m_halvesError[k] = m_prepared.halvesError;
-            m_steps[k] = std::bit_width(unsigned(walk.node)) - 1;
-            m_narrowing[k] = 0;
-            m_busy[k] = kSet;
+            const LaneOf lane(k);
+            for (int j = 0; j < 8; ++j) lane.set(m_curve[j], m_prepared.points[j]);
+            lane.set(m_t, float(t));
+            lane.set(m_exactT, t);
+            lane.set(m_exactLower, t - half);
+            lane.set(m_exactUpper, t + half);
+            lane.set(m_length, float(l));
+            lane.set(m_magnitude, m_prepared.magnitude);
+            lane.set(m_scale, m_prepared.scale);
+            lane.set(m_nodeError, m_prepared.nodeError);
+            lane.set(m_halvesError, m_prepared.halvesError);
+            lane.set(m_steps, std::bit_width(unsigned(walk.node)) - 1);
+            lane.set(m_narrowing, 0);
+            lane.set(m_busy, kSet);
             m_query[k] = m_next++;
             return;
         }
-        m_busy[k] = 0;
-        m_narrowing[k] = 0;
-        m_t[k] = 0.5f;
-        m_length[k] = m_magnitude[k] = m_nodeError[k] = m_halvesError[k] = 0;
+        const LaneOf lane(k);
+        for (float* column : {m_busy, m_narrowing, m_length, m_magnitude, m_nodeError, m_halvesError})
+            lane.set(column, 0);
+        lane.set(m_t, 0.5f);
     }
 
     // One step of every busy lane; false when none is busy.
@@ -639,9 +674,11 @@ private:
             _mm256_store_ps(chords[1], n.chordB);
             _mm256_store_ps(polygons[1], n.polygonB);
         }
-        for (int k = 0; k < K; ++k) {
-            if (!(exactLanes & (1 << k))) continue;
-            taken[k] = -1;
+        for (unsigned lanes = unsigned(exactLanes); lanes; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
+            const LaneOf lane(k);
+            lane.set(taken, -1);
+            int32_t laneTurn;
             if (measuring & (1 << k)) {
                 auto axis = [&](int half, int first) {
                     return _mm_setr_ps(halvesOut[half][first][k], halvesOut[half][first + 1][k],
@@ -649,11 +686,13 @@ private:
                 };
                 const __m128 ax = axis(0, 0), ay = axis(0, 4), bx = axis(1, 0), by = axis(1, 4);
                 if (nearMeasureTurn(k, ax, ay, bx, by, chords[0][k], polygons[0][k], chords[1][k], polygons[1][k],
-                                    turn[k]))
+                                    laneTurn)) {
+                    lane.set(turn, laneTurn);
                     continue;
+                }
             }
             const size_t i = m_query[k];
-            turn[k] = exactTurnAt(m_curves[i], m_exactT[k], m_lengths[i], m_error);
+            lane.set(turn, exactTurnAt(m_curves[i], m_exactT[k], m_lengths[i], m_error));
         }
     }
 
