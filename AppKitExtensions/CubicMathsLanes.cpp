@@ -14,6 +14,10 @@
 // made whole by splitCubicAtLength. The split returned is always the exact
 // one at the t the steps arrive at, so each is the one splitCubicAtLength
 // gives.
+//
+// The lengths on one curve (a text's glyphs on it) share the bisection's
+// first levels: their nodes' ranges are taken once, side by side, and every
+// length walks them before its lane takes over where they cannot tell.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -154,6 +158,34 @@ inline __m256d widened(__m256i mask, int half)
         _mm256_cvtepi32_epi64(half ? _mm256_extracti128_si256(mask, 1) : _mm256_castsi256_si128(mask)));
 }
 
+// Lane k of a column of eight, written with a whole-vector store: a vector
+// load soon after narrow stores into it would wait for them to complete.
+struct LaneOf {
+    __m256 floats;
+    __m256d doubles;
+    int quarter;  // which four of eight doubles hold the lane
+    explicit LaneOf(int k)
+        : floats(
+              _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(k))))
+        , doubles(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_setr_epi64x(0, 1, 2, 3), _mm256_set1_epi64x(k & 3))))
+        , quarter(k & ~3)
+    { }
+    void set(float* column, float value) const
+    {
+        _mm256_store_ps(column, _mm256_blendv_ps(_mm256_load_ps(column), _mm256_set1_ps(value), floats));
+    }
+    void set(int32_t* column, int32_t value) const
+    {
+        float* f = reinterpret_cast<float*>(column);
+        _mm256_store_ps(f, _mm256_blendv_ps(_mm256_load_ps(f), _mm256_castsi256_ps(_mm256_set1_epi32(value)), floats));
+    }
+    void set(double* column, double value) const
+    {
+        double* four = column + quarter;
+        _mm256_store_pd(four, _mm256_blendv_pd(_mm256_load_pd(four), _mm256_set1_pd(value), doubles));
+    }
+};
+
 inline Floats lessThanNear(Floats a, Floats b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
 inline Floats greaterThanNear(Floats a, Floats b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
 inline Floats selectNear(Floats mask, Floats yes, Floats no) { return _mm256_blendv_ps(no, yes, mask); }
@@ -193,7 +225,8 @@ struct NearMeasure {
     float value = 0, bound = 0;
     int pieces = 0;
 
-    bool add(const float x[4], const float y[4], float chord, float polygon, int depth, float pointError)
+    // A piece's points along one axis, p0 to p3 in the vector's lanes.
+    bool add(__m128 x, __m128 y, float chord, float polygon, int depth, float pointError)
     {
         const float pieceBound = 9 * pointError + 16 * kUnit * (chord + polygon);
         const float gap = polygon - chord;
@@ -204,31 +237,32 @@ struct NearMeasure {
             return true;
         }
         if (!(gap - 2 * pieceBound > above)) return false;
-        // Both halves at once: their eight distances in one vector.
-        float hx[2][4], hy[2][4];
-        auto mix = [](float a, float b) { return a * (1 - 0.5f) + b * 0.5f; };
-        for (int axis = 0; axis < 2; ++axis) {
-            const float* p = axis ? y : x;
-            float(*h)[4] = axis ? hy : hx;
-            const float q0 = mix(p[0], p[1]), q1 = mix(p[1], p[2]), q2 = mix(p[2], p[3]);
-            const float r0 = mix(q0, q1), r1 = mix(q1, q2), s = mix(r0, r1);
-            h[0][0] = p[0], h[0][1] = q0, h[0][2] = r0, h[0][3] = s;
-            h[1][0] = s, h[1][1] = r1, h[1][2] = q2, h[1][3] = p[3];
-        }
+        // Both halves at once, each axis in one vector, and their eight
+        // distances in another.
+        __m128 leftX, rightX, leftY, rightY;
+        halve(x, leftX, rightX);
+        halve(y, leftY, rightY);
+        const __m256 px = _mm256_set_m128(rightX, leftX), py = _mm256_set_m128(rightY, leftY);
         // From p0, p0, p1, p2 to p3, p1, p2, p3 of each half.
-        const __m256 ax =
-            _mm256_setr_ps(hx[0][0], hx[0][0], hx[0][1], hx[0][2], hx[1][0], hx[1][0], hx[1][1], hx[1][2]);
-        const __m256 ay =
-            _mm256_setr_ps(hy[0][0], hy[0][0], hy[0][1], hy[0][2], hy[1][0], hy[1][0], hy[1][1], hy[1][2]);
-        const __m256 bx =
-            _mm256_setr_ps(hx[0][3], hx[0][1], hx[0][2], hx[0][3], hx[1][3], hx[1][1], hx[1][2], hx[1][3]);
-        const __m256 by =
-            _mm256_setr_ps(hy[0][3], hy[0][1], hy[0][2], hy[0][3], hy[1][3], hy[1][1], hy[1][2], hy[1][3]);
+        const __m256i from = _mm256_setr_epi32(0, 0, 1, 2, 4, 4, 5, 6), to = _mm256_setr_epi32(3, 1, 2, 3, 7, 5, 6, 7);
         alignas(32) float d[8];
-        _mm256_store_ps(d, distanceNear(ax, ay, bx, by));
+        _mm256_store_ps(d, distanceNear(_mm256_permutevar8x32_ps(px, from), _mm256_permutevar8x32_ps(py, from),
+                                        _mm256_permutevar8x32_ps(px, to), _mm256_permutevar8x32_ps(py, to)));
         const float halvedError = pointError + 4 * kUnit * scale;
-        return add(hx[0], hy[0], d[0], d[1] + d[2] + d[3], depth + 1, halvedError) &&
-               add(hx[1], hy[1], d[4], d[5] + d[6] + d[7], depth + 1, halvedError);
+        return add(leftX, leftY, d[0], d[1] + d[2] + d[3], depth + 1, halvedError) &&
+               add(rightX, rightY, d[4], d[5] + d[6] + d[7], depth + 1, halvedError);
+    }
+
+    // De Casteljau at 1/2 along one axis: left p0 q0 r0 s, right s r1 q2 p3.
+    static void halve(__m128 p, __m128& left, __m128& right)
+    {
+        const __m128 half = _mm_set1_ps(0.5f);
+        auto mix = [half](__m128 a, __m128 b) { return _mm_add_ps(_mm_mul_ps(a, half), _mm_mul_ps(b, half)); };
+        const __m128 q = mix(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 2, 1)));  // q0 q1 q2
+        const __m128 r = mix(q, _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 2, 2, 1)));  // r0 r1
+        const __m128 s = mix(r, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 1, 1)));  // s
+        left = _mm_movelh_ps(_mm_unpacklo_ps(p, q), _mm_unpacklo_ps(r, s));
+        right = _mm_blend_ps(_mm_blend_ps(_mm_blend_ps(p, q, 0b0100), r, 0b0010), s, 0b0001);
     }
 };
 }
@@ -291,6 +325,33 @@ void cubicLengthsInLanes(std::span<const Cubic> curves, CGFloat error, std::span
 
 namespace {
 
+// The first levels of a curve's bisection tree (node n's halves at 2n and
+// 2n + 1, as in SplitMemo), at most this many, taken once for all lengths on
+// the curve.
+constexpr int kTableLevels = 4;
+
+// Where the bisection stands at node n of depth d: t = (2 (n - 2^d) + 1)
+// / 2^(d + 1), in a bracket 2^-d wide, as its halvings reach it. A walk
+// ends at most one level below the table.
+struct NodePlaces {
+    double t[2 << kTableLevels], half[2 << kTableLevels];
+    alignas(32) float nearT[2 << kTableLevels];
+    constexpr NodePlaces()
+        : t()
+        , half()
+        , nearT()
+    {
+        for (int node = 1; node < (2 << kTableLevels); ++node) {
+            const int depth = std::bit_width(unsigned(node)) - 1;
+            t[node] = double(2 * (node - (1 << depth)) + 1) / double(2 << depth);
+            half[node] = 1 / double(2 << depth);
+        }
+        t[0] = 0.5;  // no node; measured as the root all the same
+        for (int node = 0; node < (2 << kTableLevels); ++node) nearT[node] = float(t[node]);
+    }
+};
+constexpr NodePlaces kNodePlaces{};
+
 // The splits of many curves at lengths, eight lanes at a time. Each round of
 // the bisection takes, for every busy lane, one step: halve the lane's node
 // (or, while it narrows, its left part's halves) in single precision, take
@@ -320,12 +381,23 @@ public:
 private:
     static constexpr int K = kNearLanes;
 
-    // What a lane needs of a curve, taken once for a run of lengths on it.
+    // Where a length's walk down the first levels ended: at the node where
+    // its split ends, or where its lane goes on.
+    struct Walk {
+        int32_t node;
+        bool stops;
+    };
+    // What a lane needs of a curve, taken once for a run of lengths on it:
+    // with the ranges of the first levels' nodes, in single precision, which
+    // the run's lengths walk before their lanes take the rest.
     struct Prepared {
-        size_t query = SIZE_MAX;
+        size_t query = 0, end = 0;  // the run's first query and the one after its last
+        std::vector<Walk> walks;    // the run's lengths walked down the table
         bool near = false;
+        int levels = 0;
         float points[8];
         float magnitude, scale, nodeError, halvesError;
+        alignas(32) float low[1 << kTableLevels] = {}, high[1 << kTableLevels] = {};
     };
 
     // One round's nodes: the parts halved, their pieces and the ranges
@@ -349,9 +421,13 @@ private:
 
     void prepare(size_t i)
     {
+        // Queries come in order: the run on the prepared curve goes on to its end.
+        if (i < m_prepared.end) return;
         const Cubic& c = m_curves[i];
-        if (m_prepared.query != SIZE_MAX && std::memcmp(&m_curves[m_prepared.query], &c, sizeof(Cubic)) == 0) return;
+        size_t run = 1;
+        while (i + run < m_curves.size() && std::memcmp(&m_curves[i + run], &c, sizeof(Cubic)) == 0) ++run;
         m_prepared.query = i;
+        m_prepared.end = i + run;
         const CurveFacts facts = curveFacts(c);
         CGFloat size = 0;
         for (const NSPoint& p : c.p) size = std::max({size, std::fabs(p.x - c.p[0].x), std::fabs(p.y - c.p[0].y)});
@@ -373,6 +449,81 @@ private:
         const double exactPoints = 32 * 0x1p-53 * facts.magnitude;
         m_prepared.nodeError = float((10 * kUnit) * size + exactPoints);
         m_prepared.halvesError = float((14 * kUnit) * size + 2 * exactPoints);
+        tabulate(i);
+    }
+
+    // The ranges of the first levels' nodes of the curve of query i, eight
+    // nodes to a vector: unlike a lane's steps they do not wait on one
+    // another. Then every length of the run on the curve walks them, eight
+    // at a time. A curve with few lengths on it gets fewer levels, as its
+    // lanes would visit fewer of the nodes.
+    void tabulate(size_t i)
+    {
+        const size_t run = m_prepared.end - i;
+        m_prepared.levels = run >= 4 ? kTableLevels : kTableLevels - 1;
+        Floats points[8];
+        for (int j = 0; j < 8; ++j) points[j] = _mm256_set1_ps(m_prepared.points[j]);
+        const Floats magnitude = _mm256_set1_ps(m_prepared.magnitude);
+        const Floats pointError = _mm256_set1_ps(m_prepared.nodeError);
+        for (int first = 0; first < (1 << m_prepared.levels); first += K) {
+            const Floats t = _mm256_load_ps(&kNodePlaces.nearT[first]);
+            Floats left[8], right[8], chord, polygon, low, high, stops, unsure;
+            halveNear(&points[0], t, &left[0], &right[0]);
+            halveNear(&points[4], t, &left[4], &right[4]);
+            piecesNear(&left[0], &left[4], chord, polygon);
+            rangeNear(chord, polygon, pointError, m_tolerance, magnitude, low, high, stops, unsure);
+            _mm256_store_ps(&m_prepared.low[first], low);
+            _mm256_store_ps(&m_prepared.high[first], high);
+        }
+        m_prepared.walks.resize(run);
+        for (size_t q = 0; q < run; q += K) walkTable(i + q, std::min<size_t>(K, run - q), &m_prepared.walks[q]);
+    }
+
+    // Walks the lengths of queries first to first + count down the prepared
+    // table, side by side, while its ranges tell the turns, as the lanes
+    // would take them: each ends at the node where its split ends (stops)
+    // or where its lane goes on.
+    void walkTable(size_t first, size_t count, Walk* walks) const
+    {
+        // The lengths rounded to single precision, the lanes past count 0.
+        const __m256i counted = _mm256_set1_epi64x(int64_t(count));
+        const __m256i low = _mm256_cmpgt_epi64(counted, _mm256_setr_epi64x(0, 1, 2, 3));
+        const __m256i high = _mm256_cmpgt_epi64(counted, _mm256_setr_epi64x(4, 5, 6, 7));
+        const double* lengths = m_lengths.data() + first;
+        const __m256d upper = count > 4 ? _mm256_maskload_pd(lengths + 4, high) : _mm256_setzero_pd();
+        const Floats l = _mm256_set_m128(_mm256_cvtpd_ps(upper), _mm256_cvtpd_ps(_mm256_maskload_pd(lengths, low)));
+        const Floats lowA = _mm256_load_ps(&m_prepared.low[0]), highA = _mm256_load_ps(&m_prepared.high[0]);
+        const Floats lowB = _mm256_load_ps(&m_prepared.low[K]), highB = _mm256_load_ps(&m_prepared.high[K]);
+        const Floats absolute = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+        __m256i node = _mm256_set1_epi32(1);
+        Floats walking = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), stops = _mm256_setzero_ps();
+        for (int level = 0; level < m_prepared.levels; ++level) {
+            const Floats inB = _mm256_castsi256_ps(_mm256_cmpgt_epi32(node, _mm256_set1_epi32(K - 1)));
+            const Floats low =
+                selectNear(inB, _mm256_permutevar8x32_ps(lowB, node), _mm256_permutevar8x32_ps(lowA, node));
+            const Floats high =
+                selectNear(inB, _mm256_permutevar8x32_ps(highB, node), _mm256_permutevar8x32_ps(highA, node));
+            // turnsOf's comparisons, with its room for their rounding.
+            const Floats room =
+                _mm256_mul_ps(_mm256_set1_ps(8 * kUnit),
+                              _mm256_add_ps(_mm256_add_ps(_mm256_and_ps(absolute, l), _mm256_and_ps(absolute, high)),
+                                            _mm256_add_ps(_mm256_and_ps(absolute, low), m_errors)));
+            const Floats below = _mm256_sub_ps(low, room), above = _mm256_add_ps(high, room);
+            const Floats longer = greaterThanNear(_mm256_sub_ps(l, above), m_errors);
+            const Floats shorter = _mm256_andnot_ps(longer, greaterThanNear(_mm256_sub_ps(below, l), m_errors));
+            const Floats stop = _mm256_andnot_ps(_mm256_or_ps(longer, shorter),
+                                                 _mm256_and_ps(lessThanNear(_mm256_sub_ps(l, below), m_errors),
+                                                               lessThanNear(_mm256_sub_ps(above, l), m_errors)));
+            stops = _mm256_or_ps(stops, _mm256_and_ps(walking, stop));
+            walking = _mm256_and_ps(walking, _mm256_or_ps(longer, shorter));
+            // Down to 2n, or 2n + 1 when longer.
+            const __m256i down = _mm256_sub_epi32(_mm256_add_epi32(node, node), _mm256_castps_si256(longer));
+            node = _mm256_castps_si256(selectNear(walking, _mm256_castsi256_ps(down), _mm256_castsi256_ps(node)));
+        }
+        alignas(32) int32_t nodes[K];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(nodes), node);
+        const int stopped = _mm256_movemask_ps(stops);
+        for (size_t q = 0; q < count; ++q) walks[q] = {nodes[q], (stopped >> q & 1) != 0};
     }
 
     // Gives lane k the next query single precision can follow, splitting
@@ -386,26 +537,33 @@ private:
                 exactly(m_next);
                 continue;
             }
-            for (int j = 0; j < 8; ++j) m_curve[j][k] = m_prepared.points[j];
-            m_t[k] = 0.5f;
-            m_exactT[k] = 0.5;
-            m_exactLower[k] = 0;
-            m_exactUpper[k] = 1;
-            m_length[k] = float(l);
-            m_magnitude[k] = m_prepared.magnitude;
-            m_scale[k] = m_prepared.scale;
-            m_nodeError[k] = m_prepared.nodeError;
-            m_halvesError[k] = m_prepared.halvesError;
-            m_steps[k] = 0;
-            m_narrowing[k] = 0;
-            m_busy[k] = kSet;
+            const Walk walk = m_prepared.walks[m_next - m_prepared.query];
+            const CGFloat t = kNodePlaces.t[walk.node], half = kNodePlaces.half[walk.node];
+            if (walk.stops) {
+                halveOne(m_curves[m_next], t, m_lefts[m_next], m_rights[m_next]);
+                continue;
+            }
+            const LaneOf lane(k);
+            for (int j = 0; j < 8; ++j) lane.set(m_curve[j], m_prepared.points[j]);
+            lane.set(m_t, float(t));
+            lane.set(m_exactT, t);
+            lane.set(m_exactLower, t - half);
+            lane.set(m_exactUpper, t + half);
+            lane.set(m_length, float(l));
+            lane.set(m_magnitude, m_prepared.magnitude);
+            lane.set(m_scale, m_prepared.scale);
+            lane.set(m_nodeError, m_prepared.nodeError);
+            lane.set(m_halvesError, m_prepared.halvesError);
+            lane.set(m_steps, std::bit_width(unsigned(walk.node)) - 1);
+            lane.set(m_narrowing, 0);
+            lane.set(m_busy, kSet);
             m_query[k] = m_next++;
             return;
         }
-        m_busy[k] = 0;
-        m_narrowing[k] = 0;
-        m_t[k] = 0.5f;
-        m_length[k] = m_magnitude[k] = m_nodeError[k] = m_halvesError[k] = 0;
+        const LaneOf lane(k);
+        for (float* column : {m_busy, m_narrowing, m_length, m_magnitude, m_nodeError, m_halvesError})
+            lane.set(column, 0);
+        lane.set(m_t, 0.5f);
     }
 
     // One step of every busy lane; false when none is busy.
@@ -516,28 +674,32 @@ private:
             _mm256_store_ps(chords[1], n.chordB);
             _mm256_store_ps(polygons[1], n.polygonB);
         }
-        for (int k = 0; k < K; ++k) {
-            if (!(exactLanes & (1 << k))) continue;
-            taken[k] = -1;
+        for (unsigned lanes = unsigned(exactLanes); lanes; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
+            const LaneOf lane(k);
+            lane.set(taken, -1);
+            int32_t laneTurn;
             if (measuring & (1 << k)) {
-                float ax[4], ay[4], bx[4], by[4];
-                for (int j = 0; j < 4; ++j) {
-                    ax[j] = halvesOut[0][j][k], ay[j] = halvesOut[0][4 + j][k];
-                    bx[j] = halvesOut[1][j][k], by[j] = halvesOut[1][4 + j][k];
-                }
+                auto axis = [&](int half, int first) {
+                    return _mm_setr_ps(halvesOut[half][first][k], halvesOut[half][first + 1][k],
+                                       halvesOut[half][first + 2][k], halvesOut[half][first + 3][k]);
+                };
+                const __m128 ax = axis(0, 0), ay = axis(0, 4), bx = axis(1, 0), by = axis(1, 4);
                 if (nearMeasureTurn(k, ax, ay, bx, by, chords[0][k], polygons[0][k], chords[1][k], polygons[1][k],
-                                    turn[k]))
+                                    laneTurn)) {
+                    lane.set(turn, laneTurn);
                     continue;
+                }
             }
             const size_t i = m_query[k];
-            turn[k] = exactTurnAt(m_curves[i], m_exactT[k], m_lengths[i], m_error);
+            lane.set(turn, exactTurnAt(m_curves[i], m_exactT[k], m_lengths[i], m_error));
         }
     }
 
     // Lane k's turn from its left part's whole measure in single precision,
     // from its two halves; false when the measure cannot tell.
-    bool nearMeasureTurn(int k, const float ax[4], const float ay[4], const float bx[4], const float by[4],
-                         float chordA, float polygonA, float chordB, float polygonB, int32_t& turn) const
+    bool nearMeasureTurn(int k, __m128 ax, __m128 ay, __m128 bx, __m128 by, float chordA, float polygonA, float chordB,
+                         float polygonB, int32_t& turn) const
     {
         const float halfErrorNear = float(m_halfError);
         NearMeasure m{halfErrorNear * (1 - 4 * kUnit), halfErrorNear * (1 + 4 * kUnit), m_scale[k]};
@@ -606,15 +768,12 @@ private:
     // too deep by the scalar code, and gives those lanes their next queries.
     void finishLanes(int ending, int deep)
     {
-        for (int k = 0; k < K; ++k) {
+        for (unsigned lanes = unsigned(ending | deep); lanes; lanes &= lanes - 1) {
+            const int k = std::countr_zero(lanes);
             const size_t i = m_query[k];
-            if (ending & (1 << k)) {
-                halveOne(m_curves[i], m_exactT[k], m_lefts[i], m_rights[i]);
-                fill(k);
-            } else if (deep & (1 << k)) {
-                exactly(i);
-                fill(k);
-            }
+            if (ending & (1 << k)) halveOne(m_curves[i], m_exactT[k], m_lefts[i], m_rights[i]);
+            else exactly(i);
+            fill(k);
         }
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -525,6 +526,58 @@ TEST(PathTrimming, SplittingCurvesSideBySideGivesEachItsOwnSplit)
         check("in lanes");
     }
 #endif
+}
+
+// Runs of lengths on one curve, as the glyphs of a text give them, first
+// walk the bisection's top levels together: random curves of many sizes and
+// places, runs of every length from one up, lengths anywhere along the curve
+// and on the edges of the error around each top node's measure, must each
+// still give the split the curve gets alone.
+TEST(PathTrimming, RunsOfLengthsOnOneCurveSplitAsEachAlone)
+{
+    using namespace CubicMaths;
+    std::mt19937 random(58);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (double error : {0.1, 1e-2}) {
+        std::vector<Cubic> curves;
+        std::vector<CGFloat> lengths;
+        for (int n = 0; n < 200; ++n) {
+            const double scale = std::pow(10.0, 1.5 * (unit(random) + 1)), offset = 1e4 * unit(random);
+            Cubic c;
+            for (NSPoint& p : c.p) p = {offset + scale * unit(random), offset / 7 + scale * unit(random)};
+            const double total = cubicLength(c, error / 2, 0);
+            std::vector<CGFloat> run;
+            const int count = n % 9 == 8 ? 40 : 1 + n % 9;
+            for (int k = 0; k < count; ++k) run.push_back(total * (0.55 + 0.6 * unit(random)));
+            if (n % 5 == 0) {
+                // The edges around the top nodes' measures, t = 1/2 to 15/16.
+                const int node = 1 + n / 5 % 15, depth = std::bit_width(unsigned(node)) - 1;
+                const double t = double(2 * (node - (1 << depth)) + 1) / double(2 << depth);
+                Cubic left, right;
+                splitCubic(c, t, left, right);
+                const double measured = cubicLength(left, error / 2, 0);
+                for (double edge : {measured - error, measured + error})
+                    for (double nudge : {0.0, 1e-9, -1e-9, 1e-7, -1e-7})
+                        run.push_back(edge + nudge * std::max(1.0, std::fabs(edge)));
+            }
+            std::sort(run.begin(), run.end());
+            for (CGFloat l : run) {
+                curves.push_back(c);
+                lengths.push_back(l);
+            }
+        }
+        std::vector<Cubic> lefts(curves.size()), rights(curves.size());
+        splitCubicsAtLengths(curves, lengths, error, lefts, rights);
+        int wrong = 0;
+        for (size_t i = 0; i < curves.size(); ++i) {
+            Cubic left, right;
+            splitCubicAtLength(curves[i], lengths[i], error, left, right);
+            bool same = true;
+            for (int k = 0; k < 4; ++k) same = same && lefts[i].p[k] == left.p[k] && rights[i].p[k] == right.p[k];
+            if (!same && ++wrong <= 5) ADD_FAILURE() << "error " << error << ", query " << i << " at " << lengths[i];
+        }
+        EXPECT_EQ(wrong, 0) << "of " << curves.size() << " splits, error " << error;
+    }
 }
 
 // Side by side, most turns of the bisection are taken in single precision
