@@ -34,9 +34,7 @@ inline bool isDark(uint32_t rgb) { return (rgb >> 16) < 40 && ((rgb >> 8) & 0xff
 inline bool isBackground(uint32_t rgb) { return rgb == kBackground; }
 inline bool isHelper(uint32_t rgb) { return rgb == kHelperColor; }
 
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
+using Geometry = WindowBox;
 
 class ProgramTest : public testing::Test {
 protected:
@@ -96,23 +94,7 @@ protected:
         return stored.output;
     }
 
-    Geometry geometry(const std::string& window)
-    {
-        Result r = session().run({"xdotool", "getwindowgeometry", "--shell", window});
-        Geometry g;
-        std::istringstream lines(r.output);
-        for (std::string line; std::getline(lines, line);) {
-            const auto eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = line.substr(0, eq);
-            const int value = std::atoi(line.c_str() + eq + 1);
-            if (key == "X") g.x = value;
-            if (key == "Y") g.y = value;
-            if (key == "WIDTH") g.width = value;
-            if (key == "HEIGHT") g.height = value;
-        }
-        return g;
-    }
+    Geometry geometry(const std::string& window) { return session().clientBox(window); }
 
     // The pointer moves through XTest, with a nudge either way so a motion
     // event is sent even when the target is where the pointer already is.

@@ -253,6 +253,27 @@ WindowBox Session::clientBox(const std::string& window)
     return box;
 }
 
+WindowBox Session::openMenuBarMenu(size_t title, std::source_location where)
+{
+    std::vector<std::pair<int, int>> runs;
+    pollShot(
+        "menu-bar", [&](const Shot& s) { return (runs = menuBarTitles(s)).size() > title; }, test_support::kHangLimit,
+        where);
+    if (runs.size() <= title) return {};
+    // With a nudge either way, so that the pointer moves even when it is there.
+    const std::string x = std::to_string((runs[title].first + runs[title].second) / 2);
+    run({"xdotool", "mousemove", x, "12", "mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0",
+         "click", "1"},
+        kToolLimit, where);
+    std::vector<std::string> menus;
+    test_support::waitUntil(
+        [&] {
+            return (menus = findWindows({"--classname", "^menu$"}, where)).size() == 1;
+        },
+        test_support::kHangLimit, 100ms, where);
+    return menus.size() == 1 ? clientBox(menus.front()) : WindowBox{};
+}
+
 std::vector<std::string> Session::findWindows(const std::vector<std::string>& criteria, std::source_location where)
 {
     std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible"};

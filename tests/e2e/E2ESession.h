@@ -100,6 +100,9 @@ public:
     // Where the client window itself is on the root (xwininfo's absolute
     // corner: a framed window's parent is the manager's frame).
     WindowBox clientBox(const std::string& window);
+    // Clicks the menu bar's title (counted from the left, once the bar shows
+    // it) and answers where the menu it opens is, or an empty box.
+    WindowBox openMenuBarMenu(size_t title, Here where = Here::current());
     // Waits for a mapped window with this name (WM_NAME); answers its id or "".
     std::string waitForWindowNamed(const std::string& name, std::chrono::milliseconds limit,
                                    Here where = Here::current());

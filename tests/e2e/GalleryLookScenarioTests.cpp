@@ -55,7 +55,9 @@ protected:
     // Ends the page's gallery, as a test that shows several pages does.
     void endPage()
     {
-        if (m_gallery > 0) EXPECT_EQ(session().terminate(m_gallery, kQuitLimit), 0) << galleryLog();
+        if (m_gallery > 0) {
+            EXPECT_EQ(session().terminate(m_gallery, kQuitLimit), 0) << galleryLog();
+        }
         m_gallery = 0;
     }
     void TearDown() override

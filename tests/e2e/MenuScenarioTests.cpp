@@ -36,43 +36,12 @@ bool isBlend(uint32_t rgb, uint32_t colour, uint32_t below, double opacity)
 
 class MenuScenario : public ProgramTest {
 protected:
-    // The menu bar's titles as [left, right] runs of text, left to right.
-    std::vector<std::pair<int, int>> titles()
-    {
-        std::vector<std::pair<int, int>> runs;
-        session().pollShot("titles", [&](const Shot& s) {
-            runs.clear();
-            int gap = 100;
-            for (int x = 0; x < s.width(); ++x) {
-                if (s.count(x, 4, 1, kBarHeight - 8, isText) == 0) {
-                    ++gap;
-                    continue;
-                }
-                // Words of one title are a space apart; titles are further.
-                if (gap > 10) runs.push_back({x, x});
-                runs.back().second = x;
-                gap = 0;
-            }
-            return runs.size() >= 4;
-        });
-        return runs;
-    }
-
     // Clicks the menu bar's title and answers the menu it opens.
     Geometry openMenu(size_t title)
     {
-        const auto runs = titles();
-        EXPECT_GT(runs.size(), title) << programOutput();
-        if (runs.size() <= title) return {};
-        click((runs[title].first + runs[title].second) / 2, kBarHeight / 2);
-        std::vector<std::string> menus;
-        waitFor(
-            [&] {
-                return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
-            },
-            test_support::kHangLimit);
-        EXPECT_EQ(menus.size(), 1u) << programOutput();
-        return menus.size() == 1 ? geometry(menus[0]) : Geometry{};
+        const Geometry menu = session().openMenuBarMenu(title);
+        EXPECT_GT(menu.height, 0) << programOutput();
+        return menu;
     }
 
     static int itemCentreY(const Geometry& menu, int index)

@@ -77,19 +77,7 @@ protected:
 
     // Opens the menu of the bar's title (0 the application's, 1 "Rulers",
     // ...) with a click and answers where the menu is.
-    Box openMenu(size_t title)
-    {
-        std::vector<std::pair<int, int>> runs;
-        session().pollShot("menu-bar", [&](const Shot& s) {
-            runs = menuBarTitles(s);
-            return runs.size() > title;
-        });
-        if (runs.size() <= title) return {};
-        click((runs[title].first + runs[title].second) / 2, 12);
-        std::vector<std::string> menus;
-        waitFor([&] { return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1; }, 15s);
-        return menus.size() == 1 ? clientBox(menus.front()) : Box{};
-    }
+    Box openMenu(size_t title) { return session().openMenuBarMenu(title); }
 
     // Chooses an item of a menu of the bar: menus have a 4-pixel margin,
     // 20-pixel items and 9-pixel separators.

@@ -125,24 +125,7 @@ protected:
     }
     // Opens the menu of the bar's title (0 the application's, 1 "Rulers",
     // ...) with a click and answers where the menu is.
-    Box openMenu(size_t title)
-    {
-        std::vector<std::pair<int, int>> runs;
-        session().pollShot("menu-bar", [&](const Shot& s) {
-            runs = menuBarTitles(s);
-            return runs.size() > title;
-        });
-        if (runs.size() <= title) return {};
-        const int x = (runs[title].first + runs[title].second) / 2;
-        session().run({"xdotool", "mousemove", std::to_string(x), "12", "click", "1"});
-        std::vector<std::string> menus;
-        test_support::waitUntil(
-            [&] {
-                return (menus = session().findWindows({"--classname", "^menu$"})).size() == 1;
-            },
-            test_support::kHangLimit, 100ms);
-        return menus.size() == 1 ? geometry(menus.front()) : Box{};
-    }
+    Box openMenu(size_t title) { return session().openMenuBarMenu(title); }
 
     // Maps a foreign window over the corner ruler (as the manager places
     // one that names no place) and expects the ruler's arms above it and
