@@ -10,6 +10,7 @@
 
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKitExtensions/CubicMaths.h"
+#include "AppKitExtensions/PathElementLengths.h"
 #include "AppKitExtensions/PathElements.h"
 #include "FoundationExtensions/NSGeometry+KQFoundationExtensions.h"
 
@@ -222,49 +223,7 @@ CGFloat length(const Ref<NSBezierPath>& path) { return lengthWithMaximumError(pa
 
 CGFloat lengthWithMaximumError(const Ref<NSBezierPath>& path, CGFloat maximumError)
 {
-    if (!path) return 0;
-    CGFloat error = usableError(maximumError);
-    // The curves of a stretch of elements are measured together, their
-    // pieces side by side; the terms are summed in the elements' order all
-    // the same. A term is a straight distance, or a curve's index (+1,
-    // negated) in the batch.
-    constexpr size_t kBatch = 64;
-    std::array<Cubic, kBatch> curves;
-    std::array<CGFloat, kBatch> lengths;
-    std::array<CGFloat, 2 * kBatch> terms;
-    size_t curveCount = 0, termCount = 0;
-    CGFloat total = 0;
-    auto sum = [&] {
-        cubicLengths(std::span(curves.data(), curveCount), error, std::span(lengths.data(), curveCount));
-        for (size_t i = 0; i < termCount; ++i) total += terms[i] < 0 ? lengths[size_t(-terms[i]) - 1] : terms[i];
-        curveCount = termCount = 0;
-    };
-    auto add = [&](CGFloat straight) {
-        terms[termCount++] = straight;
-        if (termCount == terms.size()) sum();
-    };
-    NSPoint current = NSZeroPoint, start = NSZeroPoint;
-    for (const CGPathElement& e : elementsOf(path)) {
-        switch (e.kind) {
-        case CGPathElementKind::MoveTo: current = start = e.points[0]; break;
-        case CGPathElementKind::LineTo:
-            add(straightDistance(current, e.points[0]));
-            current = e.points[0];
-            break;
-        case CGPathElementKind::CurveTo:
-            curves[curveCount++] = cubicFrom(current, e);
-            terms[termCount++] = -CGFloat(curveCount);
-            if (curveCount == kBatch || termCount == terms.size()) sum();
-            current = e.points[2];
-            break;
-        case CGPathElementKind::Close:
-            add(straightDistance(current, start));
-            current = start;
-            break;
-        }
-    }
-    sum();
-    return total;
+    return path ? PathElementLengths::of(path, usableError(maximumError))->total : 0;
 }
 
 CGFloat lengthOfElement(const Ref<NSBezierPath>& path, NSInteger index)

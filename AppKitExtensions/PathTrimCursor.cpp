@@ -1,6 +1,7 @@
 #include "AppKitExtensions/PathTrimCursor.h"
 
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
+#include "AppKitExtensions/PathElementLengths.h"
 #include "AppKitExtensions/PathElements.h"
 
 using namespace CubicMaths;
@@ -14,6 +15,7 @@ constexpr CGFloat kDefaultError = NSBezierPathAppKitExt::kDefaultMaximumError;
 
 PathTrimCursor::PathTrimCursor(const Ref<NSBezierPath>& path)
     : m_path(path)
+    , m_measured(path ? PathElementLengths::known(path, usableError(kDefaultError)) : nullptr)
 { }
 
 bool PathTrimCursor::startAt(CGFloat distance, NSPoint& point, CGFloat& slope)
@@ -84,6 +86,7 @@ void PathTrimCursor::startAtEach(std::span<const CGFloat> distances, std::span<S
 
 CGFloat PathTrimCursor::elementLength(size_t index, NSPoint current, NSPoint start)
 {
+    if (m_measured) return m_measured->elements[index];
     if (index < m_lengthsAhead.size() && m_lengthsAhead[index] >= 0) return m_lengthsAhead[index];
     const Elements& elements = elementsOf(m_path);
     const CGPathElement& e = elements[index];

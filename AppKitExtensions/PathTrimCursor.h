@@ -3,11 +3,14 @@
 // error) starts and the slope of its first segment (slopeStartingPath), for
 // ascending d, in one walk along the path instead of one per distance. Text
 // along a path places its glyphs with it.
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "AppKit/NSBezierPath.h"
 #include "AppKitExtensions/CubicMaths.h"
+
+struct PathElementLengths;
 
 class PathTrimCursor {
 public:
@@ -32,6 +35,9 @@ private:
     CGFloat elementLength(size_t index, NSPoint current, NSPoint start);
 
     Ref<NSBezierPath> m_path;
+    // The whole path's lengths, when they were measured already (the text's
+    // container is as wide as the path); else they are measured ahead.
+    std::shared_ptr<const PathElementLengths> m_measured;
     size_t m_index = 0;            // the element the walk stands at
     CGFloat m_walked = 0;          // the length before it
     CGFloat m_elementLength = -1;  // its length, once measured

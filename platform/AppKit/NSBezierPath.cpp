@@ -26,6 +26,20 @@ std::atomic<NSLineJoinStyle> g_defaultLineJoin{NSMiterLineJoinStyle};
 // Control-point distance for a quarter circle drawn as one cubic.
 constexpr CGFloat kKappa = 0.55228474983079339840;
 
+// Stamps are handed to each thread a block at a time, so that building a
+// path point by point costs no atomic operation per point. 0 is no stamp.
+uint64_t freshStamp()
+{
+    constexpr uint64_t kBlock = uint64_t(1) << 20;
+    static std::atomic<uint64_t> nextBlock{kBlock};
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = nextBlock.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
+}
+
 CGContext* currentPort()
 {
     auto context = NSGraphicsContext::currentContext();
@@ -34,6 +48,7 @@ CGContext* currentPort()
 }
 
 NSBezierPath::NSBezierPath()
+    : m_stamp(freshStamp())
 {
     m_style.lineWidth = g_defaultLineWidth.load();
     m_style.miterLimit = g_defaultMiterLimit.load();
@@ -91,51 +106,57 @@ void NSBezierPath::setDefaultLineJoinStyle(NSLineJoinStyle style) { g_defaultLin
 CGFloat NSBezierPath::defaultMiterLimit() { return g_defaultMiterLimit.load(); }
 void NSBezierPath::setDefaultMiterLimit(CGFloat limit) { g_defaultMiterLimit.store(limit); }
 
+CGPathElements& NSBezierPath::edited()
+{
+    m_stamp = freshStamp();
+    return m_path;
+}
+
 void NSBezierPath::requireCurrentPoint(const char* method) const
 {
     if (m_path.empty())
         NSException::raise(NSGenericException, std::string("NSBezierPath ") + method + ": no current point");
 }
 
-void NSBezierPath::moveToPoint(NSPoint p) { m_path.moveTo(p); }
+void NSBezierPath::moveToPoint(NSPoint p) { edited().moveTo(p); }
 
 void NSBezierPath::lineToPoint(NSPoint p)
 {
     requireCurrentPoint("lineToPoint:");
-    m_path.lineTo(p);
+    edited().lineTo(p);
 }
 
 void NSBezierPath::curveToPoint(NSPoint end, NSPoint control1, NSPoint control2)
 {
     requireCurrentPoint("curveToPoint:controlPoint1:controlPoint2:");
-    m_path.curveTo(control1, control2, end);
+    edited().curveTo(control1, control2, end);
 }
 
 void NSBezierPath::relativeMoveToPoint(NSPoint d)
 {
     requireCurrentPoint("relativeMoveToPoint:");
     NSPoint c = currentPoint();
-    m_path.moveTo({c.x + d.x, c.y + d.y});
+    edited().moveTo({c.x + d.x, c.y + d.y});
 }
 
 void NSBezierPath::relativeLineToPoint(NSPoint d)
 {
     requireCurrentPoint("relativeLineToPoint:");
     NSPoint c = currentPoint();
-    m_path.lineTo({c.x + d.x, c.y + d.y});
+    edited().lineTo({c.x + d.x, c.y + d.y});
 }
 
 void NSBezierPath::relativeCurveToPoint(NSPoint end, NSPoint control1, NSPoint control2)
 {
     requireCurrentPoint("relativeCurveToPoint:controlPoint1:controlPoint2:");
     NSPoint c = currentPoint();
-    m_path.curveTo({c.x + control1.x, c.y + control1.y}, {c.x + control2.x, c.y + control2.y},
-                   {c.x + end.x, c.y + end.y});
+    edited().curveTo({c.x + control1.x, c.y + control1.y}, {c.x + control2.x, c.y + control2.y},
+                     {c.x + end.x, c.y + end.y});
 }
 
 void NSBezierPath::closePath()
 {
-    if (!m_path.empty() && m_path.elements.back().kind != CGPathElementKind::Close) m_path.close();
+    if (!m_path.empty() && m_path.elements.back().kind != CGPathElementKind::Close) edited().close();
 }
 
 NSPoint NSBezierPath::currentPoint() const
@@ -147,12 +168,12 @@ NSPoint NSBezierPath::currentPoint() const
 
 void NSBezierPath::appendBezierPath(const Ref<NSBezierPath>& other)
 {
-    if (other) m_path.append(other->m_path);
+    if (other) edited().append(other->m_path);
 }
 
 void NSBezierPath::appendBezierPathWithRect(const NSRect& rect)
 {
-    m_path.moveTo({NSMinX(rect), NSMinY(rect)});
+    edited().moveTo({NSMinX(rect), NSMinY(rect)});
     m_path.lineTo({NSMaxX(rect), NSMinY(rect)});
     m_path.lineTo({NSMaxX(rect), NSMaxY(rect)});
     m_path.lineTo({NSMinX(rect), NSMaxY(rect)});
@@ -163,7 +184,7 @@ void NSBezierPath::appendBezierPathWithOvalInRect(const NSRect& r)
 {
     CGFloat rx = r.size.width / 2, ry = r.size.height / 2, cx = NSMidX(r), cy = NSMidY(r);
     CGFloat kx = rx * kKappa, ky = ry * kKappa;
-    m_path.moveTo({cx + rx, cy});
+    edited().moveTo({cx + rx, cy});
     m_path.curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
     m_path.curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
     m_path.curveTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
@@ -182,7 +203,7 @@ void NSBezierPath::appendBezierPathWithRoundedRect(const NSRect& r, CGFloat xRad
     CGFloat x0 = NSMinX(r), y0 = NSMinY(r), x1 = NSMaxX(r), y1 = NSMaxY(r);
     CGFloat kx = xRadius * (1 - kKappa), ky = yRadius * (1 - kKappa);
     m_path.elements.reserve(m_path.size() + 10);
-    m_path.moveTo({x0 + xRadius, y0});
+    edited().moveTo({x0 + xRadius, y0});
     m_path.lineTo({x1 - xRadius, y0});
     m_path.curveTo({x1 - kx, y0}, {x1, y0 + ky}, {x1, y0 + yRadius});
     m_path.lineTo({x1, y1 - yRadius});
@@ -198,8 +219,8 @@ void NSBezierPath::appendBezierPathWithPoints(const NSPoint* points, NSInteger c
 {
     if (!points) return;
     for (NSInteger i = 0; i < count; ++i) {
-        if (m_path.empty()) m_path.moveTo(points[i]);
-        else m_path.lineTo(points[i]);
+        if (m_path.empty()) edited().moveTo(points[i]);
+        else edited().lineTo(points[i]);
     }
 }
 
@@ -212,7 +233,7 @@ void NSBezierPath::appendBezierPathWithArcWithCenter(NSPoint center, CGFloat rad
     if (sweep < 0) sweep = std::fmod(sweep, 360.0) + 360;
     if (clockwise) sweep = -sweep;
     constexpr CGFloat toRadians = std::numbers::pi / 180;
-    m_path.appendArc(center, radius, radius, startAngle * toRadians, sweep * toRadians);
+    edited().appendArc(center, radius, radius, startAngle * toRadians, sweep * toRadians);
 }
 
 void NSBezierPath::appendBezierPathWithArcFromPoint(NSPoint p1, NSPoint p2, CGFloat radius)
@@ -225,7 +246,7 @@ void NSBezierPath::appendBezierPathWithArcFromPoint(NSPoint p1, NSPoint p2, CGFl
     // Without a corner (a point repeated, or all on one line) arct draws a
     // line to the first point.
     if (radius <= 0 || la == 0 || lb == 0 || std::fabs(cross) < 1e-12 * la * lb) {
-        m_path.lineTo(p1);
+        edited().lineTo(p1);
         return;
     }
     ax /= la, ay /= la, bx /= lb, by /= lb;
@@ -241,10 +262,10 @@ void NSBezierPath::appendBezierPathWithArcFromPoint(NSPoint p1, NSPoint p2, CGFl
     while (sweep > std::numbers::pi) sweep -= 2 * std::numbers::pi;
     while (sweep < -std::numbers::pi) sweep += 2 * std::numbers::pi;
     size_t lineIndex = m_path.size();
-    m_path.appendArc(c, radius, radius, a1, sweep);
+    edited().appendArc(c, radius, radius, a1, sweep);
     // Start and end exactly on the tangent points, not on cos/sin round-off.
-    m_path.elements[lineIndex].points[0] = t1;
-    m_path.elements.back().points[2] = t2;
+    edited().elements[lineIndex].points[0] = t1;
+    edited().elements.back().points[2] = t2;
 }
 
 void NSBezierPath::appendBezierPathWithGlyph(uint32_t glyph, const Ref<NSFont>& font)
@@ -258,10 +279,10 @@ void NSBezierPath::appendBezierPathWithGlyphs(const uint32_t* glyphs, NSInteger 
     if (!font || !glyphs) return;
     NSPoint pen = currentPoint();
     for (NSInteger i = 0; i < count; ++i) {
-        font->cgFont()->appendGlyphOutline(glyphs[i], font->pointSize(), pen, m_path);
+        font->cgFont()->appendGlyphOutline(glyphs[i], font->pointSize(), pen, edited());
         pen.x += font->advancementForGlyph(glyphs[i]).width;
     }
-    m_path.moveTo(pen);
+    edited().moveTo(pen);
 }
 
 bool NSBezierPath::containsPoint(NSPoint p) const { return m_path.contains(p, fillRule()); }
@@ -283,7 +304,7 @@ void NSBezierPath::setAssociatedPoints(const NSPoint* points, NSInteger index)
     if (index < 0 || index >= elementCount())
         NSException::raise(NSRangeException, "NSBezierPath setAssociatedPoints:atIndex: index out of range");
     if (!points) return;
-    CGPathElement& e = m_path.elements[static_cast<size_t>(index)];
+    CGPathElement& e = edited().elements[static_cast<size_t>(index)];
     for (int i = 0; i < e.pointCount(); ++i) e.points[i] = points[i];
 }
 
@@ -295,20 +316,20 @@ Ref<NSBezierPath> NSBezierPath::bezierPathByFlatteningPath() const
 Ref<NSBezierPath> NSBezierPath::bezierPathByFlatteningPathWithTolerance(CGFloat tolerance) const
 {
     auto path = static_ref_cast<NSBezierPath>(copy());
-    path->m_path = m_path.flattened(tolerance);
+    path->edited() = m_path.flattened(tolerance);
     return path;
 }
 
 Ref<NSBezierPath> NSBezierPath::bezierPathByReversingPath() const
 {
     auto path = static_ref_cast<NSBezierPath>(copy());
-    path->m_path = m_path.reversed();
+    path->edited() = m_path.reversed();
     return path;
 }
 
 void NSBezierPath::transformUsingAffineTransform(const Ref<NSAffineTransform>& transform)
 {
-    if (transform) m_path.transform(transform->cgTransform());
+    if (transform) edited().transform(transform->cgTransform());
 }
 
 void NSBezierPath::setLineDash(const CGFloat* pattern, NSInteger count, CGFloat phase)
@@ -354,6 +375,7 @@ Id NSBezierPath::copy() const
 {
     auto path = alloc<NSBezierPath>();
     path->m_path = m_path;
+    path->m_stamp = m_stamp;
     path->m_style = m_style;
     path->m_flatness = m_flatness;
     path->m_windingRule = m_windingRule;

@@ -2,6 +2,7 @@
 // Paths of move, line, curve and close elements with their stroke and fill
 // attributes, drawn through the current graphics context.
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "CoreGraphics/CGContext.h"
@@ -65,7 +66,7 @@ public:
     void relativeCurveToPoint(NSPoint end, NSPoint control1, NSPoint control2);
     // The current point returns to the subpath's start.
     void closePath();
-    void removeAllPoints() { m_path.elements.clear(); }
+    void removeAllPoints() { edited().elements.clear(); }
     void appendBezierPath(const Ref<NSBezierPath>& other);
     void appendBezierPathWithRect(const NSRect& rect);
     void appendBezierPathWithOvalInRect(const NSRect& rect);
@@ -136,6 +137,10 @@ public:
     void setClip() const;
 
     const CGPathElements& elements() const { return m_path; }
+    // Changes with every change of the elements and differs between paths
+    // (a copy shares it until either changes): what is measured of the
+    // elements can be kept under it.
+    uint64_t elementsStamp() const { return m_stamp; }
     const CGStrokeStyle& strokeStyle() const { return m_style; }
     Id copy() const override;
     Ref<NSString> description() const override;
@@ -146,7 +151,11 @@ private:
     {
         return m_windingRule == NSEvenOddWindingRule ? CGPathFillRule::EvenOdd : CGPathFillRule::NonZero;
     }
+    // The elements, for a change: with a new stamp.
+    CGPathElements& edited();
+
     CGPathElements m_path;
+    uint64_t m_stamp;
     CGStrokeStyle m_style;
     CGFloat m_flatness = 0.6;
     NSWindingRule m_windingRule = NSNonZeroWindingRule;

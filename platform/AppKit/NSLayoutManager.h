@@ -285,6 +285,10 @@ private:
     Shaping* shapingOf(NSUInteger index, uint32_t& local);
     // A glyph's location in its fragment; NSZeroPoint outside any.
     NSPoint locationIn(const Shaping& s, uint32_t index);
+    // The locations and advances of glyphs from to end of a laid-out
+    // paragraph's shaping that starts at glyph start.
+    void readFragments(const Shaping& s, NSUInteger start, NSUInteger from, NSUInteger end, NSPoint* locations,
+                       CGFloat* advances);
     AdvanceTable* advanceTable(const Ref<NSFont>& font, CGFloat kern);
     // Before a glyph's location or advance changes after layout, its
     // paragraph's glyphs get locations of their own.

@@ -156,6 +156,12 @@ void NSLayoutManager::getGlyphLocations(NSRange range, NSPoint* locations, CGFlo
         const bool direct = k < m_paragraphs.size() && isLaidOut(k) && m_paragraphs[k].s && holds(k, i);
         const NSUInteger start = direct ? startOf(k) : 0;
         const NSUInteger end = direct ? std::min(NSMaxRange(range), start + m_paragraphs[k].length) : i + 1;
+        if (direct && m_paragraphs[k].s.get() != m_laying.s) {
+            readFragments(*m_paragraphs[k].s, start, i, end, locations + (i - range.location),
+                          advances + (i - range.location));
+            i = end;
+            continue;
+        }
         for (; i < end; ++i) {
             if (!direct) {
                 locations[i - range.location] = locationForGlyphAtIndex(i);
@@ -165,6 +171,33 @@ void NSLayoutManager::getGlyphLocations(NSRange range, NSPoint* locations, CGFlo
             const Glyph g = glyphAt(i);
             locations[i - range.location] = g.fragment >= 0 ? g.location : NSZeroPoint;
             advances[i - range.location] = g.advance;
+        }
+    }
+}
+
+void NSLayoutManager::readFragments(const Shaping& s, NSUInteger start, NSUInteger from, NSUInteger end,
+                                    NSPoint* locations, CGFloat* advances)
+{
+    // A fragment at a time: its glyphs' places are read from the line,
+    // worked out once, instead of looking up glyph, paragraph and fragment
+    // for each.
+    for (NSUInteger i = from; i < end;) {
+        const uint32_t local = static_cast<uint32_t>(i - start);
+        const int f = s.fragmentAt(local);
+        const NSUInteger stop =
+            f < 0 ? i + 1 : std::min(end, start + NSMaxRange(s.fragments[static_cast<size_t>(f)].glyphs));
+        if (f >= 0) locationIn(s, local);
+        const bool cached = f >= 0 && m_lineCache.s == &s && !(s.extras && !s.extras->locations.empty());
+        const Fragment* fragment = f >= 0 ? &s.fragments[static_cast<size_t>(f)] : nullptr;
+        for (; i < stop; ++i) {
+            const uint32_t j = static_cast<uint32_t>(i - start);
+            NSPoint location = NSZeroPoint;
+            if (cached)
+                location = NSMakePoint(m_lineCache.x[j - fragment->glyphs.location],
+                                       fragment->rect.size.height - fragment->baselineOffset);
+            else if (fragment) location = locationIn(s, j);
+            *locations++ = location;
+            *advances++ = s.advance(j);
         }
     }
 }

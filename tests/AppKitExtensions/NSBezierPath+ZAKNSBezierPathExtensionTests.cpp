@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "AppKit/NSAffineTransform.h"
+#include "AppKit/NSFont.h"
 #include "AppKitExtensions/CubicMaths.h"
 #include "AppKitExtensions/NSBezierPath+ZAKNSBezierPathExtension.h"
 #include "FoundationExtensions/NSGeometry+KQFoundationExtensions.h"
@@ -71,6 +73,87 @@ TEST(PathMeasurement, Lengths)
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(length(c.path), c.length) << c.what;
     // Straight distances are single precision, widened.
     EXPECT_EQ(length(polyline({{0, 0}, {0.1, 0}})), 0.10000000149011612);
+}
+
+// A path's measures are kept between questions: every change of its
+// elements, by any of the path's own methods, is measured afresh, and a copy
+// changed does not change the original's length.
+TEST(PathMeasurement, LengthsFollowEveryChangeOfThePath)
+{
+    auto transform = NSAffineTransform::transform();
+    transform->scaleBy(2);
+    const NSPoint moved[3] = {{0, 0}, {30, 40}, {60, 0}};
+    const NSPoint line[2] = {{0, 0}, {0, 7}};
+    const struct {
+        const char* what;
+        std::function<void(NSBezierPath&)> change;
+    } changes[] = {
+        {"line to",
+         [](NSBezierPath& p) {
+             p.lineToPoint({100, 100});
+         }},
+        {"relative line to",
+         [](NSBezierPath& p) {
+             p.relativeLineToPoint({3, 4});
+         }},
+        {"curve to",
+         [](NSBezierPath& p) {
+             p.curveToPoint({90, 0}, {70, 30}, {80, 30});
+         }},
+        {"relative curve to",
+         [](NSBezierPath& p) {
+             p.relativeCurveToPoint({9, 0}, {3, 3}, {6, 3});
+         }},
+        {"move to, then a line",
+         [](NSBezierPath& p) {
+             p.moveToPoint({5, 5}), p.lineToPoint({5, 9});
+         }},
+        {"relative move to, then a line",
+         [](NSBezierPath& p) {
+             p.relativeMoveToPoint({5, 5}), p.lineToPoint({0, 0});
+         }},
+        {"close", [](NSBezierPath& p) { p.closePath(); }},
+        {"remove all points", [](NSBezierPath& p) { p.removeAllPoints(); }},
+        {"append a path", [](NSBezierPath& p) { p.appendBezierPath(square()); }},
+        {"append a rectangle",
+         [](NSBezierPath& p) {
+             p.appendBezierPathWithRect({0, 0, 3, 4});
+         }},
+        {"append an oval",
+         [](NSBezierPath& p) {
+             p.appendBezierPathWithOvalInRect({0, 0, 30, 40});
+         }},
+        {"append a rounded rectangle",
+         [](NSBezierPath& p) {
+             p.appendBezierPathWithRoundedRect({0, 0, 30, 40}, 5, 5);
+         }},
+        {"append points", [&](NSBezierPath& p) { p.appendBezierPathWithPoints(line, 2); }},
+        {"append an arc",
+         [](NSBezierPath& p) {
+             p.appendBezierPathWithArcWithCenter({0, 0}, 10, 0, 90);
+         }},
+        {"append an arc from a point",
+         [](NSBezierPath& p) {
+             p.appendBezierPathWithArcFromPoint({90, 90}, {0, 90}, 5);
+         }},
+        {"append glyphs",
+         [](NSBezierPath& p) { p.appendBezierPathWithGlyph(36, NSFont::fontWithName("Helvetica"_ns, 24)); }},
+        {"set a curve's points", [&](NSBezierPath& p) { p.setAssociatedPoints(moved, 1); }},
+        {"transform", [&](NSBezierPath& p) { p.transformUsingAffineTransform(transform); }},
+    };
+    for (const auto& c : changes) {
+        auto path = arch();
+        auto original = static_ref_cast<NSBezierPath>(path->copy());
+        const CGFloat before = length(path);
+        c.change(*path);
+        // The same elements in a path never measured.
+        auto fresh = NSBezierPath::bezierPath();
+        fresh->appendBezierPath(path);
+        const CGFloat after = length(path);
+        EXPECT_EQ(after, length(fresh)) << c.what;
+        EXPECT_NE(after, before) << c.what;
+        EXPECT_EQ(length(original), before) << c.what;
+    }
 }
 
 TEST(PathMeasurement, CurveLengthWithinTheError)

@@ -196,13 +196,17 @@ TEST(TextLayout, GlyphLocationsReadTogetherAreThoseReadOneByOne)
     for (const auto& c : cases) {
         Text t(text, c.width, 5);
         t.container->setContainerSize({c.width, c.height});
-        std::vector<NSPoint> locations(c.range.length);
-        std::vector<CGFloat> advances(c.range.length);
-        t.manager->getGlyphLocations(c.range, locations.data(), advances.data());
-        for (NSUInteger i = 0; i < c.range.length; ++i) {
-            const NSUInteger glyph = c.range.location + i;
-            EXPECT_EQ(locations[i], t.manager->locationForGlyphAtIndex(glyph)) << c.what << " " << glyph;
-            EXPECT_EQ(advances[i], t.manager->advanceForGlyphAtIndex(glyph)) << c.what << " " << glyph;
+        // Read before the text is laid out, and again after the one-glyph
+        // questions left their own line behind.
+        for (const char* when : {"first", "again"}) {
+            std::vector<NSPoint> locations(c.range.length);
+            std::vector<CGFloat> advances(c.range.length);
+            t.manager->getGlyphLocations(c.range, locations.data(), advances.data());
+            for (NSUInteger i = 0; i < c.range.length; ++i) {
+                const NSUInteger glyph = c.range.location + i;
+                EXPECT_EQ(locations[i], t.manager->locationForGlyphAtIndex(glyph)) << c.what << " " << when << glyph;
+                EXPECT_EQ(advances[i], t.manager->advanceForGlyphAtIndex(glyph)) << c.what << " " << when << glyph;
+            }
         }
     }
 }
