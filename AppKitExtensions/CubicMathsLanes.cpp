@@ -408,6 +408,8 @@ private:
         Floats first[8], second[8];
         Floats chordA, polygonA, chordB, polygonB;
         Floats low, high, stopsA, unsureA, leafOrUnsure;
+        // A narrowing lane's halves apart: their ranges and stop tests.
+        Floats lowA, highA, lowB, highB, stopsB, unsureB;
     };
 
     // The turns the ranges tell, lane by lane.
@@ -618,18 +620,19 @@ private:
         rangeNear(n.chordA, n.polygonA, pointError, m_tolerance, magnitudeV, n.low, n.high, n.stopsA, n.unsureA);
         n.leafOrUnsure = _mm256_andnot_ps(n.halves, _mm256_or_ps(n.stopsA, n.unsureA));
         if (n.anyHalves) {
-            Floats lowB, highB, stopsB, unsureB;
-            rangeNear(n.chordB, n.polygonB, pointError, m_tolerance, magnitudeV, lowB, highB, stopsB, unsureB);
-            n.low = selectNear(n.halves, _mm256_add_ps(n.low, lowB), n.low);
-            n.high = selectNear(n.halves, _mm256_add_ps(n.high, highB), n.high);
+            rangeNear(n.chordB, n.polygonB, pointError, m_tolerance, magnitudeV, n.lowB, n.highB, n.stopsB, n.unsureB);
+            n.lowA = n.low;
+            n.highA = n.high;
+            n.low = selectNear(n.halves, _mm256_add_ps(n.low, n.lowB), n.low);
+            n.high = selectNear(n.halves, _mm256_add_ps(n.high, n.highB), n.high);
             // A narrowed step whose halves' stops are unsure goes exact
             // when it cannot tell.
-            n.leafOrUnsure = _mm256_or_ps(n.leafOrUnsure, _mm256_and_ps(n.halves, _mm256_or_ps(n.unsureA, unsureB)));
+            n.leafOrUnsure = _mm256_or_ps(n.leafOrUnsure, _mm256_and_ps(n.halves, _mm256_or_ps(n.unsureA, n.unsureB)));
         }
     }
 
-    // The turns the nodes' ranges tell against the lanes' lengths.
-    Turns turnsOf(const Nodes& n) const
+    // The turns the measures' ranges tell against the lanes' lengths.
+    Turns turnsOf(Floats measureLow, Floats measureHigh) const
     {
         const Floats lengthV = _mm256_load_ps(m_length);
         // Comparisons in single precision, with room for their rounding and
@@ -637,17 +640,26 @@ private:
         const Floats room =
             _mm256_mul_ps(_mm256_set1_ps(8 * kUnit),
                           _mm256_add_ps(_mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), lengthV),
-                                                      _mm256_andnot_ps(_mm256_set1_ps(-0.f), n.high)),
-                                        _mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), n.low), m_errors)));
-        const Floats low = _mm256_sub_ps(n.low, room);
-        const Floats high = _mm256_add_ps(n.high, room);
+                                                      _mm256_andnot_ps(_mm256_set1_ps(-0.f), measureHigh)),
+                                        _mm256_add_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.f), measureLow), m_errors)));
+        const Floats low = _mm256_sub_ps(measureLow, room);
+        const Floats high = _mm256_add_ps(measureHigh, room);
         Turns t;
+        t.undecided = t.startsNarrowing = _mm256_setzero_ps();
         t.longer = greaterThanNear(_mm256_sub_ps(lengthV, high), m_errors);
         t.shorter = _mm256_andnot_ps(t.longer, greaterThanNear(_mm256_sub_ps(low, lengthV), m_errors));
         t.stop = _mm256_andnot_ps(_mm256_or_ps(t.longer, t.shorter),
                                   _mm256_and_ps(lessThanNear(_mm256_sub_ps(lengthV, low), m_errors),
                                                 lessThanNear(_mm256_sub_ps(high, lengthV), m_errors)));
-        t.decided = _mm256_and_ps(_mm256_or_ps(_mm256_or_ps(t.longer, t.shorter), t.stop), n.active);
+        t.decided = _mm256_or_ps(_mm256_or_ps(t.longer, t.shorter), t.stop);
+        return t;
+    }
+
+    // The turns the nodes' ranges tell.
+    Turns turnsOf(const Nodes& n) const
+    {
+        Turns t = turnsOf(n.low, n.high);
+        t.decided = _mm256_and_ps(t.decided, n.active);
         t.undecided = _mm256_andnot_ps(t.decided, n.active);
         // A node that cannot tell narrows when its left part surely halves;
         // otherwise, and for a narrowed step that cannot tell, the exact
@@ -662,7 +674,12 @@ private:
     // either, the exact arithmetic does.
     void takeUndecidedTurns(const Nodes& n, int exactLanes, int32_t turn[K], int32_t taken[K])
     {
-        const int measuring = exactLanes & _mm256_movemask_ps(n.halves);
+        int measuring = exactLanes & _mm256_movemask_ps(n.halves);
+        if (measuring) {
+            const int byQuarters = quarterTurns(n, measuring, turn, taken);
+            measuring &= ~byQuarters;
+            exactLanes &= ~byQuarters;
+        }
         alignas(32) float halvesOut[2][8][K], chords[2][K], polygons[2][K];
         if (measuring) {
             for (int j = 0; j < 8; ++j) {
@@ -694,6 +711,48 @@ private:
             const size_t i = m_query[k];
             lane.set(turn, exactTurnAt(m_curves[i], m_exactT[k], m_lengths[i], m_error));
         }
+    }
+
+    // The turns of narrowed steps whose halves could not tell, told by the
+    // halves' halves where they can: a half that stops counts as it is, one
+    // that goes on as the sum of its halves' ranges. All the lanes at once,
+    // as cheaply as one lane's whole measure; answers the lanes told.
+    int quarterTurns(const Nodes& n, int lanes, int32_t turn[K], int32_t taken[K]) const
+    {
+        const Floats magnitudeV = _mm256_load_ps(m_magnitude);
+        const Floats pointError = _mm256_add_ps(_mm256_load_ps(m_halvesError),
+                                                _mm256_mul_ps(_mm256_set1_ps(4 * kUnit), _mm256_load_ps(m_scale)));
+        const Floats half = _mm256_set1_ps(0.5f);
+        Floats low = _mm256_setzero_ps(), high = _mm256_setzero_ps();
+        Floats unsure = _mm256_or_ps(n.unsureA, n.unsureB);
+        for (int h = 0; h < 2; ++h) {
+            const Floats* part = h ? n.second : n.first;
+            Floats left[8], right[8];
+            halveNear(&part[0], half, &left[0], &right[0]);
+            halveNear(&part[4], half, &left[4], &right[4]);
+            Floats chordL, polygonL, chordR, polygonR, lowL, highL, lowR, highR, stopsL, unsureL, stopsR, unsureR;
+            piecesNear(&left[0], &left[4], chordL, polygonL);
+            piecesNear(&right[0], &right[4], chordR, polygonR);
+            rangeNear(chordL, polygonL, pointError, m_tolerance, magnitudeV, lowL, highL, stopsL, unsureL);
+            rangeNear(chordR, polygonR, pointError, m_tolerance, magnitudeV, lowR, highR, stopsR, unsureR);
+            const Floats stops = h ? n.stopsB : n.stopsA;
+            low = _mm256_add_ps(low, selectNear(stops, h ? n.lowB : n.lowA, _mm256_add_ps(lowL, lowR)));
+            high = _mm256_add_ps(high, selectNear(stops, h ? n.highB : n.highA, _mm256_add_ps(highL, highR)));
+            unsure = _mm256_or_ps(unsure, _mm256_andnot_ps(stops, _mm256_or_ps(unsureL, unsureR)));
+        }
+        const Turns t = turnsOf(low, high);
+        const int told = lanes & _mm256_movemask_ps(_mm256_andnot_ps(unsure, t.decided));
+        if (!told) return 0;
+        const Floats toldLanes = _mm256_castsi256_ps(_mm256_cmpgt_epi32(
+            _mm256_and_si256(_mm256_set1_epi32(told), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+            _mm256_setzero_si256()));
+        const Floats turns = selectNear(t.longer, _mm256_castsi256_ps(_mm256_set1_epi32(1)),
+                                        _mm256_and_ps(t.shorter, _mm256_castsi256_ps(_mm256_set1_epi32(-1))));
+        float* turnColumn = reinterpret_cast<float*>(turn);
+        float* takenColumn = reinterpret_cast<float*>(taken);
+        _mm256_store_ps(turnColumn, selectNear(toldLanes, turns, _mm256_load_ps(turnColumn)));
+        _mm256_store_ps(takenColumn, _mm256_or_ps(toldLanes, _mm256_load_ps(takenColumn)));
+        return told;
     }
 
     // Lane k's turn from its left part's whole measure in single precision,
