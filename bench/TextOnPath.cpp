@@ -1,5 +1,6 @@
-// Text laid along a long gentle curve: placing 10,000 glyphs against the
-// layout manager laying the same text out straight, and drawing them against
+// Text laid along a long gentle curve: placing 10,000 glyphs (on the path as
+// it was measured last, and on a path changed since) against the layout
+// manager laying the same text out straight, and drawing them against
 // Cairo called directly with the same per-glyph transforms. Run with
 //   bench_TextOnPath --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true
@@ -57,6 +58,26 @@ void PlaceOnPath(benchmark::State& state)
         auto storage =
             NSBezierPathAppKitExt::preadjustedTextStorageWithString(gentleCurve(), latinText(), layoutManager);
         NSBezierPathAppKitExt::layoutStringOnPath(gentleCurve(), storage, 0, recorder, layoutManager, nullptr);
+    }
+    state.counters["glyphs"] = double(recorder->placements.size());
+}
+
+// The same, on a path changed before each placing (its last point set
+// again), so that its length is measured afresh every time rather than
+// kept from the last placing.
+void PlaceOnChangedPath(benchmark::State& state)
+{
+    auto layoutManager = NSBezierPathAppKitExt::textOnPathLayoutManager();
+    auto recorder = NSObject::make<PlacementRecorder>();
+    auto path = static_ref_cast<NSBezierPath>(gentleCurve()->copy());
+    const NSInteger last = path->elementCount() - 1;
+    NSPoint points[3];
+    path->elementAtIndex(last, points);
+    for (auto _ : state) {
+        recorder->placements.clear();
+        path->setAssociatedPoints(points, last);
+        auto storage = NSBezierPathAppKitExt::preadjustedTextStorageWithString(path, latinText(), layoutManager);
+        NSBezierPathAppKitExt::layoutStringOnPath(path, storage, 0, recorder, layoutManager, nullptr);
     }
     state.counters["glyphs"] = double(recorder->placements.size());
 }
@@ -140,6 +161,7 @@ void CairoPerGlyph(benchmark::State& state)
 }
 
 BENCHMARK(PlaceOnPath)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlaceOnChangedPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayOutStraight)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawOnPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawOnPathWarmCache)->Unit(benchmark::kMillisecond);
