@@ -470,6 +470,18 @@ void KQDrag_Baseline(benchmark::State& state)
 
 constexpr int kFullRow = 20;
 
+// The timed part of a row, a function of its own so that a profiler can
+// count it alone (callgrind --toggle-collect=*addEachInATurnOfItsOwn*).
+[[gnu::noinline]] void addEachInATurnOfItsOwn(const Ref<NSTabView>& tabView,
+                                              const std::vector<Ref<NSTabViewItem>>& items)
+{
+    auto loop = NSRunLoop::currentRunLoop();
+    for (const auto& item : items) {
+        tabView->addTabViewItem(item);
+        loop->runUntilIdle();
+    }
+}
+
 // A window with a tab view of a full row of tabs under a bar of the kind,
 // made outside the timing, and the tab view items to add, labelled as the
 // layout rows' tabs.
@@ -491,10 +503,7 @@ template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar
             items.back()->setLabel(titleOf(i));
         }
         state.ResumeTiming();
-        for (const auto& item : items) {
-            tabView->addTabViewItem(item);
-            loop->runUntilIdle();
-        }
+        addEachInATurnOfItsOwn(tabView, items);
         state.PauseTiming();
         window->orderOut(nullptr);
         bar = nullptr;
