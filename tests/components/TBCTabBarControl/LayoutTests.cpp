@@ -162,12 +162,21 @@ TEST_F(TabBarLayoutTest, NegativeCountsReadAsThemselves)
 TEST_F(TabBarLayoutTest, TheBarKeepsOneCellPerTabAsTabsComeAndGo)
 {
     auto bar = makeBar(534, letters(6));
+    Id swappedOut;
     auto item = [&](const char* label) {
         auto made = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSString::stringWithUTF8String(label));
         made->setLabel(NSString::stringWithUTF8String(label));
         return made;
     };
     const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a cell swapped for a stray one",
+         [&] {
+             auto stray = NSObject::alloc<TBCTabBarCell>()->initWithControlView(bar);
+             stray->setRepresentedObject(item("stray"));
+             swappedOut = bar->cells()->objectAtIndex(1);  // alive, so only its place tells
+             bar->cells()->replaceObjectAtIndex(1, stray);
+             addItem("K");
+         }},
         {"added last", [&] { addItem("G"); }},
         {"inserted first", [&] { tabView->insertTabViewItem(item("H"), 0); }},
         {"shown one closed", [&] { tabView->removeTabViewItem(tabView->tabViewItemAtIndex(2)); }},
@@ -255,8 +264,9 @@ TEST_F(TabBarLayoutTest, HiddenCellsChangedBetweenLayoutsAreLaidOutAgain)
              cell->setRepresentedObject(last()->representedObject());
              bar->cells()->replaceObjectAtIndex(bar->cells()->count() - 1, cell);
          }},
+        // Wider cells, as many of them shown.
+        {"the bar widened a little", [&] { bar->setFrameSize(NSMakeSize(360, 22)); }},
         {"the bar narrowed", [&] { bar->setFrameSize(NSMakeSize(300, 22)); }},
-        {"the bar widened", [&] { bar->setFrameSize(NSMakeSize(420, 22)); }},
         {"turned vertical", [&] { bar->setOrientation(TBCVerticalOrientation); }},
     };
     for (const auto& [name, step] : steps) {
