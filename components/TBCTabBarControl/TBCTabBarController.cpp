@@ -299,6 +299,10 @@ void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vect
     m_overflowStep = overflowStep;
     m_overflowVertical = vertical;
     m_overflowBarHeight = barFrame.size.height;
+    m_shownCells = shown;
+    // Recorded before the walk: a kept cell that a delegate changes while
+    // it runs drops the record again.
+    m_overflowRecorded = true;
     if (kept > shown) rect = m_cellFrames[kept - 1];
     for (size_t i = kept; i < entries.size(); ++i) {
         auto* cell = static_cast<TBCTabBarCell*>(entries[i].get());
@@ -319,8 +323,6 @@ void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vect
     m_laidOutCells.resize(entries.size());
     for (size_t i = 0; i < shown; ++i) m_laidOutCells[i] = entries[i].get();
     for (size_t i = kept; i < entries.size(); ++i) m_laidOutCells[i] = entries[i].get();
-    m_shownCells = shown;
-    m_overflowRecorded = true;
 
     // A bar of many tabs is laid out far more often than its menu is looked
     // at: the menu is made when it is asked for, from the cells the layout

@@ -31,6 +31,27 @@ private:
 };
 NS_CLASS_DEFINE(TabIdentity)
 
+// Turns the first cell in the overflow menu on, the first time it hears of
+// a tab going there: in the middle of a layout.
+class MeddlingDelegate : public NSObject, public TBCTabBarControlDelegate {
+    NS_OBJECT(MeddlingDelegate, NSObject)
+protected:
+    MeddlingDelegate() = default;
+
+public:
+    Ref<TBCTabBarControl> bar;
+    bool meddled = false;
+    void tabViewTabViewItemIsInOverflowMenu(NSTabView*, NSTabViewItem*, bool flag) override
+    {
+        if (meddled || !flag) return;
+        meddled = true;
+        for (const auto& entry : bar->cells()->objects())
+            if (auto* cell = static_cast<TBCTabBarCell*>(entry.get()); cell->isInOverflowMenu())
+                return cell->setState(NSOnState);
+    }
+};
+NS_CLASS_DEFINE(MeddlingDelegate)
+
 std::vector<std::string> letters(int n)
 {
     std::vector<std::string> out;
@@ -243,8 +264,18 @@ TEST_F(TabBarLayoutTest, HiddenCellsChangedBetweenLayoutsAreLaidOutAgain)
         tabView->insertTabViewItem(item, to);
     };
     int added = 0;
+    auto meddling = NSObject::make<MeddlingDelegate>();
     const std::pair<const char*, std::function<void()>> steps[] = {
         {"nothing", [] {}},
+        {"a hidden cell turned on during a layout",
+         [&] {
+             meddling->bar = bar;
+             bar->setDelegate(meddling);
+             addItem("new " + std::to_string(++added));
+             ASSERT_TRUE(meddling->meddled);
+             bar->setDelegate(nullptr);
+             meddling->bar = nullptr;
+         }},
         {"a hidden tab selected", [&] { tabView->selectTabViewItem(tabView->tabViewItemAtIndex(9)); }},
         {"a hidden cell moved", [&] { last()->setFrame(NSMakeRect(1, 2, 3, 4)); }},
         {"a hidden cell marked shown", [&] { last()->setIsInOverflowMenu(false); }},
