@@ -33,10 +33,14 @@
 // in how many tabs the bar holds. The window, the tab view with its first
 // tabs and the bar are made and let go outside the timing. Compare /1000
 // with /50: a bar whose cost per tab does not grow with the tabs it has
-// takes 20 times as long.
+// takes 20 times as long. Within one row, firstTabs_us and lastTabs_us are
+// the median CPU time of a tab among the first and the last 100 added (a
+// quarter of the tabs, for fewer than 400): equal for such a bar.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -470,6 +474,38 @@ void KQDrag_Baseline(benchmark::State& state)
 
 constexpr int kFullRow = 20;
 
+// The thread's CPU time in microseconds.
+double threadMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// The median of the entries in [from, to).
+double medianOf(std::vector<double>::const_iterator from, std::vector<double>::const_iterator to)
+{
+    std::vector<double> part(from, to);
+    if (part.empty()) return 0;
+    std::nth_element(part.begin(), part.begin() + std::ptrdiff_t(part.size() / 2), part.end());
+    return part[part.size() / 2];
+}
+
+// The timed part of a row, a function of its own so that a profiler can
+// count it alone (callgrind --toggle-collect=*addEachInATurnOfItsOwn*).
+// Each tab's CPU time goes into perTab.
+[[gnu::noinline]] void addEachInATurnOfItsOwn(const Ref<NSTabView>& tabView,
+                                              const std::vector<Ref<NSTabViewItem>>& items, std::vector<double>& perTab)
+{
+    auto loop = NSRunLoop::currentRunLoop();
+    for (const auto& item : items) {
+        const double start = threadMicroseconds();
+        tabView->addTabViewItem(item);
+        loop->runUntilIdle();
+        perTab.push_back(threadMicroseconds() - start);
+    }
+}
+
 // A window with a tab view of a full row of tabs under a bar of the kind,
 // made outside the timing, and the tab view items to add, labelled as the
 // layout rows' tabs.
@@ -477,6 +513,7 @@ template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar
 {
     const int tabs = int(state.range(0));
     auto loop = NSRunLoop::currentRunLoop();
+    std::vector<double> perTab, firstTabs, lastTabs;
     for (auto _ : state) {
         state.PauseTiming();
         auto window = benchWindow(NSMakeRect(100, 300, kLayoutWidth, 200));
@@ -490,12 +527,17 @@ template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar
             items.push_back(NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i)));
             items.back()->setLabel(titleOf(i));
         }
+        perTab.clear();
+        perTab.reserve(items.size());
         state.ResumeTiming();
-        for (const auto& item : items) {
-            tabView->addTabViewItem(item);
-            loop->runUntilIdle();
-        }
+        addEachInATurnOfItsOwn(tabView, items, perTab);
         state.PauseTiming();
+        // A tab's cost among the first tabs added and among the last, apart
+        // from the bar's set-up and the run's other rows: what a growing
+        // cost shows in, where the ratio of two rows' medians scatters.
+        const auto few = std::ptrdiff_t(std::min<size_t>(100, perTab.size() / 4));
+        firstTabs.push_back(medianOf(perTab.begin(), perTab.begin() + few));
+        lastTabs.push_back(medianOf(perTab.end() - few, perTab.end()));
         window->orderOut(nullptr);
         bar = nullptr;
         tabView = nullptr;
@@ -503,6 +545,8 @@ template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar
         loop->runUntilIdle();
         state.ResumeTiming();
     }
+    state.counters["firstTabs_us"] = medianOf(firstTabs.begin(), firstTabs.end());
+    state.counters["lastTabs_us"] = medianOf(lastTabs.begin(), lastTabs.end());
 }
 
 void TBCAddTabs(benchmark::State& state)

@@ -311,7 +311,14 @@ void KQTabBarController::listInOverflowMenu(const Buttons& buttons, size_t shown
     // does not take a reference to each of them again.
     const auto from = buttons.begin() + std::ptrdiff_t(shown > 0 ? shown - 1 : 0);
     const size_t count = size_t(buttons.end() - from);
-    if (count >= m_listed.size() && std::equal(m_listed.begin(), m_listed.end(), from)) {
+    const auto sameButtons = [&] {
+        const Ref<KQAttachedTabBarButton>* listed = m_listed.data();
+        const Ref<KQAttachedTabBarButton>* laid = &*from;
+        for (size_t k = 0, n = m_listed.size(); k < n; ++k)
+            if (listed[k].get() != laid[k].get()) return false;
+        return true;
+    };
+    if (count >= m_listed.size() && sameButtons()) {
         m_listed.insert(m_listed.end(), from + std::ptrdiff_t(m_listed.size()), buttons.end());
     } else {
         m_listed.assign(from, buttons.end());

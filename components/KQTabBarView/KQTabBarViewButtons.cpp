@@ -108,7 +108,14 @@ NSInteger KQTabBarView::itemsInLayoutOrder() const
     if (m_layoutOrder.size() != numberOfAttachedButtons() + m_stowedButtons.size()) return -1;
     NSTabViewItem* dragged = m_draggedButton ? m_draggedButton->tabViewItem().get() : nullptr;
     const auto& items = m_tabView->items();
-    size_t i = 0, j = 0;
+    // Every layout asks, so the common part, item for item the same, is
+    // passed over in a loop of its own over the two lists of addresses.
+    const size_t common = std::min(items.size(), m_layoutItems.size());
+    const Ref<NSTabViewItem>* tabs = items.data();
+    NSTabViewItem* const* known = m_layoutItems.data();
+    size_t i = 0;
+    while (i < common && tabs[i].get() == known[i]) ++i;
+    size_t j = i;
     for (; i < items.size() && j < m_layoutItems.size(); ++i) {
         if (m_layoutItems[j] == items[i].get()) ++j;
         else if (items[i].get() != dragged) return -1;

@@ -27,6 +27,36 @@ void TBCTabBarCell::describeClass(NSClassMembers<TBCTabBarCell>& m)
 TBCTabBarCell::~TBCTabBarCell()
 {
     if (m_indicator) m_indicator->removeFromSuperviewWithoutNeedingDisplay();
+    // Another cell may come to live at this address.
+    if (auto bar = tabBar()) bar->forgetCellRecords();
+}
+
+void TBCTabBarCell::setControlView(const Ref<NSView>& view)
+{
+    if (view.get() != controlView().get())
+        if (auto bar = tabBar()) bar->forgetCellRecords();
+    m_overflowRecorded = false;
+    NSActionCell::setControlView(view);
+}
+
+void TBCTabBarCell::leaveOverflowRecord()
+{
+    if (!m_overflowRecorded) return;
+    m_overflowRecorded = false;
+    if (auto bar = tabBar()) bar->forgetCellRecords();
+}
+
+void TBCTabBarCell::setState(NSInteger state)
+{
+    leaveOverflowRecord();
+    NSActionCell::setState(state);
+}
+
+void TBCTabBarCell::setIsPlaceholder(bool flag)
+{
+    if (flag == m_isPlaceholder) return;
+    m_isPlaceholder = flag;
+    if (auto bar = tabBar()) bar->forgetCellRecords();
 }
 
 Ref<TBCTabBarCell> TBCTabBarCell::initWithControlView(const Ref<NSView>& controlView)
@@ -79,6 +109,7 @@ bool TBCTabBarCell::closeButtonOver() const
 void TBCTabBarCell::setIsInOverflowMenu(bool flag)
 {
     if (flag == m_isInOverflowMenu) return;
+    leaveOverflowRecord();
     m_isInOverflowMenu = flag;
     auto bar = tabBar();
     auto delegate = bar ? bar->tabBarDelegate() : nullptr;
@@ -91,6 +122,7 @@ void TBCTabBarCell::setCurrentStep(NSInteger step) { m_currentStep = std::clamp<
 
 void TBCTabBarCell::setFrame(const NSRect& frame)
 {
+    leaveOverflowRecord();
     m_tbcFrame = frame;
     if (!m_indicator || m_indicator->isHidden()) return;
     auto bar = tabBar();

@@ -74,7 +74,7 @@ public:
     bool isEdited() const { return m_isEdited; }
     void setIsEdited(bool flag) { m_isEdited = flag; }
     bool isPlaceholder() const { return m_isPlaceholder; }
-    void setIsPlaceholder(bool flag) { m_isPlaceholder = flag; }
+    void setIsPlaceholder(bool flag);
     bool isInOverflowMenu() const { return m_isInOverflowMenu; }
     // Tells the delegate only when the value changes.
     void setIsInOverflowMenu(bool flag);
@@ -89,6 +89,13 @@ public:
     NSSize stringSize() const { return m_stringSize; }
 
     void setStringValue(const Ref<NSString>& value) override;
+    void setState(NSInteger state) override;
+    void setControlView(const Ref<NSView>& view) override;
+    // The bar's layout marks the cells it put in the overflow menu, whose
+    // state and frame it then need not look at again: a marked cell that
+    // changes tells its bar, and a cell that dies or moves to another bar
+    // always does (the bar also knows its cells by address).
+    void setOverflowRecorded(bool flag) { m_overflowRecorded = flag; }
     // The title as the style shows it.
     Ref<NSAttributedString> attributedStringValue() const;
 
@@ -131,6 +138,7 @@ public:
 private:
     TBCTabStyle* style() const;
     void redisplayAround() const;
+    void leaveOverflowRecord();
 
     NSInteger m_closeButtonTrackingTag = 0;
     NSInteger m_cellTrackingTag = 0;
@@ -147,6 +155,7 @@ private:
     NSSize m_stringSize{};
     NSInteger m_tabState = 0;
     bool m_isInOverflowMenu = false;
+    bool m_overflowRecorded = false;
     bool m_hasIcon = false;
     bool m_hasLargeImage = false;
     NSInteger m_currentStep = 0;

@@ -509,17 +509,15 @@ void TBCTabBarControl::update(bool animate)
     stopAnimationTimer();
 
     if (!animate) {
-        // Frames first, then the tracking rectangles, which read them.
+        // Frames first, then the tracking rectangles, which read them. The
+        // layout placed the cells in the overflow menu itself.
         const auto& cells = m_cells->objects();
         const auto& frames = m_controller->cellFrames();
         std::vector<TBCTabBarCell*> shown;
-        for (size_t i = 0; i < cells.size() && i < frames.size(); ++i) {
+        const size_t count = std::min({cells.size(), frames.size(), m_controller->numberOfShownCells()});
+        for (size_t i = 0; i < count; ++i) {
             auto* cell = static_cast<TBCTabBarCell*>(cells[i].get());
-            // A shown cell places its indicator too; a hidden one has none.
-            if (cell->isInOverflowMenu()) {
-                if (!NSEqualRects(cell->frame(), frames[i])) cell->setFrame(frames[i]);
-                continue;
-            }
+            // A shown cell places its indicator too.
             cell->setFrame(frames[i]);
             shown.push_back(cell);
         }

@@ -120,6 +120,11 @@ public:
     Ref<TBCRolloverButton> addTabButton() const { return m_addTabButton; }
     Ref<TBCOverflowPopUpButton> overflowPopUpButton() const { return m_overflowPopUpButton; }
     Ref<TBCTabBarController> controller() const { return m_controller; }
+    // Drops what the bar keeps of its cells between layouts (which follow
+    // the tab view's items, which sit in the overflow menu as the last
+    // layout left them): the next walks them all. Cells call it as they
+    // change, die or leave.
+    void forgetCellRecords();
     Ref<NSEvent> lastMouseDownEvent() const { return m_lastMouseDownEvent; }
     void setLastMouseDownEvent(const Ref<NSEvent>& event) { m_lastMouseDownEvent = event; }
     bool isTabBarHidden() const { return m_isHidden; }
@@ -258,6 +263,10 @@ private:
     // any up; NO when the cells and the tab view's items part otherwise.
     bool addCellsForItemsAddedLast();
     void synchronizeCellsWithTabView(NSTabView* tabView);
+    // How many of the first cells still represent the tab view's first
+    // items in order, as last checked: the same cells facing the same
+    // items, compared by address without reading the cells.
+    size_t cellsKnownToFollowItems(const std::vector<Id>& cells, const std::vector<Ref<NSTabViewItem>>& items) const;
     void observeValueForKeyPathOfObjectChangeContext(const Ref<NSString>& keyPath, const Id& object,
                                                      const Ref<NSDictionary>& change, void* context) override;
 
@@ -328,5 +337,9 @@ private:
         bool byBar;  // the bar observes (the item's identifier), else the cell
     };
     std::unordered_map<const NSObject*, std::vector<Observation>> m_observations;
+    // The first cells found to follow the tab view's items, and those
+    // items, by address.
+    std::vector<const NSObject*> m_followingCells;
+    std::vector<const NSObject*> m_followedItems;
     void forgetObservations(std::vector<Observation>& observations);
 };

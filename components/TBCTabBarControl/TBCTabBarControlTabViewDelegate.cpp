@@ -1,6 +1,7 @@
 // The bar as its tab view's delegate: selection passed on (an overflowed
 // selection brought to the front when the bar always shows it), and cells
 // made and let go as the tab view's items come and go.
+#include <algorithm>
 #include <unordered_set>
 
 #include "TBCTabBarControl/TBCTabBarControl.h"
@@ -57,15 +58,42 @@ bool TBCTabBarControl::addCellsForItemsAddedLast()
     const auto& items = m_tabView->items();
     const auto& cells = m_cells->objects();
     if (cells.size() >= items.size()) return false;
-    for (size_t i = 0; i < cells.size(); ++i) {
+    // Only the cells not checked before are read: a bar of many tabs would
+    // otherwise visit every cell for each tab added.
+    const size_t known = cellsKnownToFollowItems(cells, items);
+    m_followingCells.resize(known);
+    m_followedItems.resize(known);
+    for (size_t i = known; i < cells.size(); ++i) {
         auto* cell = static_cast<TBCTabBarCell*>(cells[i].get());
         if (cell->isPlaceholder() || cell->representedObjectPointer() != items[i].get()) return false;
+        m_followingCells.push_back(cells[i].get());
+        m_followedItems.push_back(items[i].get());
     }
     // A copy: adding a cell lays the bar out, which a delegate may answer by
     // changing the tab view.
     const std::vector<Ref<NSTabViewItem>> added(items.begin() + std::ptrdiff_t(cells.size()), items.end());
     for (const auto& item : added) addTabViewItem(item);
     return true;
+}
+
+size_t TBCTabBarControl::cellsKnownToFollowItems(const std::vector<Id>& cells,
+                                                 const std::vector<Ref<NSTabViewItem>>& items) const
+{
+    const size_t n = std::min({m_followingCells.size(), cells.size(), items.size()});
+    const Id* cell = cells.data();
+    const Ref<NSTabViewItem>* item = items.data();
+    const NSObject* const* followingCell = m_followingCells.data();
+    const NSObject* const* followedItem = m_followedItems.data();
+    size_t i = 0;
+    while (i < n && cell[i].get() == followingCell[i] && item[i].get() == followedItem[i]) ++i;
+    return i;
+}
+
+void TBCTabBarControl::forgetCellRecords()
+{
+    m_followingCells.clear();
+    m_followedItems.clear();
+    if (m_controller) m_controller->forgetOverflowRecord();
 }
 
 // Cells of vanished items go first, so the counts can meet again; then each

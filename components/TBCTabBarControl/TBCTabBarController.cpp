@@ -47,10 +47,10 @@ void TBCTabBarController::layoutCells()
 
     // Cleared, not remade: their storage serves the next layout. Reserving
     // the exact count each time would allocate afresh for every tab added,
-    // at a cost that grows with the tabs the bar holds.
+    // at a cost that grows with the tabs the bar holds. The cells' frames
+    // are kept: the layout writes those that change.
     m_cellTrackingRects.clear();
     m_closeButtonTrackingRects.clear();
-    m_cellFrames.clear();
 
     const std::vector<double> widths = _generateWidthsFromCells(cells);
     _setupCells(cells, widths);
@@ -245,27 +245,15 @@ void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vect
     // A cell's state is set only when it changes: setting it marks the bar
     // for display, which the bar does once itself after the layout.
     TBCTabBarCell* previous = nullptr;
-    bool overflows = false;
 
-    for (size_t i = 0; i < entries.size(); ++i) {
+    const size_t shown = std::min(widths.size(), entries.size());
+    m_cellFrames.resize(entries.size());
+    for (size_t i = 0; i < shown; ++i) {
         auto* cell = static_cast<TBCTabBarCell*>(entries[i].get());
-        if (i >= widths.size()) {
-            if (cell->state() != NSOffState) cell->setState(NSOffState);
-            // Its indicator leaves the bar as the cell goes to the menu.
-            if (!cell->isInOverflowMenu()) {
-                cell->setIsInOverflowMenu(true);
-                if (auto indicator = cell->indicator()) indicator->removeFromSuperview();
-            }
-            if (vertical) rect.origin.y = barFrame.size.height + 2;
-            else rect.origin.x += overflowStep;
-            m_cellFrames.push_back(rect);
-            overflows = true;
-            previous = cell;
-            continue;
-        }
+        cell->setOverflowRecorded(false);
         if (vertical) rect = NSMakeRect(0, widths[i], barFrame.size.width, bar->genericCellRect().size.height);
         else rect.size.width = widths[i];
-        m_cellFrames.push_back(rect);
+        m_cellFrames[i] = rect;
         m_closeButtonTrackingRects.push_back(cell->closeButtonRectForFrame(rect));
         m_cellTrackingRects.push_back(rect);
 
@@ -293,6 +281,49 @@ void TBCTabBarController::_setupCells(const Ref<NSArray>& cells, const std::vect
         rect.origin.x += widths[i];
         previous = cell;
     }
+
+    // The cells that do not fit, from where the last layout left them: those
+    // still in the same places behind the same shown cells, untouched since,
+    // keep their state and frames, so a tab added to a long bar costs the
+    // same as to a short one.
+    size_t kept = shown;
+    if (m_overflowRecorded && m_shownCells == shown && NSEqualRects(m_overflowStart, rect) &&
+        m_overflowStep == overflowStep && m_overflowVertical == vertical &&
+        m_overflowBarHeight == barFrame.size.height) {
+        const size_t n = std::min(entries.size(), m_laidOutCells.size());
+        const Id* entry = entries.data();
+        const NSObject* const* laidOut = m_laidOutCells.data();
+        while (kept < n && entry[kept].get() == laidOut[kept]) ++kept;
+    }
+    m_overflowStart = rect;
+    m_overflowStep = overflowStep;
+    m_overflowVertical = vertical;
+    m_overflowBarHeight = barFrame.size.height;
+    m_shownCells = shown;
+    // Recorded before the walk: a kept cell that a delegate changes while
+    // it runs drops the record again.
+    m_overflowRecorded = true;
+    if (kept > shown) rect = m_cellFrames[kept - 1];
+    for (size_t i = kept; i < entries.size(); ++i) {
+        auto* cell = static_cast<TBCTabBarCell*>(entries[i].get());
+        cell->setOverflowRecorded(false);
+        if (cell->state() != NSOffState) cell->setState(NSOffState);
+        // Its indicator leaves the bar as the cell goes to the menu.
+        if (!cell->isInOverflowMenu()) {
+            cell->setIsInOverflowMenu(true);
+            if (auto indicator = cell->indicator()) indicator->removeFromSuperview();
+        }
+        if (vertical) rect.origin.y = barFrame.size.height + 2;
+        else rect.origin.x += overflowStep;
+        m_cellFrames[i] = rect;
+        if (!NSEqualRects(cell->frame(), rect)) cell->setFrame(rect);
+        cell->setOverflowRecorded(true);
+    }
+    const bool overflows = entries.size() > shown;
+    m_laidOutCells.resize(entries.size());
+    for (size_t i = 0; i < shown; ++i) m_laidOutCells[i] = entries[i].get();
+    for (size_t i = kept; i < entries.size(); ++i) m_laidOutCells[i] = entries[i].get();
+
     // A bar of many tabs is laid out far more often than its menu is looked
     // at: the menu is made when it is asked for, from the cells the layout
     // put in it.

@@ -37,6 +37,11 @@ public:
     NSUInteger numberOfCellFrames() const { return m_cellFrames.size(); }
     // Every cell's frame, shown and hidden, in the cells' order.
     const std::vector<NSRect>& cellFrames() const { return m_cellFrames; }
+    // How many of the first cells the last layout showed.
+    size_t numberOfShownCells() const { return m_shownCells; }
+    // The next layout walks every cell in the overflow menu again, not
+    // only those that came or moved since the last.
+    void forgetOverflowRecord() { m_overflowRecorded = false; }
     // Moves the selection marks from the selected cell to this one.
     void setSelectedCell(const Ref<TBCTabBarCell>& cell);
 
@@ -67,4 +72,14 @@ private:
     NSRect m_addButtonRect{};
     Ref<NSMenu> m_overflowMenu;
     bool m_overflowMenuFilled = false;
+    size_t m_shownCells = 0;
+    // The cells of the last layout by place (addresses, never read), and
+    // where its overflow menu's cells began. While neither moved, those
+    // cells keep their state and frames: each tells the bar as it changes.
+    std::vector<const NSObject*> m_laidOutCells;
+    bool m_overflowRecorded = false;
+    NSRect m_overflowStart{};
+    CGFloat m_overflowStep = 0;
+    bool m_overflowVertical = false;
+    CGFloat m_overflowBarHeight = 0;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -29,6 +30,27 @@ private:
     NSInteger m_count = 0;
 };
 NS_CLASS_DEFINE(TabIdentity)
+
+// Turns the first cell in the overflow menu on, the first time it hears of
+// a tab going there: in the middle of a layout.
+class MeddlingDelegate : public NSObject, public TBCTabBarControlDelegate {
+    NS_OBJECT(MeddlingDelegate, NSObject)
+protected:
+    MeddlingDelegate() = default;
+
+public:
+    Ref<TBCTabBarControl> bar;
+    bool meddled = false;
+    void tabViewTabViewItemIsInOverflowMenu(NSTabView*, NSTabViewItem*, bool flag) override
+    {
+        if (meddled || !flag) return;
+        meddled = true;
+        for (const auto& entry : bar->cells()->objects())
+            if (auto* cell = static_cast<TBCTabBarCell*>(entry.get()); cell->isInOverflowMenu())
+                return cell->setState(NSOnState);
+    }
+};
+NS_CLASS_DEFINE(MeddlingDelegate)
 
 std::vector<std::string> letters(int n)
 {
@@ -161,12 +183,21 @@ TEST_F(TabBarLayoutTest, NegativeCountsReadAsThemselves)
 TEST_F(TabBarLayoutTest, TheBarKeepsOneCellPerTabAsTabsComeAndGo)
 {
     auto bar = makeBar(534, letters(6));
+    Id swappedOut;
     auto item = [&](const char* label) {
         auto made = NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSString::stringWithUTF8String(label));
         made->setLabel(NSString::stringWithUTF8String(label));
         return made;
     };
     const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a cell swapped for a stray one",
+         [&] {
+             auto stray = NSObject::alloc<TBCTabBarCell>()->initWithControlView(bar);
+             stray->setRepresentedObject(item("stray"));
+             swappedOut = bar->cells()->objectAtIndex(1);  // alive, so only its place tells
+             bar->cells()->replaceObjectAtIndex(1, stray);
+             addItem("K");
+         }},
         {"added last", [&] { addItem("G"); }},
         {"inserted first", [&] { tabView->insertTabViewItem(item("H"), 0); }},
         {"shown one closed", [&] { tabView->removeTabViewItem(tabView->tabViewItemAtIndex(2)); }},
@@ -196,6 +227,87 @@ TEST_F(TabBarLayoutTest, TheBarKeepsOneCellPerTabAsTabsComeAndGo)
         for (NSInteger i = 1; i < menu->numberOfItems(); ++i)
             listed.insert(menu->itemAtIndex(i)->title()->UTF8String());
         EXPECT_EQ(listed, hidden) << name;
+    }
+}
+
+// The layout passes over the cells it left in the overflow menu while they
+// stay where they were; whatever moves or changes them must bring them back
+// to what a layout of every cell gives.
+TEST_F(TabBarLayoutTest, HiddenCellsChangedBetweenLayoutsAreLaidOutAgain)
+{
+    auto bar = makeBar(334, letters(12));
+    struct Cell {
+        std::string label;
+        NSInteger state, tabState;
+        bool hidden;
+        NSRect frame;
+        bool operator==(const Cell& o) const
+        {
+            return label == o.label && state == o.state && tabState == o.tabState && hidden == o.hidden &&
+                   NSEqualRects(frame, o.frame);
+        }
+    };
+    auto cellsOf = [&] {
+        std::vector<Cell> out;
+        for (NSUInteger i = 0; i < bar->cells()->count(); ++i) {
+            auto cell = cellAt(bar, i);
+            out.push_back({static_ref_cast<NSTabViewItem>(cell->representedObject())->label()->UTF8String(),
+                           cell->state(), cell->tabState(), cell->isInOverflowMenu(), cell->frame()});
+            EXPECT_TRUE(NSEqualRects(bar->controller()->cellFrameAtIndex(NSInteger(i)), cell->frame())) << i;
+        }
+        return out;
+    };
+    auto last = [&] { return cellAt(bar, bar->cells()->count() - 1); };
+    auto moveItem = [&](NSInteger from, NSInteger to) {
+        Ref<NSTabViewItem> item = tabView->tabViewItemAtIndex(from);
+        tabView->removeTabViewItem(item);
+        tabView->insertTabViewItem(item, to);
+    };
+    int added = 0;
+    auto meddling = NSObject::make<MeddlingDelegate>();
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"nothing", [] {}},
+        {"a hidden cell turned on during a layout",
+         [&] {
+             meddling->bar = bar;
+             bar->setDelegate(meddling);
+             addItem("new " + std::to_string(++added));
+             ASSERT_TRUE(meddling->meddled);
+             bar->setDelegate(nullptr);
+             meddling->bar = nullptr;
+         }},
+        {"a hidden tab selected", [&] { tabView->selectTabViewItem(tabView->tabViewItemAtIndex(9)); }},
+        {"a hidden cell moved", [&] { last()->setFrame(NSMakeRect(1, 2, 3, 4)); }},
+        {"a hidden cell marked shown", [&] { last()->setIsInOverflowMenu(false); }},
+        {"a hidden cell turned on", [&] { last()->setState(NSOnState); }},
+        {"hidden tabs reordered", [&] { moveItem(10, 4); }},
+        {"a hidden tab closed", [&] { tabView->removeTabViewItem(tabView->tabViewItemAtIndex(6)); }},
+        {"a shown tab closed", [&] { tabView->removeTabViewItem(tabView->tabViewItemAtIndex(0)); }},
+        {"cells reordered in the bar",
+         [&] {
+             Ref<NSObject> cell = bar->cells()->objectAtIndex(5);
+             bar->cells()->removeObjectAtIndex(5);
+             bar->cells()->insertObject(cell, 7);
+         }},
+        {"a hidden cell replaced",
+         [&] {
+             auto cell = NSObject::alloc<TBCTabBarCell>()->initWithControlView(bar);
+             cell->setRepresentedObject(last()->representedObject());
+             bar->cells()->replaceObjectAtIndex(bar->cells()->count() - 1, cell);
+         }},
+        // Wider cells, as many of them shown.
+        {"the bar widened a little", [&] { bar->setFrameSize(NSMakeSize(360, 22)); }},
+        {"the bar narrowed", [&] { bar->setFrameSize(NSMakeSize(300, 22)); }},
+        {"turned vertical", [&] { bar->setOrientation(TBCVerticalOrientation); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        addItem("new " + std::to_string(++added));
+        const auto laidOut = cellsOf();
+        ASSERT_TRUE(std::any_of(laidOut.begin(), laidOut.end(), [](const Cell& c) { return c.hidden; })) << name;
+        bar->forgetCellRecords();
+        bar->update(false);
+        EXPECT_TRUE(laidOut == cellsOf()) << name;
     }
 }
 
