@@ -491,87 +491,134 @@ double medianOf(std::vector<double>::const_iterator from, std::vector<double>::c
     return part[part.size() / 2];
 }
 
-// The timed part of a row, a function of its own so that a profiler can
-// count it alone (callgrind --toggle-collect=*addEachInATurnOfItsOwn*).
-// Each tab's CPU time goes into perTab.
-[[gnu::noinline]] void addEachInATurnOfItsOwn(const Ref<NSTabView>& tabView,
-                                              const std::vector<Ref<NSTabViewItem>>& items, std::vector<double>& perTab)
-{
-    auto loop = NSRunLoop::currentRunLoop();
-    for (const auto& item : items) {
-        const double start = threadMicroseconds();
-        tabView->addTabViewItem(item);
-        loop->runUntilIdle();
-        perTab.push_back(threadMicroseconds() - start);
-    }
-}
-
 // A window with a tab view of a full row of tabs under a bar of the kind,
 // made outside the timing, and the tab view items to add, labelled as the
 // layout rows' tabs.
-template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar makeBar)
-{
-    const int tabs = int(state.range(0));
-    auto loop = NSRunLoop::currentRunLoop();
-    std::vector<double> perTab, firstTabs, lastTabs;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto window = benchWindow(NSMakeRect(100, 300, kLayoutWidth, 200));
-        auto tabView = tabViewOf(NSMakeRect(0, 0, kLayoutWidth, 178), kFullRow, titleOf);
+struct BarToFill {
+    Ref<NSWindow> window;
+    Ref<NSTabView> tabView;
+    Id bar;
+    std::vector<Ref<NSTabViewItem>> items;
+
+    template <class MakeBar> BarToFill(MakeBar makeBar, int tabs, CGFloat top)
+    {
+        window = benchWindow(NSMakeRect(100, top, kLayoutWidth, 200));
+        tabView = tabViewOf(NSMakeRect(0, 0, kLayoutWidth, 178), kFullRow, titleOf);
         window->contentView()->addSubview(tabView);
-        Id bar = makeBar(window, tabView);
+        bar = makeBar(window, tabView);
         window->makeKeyAndOrderFront(nullptr);
-        loop->runUntilIdle();
-        std::vector<Ref<NSTabViewItem>> items;
+        NSRunLoop::currentRunLoop()->runUntilIdle();
         for (int i = kFullRow; i < kFullRow + tabs; ++i) {
             items.push_back(NSObject::alloc<NSTabViewItem>()->initWithIdentifier(NSNumber::numberWithInt(i)));
             items.back()->setLabel(titleOf(i));
         }
-        perTab.clear();
-        perTab.reserve(items.size());
-        state.ResumeTiming();
-        addEachInATurnOfItsOwn(tabView, items, perTab);
+    }
+    ~BarToFill()
+    {
+        window->orderOut(nullptr);
+        bar = nullptr;
+        tabView = nullptr;
+        window = nullptr;
+        NSRunLoop::currentRunLoop()->runUntilIdle();
+    }
+
+    // Adds item i in a turn of the run loop of its own; the CPU time it took.
+    double add(size_t i)
+    {
+        const double start = threadMicroseconds();
+        tabView->addTabViewItem(items[i]);
+        NSRunLoop::currentRunLoop()->runUntilIdle();
+        return threadMicroseconds() - start;
+    }
+};
+
+// The timed part of a row, a function of its own so that a profiler can
+// count it alone (callgrind --toggle-collect=*addEachInATurnOfItsOwn*).
+// Each tab's CPU time goes into perTab.
+[[gnu::noinline]] void addEachInATurnOfItsOwn(BarToFill& bar, std::vector<double>& perTab)
+{
+    for (size_t i = 0; i < bar.items.size(); ++i) perTab.push_back(bar.add(i));
+}
+
+template <class MakeBar> void addTabsOneAtATime(benchmark::State& state, MakeBar makeBar)
+{
+    const int tabs = int(state.range(0));
+    std::vector<double> perTab, firstTabs, lastTabs;
+    for (auto _ : state) {
         state.PauseTiming();
+        {
+            BarToFill bar(makeBar, tabs, 300);
+            perTab.clear();
+            perTab.reserve(bar.items.size());
+            state.ResumeTiming();
+            addEachInATurnOfItsOwn(bar, perTab);
+            state.PauseTiming();
+        }
         // A tab's cost among the first tabs added and among the last, apart
         // from the bar's set-up and the run's other rows: what a growing
         // cost shows in, where the ratio of two rows' medians scatters.
         const auto few = std::ptrdiff_t(std::min<size_t>(100, perTab.size() / 4));
         firstTabs.push_back(medianOf(perTab.begin(), perTab.begin() + few));
         lastTabs.push_back(medianOf(perTab.end() - few, perTab.end()));
-        window->orderOut(nullptr);
-        bar = nullptr;
-        tabView = nullptr;
-        window = nullptr;
-        loop->runUntilIdle();
         state.ResumeTiming();
     }
     state.counters["firstTabs_us"] = medianOf(firstTabs.begin(), firstTabs.end());
     state.counters["lastTabs_us"] = medianOf(lastTabs.begin(), lastTabs.end());
 }
 
-void TBCAddTabs(benchmark::State& state)
+// 1,000 tabs added to one bar, each followed by a tab added to a bar of
+// 50, a fresh one for every 50: both kinds of bar meet the machine at the
+// same moments and come to each tab as warm, where rows run apart met a
+// speed that moved from one second to the next (their medians' ratio
+// scattered from 10 to 25 x). ratio is the large bar's CPU time over a
+// small bar's, 20 for a bar whose tabs cost the same however many it has.
+template <class MakeBar> void addTabsSideBySide(benchmark::State& state, MakeBar makeBar)
 {
-    addTabsOneAtATime(state, [](const Ref<NSWindow>& window, const Ref<NSTabView>& tabView) {
-        auto bar = static_ref_cast<TBCTabBarControl>(
-            NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 178, kLayoutWidth, 22)));
-        bar->setSizeCellsToFit(true);
-        window->contentView()->addSubview(bar);
-        bar->setTabView(tabView);
-        return Id(bar);
-    });
+    constexpr int kLarge = 1000, kSmall = 50;
+    double large = 0, small = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            BarToFill largeBar(makeBar, kLarge, 300);
+            for (int first = 0; first < kLarge; first += kSmall) {
+                BarToFill smallBar(makeBar, kSmall, 550);
+                state.ResumeTiming();
+                for (int i = 0; i < kSmall; ++i) {
+                    large += largeBar.add(size_t(first + i));
+                    small += smallBar.add(size_t(i));
+                }
+                state.PauseTiming();
+            }
+        }
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = small > 0 ? large / (small / (kLarge / kSmall)) : 0;
 }
 
-void KQAddTabs(benchmark::State& state)
+Id makeControl(const Ref<NSWindow>& window, const Ref<NSTabView>& tabView)
 {
-    addTabsOneAtATime(state, [](const Ref<NSWindow>& window, const Ref<NSTabView>& tabView) {
-        auto bar = NSObject::alloc<KQTabBarView>();
-        bar->initWithFrame(NSMakeRect(0, 178, kLayoutWidth, 22));
-        bar->setSizeButtonsToFit(true);
-        window->contentView()->addSubview(bar);
-        bar->setTabView(tabView);
-        return Id(bar);
-    });
+    auto bar = static_ref_cast<TBCTabBarControl>(
+        NSObject::alloc<TBCTabBarControl>()->initWithFrame(NSMakeRect(0, 178, kLayoutWidth, 22)));
+    bar->setSizeCellsToFit(true);
+    window->contentView()->addSubview(bar);
+    bar->setTabView(tabView);
+    return bar;
 }
+
+Id makeView(const Ref<NSWindow>& window, const Ref<NSTabView>& tabView)
+{
+    auto bar = NSObject::alloc<KQTabBarView>();
+    bar->initWithFrame(NSMakeRect(0, 178, kLayoutWidth, 22));
+    bar->setSizeButtonsToFit(true);
+    window->contentView()->addSubview(bar);
+    bar->setTabView(tabView);
+    return bar;
+}
+
+void TBCAddTabs(benchmark::State& state) { addTabsOneAtATime(state, makeControl); }
+void KQAddTabs(benchmark::State& state) { addTabsOneAtATime(state, makeView); }
+void TBCAddTabsSideBySide(benchmark::State& state) { addTabsSideBySide(state, makeControl); }
+void KQAddTabsSideBySide(benchmark::State& state) { addTabsSideBySide(state, makeView); }
 
 }  // namespace
 
@@ -585,6 +632,8 @@ BENCHMARK(KQDrag_View)->Unit(benchmark::kMicrosecond);
 BENCHMARK(KQDrag_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TBCAddTabs)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(KQAddTabs)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TBCAddTabsSideBySide)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KQAddTabsSideBySide)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Measured (Release, 8-core 2.6 GHz Intel Xeon shared with other builds;
 // CPU time, medians of 9 interleaved repetitions). Layout, three runs at a
