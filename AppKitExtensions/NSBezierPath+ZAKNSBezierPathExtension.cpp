@@ -34,13 +34,16 @@ struct LengthCut {
     Cubic left, right;
 };
 
-// Walks the elements, measuring them as trimming does, until the length
-// walked passes `limit` (strictly). Every element before that one goes to
-// `whole` with the current point before it. Nothing when the path is not
+// Walks the path's elements, measuring them as trimming does (or taking the
+// lengths the thread measured last, when they are this path's), until the
+// length walked passes `limit` (strictly). Every element before that one goes
+// to `whole` with the current point before it. Nothing when the path is not
 // longer than limit.
 template <class Whole>
-std::optional<LengthCut> walkToLength(const Elements& elements, CGFloat limit, CGFloat error, Whole whole)
+std::optional<LengthCut> walkToLength(const Ref<NSBezierPath>& path, CGFloat limit, CGFloat error, Whole whole)
 {
+    const Elements& elements = elementsOf(path);
+    const auto measured = PathElementLengths::known(path, error);
     NSPoint current = NSZeroPoint, start = NSZeroPoint;
     CGFloat walked = 0;
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -58,7 +61,7 @@ std::optional<LengthCut> walkToLength(const Elements& elements, CGFloat limit, C
             break;
         case CGPathElementKind::CurveTo:
             end = e.points[2];
-            d = cubicLength(cubicFrom(current, e), error, 0);
+            d = measured ? measured->elements[i] : cubicLength(cubicFrom(current, e), error, 0);
             break;
         case CGPathElementKind::Close: d = straightDistance(current, start); break;
         }
@@ -172,7 +175,7 @@ NSPoint pointOnPathAtLength(const Ref<NSBezierPath>& path, CGFloat length, CGFlo
     // are those at the end of the path trimmed to that length, without
     // building it or measuring the whole path first.
     const Elements& elements = elementsOf(path);
-    if (auto cut = walkToLength(elements, length, kDefaultError, [](const CGPathElement&, NSPoint) {})) {
+    if (auto cut = walkToLength(path, length, kDefaultError, [](const CGPathElement&, NSPoint) {})) {
         if (slope)
             *slope = elements[cut->index].kind == CGPathElementKind::CurveTo ? slopeBetween(cut->left.p[2], cut->point)
                                                                              : slopeBetween(cut->from, cut->point);
@@ -290,7 +293,7 @@ Ref<NSBezierPath> bezierPathByTrimmingToLength(const Ref<NSBezierPath>& path, CG
     if (length(path) <= limit) return path;
     auto result = NSBezierPath::bezierPath();
     const Elements& elements = elementsOf(path);
-    auto cut = walkToLength(elements, limit, usableError(maximumError), [&](const CGPathElement& e, NSPoint from) {
+    auto cut = walkToLength(path, limit, usableError(maximumError), [&](const CGPathElement& e, NSPoint from) {
         switch (e.kind) {
         case CGPathElementKind::MoveTo: result->moveToPoint(e.points[0]); break;
         case CGPathElementKind::LineTo: result->lineToPoint(e.points[0]); break;
@@ -318,7 +321,7 @@ Ref<NSBezierPath> bezierPathByTrimmingFromLength(const Ref<NSBezierPath>& path, 
     if (!path || !(trimLength > 0)) return path;
     auto result = NSBezierPath::bezierPath();
     const Elements& elements = elementsOf(path);
-    auto cut = walkToLength(elements, trimLength, usableError(maximumError), [](const CGPathElement&, NSPoint) {});
+    auto cut = walkToLength(path, trimLength, usableError(maximumError), [](const CGPathElement&, NSPoint) {});
     if (!cut) return result;
     // The element the cut falls in starts the result.
     const CGPathElement& first = elements[cut->index];

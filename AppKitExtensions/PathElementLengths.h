@@ -1,8 +1,8 @@
 #pragma once
 // The lengths of a path's elements, as NSBezierPathAppKitExt::lengthWithMaximumError
 // measures and sums them, kept for the last path each thread measured: text
-// along a path measures its path for the container's width and again as it
-// walks, and every trim measures the whole path first.
+// along a path measures its path for the container's width and walks it
+// after, and a trim to a length measures the whole path before it walks.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -27,28 +27,16 @@ public:
     };
     void startAtEach(std::span<const CGFloat> distances, std::span<Start> starts);
     // Whether the path's length (as NSBezierPathAppKitExt::length measures it) exceeds the
-    // distance by wanted or more; measures only as far ahead as it must.
+    // distance by wanted or more.
     bool leavesAtLeast(CGFloat distance, CGFloat wanted);
 
 private:
-    // The length of the element at index, which starts at current.
-    CGFloat elementLength(size_t index, NSPoint current, NSPoint start);
-
     Ref<NSBezierPath> m_path;
-    // The whole path's lengths, when they were measured already (the text's
-    // container is as wide as the path); else they are measured ahead.
-    std::shared_ptr<const PathElementLengths> m_measured;
-    size_t m_index = 0;            // the element the walk stands at
-    CGFloat m_walked = 0;          // the length before it
-    CGFloat m_elementLength = -1;  // its length, once measured
-    // Lengths measured ahead of the walk, by element (-1: not yet).
-    std::vector<CGFloat> m_lengthsAhead;
-    // The curves elementLength measures together, kept between calls.
-    struct CurvesAhead {
-        std::vector<CubicMaths::Cubic> curves;
-        std::vector<size_t> indexes;
-        std::vector<CGFloat> lengths;
-    } m_ahead;
+    // The path's lengths by element, as length() measures them: the text's
+    // container took them already, as wide as the path.
+    std::shared_ptr<const PathElementLengths> m_lengths;
+    size_t m_index = 0;    // the element the walk stands at
+    CGFloat m_walked = 0;  // the length before it
     // The curve splits startAtEach gathers, kept between calls.
     struct CurveSplits {
         std::vector<CubicMaths::Cubic> curves, lefts, rights;
